@@ -1,0 +1,39 @@
+# Shared build settings and the helpers every folder uses.
+
+set(VORN_WARNINGS -Wall -Wextra)
+set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# Applies the project's warnings and sanitizers to one target.
+function(vorn_target_defaults target)
+    target_compile_options(${target} PRIVATE ${VORN_WARNINGS})
+    if(VORN_SANITIZE)
+        target_compile_options(${target} PRIVATE ${VORN_SANITIZER_FLAGS})
+        target_link_options(${target} PRIVATE ${VORN_SANITIZER_FLAGS})
+    endif()
+endfunction()
+
+# vorn_add_library(<name> LIBS <deps...>): a static library of every source in the
+# calling folder (recursively), with src/ as the include root.
+function(vorn_add_library name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    vorn_target_defaults(${name})
+endfunction()
+
+# vorn_add_test(<name> LABEL <label> SOURCES <files...> LIBS <deps...>): one Qt Test
+# executable registered with CTest, run offscreen.
+function(vorn_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE vorn_test_support Qt6::Test ${ARG_LIBS})
+    vorn_target_defaults(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${ARG_LABEL}
+        TIMEOUT 600
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

@@ -1,0 +1,421 @@
+#include "platform/text/DelphiFormat.h"
+
+#include "platform/text/AppError.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace DelphiFormat {
+
+namespace {
+
+// A non-negative value as decimal digits: value = 0.digits * 10^exponent.
+struct Decimal
+{
+    QString digits; // no leading zeros, may be empty for zero
+    int exponent = 0;
+};
+
+Decimal toDecimal15(double value)
+{
+    Decimal d;
+    if (value == 0.0 || !std::isfinite(value))
+        return d;
+    // 15 significant digits drop the binary residue of the stored value.
+    const QString sci = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype e = sci.indexOf(QLatin1Char('e'));
+    QString mantissa = sci.left(e);
+    mantissa.remove(QLatin1Char('.'));
+    d.exponent = sci.mid(e + 1).toInt() + 1;
+    while (mantissa.endsWith(QLatin1Char('0')))
+        mantissa.chop(1);
+    d.digits = mantissa;
+    return d;
+}
+
+// Rounds half away from zero to `decimals` places and splits into the integer
+// digits (no leading zeros) and exactly `decimals` fraction digits.
+void roundDecimal(const Decimal& d, int decimals, QString& intPart, QString& fracPart)
+{
+    QString digits = d.digits;
+    int exponent = d.exponent;
+    const int keep = exponent + decimals; // digits that stay
+    if (keep < 0 || digits.isEmpty()) {
+        intPart.clear();
+        fracPart = QString(decimals, QLatin1Char('0'));
+        return;
+    }
+    if (digits.size() > keep) {
+        const bool up = digits.at(keep) >= QLatin1Char('5');
+        digits.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (digits.at(i) == QLatin1Char('9')) {
+                    digits[i] = QLatin1Char('0');
+                } else {
+                    digits[i] = QChar(digits.at(i).unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0) {
+                digits.prepend(QLatin1Char('1'));
+                ++exponent;
+            }
+        }
+    }
+    // Lay the digits out around the decimal point.
+    QString all = digits;
+    int point = exponent;
+    if (point < 0) {
+        all.prepend(QString(-point, QLatin1Char('0')));
+        point = 0;
+    }
+    const int needed = point + decimals;
+    if (all.size() < needed)
+        all.append(QString(needed - all.size(), QLatin1Char('0')));
+    intPart = all.left(point);
+    fracPart = all.mid(point, decimals);
+    while (intPart.startsWith(QLatin1Char('0')))
+        intPart.remove(0, 1);
+}
+
+QString groupThousands(const QString& digits, QChar separator)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out.append(separator);
+        out.append(digits.at(i));
+    }
+    return out;
+}
+
+// Splits a pattern into its sections, keeping quoted text intact.
+QStringList splitSections(const QString& pattern)
+{
+    QStringList sections{QString()};
+    QChar quote;
+    for (QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections.append(QString());
+            continue;
+        }
+        sections.last().append(c);
+    }
+    return sections;
+}
+
+struct Section
+{
+    QString prefix;
+    QString suffix;
+    int minInt = 0;
+    int minFrac = 0;
+    int maxFrac = 0;
+    bool hasPoint = false;
+    bool grouped = false;
+    bool hasDigits = false;
+};
+
+Section parseSection(const QString& text)
+{
+    Section s;
+    bool inNumber = false;
+    bool afterNumber = false;
+    QChar quote;
+    for (QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                (afterNumber || inNumber ? s.suffix : s.prefix).append(c);
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            if (inNumber)
+                afterNumber = true;
+            continue;
+        }
+        const bool placeholder = c == QLatin1Char('0') || c == QLatin1Char('#');
+        const bool numberChar = placeholder || c == QLatin1Char('.') || c == QLatin1Char(',');
+        if (numberChar && !afterNumber) {
+            inNumber = true;
+            s.hasDigits = s.hasDigits || placeholder;
+            if (c == QLatin1Char('.')) {
+                s.hasPoint = true;
+            } else if (c == QLatin1Char(',')) {
+                s.grouped = true;
+            } else if (s.hasPoint) {
+                ++s.maxFrac;
+                if (c == QLatin1Char('0'))
+                    s.minFrac = s.maxFrac;
+            } else if (c == QLatin1Char('0')) {
+                ++s.minInt;
+            }
+            continue;
+        }
+        if (inNumber)
+            afterNumber = true;
+        (afterNumber ? s.suffix : s.prefix).append(c);
+    }
+    return s;
+}
+
+QString applySection(const Section& s, double magnitude, bool negative,
+                     const WorkstationLocale& locale)
+{
+    if (!s.hasDigits)
+        return s.prefix + s.suffix;
+    QString intPart, fracPart;
+    roundDecimal(toDecimal15(magnitude), s.maxFrac, intPart, fracPart);
+    while (fracPart.size() > s.minFrac && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
+    if (intPart.size() < s.minInt)
+        intPart.prepend(QString(s.minInt - intPart.size(), QLatin1Char('0')));
+    if (s.grouped)
+        intPart = groupThousands(intPart, locale.thousandSeparator);
+    QString number = intPart;
+    if (!fracPart.isEmpty())
+        number += locale.decimalSeparator + fracPart;
+    const bool allZero = !number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const QString sign = negative && !allZero ? QStringLiteral("-") : QString();
+    return s.prefix + sign + number + s.suffix;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+QString formatFloat(const QString& pattern, double value, const WorkstationLocale& locale)
+{
+    if (pattern.isEmpty())
+        return floatToStr(value, locale);
+    const QStringList sections = splitSections(pattern);
+    const Section positive = parseSection(sections.at(0));
+    const bool negative = value < 0;
+    const double magnitude = std::fabs(value);
+    if (sections.size() >= 3 && !sections.at(2).isEmpty()) {
+        QString intPart, fracPart;
+        roundDecimal(toDecimal15(magnitude), positive.maxFrac, intPart, fracPart);
+        if (intPart.isEmpty() && !fracPart.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+            return applySection(parseSection(sections.at(2)), 0.0, false, locale);
+    }
+    if (negative && sections.size() >= 2 && !sections.at(1).isEmpty())
+        return applySection(parseSection(sections.at(1)), magnitude, false, locale);
+    return applySection(positive, magnitude, negative, locale);
+}
+
+QString floatToStr(double value, const WorkstationLocale& locale)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        // Delphi writes the exponent as "E15" or "E-7".
+        const int exponent = text.mid(e + 1).toInt();
+        text = text.left(e) + QLatin1Char('E') + QString::number(exponent);
+    }
+    text.replace(QLatin1Char('.'), locale.decimalSeparator);
+    return text;
+}
+
+QString floatToStrF(double value, int decimals, bool grouped, const WorkstationLocale& locale)
+{
+    QString pattern = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0)
+        pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return formatFloat(pattern, value, locale);
+}
+
+QString floatErrorText(const QString& text)
+{
+    return QStringLiteral("'%1' не верный формат числового значения").arg(text);
+}
+
+QString intErrorText(const QString& text)
+{
+    return QStringLiteral("'%1' не верный формат значения целого числа").arg(text);
+}
+
+QString dateErrorText(const QString& text)
+{
+    return QStringLiteral("'%1' не верный формат даты").arg(text);
+}
+
+bool tryStrToFloat(const QString& text, double& value, const WorkstationLocale& locale)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    QString normal;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        normal.append(t.at(i++));
+    bool digits = false;
+    while (i < t.size() && isDigit(t.at(i))) {
+        normal.append(t.at(i++));
+        digits = true;
+    }
+    if (i < t.size() && t.at(i) == locale.decimalSeparator) {
+        normal.append(QLatin1Char('.'));
+        ++i;
+        while (i < t.size() && isDigit(t.at(i))) {
+            normal.append(t.at(i++));
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        normal.append(QLatin1Char('e'));
+        ++i;
+        if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+            normal.append(t.at(i++));
+        bool expDigits = false;
+        while (i < t.size() && isDigit(t.at(i))) {
+            normal.append(t.at(i++));
+            expDigits = true;
+        }
+        if (!expDigits)
+            return false;
+    }
+    if (i != t.size())
+        return false;
+    bool ok = false;
+    const double parsed = normal.toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+double strToFloat(const QString& text, const WorkstationLocale& locale)
+{
+    double value = 0;
+    if (!tryStrToFloat(text, value, locale))
+        throw ConversionError(floatErrorText(text));
+    return value;
+}
+
+bool tryStrToInt64(const QString& text, qint64& value)
+{
+    QString t = text;
+    while (t.startsWith(QLatin1Char(' ')))
+        t.remove(0, 1);
+    if (t.isEmpty())
+        return false;
+    qsizetype i = (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')) ? 1 : 0;
+    if (i == t.size())
+        return false;
+    for (qsizetype k = i; k < t.size(); ++k)
+        if (!isDigit(t.at(k)))
+            return false;
+    bool ok = false;
+    const qint64 parsed = t.toLongLong(&ok);
+    if (!ok)
+        return false;
+    value = parsed;
+    return true;
+}
+
+qint64 strToInt64(const QString& text)
+{
+    qint64 value = 0;
+    if (!tryStrToInt64(text, value))
+        throw ConversionError(intErrorText(text));
+    return value;
+}
+
+int strToInt(const QString& text)
+{
+    qint64 value = 0;
+    if (!tryStrToInt64(text, value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        throw ConversionError(intErrorText(text));
+    return static_cast<int>(value);
+}
+
+bool tryStrToDate(const QString& text, QDate& value, const WorkstationLocale& locale)
+{
+    // Up to three numbers in the order of the short date format; a missing
+    // year is the current one, a year under 100 is in the current century.
+    const QStringList parts = text.trimmed().split(locale.dateSeparator);
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    int numbers[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString p = parts.at(i).trimmed();
+        if (p.isEmpty() || p.size() > 4)
+            return false;
+        for (QChar c : p)
+            if (!isDigit(c))
+                return false;
+        numbers[i] = p.toInt();
+    }
+    const QString f = locale.shortDateFormat;
+    const qsizetype dPos = f.indexOf(QLatin1Char('d'));
+    const qsizetype mPos = f.indexOf(QLatin1Char('M'));
+    const qsizetype yPos = f.indexOf(QLatin1Char('y'));
+    const QDate today = QDate::currentDate();
+    int day = 0, month = 0, year = today.year();
+    if (parts.size() == 2) {
+        const bool dayFirst = dPos < mPos;
+        day = numbers[dayFirst ? 0 : 1];
+        month = numbers[dayFirst ? 1 : 0];
+    } else {
+        int order[3] = {0, 1, 2}; // ranks of d, m, y
+        order[0] = (dPos > mPos) + (dPos > yPos);
+        order[1] = (mPos > dPos) + (mPos > yPos);
+        order[2] = (yPos > dPos) + (yPos > mPos);
+        day = numbers[order[0]];
+        month = numbers[order[1]];
+        year = numbers[order[2]];
+        if (parts.at(order[2]).trimmed().size() <= 2)
+            year += today.year() / 100 * 100;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    value = date;
+    return true;
+}
+
+QDate strToDate(const QString& text, const WorkstationLocale& locale)
+{
+    QDate date;
+    if (!tryStrToDate(text, date, locale))
+        throw ConversionError(dateErrorText(text));
+    return date;
+}
+
+QString dateToStr(const QDate& date, const WorkstationLocale& locale)
+{
+    return date.isValid() ? date.toString(locale.shortDateFormat) : QString();
+}
+
+QString dateTimeToStr(const QDateTime& value, const WorkstationLocale& locale)
+{
+    if (!value.isValid())
+        return QString();
+    const QTime t = value.time();
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
+        return dateToStr(value.date(), locale);
+    return dateToStr(value.date(), locale) + QLatin1Char(' ') + t.toString(QStringLiteral("H:mm:ss"));
+}
+
+} // namespace DelphiFormat

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/text/WorkstationLocale.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Number and date conversions with the rules the firm's workstations have
+// always used: decimal rounding of the shown digits, 15 significant digits,
+// the workstation's separators, and the conversion errors' own texts.
+namespace DelphiFormat {
+
+// Formats by a pattern such as "0.00", "#,##0.00", "0.###" or "0.00;-0.00;\"\"":
+// '0' a digit always shown, '#' a digit shown when significant, '.' the place
+// of the decimal separator, ',' thousands grouping, quoted text literally,
+// up to three sections (positive; negative; zero). The value is first taken
+// to 15 significant digits, then rounded half away from zero.
+QString formatFloat(const QString& pattern, double value,
+                    const WorkstationLocale& locale = WorkstationLocale::current());
+
+// The shortest text of a value at 15 significant digits (15.000000000000002 -> "15").
+QString floatToStr(double value, const WorkstationLocale& locale = WorkstationLocale::current());
+
+// Fixed number of decimals, optionally grouped ("1 234,50").
+QString floatToStrF(double value, int decimals, bool grouped = false,
+                    const WorkstationLocale& locale = WorkstationLocale::current());
+
+// Conversions that raise ConversionError with the user's text.
+double strToFloat(const QString& text, const WorkstationLocale& locale = WorkstationLocale::current());
+bool tryStrToFloat(const QString& text, double& value,
+                   const WorkstationLocale& locale = WorkstationLocale::current());
+int strToInt(const QString& text);
+qint64 strToInt64(const QString& text);
+bool tryStrToInt64(const QString& text, qint64& value);
+QDate strToDate(const QString& text, const WorkstationLocale& locale = WorkstationLocale::current());
+bool tryStrToDate(const QString& text, QDate& value,
+                  const WorkstationLocale& locale = WorkstationLocale::current());
+
+QString dateToStr(const QDate& date, const WorkstationLocale& locale = WorkstationLocale::current());
+QString dateTimeToStr(const QDateTime& value,
+                      const WorkstationLocale& locale = WorkstationLocale::current());
+
+// Exact texts of the conversion errors.
+QString floatErrorText(const QString& text);
+QString intErrorText(const QString& text);
+QString dateErrorText(const QString& text);
+
+} // namespace DelphiFormat

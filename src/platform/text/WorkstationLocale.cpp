@@ -1,0 +1,63 @@
+#include "platform/text/WorkstationLocale.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+WorkstationLocale& currentLocale()
+{
+    static WorkstationLocale locale = WorkstationLocale::fromSystem();
+    return locale;
+}
+
+// The system short format reduced to day, month and year with four-digit years.
+QString normalisedDateFormat(const QLocale& locale, QChar& separator)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression sep(QStringLiteral("[^dMy]"));
+    const auto match = sep.match(format);
+    separator = match.hasMatch() ? match.captured(0).at(0) : QLatin1Char('.');
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+} // namespace
+
+WorkstationLocale WorkstationLocale::fromSystem()
+{
+    const QLocale system;
+    WorkstationLocale locale;
+    locale.decimalSeparator = system.decimalPoint().at(0);
+    locale.thousandSeparator = system.groupSeparator().isEmpty() ? QChar(0x00A0)
+                                                                 : system.groupSeparator().at(0);
+    locale.shortDateFormat = normalisedDateFormat(system, locale.dateSeparator);
+    return locale;
+}
+
+WorkstationLocale WorkstationLocale::ukrainian()
+{
+    return WorkstationLocale{};
+}
+
+const WorkstationLocale& WorkstationLocale::current()
+{
+    return currentLocale();
+}
+
+void WorkstationLocale::setCurrent(const WorkstationLocale& locale)
+{
+    currentLocale() = locale;
+}
+
+ScopedWorkstationLocale::ScopedWorkstationLocale(const WorkstationLocale& locale)
+    : m_previous(WorkstationLocale::current())
+{
+    WorkstationLocale::setCurrent(locale);
+}
+
+ScopedWorkstationLocale::~ScopedWorkstationLocale()
+{
+    WorkstationLocale::setCurrent(m_previous);
+}

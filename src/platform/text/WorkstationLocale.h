@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The workstation's number and date conventions, as the regional settings of
+// the user's machine give them. One object is current for the program; tests
+// pin their own.
+struct WorkstationLocale
+{
+    QChar decimalSeparator = QLatin1Char(',');
+    QChar thousandSeparator = QChar(0x00A0);
+    QChar dateSeparator = QLatin1Char('.');
+    QString shortDateFormat = QStringLiteral("dd.MM.yyyy"); // Qt date pattern
+
+    // Conventions of the system locale the program runs under.
+    static WorkstationLocale fromSystem();
+    // A Ukrainian workstation: ",", no-break space, dd.MM.yyyy.
+    static WorkstationLocale ukrainian();
+
+    static const WorkstationLocale& current();
+    static void setCurrent(const WorkstationLocale& locale);
+};
+
+// Makes a locale current for the lifetime of the object (tests, imports).
+class ScopedWorkstationLocale
+{
+public:
+    explicit ScopedWorkstationLocale(const WorkstationLocale& locale);
+    ~ScopedWorkstationLocale();
+    ScopedWorkstationLocale(const ScopedWorkstationLocale&) = delete;
+    ScopedWorkstationLocale& operator=(const ScopedWorkstationLocale&) = delete;
+
+private:
+    WorkstationLocale m_previous;
+};

@@ -1,0 +1,35 @@
+#include "platform/ui/Application.h"
+
+#include "platform/text/AppError.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TForm.h"
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+Application::~Application()
+{
+    FormRegistry::destroyAll();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showException(std::current_exception());
+        return false;
+    }
+}
+
+void Application::showException(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        Dialogs::current().messageDlg(e.text(), MsgType::Error, mbOK);
+    } catch (const std::exception& e) {
+        Dialogs::current().messageDlg(QString::fromUtf8(e.what()), MsgType::Error, mbOK);
+    } catch (...) {
+        Dialogs::current().messageDlg(QStringLiteral("Unknown error"), MsgType::Error, mbOK);
+    }
+}

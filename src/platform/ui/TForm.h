@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/ui/ModalResult.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+// Base of every form of the program. `Hint` carries the caller's mode
+// ("New", "Edit", "Select", "ShowAll", ...) in and the form's answer ("Ok",
+// "Selected", "Cancel", ...) out.
+class TForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    QString Hint;
+
+    // Shows the form modally through the Dialogs service; returns the modal result.
+    int ShowModal();
+    // Closes a modal form with a result (mrOk, mrCancel, ...).
+    void setModalResult(int result);
+    int modalResult() const { return result(); }
+};
+
+// The program's long-lived forms: each is created on first use and kept until
+// the application ends, as the journal's global form variables are.
+class FormRegistry
+{
+public:
+    template <class F> static F& get()
+    {
+        for (auto& [type, form] : entries())
+            if (type == std::type_index(typeid(F)) && form)
+                return static_cast<F&>(*form);
+        F* form = new F();
+        entries().emplace_back(std::type_index(typeid(F)), form);
+        return *form;
+    }
+
+    template <class F> static bool exists()
+    {
+        for (auto& [type, form] : entries())
+            if (type == std::type_index(typeid(F)) && form)
+                return true;
+        return false;
+    }
+
+    // Destroys every kept form, newest first; called before the application ends.
+    static void destroyAll();
+
+private:
+    static std::vector<std::pair<std::type_index, QPointer<QWidget>>>& entries();
+};

@@ -1,0 +1,53 @@
+#include "TestSupport.h"
+
+#include "platform/text/WorkstationLocale.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace TestSupport {
+
+namespace {
+QTemporaryDir& processRoot()
+{
+    static QTemporaryDir root(QDir::tempPath() + QLatin1String("/vorn-test-XXXXXX"));
+    return root;
+}
+} // namespace
+
+QString scratchRoot()
+{
+    return processRoot().path();
+}
+
+void prepareProcess()
+{
+    const QString root = scratchRoot();
+    for (const char* name : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(name));
+    qputenv("XDG_CONFIG_HOME", (root + QLatin1String("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (root + QLatin1String("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + QLatin1String("/cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (root + QLatin1String("/runtime")).toUtf8());
+    QFile::setPermissions(root + QLatin1String("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    WorkstationLocale::setCurrent(WorkstationLocale::ukrainian());
+}
+
+TempFolder::TempFolder() : m_dir(scratchRoot() + QLatin1String("/work-XXXXXX")) {}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace TestSupport

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ui/Application.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Test process set-up: settings, data and cache folders point into a fresh
+// temporary folder, the screen is offscreen, and the workstation conventions
+// are those of a Ukrainian workstation (",", dd.MM.yyyy).
+namespace TestSupport {
+
+void prepareProcess();
+QString scratchRoot();
+
+// A temporary work folder removed at the end of the test.
+class TempFolder
+{
+public:
+    TempFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes a file whole (UTF-8 or raw bytes); returns false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+} // namespace TestSupport
+
+#define VORN_TEST_MAIN(TestObject)                                                                 \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TestSupport::prepareProcess();                                                             \
+        Application app(argc, argv);                                                               \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
