@@ -64,13 +64,20 @@ QStringList ScriptedDialogs::shownTexts() const
 QString ScriptedDialogs::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Message: return QStringLiteral("message");
-    case Kind::ShowMessage: return QStringLiteral("showMessage");
-    case Kind::Input: return QStringLiteral("input");
-    case Kind::OpenFile: return QStringLiteral("open file");
-    case Kind::SaveFile: return QStringLiteral("save file");
-    case Kind::Directory: return QStringLiteral("directory");
-    case Kind::Modal: return QStringLiteral("modal form");
+    case Kind::Message:
+        return QStringLiteral("message");
+    case Kind::ShowMessage:
+        return QStringLiteral("showMessage");
+    case Kind::Input:
+        return QStringLiteral("input");
+    case Kind::OpenFile:
+        return QStringLiteral("open file");
+    case Kind::SaveFile:
+        return QStringLiteral("save file");
+    case Kind::Directory:
+        return QStringLiteral("directory");
+    case Kind::Modal:
+        return QStringLiteral("modal form");
     }
     return {};
 }
@@ -81,8 +88,9 @@ ScriptedDialogs::Step ScriptedDialogs::take(Kind kind, const QString& shownText)
     if (m_steps.empty())
         problem = QStringLiteral("dialog script ran out at %1 \"%2\"");
     else if (m_steps.front().kind != kind)
-        problem = QStringLiteral("dialog script expected %3, got %1 \"%2\"")
-                      .arg(QStringLiteral("%1"), QStringLiteral("%2"), kindName(m_steps.front().kind));
+        problem =
+            QStringLiteral("dialog script expected %3, got %1 \"%2\"")
+                .arg(QStringLiteral("%1"), QStringLiteral("%2"), kindName(m_steps.front().kind));
     if (!problem.isEmpty()) {
         const QString text = problem.arg(kindName(kind), shownText);
         if (onUnexpected)

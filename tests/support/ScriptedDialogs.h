@@ -14,7 +14,16 @@
 class ScriptedDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, ShowMessage, Input, OpenFile, SaveFile, Directory, Modal };
+    enum class Kind
+    {
+        Message,
+        ShowMessage,
+        Input,
+        OpenFile,
+        SaveFile,
+        Directory,
+        Modal
+    };
 
     struct Shown
     {
@@ -24,11 +33,11 @@ public:
     };
 
     // Script steps, answered in the order they were added.
-    ScriptedDialogs& answer(int modalResult);                // messageDlg
-    ScriptedDialogs& acknowledge();                          // showMessage
-    ScriptedDialogs& input(const QString& text);             // inputQuery, OK
-    ScriptedDialogs& cancelInput();                          // inputQuery, Cancel
-    ScriptedDialogs& openFile(const QString& path);          // empty = cancelled
+    ScriptedDialogs& answer(int modalResult);       // messageDlg
+    ScriptedDialogs& acknowledge();                 // showMessage
+    ScriptedDialogs& input(const QString& text);    // inputQuery, OK
+    ScriptedDialogs& cancelInput();                 // inputQuery, Cancel
+    ScriptedDialogs& openFile(const QString& path); // empty = cancelled
     ScriptedDialogs& saveFile(const QString& path);
     ScriptedDialogs& directory(const QString& path);
     ScriptedDialogs& modal(std::function<int(QDialog&)> drive); // drives a modal form
@@ -45,8 +54,10 @@ public:
     int messageDlg(const QString& text, MsgType type, MsgButtons buttons) override;
     void showMessage(const QString& text) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
     QString existingDirectory(const QString& caption, const QString& dir) override;
     void beep() override { ++m_beeps; }
     int execModal(QDialog& form) override;

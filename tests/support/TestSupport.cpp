@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 
 namespace TestSupport {
 
@@ -37,6 +38,16 @@ void prepareProcess()
 }
 
 TempFolder::TempFolder() : m_dir(scratchRoot() + QLatin1String("/work-XXXXXX")) {}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

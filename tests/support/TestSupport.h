@@ -26,6 +26,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Types text into a widget key by key as a user would; unlike
+// QTest::keyClicks it takes any letter, Cyrillic included.
+void typeText(QWidget* widget, const QString& text);
+
 // Writes a file whole (UTF-8 or raw bytes); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);

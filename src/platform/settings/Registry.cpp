@@ -35,7 +35,9 @@ QString unescapeValue(const QString& value)
             continue;
         }
         const QChar n = value.at(++i);
-        out += n == QLatin1Char('n') ? QLatin1Char('\n') : n == QLatin1Char('r') ? QLatin1Char('\r') : n;
+        out += n == QLatin1Char('n')   ? QLatin1Char('\n')
+               : n == QLatin1Char('r') ? QLatin1Char('\r')
+                                       : n;
     }
     return out;
 }
@@ -58,8 +60,8 @@ QString Registry::storeFolder()
 
 QString Registry::storeFile() const
 {
-    return storeFolder() +
-           (m_root == Root::LocalMachine ? QLatin1String("/machine.ini") : QLatin1String("/user.ini"));
+    return storeFolder() + (m_root == Root::LocalMachine ? QLatin1String("/machine.ini")
+                                                         : QLatin1String("/user.ini"));
 }
 
 QString Registry::normaliseKey(const QString& key)

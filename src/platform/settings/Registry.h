@@ -11,7 +11,11 @@
 class Registry
 {
 public:
-    enum class Root { LocalMachine, CurrentUser };
+    enum class Root
+    {
+        LocalMachine,
+        CurrentUser
+    };
 
     explicit Registry(Root root = Root::LocalMachine);
 

@@ -22,7 +22,28 @@ QByteArray encode1251(const QString& text)
 {
     QStringEncoder encoder(kName);
     Q_ASSERT(encoder.isValid());
-    return encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
+    // The converter substitutes 0x1A for a character the page lacks; files of
+    // the firm have always carried '?' there.
+    constexpr char kSubstitute = 0x1A;
+    if (!bytes.contains(kSubstitute))
+        return bytes;
+    if (bytes.size() == text.size()) {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (bytes.at(i) == kSubstitute && text.at(i).unicode() != 0x1A)
+                bytes[i] = '?';
+        return bytes;
+    }
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray one = encoder.encode(text.mid(i, len));
+        out += (one.size() == 1 && (one.at(0) != kSubstitute || text.at(i).unicode() == 0x1A))
+                   ? one
+                   : QByteArray("?");
+        i += len - 1;
+    }
+    return out;
 }
 
 int charCode1251(QChar ch)

@@ -415,7 +415,8 @@ QString dateTimeToStr(const QDateTime& value, const WorkstationLocale& locale)
     const QTime t = value.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
         return dateToStr(value.date(), locale);
-    return dateToStr(value.date(), locale) + QLatin1Char(' ') + t.toString(QStringLiteral("H:mm:ss"));
+    return dateToStr(value.date(), locale) + QLatin1Char(' ') +
+           t.toString(QStringLiteral("H:mm:ss"));
 }
 
 } // namespace DelphiFormat

@@ -27,17 +27,20 @@ QString floatToStrF(double value, int decimals, bool grouped = false,
                     const WorkstationLocale& locale = WorkstationLocale::current());
 
 // Conversions that raise ConversionError with the user's text.
-double strToFloat(const QString& text, const WorkstationLocale& locale = WorkstationLocale::current());
+double strToFloat(const QString& text,
+                  const WorkstationLocale& locale = WorkstationLocale::current());
 bool tryStrToFloat(const QString& text, double& value,
                    const WorkstationLocale& locale = WorkstationLocale::current());
 int strToInt(const QString& text);
 qint64 strToInt64(const QString& text);
 bool tryStrToInt64(const QString& text, qint64& value);
-QDate strToDate(const QString& text, const WorkstationLocale& locale = WorkstationLocale::current());
+QDate strToDate(const QString& text,
+                const WorkstationLocale& locale = WorkstationLocale::current());
 bool tryStrToDate(const QString& text, QDate& value,
                   const WorkstationLocale& locale = WorkstationLocale::current());
 
-QString dateToStr(const QDate& date, const WorkstationLocale& locale = WorkstationLocale::current());
+QString dateToStr(const QDate& date,
+                  const WorkstationLocale& locale = WorkstationLocale::current());
 QString dateTimeToStr(const QDateTime& value,
                       const WorkstationLocale& locale = WorkstationLocale::current());
 

@@ -30,8 +30,8 @@ WorkstationLocale WorkstationLocale::fromSystem()
     const QLocale system;
     WorkstationLocale locale;
     locale.decimalSeparator = system.decimalPoint().at(0);
-    locale.thousandSeparator = system.groupSeparator().isEmpty() ? QChar(0x00A0)
-                                                                 : system.groupSeparator().at(0);
+    locale.thousandSeparator =
+        system.groupSeparator().isEmpty() ? QChar(0x00A0) : system.groupSeparator().at(0);
     locale.shortDateFormat = normalisedDateFormat(system, locale.dateSeparator);
     return locale;
 }

@@ -27,10 +27,14 @@ struct ButtonMap
 };
 
 constexpr ButtonMap kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},          {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},             {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},    {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::YesToAll, mrAll},
 };
 
 } // namespace
@@ -54,11 +58,20 @@ int QtDialogs::messageDlg(const QString& text, MsgType type, MsgButtons buttons)
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title = QApplication::applicationDisplayName();
     switch (type) {
-    case MsgType::Warning: icon = QMessageBox::Warning; break;
-    case MsgType::Error: icon = QMessageBox::Critical; break;
-    case MsgType::Information: icon = QMessageBox::Information; break;
-    case MsgType::Confirmation: icon = QMessageBox::Question; break;
-    case MsgType::Custom: break;
+    case MsgType::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MsgType::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case MsgType::Information:
+        icon = QMessageBox::Information;
+        break;
+    case MsgType::Confirmation:
+        icon = QMessageBox::Question;
+        break;
+    case MsgType::Custom:
+        break;
     }
     QMessageBox::StandardButtons standard;
     for (const ButtonMap& b : kButtons)

@@ -30,8 +30,10 @@ public:
     // Asks for a line of text; false when cancelled, `value` holds the answer.
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
     // Empty when cancelled.
-    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString openFileName(const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
     virtual QString existingDirectory(const QString& caption, const QString& dir) = 0;
     virtual void beep() = 0;
     // Shows a form modally and returns its modal result.
@@ -40,7 +42,10 @@ public:
     // Convenience forms of messageDlg.
     void error(const QString& text) { messageDlg(text, MsgType::Error, mbOK); }
     void warning(const QString& text) { messageDlg(text, MsgType::Warning, mbOK); }
-    bool confirm(const QString& text) { return messageDlg(text, MsgType::Confirmation, mbYesNo) == mrYes; }
+    bool confirm(const QString& text)
+    {
+        return messageDlg(text, MsgType::Confirmation, mbYesNo) == mrYes;
+    }
     QString inputBox(const QString& caption, const QString& prompt, const QString& def)
     {
         QString value = def;
@@ -55,8 +60,10 @@ public:
     int messageDlg(const QString& text, MsgType type, MsgButtons buttons) override;
     void showMessage(const QString& text) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
     QString existingDirectory(const QString& caption, const QString& dir) override;
     void beep() override;
     int execModal(QDialog& form) override;

@@ -2,7 +2,8 @@
 
 // Modal results and message-box buttons with the classic numeric values, so
 // that code comparing a result reads as the firm's forms always have.
-enum ModalResult : int {
+enum ModalResult : int
+{
     mrNone = 0,
     mrOk = 1,
     mrCancel = 2,
@@ -14,9 +15,17 @@ enum ModalResult : int {
     mrAll = 8,
 };
 
-enum class MsgType { Warning, Error, Information, Confirmation, Custom };
+enum class MsgType
+{
+    Warning,
+    Error,
+    Information,
+    Confirmation,
+    Custom
+};
 
-enum MsgButton : unsigned {
+enum MsgButton : unsigned
+{
     mbYes = 1u << 0,
     mbNo = 1u << 1,
     mbOK = 1u << 2,

@@ -1,11 +1,251 @@
 #include "support/TestSupport.h"
 
+#include "platform/text/AppError.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/DelphiFormat.h"
+
+#include <limits>
+
+using namespace DelphiFormat;
+
 class TestText : public QObject
 {
     Q_OBJECT
 private slots:
-    void smoke() { QVERIFY(true); }
+    void formatFloatPatterns_data();
+    void formatFloatPatterns();
+    void floatToStrShortest_data();
+    void floatToStrShortest();
+    void strToFloatAcceptsAndRefuses_data();
+    void strToFloatAcceptsAndRefuses();
+    void strToIntErrors_data();
+    void strToIntErrors();
+    void strToDateOrdersAndErrors_data();
+    void strToDateOrdersAndErrors();
+    void codePageRoundTripsEveryCyrillicLetter();
+    void codePageKnownCodes_data();
+    void codePageKnownCodes();
+    void codePageFiles();
 };
+
+void TestText::formatFloatPatterns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    const QString nb = QString(QChar(0x00A0));
+    QTest::newRow("decimal rounding, not binary") << "0.00" << 12.345 << "12,35";
+    QTest::newRow("half away from zero") << "0.00" << 0.125 << "0,13";
+    QTest::newRow("negative half away") << "0.00" << -2.675 << "-2,68";
+    QTest::newRow("binary residue 1.005") << "0.00" << 1.005 << "1,01";
+    QTest::newRow("three decimals") << "0.000" << 2.0005 << "2,001";
+    QTest::newRow("six decimals") << "0.000000" << 1.0 / 3.0 << "0,333333";
+    QTest::newRow("carry into integer") << "0.00" << 9.999 << "10,00";
+    QTest::newRow("grouped") << "#,##0.00" << 1234567.891 << "1" + nb + "234" + nb + "567,89";
+    QTest::newRow("grouped small") << "#,##0.00" << 12.5 << "12,50";
+    QTest::newRow("grouped negative") << "#,##0.00" << -1234.5 << "-1" + nb + "234,50";
+    QTest::newRow("integer pattern") << "0" << 2.5 << "3";
+    QTest::newRow("optional decimals") << "0.##" << 2.5 << "2,5";
+    QTest::newRow("optional decimals whole") << "0.##" << 2.0 << "2";
+    QTest::newRow("hash only zero") << "#.##" << 0.5 << ",5";
+    QTest::newRow("negative zero drops sign") << "0.00" << -0.001 << "0,00";
+    QTest::newRow("zero section") << "0.00;-0.00;\"\"" << 0.0 << "";
+    QTest::newRow("negative section") << "0.00;(0.00)" << -3.5 << "(3,50)";
+    QTest::newRow("literal suffix") << "0.00 'грн'" << 3.5 << "3,50 грн";
+    QTest::newRow("large value") << "0.00" << 123456789012.345 << "123456789012,35";
+    QTest::newRow("tiny value") << "0.00" << 1e-20 << "0,00";
+}
+
+void TestText::formatFloatPatterns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(formatFloat(pattern, value), expected);
+}
+
+void TestText::floatToStrShortest_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("residue above") << 15.000000000000002 << "15";
+    QTest::newRow("residue below") << 0.1 + 0.2 << "0,3";
+    QTest::newRow("plain") << 12.5 << "12,5";
+    QTest::newRow("negative") << -0.75 << "-0,75";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("large") << 1e15 << "1E15";
+    QTest::newRow("small") << 0.00001 << "1E-5";
+    QTest::newRow("below large") << 123456789012345.0 << "123456789012345";
+}
+
+void TestText::floatToStrShortest()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(floatToStr(value), expected);
+}
+
+void TestText::strToFloatAcceptsAndRefuses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("comma") << "12,5" << true << 12.5;
+    QTest::newRow("spaces") << "  -3,25 " << true << -3.25;
+    QTest::newRow("exponent") << "1,5E3" << true << 1500.0;
+    QTest::newRow("leading separator") << ",5" << true << 0.5;
+    QTest::newRow("point is not the separator") << "12.5" << false << 0.0;
+    QTest::newRow("lone comma") << "," << false << 0.0;
+    QTest::newRow("minus comma") << "-," << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("letters") << "12a" << false << 0.0;
+}
+
+void TestText::strToFloatAcceptsAndRefuses()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    if (ok) {
+        QCOMPARE(strToFloat(text), value);
+        return;
+    }
+    try {
+        strToFloat(text);
+        QFAIL("no conversion error");
+    } catch (const ConversionError& e) {
+        QCOMPARE(e.text(), "'" + text + "' не верный формат числового значения");
+    }
+}
+
+void TestText::strToIntErrors_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << "42" << true << 42;
+    QTest::newRow("leading spaces") << "  -7" << true << -7;
+    QTest::newRow("max") << "2147483647" << true << std::numeric_limits<int>::max();
+    QTest::newRow("overflow") << "2147483648" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("trailing space") << "5 " << false << 0;
+    QTest::newRow("decimal") << "1,5" << false << 0;
+}
+
+void TestText::strToIntErrors()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, value);
+    if (ok) {
+        QCOMPARE(strToInt(text), value);
+        return;
+    }
+    try {
+        strToInt(text);
+        QFAIL("no conversion error");
+    } catch (const ConversionError& e) {
+        QCOMPARE(e.text(), "'" + text + "' не верный формат значения целого числа");
+    }
+}
+
+void TestText::strToDateOrdersAndErrors_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // invalid = conversion error
+    const int century = QDate::currentDate().year() / 100 * 100;
+    const int year = QDate::currentDate().year();
+    QTest::newRow("dmy") << "dd.MM.yyyy"
+                         << "05.03.2008" << QDate(2008, 3, 5);
+    QTest::newRow("single digits") << "dd.MM.yyyy"
+                                   << "5.3.2008" << QDate(2008, 3, 5);
+    QTest::newRow("two-digit year") << "dd.MM.yyyy"
+                                    << "05.03.08" << QDate(century + 8, 3, 5);
+    QTest::newRow("no year") << "dd.MM.yyyy"
+                             << "05.03" << QDate(year, 3, 5);
+    QTest::newRow("day beyond month") << "dd.MM.yyyy"
+                                      << "31.2.2008" << QDate();
+    QTest::newRow("leap day") << "dd.MM.yyyy"
+                              << "29.02.2008" << QDate(2008, 2, 29);
+    QTest::newRow("garbage") << "dd.MM.yyyy"
+                             << "abc" << QDate();
+    QTest::newRow("mdy") << "MM/dd/yyyy"
+                         << "03/05/2008" << QDate(2008, 3, 5);
+    QTest::newRow("ymd") << "yyyy-MM-dd"
+                         << "2008-03-05" << QDate(2008, 3, 5);
+}
+
+void TestText::strToDateOrdersAndErrors()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    WorkstationLocale locale = WorkstationLocale::ukrainian();
+    locale.shortDateFormat = format;
+    locale.dateSeparator = format.at(2).isLetter() ? format.at(4) : format.at(2);
+    ScopedWorkstationLocale scope(locale);
+    if (expected.isValid()) {
+        QCOMPARE(strToDate(text), expected);
+        return;
+    }
+    try {
+        strToDate(text);
+        QFAIL("no conversion error");
+    } catch (const ConversionError& e) {
+        QCOMPARE(e.text(), "'" + text + "' не верный формат даты");
+    }
+}
+
+void TestText::codePageRoundTripsEveryCyrillicLetter()
+{
+    const QString ukrainian =
+        QStringLiteral("абвгґдеєжзиіїйклмнопрстуфхцчшщьюяАБВГҐДЕЄЖЗИІЇЙКЛМНОПРСТУФХЦЧШЩЬЮЯ");
+    const QString russian = QStringLiteral("ёъыэЁЪЫЭ");
+    const QString text = ukrainian + russian + QStringLiteral("№'’«»");
+    const QByteArray bytes = CodePage::encode1251(text);
+    QCOMPARE(bytes.size(), text.size()); // one byte a character
+    QCOMPARE(CodePage::decode1251(bytes), text);
+    for (QChar c : text)
+        QCOMPARE(CodePage::charFrom1251(static_cast<unsigned char>(CodePage::charCode1251(c))), c);
+}
+
+void TestText::codePageKnownCodes_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("code");
+    QTest::newRow("і") << "і" << 0xB3;
+    QTest::newRow("І") << "І" << 0xB2;
+    QTest::newRow("ї") << "ї" << 0xBF;
+    QTest::newRow("є") << "є" << 0xBA;
+    QTest::newRow("ґ") << "ґ" << 0xB4;
+    QTest::newRow("Ґ") << "Ґ" << 0xA5;
+    QTest::newRow("а") << "а" << 0xE0;
+    QTest::newRow("Я") << "Я" << 0xDF;
+    QTest::newRow("digit") << "7" << 0x37;
+    QTest::newRow("no code here") << "€" << 0x88;
+    QTest::newRow("outside the page") << "中" << int('?');
+}
+
+void TestText::codePageKnownCodes()
+{
+    QFETCH(QString, letter);
+    QFETCH(int, code);
+    QCOMPARE(CodePage::charCode1251(letter.at(0)), code);
+}
+
+void TestText::codePageFiles()
+{
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("x.xml"));
+    const QString text = QStringLiteral("<Назва>Ґрунт їжак</Назва>\r\n");
+    QVERIFY(CodePage::writeFile1251(path, text));
+    QCOMPARE(TestSupport::readFile(path), CodePage::encode1251(text));
+    QString back;
+    QVERIFY(CodePage::readFile1251(path, back));
+    QCOMPARE(back, text);
+    QVERIFY(!CodePage::readFile1251(folder.file(QStringLiteral("missing")), back));
+}
 
 VORN_TEST_MAIN(TestText)
 #include "tst_text.moc"

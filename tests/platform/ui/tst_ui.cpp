@@ -1,0 +1,203 @@
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "platform/text/AppError.h"
+#include "platform/ui/TForm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A small edit form: OK writes the answer into Hint, as the journal's forms do.
+class NameForm : public TForm
+{
+public:
+    NameForm()
+    {
+        setObjectName(QStringLiteral("NameForm"));
+        edit = new QLineEdit(this);
+        ok = new QPushButton(QStringLiteral("OK"), this);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            Hint = QStringLiteral("Ok");
+            setModalResult(mrOk);
+        });
+        ++created;
+    }
+    ~NameForm() override { ++destroyed; }
+
+    QLineEdit* edit;
+    QPushButton* ok;
+    static inline int created = 0;
+    static inline int destroyed = 0;
+};
+
+// Throws from an event handler, as a failed conversion in a form would.
+class ThrowingWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw ConversionError(QStringLiteral("'x' не верный формат числового значения"));
+        return QWidget::event(e);
+    }
+};
+
+} // namespace
+
+class TestUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scriptAnswersInOrderAndRecords();
+    void scriptFailsWhenItRunsOut();
+    void scriptFailsOnAnotherKindOfDialog();
+    void modalFormIsDrivenAsAUserWould();
+    void modalFormCancelledByClosing();
+    void globalFormIsCreatedOnceAndDestroyedWithTheApplication();
+    void escapedExceptionIsShownAndProgramGoesOn();
+    void guardedRunReportsFailure();
+};
+
+void TestUi::scriptAnswersInOrderAndRecords()
+{
+    DialogScript script;
+    script->answer(mrYes)
+        .answer(mrNo)
+        .acknowledge()
+        .input(QStringLiteral("Ґанна"))
+        .cancelInput()
+        .openFile(QStringLiteral("/tmp/a.xls"));
+    Dialogs& d = Dialogs::current();
+    QVERIFY(d.confirm(QStringLiteral("Ви впевнені, що бажаєте видалити запис?")));
+    QCOMPARE(d.messageDlg(QStringLiteral("Друге"), MsgType::Warning, mbYesNoCancel), int(mrNo));
+    d.showMessage(QStringLiteral("Готово"));
+    QString value = QStringLiteral("old");
+    QVERIFY(d.inputQuery(QStringLiteral("Пошук"), QStringLiteral("Прізвище"), value));
+    QCOMPARE(value, QStringLiteral("Ґанна"));
+    QCOMPARE(d.inputBox(QStringLiteral("Пошук"), QStringLiteral("Прізвище"), QStringLiteral("def")),
+             QStringLiteral("def"));
+    QCOMPARE(d.openFileName(QStringLiteral("Open"), QString(), QString()),
+             QStringLiteral("/tmp/a.xls"));
+    d.beep();
+    QVERIFY(script->finished());
+    QCOMPARE(script->beeps(), 1);
+    QCOMPARE(script->shownTexts().mid(0, 3),
+             (QStringList{QStringLiteral("Ви впевнені, що бажаєте видалити запис?"),
+                          QStringLiteral("Друге"), QStringLiteral("Готово")}));
+    QCOMPARE(script->shown().at(0).type, MsgType::Confirmation);
+    QCOMPARE(script->shown().at(1).type, MsgType::Warning);
+}
+
+void TestUi::scriptFailsWhenItRunsOut()
+{
+    DialogScript script;
+    QString problem;
+    script->onUnexpected = [&](const QString& text) { problem = text; };
+    script->answer(mrOk);
+    Dialogs::current().error(QStringLiteral("first"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             Dialogs::current().error(QStringLiteral("second")));
+    QVERIFY(problem.contains(QStringLiteral("ran out")));
+    QVERIFY(problem.contains(QStringLiteral("second")));
+}
+
+void TestUi::scriptFailsOnAnotherKindOfDialog()
+{
+    DialogScript script;
+    QString problem;
+    script->onUnexpected = [&](const QString& text) { problem = text; };
+    script->acknowledge();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             Dialogs::current().confirm(QStringLiteral("Delete?")));
+    QVERIFY(problem.contains(QStringLiteral("expected showMessage")));
+}
+
+void TestUi::modalFormIsDrivenAsAUserWould()
+{
+    DialogScript script;
+    NameForm form;
+    form.Hint = QStringLiteral("New");
+    QString modeSeen;
+    bool visibleWhileDriven = false;
+    script->modal([&](QDialog& shown) {
+        auto& f = static_cast<NameForm&>(shown);
+        modeSeen = f.Hint;
+        visibleWhileDriven = f.isVisible();
+        TestSupport::typeText(f.edit, QStringLiteral("Їжак"));
+        QTest::mouseClick(f.ok, Qt::LeftButton);
+        return 0;
+    });
+    QCOMPARE(form.ShowModal(), int(mrOk));
+    QCOMPARE(modeSeen, QStringLiteral("New"));
+    QVERIFY(visibleWhileDriven);
+    QCOMPARE(form.Hint, QStringLiteral("Ok"));
+    QCOMPARE(form.edit->text(), QStringLiteral("Їжак"));
+    QVERIFY(!form.isVisible());
+}
+
+void TestUi::modalFormCancelledByClosing()
+{
+    DialogScript script;
+    NameForm form;
+    form.Hint = QStringLiteral("Edit");
+    script->modal([](QDialog& shown) {
+        shown.reject();
+        return 0;
+    });
+    QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
+    QCOMPARE(form.Hint, QStringLiteral("Edit"));
+}
+
+void TestUi::globalFormIsCreatedOnceAndDestroyedWithTheApplication()
+{
+    const int before = NameForm::created;
+    NameForm& a = FormRegistry::get<NameForm>();
+    NameForm& b = FormRegistry::get<NameForm>();
+    QCOMPARE(&a, &b);
+    QCOMPARE(NameForm::created, before + 1);
+    QVERIFY(FormRegistry::exists<NameForm>());
+    const int destroyed = NameForm::destroyed;
+    FormRegistry::destroyAll();
+    QCOMPARE(NameForm::destroyed, destroyed + 1);
+    QVERIFY(!FormRegistry::exists<NameForm>());
+    FormRegistry::get<NameForm>(); // a new one on the next use
+    QCOMPARE(NameForm::created, before + 2);
+    FormRegistry::destroyAll();
+}
+
+void TestUi::escapedExceptionIsShownAndProgramGoesOn()
+{
+    DialogScript script;
+    script->answer(mrOk);
+    QWidget window;
+    auto* child = new ThrowingWidget(&window);
+    window.show();
+    QEvent event(QEvent::User);
+    QVERIFY(!QApplication::sendEvent(child, &event));
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().size(), 1);
+    QCOMPARE(script->shown().at(0).type, MsgType::Error);
+    QCOMPARE(script->shown().at(0).text, QStringLiteral("'x' не верный формат числового значения"));
+    QVERIFY(window.isVisible());
+}
+
+void TestUi::guardedRunReportsFailure()
+{
+    DialogScript script;
+    script->answer(mrOk);
+    QVERIFY(Application::guarded([] {}));
+    QVERIFY(!Application::guarded([] { throw AppError(QStringLiteral("Не можливо")); }));
+    QCOMPARE(script->shownTexts(), QStringList{QStringLiteral("Не можливо")});
+}
+
+VORN_TEST_MAIN(TestUi)
+#include "tst_ui.moc"
