@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/db/TableMeta.h"
+
+// The database schema: every table the program works with, declared once.
+// It is the single source of the DDL of both engines, of the field metadata
+// the datasets use and of the ORDER BY of every named order.
+namespace Schema {
+
+// Every table, in the order a new catalogue creates them.
+const QList<TableMeta>& tables();
+
+// The table of that name regardless of case, or nullptr.
+const TableMeta* find(const QString& name);
+
+// The schema as the catalogue a connection holds.
+const MetaCatalog& catalog();
+
+// The data modules that create their own tables when missing.
+enum class Creator
+{
+    Reference,
+    Journal,
+    Catalogue
+};
+
+// The tables a module creates, in the order it tests them.
+QStringList createdBy(Creator creator);
+
+// A column that older databases lack and the program adds when missing.
+struct AddedColumn
+{
+    QString table;
+    QString column;
+};
+
+// TypeLand.ID_Type, Firm.License and Working.ID_TypeActivity.
+QList<AddedColumn> addedColumns();
+
+} // namespace Schema
