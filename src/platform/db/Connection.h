@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/db/DbError.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/TableMeta.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+// One open database: an embedded SQLite catalogue file or a PostgreSQL
+// database. Each object has its own Qt connection, so several (two
+// workstations in one test, a thread of its own) can be open at once.
+class Connection
+{
+public:
+    struct Params
+    {
+        Engine engine = Engine::SQLite;
+        QString file; // SQLite catalogue file
+        QString host;
+        int port = 5432;
+        QString database, login, password;
+    };
+
+    // Opens the database; throws DbError with the server's reason.
+    static std::unique_ptr<Connection> open(const Params& params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase& database() { return m_db; }
+    const SqlDialect& dialect() const { return *m_dialect; }
+    Engine engine() const { return m_params.engine; }
+    const Params& params() const { return m_params; }
+
+    // Table shapes that datasets read their fields' canonical names from.
+    void setCatalog(const MetaCatalog* catalog) { m_catalog = catalog; }
+    const MetaCatalog* catalog() const { return m_catalog; }
+
+    // Runs one statement with bound values; throws DbError.
+    void exec(const QString& sql, const QVariantList& binds = {});
+    // Runs a SELECT and returns it forward-only, ready for next(); throws DbError.
+    QSqlQuery query(const QString& sql, const QVariantList& binds = {});
+    // First column of the first row, Null when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // Runs an INSERT and returns the identity key it created.
+    QVariant insertReturningKey(const QString& insertSql, const QVariantList& binds,
+                                const QString& keyColumn);
+    // Splits the script and runs each statement in order; a failure names the statement.
+    void runScript(const QString& text);
+
+    bool tableExists(const QString& table);
+    bool columnExists(const QString& table, const QString& column);
+
+    // Transaction nesting, used by Transaction: the outermost level is a
+    // write transaction (SQLite BEGIN IMMEDIATE), inner levels are savepoints.
+    int transactionDepth() const { return m_depth; }
+    void beginLevel();
+    void commitLevel();
+    void rollbackLevel();
+
+private:
+    Connection(const Params& params, const QString& name);
+    void prepareSqlite();
+    void preparePostgres();
+    QSqlQuery run(const QString& sql, const QVariantList& binds);
+
+    Params m_params;
+    QString m_name;
+    QSqlDatabase m_db;
+    const SqlDialect* m_dialect;
+    const MetaCatalog* m_catalog = nullptr;
+    int m_depth = 0;
+    struct SqliteExtras;
+    std::unique_ptr<SqliteExtras> m_sqlite;
+};

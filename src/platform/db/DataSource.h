@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/db/DatasetState.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class Dataset;
+class Field;
+
+// The notifier between a dataset and whatever follows it: bound widgets,
+// grids (through DatasetModel), detail datasets and report datasets. Detail
+// datasets are told directly (so that their errors reach the caller); every
+// event is also announced by a Qt signal for the views. While the dataset's
+// controls are disabled nothing is announced; EnableControls sends one
+// dataChanged and scrolled.
+class DataSource : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataSource(QObject* parent = nullptr);
+    explicit DataSource(Dataset* dataset, QObject* parent = nullptr);
+    ~DataSource() override;
+
+    void setDataSet(Dataset* dataset);
+    Dataset* dataSet() const { return m_dataset; }
+    DatasetState state() const;
+
+    // Editing a bound widget puts the dataset in edit state (Delphi AutoEdit).
+    bool autoEdit() const { return m_autoEdit; }
+    void setAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
+    // Called by a bound widget before it writes a field: starts an edit when allowed.
+    void edit();
+
+signals:
+    void activeChanged(bool active);       // opened or closed
+    void stateChanged(DatasetState state); // browse, edit, insert, ...
+    void dataChanged();                    // rows read again, added, removed, filtered, re-sorted
+    void recordChanged(Field* field);      // a value of the current record changed (nullptr: all)
+    void scrolled();                       // the current row moved
+
+private:
+    friend class Dataset;
+    enum class Event
+    {
+        Active,
+        State,
+        Data,
+        Record,
+        Scroll
+    };
+    void notify(Event event, Field* field = nullptr);
+    void addDetail(Dataset* detail);
+    void removeDetail(Dataset* detail);
+
+    QPointer<Dataset> m_dataset;
+    QList<QPointer<Dataset>> m_details;
+    bool m_autoEdit = true;
+};

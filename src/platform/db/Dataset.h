@@ -1,0 +1,271 @@
+#pragma once
+
+#include "platform/db/DatasetState.h"
+#include "platform/db/Field.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Connection;
+class DataSource;
+struct TableMeta;
+
+// How a dataset reads: a whole table in a named or listed order, a query
+// text, or a command that returns no rows.
+enum class DatasetKind
+{
+    Table,
+    Query,
+    Command
+};
+
+// The component a data module declares; some rules depend on it (filters
+// reach only the engine kinds).
+enum class ComponentKind
+{
+    EngineTable,
+    EngineQuery,
+    AdoTable,
+    AdoQuery,
+    AdoDataset
+};
+
+struct LocateOptions
+{
+    bool caseInsensitive = false;
+    bool partialKey = false; // a text value matches the start of the field's text
+};
+
+// A position that GotoBookmark returns to while the row exists; 0 is none.
+using Bookmark = quint64;
+
+// A client-side static snapshot of a table or query with the behaviour data
+// modules expect of a Delphi dataset: navigation, states, implicit post on
+// move, events in Delphi order (an exception in a Before... handler aborts
+// the operation and leaves the state as it was), master-detail, parameters,
+// filter, locate, bookmarks and writes through bound parameters to a declared
+// update table and key. All rows are read on Open and kept until Refresh.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(Dataset&)>;
+
+    explicit Dataset(ComponentKind component, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // --- source ---
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+    ComponentKind componentKind() const { return m_component; }
+    DatasetKind kind() const { return m_kind; }
+    void setKind(DatasetKind kind) { m_kind = kind; }
+    // A table dataset ("dbo." is dropped); also its update table and key.
+    void setTableName(const QString& table);
+    const QString& TableName() const { return m_tableName; }
+    // A query text with optional ":Name" parameters; makes a table dataset a query.
+    void setCommandText(const QString& text);
+    const QString& CommandText() const { return m_commandText; }
+    // Where inserts, updates and deletes go, and the key (";"-separated) that finds the row.
+    void setUpdateTable(const QString& table, const QString& keyFields = {});
+    const QString& UpdateTable() const { return m_updateTable; }
+    QStringList KeyFields() const;
+    // Order of a table dataset: a named index of the table's metadata, or a
+    // ";"-separated field list. Changing either while open re-reads and keeps the row.
+    void setIndexName(const QString& name);
+    const QString& IndexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString& fields);
+    const QString& IndexFieldNames() const { return m_indexFieldNames; }
+    // Refuses Insert, Edit and Delete; set before open.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool ReadOnly() const { return m_readOnly; }
+
+    // --- parameters (":Name" in the query text) ---
+    QStringList ParamNames() const;
+    QVariant ParamValue(const QString& name) const;
+    void setParamValue(const QString& name, const QVariant& value);
+
+    // --- master-detail ---
+    // Shows only rows whose detailFields equal the master's masterFields (";"-separated,
+    // detailFields default to the same names); new rows take them from the master.
+    void setMasterSource(DataSource* master, const QString& masterFields,
+                         const QString& detailFields = {});
+    DataSource* MasterSource() const { return m_masterSource; }
+    const QString& MasterFields() const { return m_masterFields; }
+    // Fills the parameters from the master's same-named fields and re-opens on every scroll.
+    void setDataSource(DataSource* master);
+    DataSource* ParamSource() const { return m_paramSource; }
+
+    // --- filter ---
+    // A filter expression over the fields ("Area > 1000", "ID_TypeOrder = Null Or
+    // ID_TypeOrder = 0", "Name = 'x*'"); a text that does not parse raises ScriptError.
+    void setFilter(const QString& text);
+    const QString& Filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool Filtered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool caseInsensitive);
+
+    // --- fields ---
+    // Declares a calculated field, filled for every row by OnCalcFields.
+    Field& addCalculatedField(const QString& name, FieldType type, int size = 0);
+    // Fixes a field's size and display width before open (the database's length otherwise).
+    void setFieldSize(const QString& name, int size);
+    int FieldCount() const { return int(m_fieldOrder.size()); }
+    Field& Fields(int index) const;
+    Field* FindField(const QString& name) const;
+    Field& FieldByName(const QString& name) const; // throws DbError when missing
+    QStringList FieldNames() const;
+
+    // --- life cycle ---
+    void Open();
+    void Close();
+    bool Active() const { return m_state != DatasetState::Inactive; }
+    void setActive(bool active) { active ? Open() : Close(); }
+    DatasetState State() const { return m_state; }
+    // Re-reads the rows and stays on the same row (by key); posts a pending row first.
+    void Refresh();
+    // Runs the command text with its parameters; returns the rows affected.
+    int ExecSQL();
+
+    // --- navigation ---
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    int RecNo() const; // 1-based; 0 when empty
+    void setRecNo(int recNo);
+    int RecordCount() const; // rows seen through the filter; a pending insert is not counted
+    bool IsEmpty() const { return RecordCount() == 0; }
+    // Moves to the first row whose fields (";"-separated) equal the values (one value,
+    // or a QVariantList for several fields). Posts a pending row first.
+    bool Locate(const QString& fields, const QVariant& values, LocateOptions options = {});
+    // The value of resultField in the first row matching, without moving; Null when none.
+    QVariant Lookup(const QString& fields, const QVariant& values, const QString& resultField,
+                    LocateOptions options = {}) const;
+    Bookmark GetBookmark() const;
+    bool BookmarkValid(Bookmark bookmark) const;
+    void GotoBookmark(Bookmark bookmark);
+
+    // --- editing ---
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return m_modified; }
+    // Posts a pending row (or drops it when untouched), as a move does.
+    void CheckBrowseMode();
+
+    // --- views ---
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+    // Row-wise access for models: rows 0..RecordCount()-1 in the visible order.
+    QVariant valueAt(int row, int fieldIndex) const;
+    int currentRow() const { return m_cursor; }
+    // Where the row being inserted shows among the visible rows; -1 when none.
+    int pendingInsertRow() const;
+
+    // --- events, called in Delphi order ---
+    Handler BeforeOpen, AfterOpen;
+    Handler BeforeInsert, OnNewRecord, AfterInsert;
+    Handler BeforeEdit;
+    Handler BeforePost, AfterPost;
+    Handler BeforeDelete, AfterDelete;
+    Handler AfterCancel, AfterScroll, AfterRefresh;
+    Handler OnCalcFields;
+
+private:
+    friend class Field;
+    friend class DataSource;
+    struct Row
+    {
+        QVariantList values; // stored values, then calculated ones
+        Bookmark id = 0;
+    };
+    struct Impl;
+
+    // reading
+    void readRows();
+    QString selectSql(QVariantList& binds) const;
+    QString orderByClause() const;
+    const TableMeta* tableMeta(const QString& table) const;
+    void bindFields(const class QSqlRecord& record, const QList<int>& declaredTypes);
+    void calculate(Row& row);
+    void rebuildView();
+    bool passesFilter(const Row& row) const;
+    void applyFilterChange();
+    // moving
+    void moveTo(int viewIndex, bool bof, bool eof);
+    void afterMove();
+    const Row* currentRowData() const;
+    const QVariantList* recordValues() const;
+    // editing
+    void startInsert(bool append);
+    void setFieldValue(Field& field, const QVariant& value);
+    void writeInsert();
+    void writeUpdate();
+    void writeDelete(const Row& row);
+    QVariantList keyValues(const QVariantList& values) const;
+    int findByKey(const QVariantList& key) const;
+    void checkRequired() const;
+    void checkWritable() const;
+    void checkActive() const;
+    void setState(DatasetState state);
+    // links
+    void notify(int event, Field* field = nullptr);
+    void masterChanged(int event);
+    void masterCheckBrowseMode();
+    void reloadKeepingRow();
+    void fillLinkFields();
+    QVariantList masterLinkValues() const;
+    void fire(const Handler& handler);
+
+    ComponentKind m_component;
+    DatasetKind m_kind;
+    Connection* m_connection = nullptr;
+    QString m_tableName, m_commandText, m_updateTable, m_indexName, m_indexFieldNames;
+    QStringList m_keyFields;
+    bool m_readOnly = false;
+    QHash<QString, QVariant> m_params; // by lower-case name
+    QPointer<DataSource> m_masterSource, m_paramSource;
+    QString m_masterFields;
+    QStringList m_masterFieldList, m_detailFieldList;
+    QString m_filterText;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+
+    std::vector<std::unique_ptr<Field>> m_fields; // every field ever bound, by creation
+    std::vector<Field*> m_fieldOrder;             // the open result's fields, then calculated
+    QHash<QString, Field*> m_fieldByName;         // lower-case name -> first field of that name
+    QHash<QString, int> m_fixedSizes;
+    int m_storedColumns = 0;
+
+    std::vector<Row> m_rows;
+    std::vector<int> m_view; // visible rows, as indexes into m_rows
+    int m_cursor = -1;       // index into m_view
+    bool m_bof = true, m_eof = true;
+    DatasetState m_state = DatasetState::Inactive;
+    Row m_buffer;        // the record being inserted or edited
+    Row m_original;      // the row as it was before the edit
+    int m_insertAt = -1; // view position of the pending insert
+    bool m_modified = false;
+    Row* m_calcRow = nullptr;
+    Bookmark m_nextId = 1;
+    int m_disableCount = 0;
+    bool m_pendingNotify = false;
+    QList<QPointer<DataSource>> m_sources;
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+class Dataset;
+
+// Data types a field reports, as the forms and report functions distinguish them.
+enum class FieldType
+{
+    Unknown,
+    String,  // varchar
+    Memo,    // unbounded text
+    Boolean, // bit: smallint 0/1/NULL in the database
+    Integer,
+    LargeInt,
+    Float,
+    DateTime,
+    AutoInc, // identity key
+};
+
+// One column of a dataset, or a calculated field computed per row by
+// OnCalcFields. Values are read from the dataset's current row (or the edit
+// buffer while inserting or editing) and written into the edit buffer only.
+// Field objects live as long as their dataset and survive Close and Open.
+class Field
+{
+public:
+    const QString& FieldName() const { return m_name; }
+    int Index() const { return m_index; }
+    FieldType DataType() const { return m_type; }
+    bool IsText() const { return m_type == FieldType::String || m_type == FieldType::Memo; }
+    bool IsNumeric() const;
+    int Size() const { return m_size; }
+    void setSize(int size) { m_size = size; }
+    int DisplayWidth() const { return m_displayWidth > 0 ? m_displayWidth : m_size; }
+    void setDisplayWidth(int width) { m_displayWidth = width; }
+    bool Required() const { return m_required; }
+    void setRequired(bool required) { m_required = required; }
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool Calculated() const { return m_calculated; }
+    // Delphi-style pattern: "0.00", "#,##0.00" for numbers, "dd.mm.yyyy hh:nn" for dates.
+    const QString& DisplayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString& format) { m_displayFormat = format; }
+
+    // Null, or a value of the field's type (QString, int, qint64, double, QDateTime).
+    QVariant Value() const;
+    void setValue(const QVariant& value);
+    // The value the current row had when the edit began.
+    QVariant OldValue() const;
+    bool IsNull() const { return Value().isNull(); }
+    void Clear() { setValue(QVariant()); }
+
+    QString AsString() const;
+    void setAsString(const QString& text);
+    int AsInteger() const;
+    void setAsInteger(int value) { setValue(value); }
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    void setAsFloat(double value) { setValue(value); }
+    QDateTime AsDateTime() const;
+    void setAsDateTime(const QDateTime& value) { setValue(value); }
+    bool AsBoolean() const;
+    void setAsBoolean(bool value) { setValue(value ? 1 : 0); }
+    // The text a grid or label shows: AsString, or the display format applied.
+    QString DisplayText() const;
+
+    Dataset& dataset() const { return *m_dataset; }
+
+    // Converts a stored value (ISO text dates on SQLite, 0/1 bits) to this field's type.
+    QVariant fromStored(const QVariant& stored) const;
+    // Converts a value given by a caller to this field's type; throws ConversionError.
+    QVariant converted(const QVariant& value) const;
+    QString textOf(const QVariant& value) const;
+    QString displayTextOf(const QVariant& value) const;
+
+private:
+    friend class Dataset;
+    Field(Dataset* dataset, const QString& name, FieldType type)
+        : m_dataset(dataset), m_name(name), m_type(type)
+    {}
+
+    Dataset* m_dataset;
+    QString m_name;
+    FieldType m_type;
+    int m_index = -1;  // position among the dataset's fields; -1 when not in the open result
+    int m_column = -1; // position of its value in a stored row
+    int m_size = 0;
+    int m_displayWidth = 0;
+    bool m_required = false;
+    bool m_readOnly = false;
+    bool m_calculated = false;
+    bool m_sizeFixed = false; // set by the program before open: keep it
+    QString m_displayFormat;
+};

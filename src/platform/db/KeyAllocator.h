@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class Connection;
+
+// "Largest value plus one" keys and numbers. Must be called inside a
+// Transaction that also writes the row: the allocation serialises with every
+// other workstation's (SQLite write lock, PostgreSQL transaction-scoped
+// advisory lock per table and column) until that transaction ends, so a
+// number is never handed out twice.
+class KeyAllocator
+{
+public:
+    explicit KeyAllocator(Connection& connection) : m_connection(connection) {}
+
+    // MAX(column) + 1 over the rows matching `where` (bound values in binds); 1 for none.
+    qint64 next(const QString& table, const QString& column, const QString& where = {},
+                const QVariantList& binds = {});
+    // MAX(column) + 1 over the open range (low, high); low + 1 when the range is empty.
+    qint64 nextInRange(const QString& table, const QString& column, qint64 low, qint64 high);
+
+private:
+    void lock(const QString& table, const QString& column);
+    Connection& m_connection;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/db/TableMeta.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlDatabase;
+
+enum class Engine
+{
+    SQLite,
+    PostgreSQL
+};
+
+// Every piece of SQL text the program builds that differs between the
+// embedded SQLite catalogue and the shared PostgreSQL server. Values never
+// pass through here as text (except the literals a caller asks for): they
+// are bound as parameters.
+class SqlDialect
+{
+public:
+    static const SqlDialect& forEngine(Engine engine);
+    Engine engine() const { return m_engine; }
+
+    // DDL
+    QString columnType(ColumnType type, int size) const;      // "integer", "varchar(50)", ...
+    QString columnDefinition(const ColumnMeta& column) const; // name, type, collation, NOT NULL
+    QString identityColumn(const QString& column) const;      // whole identity primary-key column
+    QString quoteName(const QString& name) const;             // quotes reserved words only
+    QString createTableSql(const TableMeta& table) const;
+    QStringList createIndexSql(const TableMeta& table) const;
+    QString addColumnSql(const QString& table, const ColumnMeta& column) const;
+
+    // Catalogue questions
+    bool tableExists(QSqlDatabase& db, const QString& table) const;
+    bool columnExists(QSqlDatabase& db, const QString& table, const QString& column) const;
+    // Declared length of a varchar column; 0 when the column is missing or not a varchar.
+    int varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const;
+
+    // New identity key of an INSERT: PostgreSQL appends RETURNING, SQLite
+    // reads the last insert id.
+    QString insertReturning(const QString& insertSql, const QString& keyColumn) const;
+    bool keyFromLastInsertId() const { return m_engine == Engine::SQLite; }
+
+    // Literals and expressions
+    QString dateLiteral(const QDate& date) const;
+    QString dateTimeLiteral(const QDateTime& value) const;
+    QString datePlusDays(const QString& expr, int days) const;
+    QString limit(const QString& select, int rows) const; // "Top n" of a SELECT
+    QString coalesce(const QString& expr, const QString& fallback) const;
+    QString length(const QString& expr) const;
+    QString concat(const QStringList& parts) const;
+    QString castToBigint(const QString& expr) const;
+    // Case-insensitive equality and LIKE that fold Cyrillic.
+    QString caseInsensitiveEquals(const QString& columnExpr, const QString& paramPlaceholder) const;
+    QString caseInsensitiveLike(const QString& columnExpr, const QString& paramPlaceholder) const;
+    // An ORDER BY term sorted in Ukrainian alphabetical order.
+    QString collated(const QString& expr) const;
+    // Name of the Ukrainian collation on this engine (already quoted where needed).
+    QString collationName() const;
+
+    // The value to bind for a parameter: dates become ISO text on SQLite.
+    QVariant bindValue(const QVariant& value) const;
+    // A statement the engine has no use for ("SET DATEFORMAT dmy"): skipped.
+    static bool isIgnoredStatement(const QString& statement);
+    // "dbo.Agreement" -> "Agreement".
+    static QString plainTableName(const QString& name);
+
+    // Splits a script at "go" lines and then into single statements at
+    // semicolons outside quotes and comments; empty statements are dropped.
+    static QStringList splitScript(const QString& text);
+    // Text stored for a timestamp on SQLite: "YYYY-MM-DD HH:MM:SS".
+    static QString isoDateTimeText(const QDateTime& value);
+    static QDateTime parseIsoDateTime(const QString& text);
+
+private:
+    explicit SqlDialect(Engine engine) : m_engine(engine) {}
+    Engine m_engine;
+};

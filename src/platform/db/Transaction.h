@@ -1,0 +1,24 @@
+#pragma once
+
+class Connection;
+
+// A unit of work that succeeds whole or leaves nothing behind: rolled back
+// on destruction unless commit() was called. The outermost transaction takes
+// the write lock at once (SQLite BEGIN IMMEDIATE), so writers on several
+// workstations queue instead of failing; nested ones are savepoints.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool isOpen() const { return m_open; }
+
+private:
+    Connection& m_connection;
+    bool m_open = true;
+};
