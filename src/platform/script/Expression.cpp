@@ -1,10 +1,9 @@
 #include "platform/script/Expression.h"
 
-namespace script {
+#include "platform/script/Evaluator.h"
+#include "platform/script/Parser.h"
 
-struct Node
-{
-};
+namespace script {
 
 Expression::Expression() = default;
 
@@ -13,18 +12,30 @@ Expression Expression::parse(const QString& text, ParseOptions options)
     Expression expression;
     expression.m_text = text;
     expression.m_options = options;
+    Parser parser(text, options);
+    if (parser.atEnd())
+        return expression;
+    NodePtr root = parser.parseExpression();
+    parser.expectEnd();
+    expression.m_root = std::move(root);
     return expression;
 }
 
 QVariant Expression::evaluate(const Resolver& resolver) const
 {
-    Q_UNUSED(resolver);
-    return {};
+    if (!m_root)
+        return {};
+    const Evaluator evaluator(resolver, m_text,
+                              m_options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return evaluator.evaluate(*m_root);
 }
 
 QStringList Expression::identifiers() const
 {
-    return {};
+    QStringList names;
+    if (m_root)
+        collectIdentifiers(*m_root, names);
+    return names;
 }
 
 } // namespace script

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/AppError.h"
+#include "platform/script/ScriptError.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,15 +11,9 @@
 
 namespace script {
 
-// A script that does not parse or cannot be evaluated; the text names the
-// problem and the position in the script.
-class ScriptError : public AppError
-{
-public:
-    using AppError::AppError;
-};
-
 // Supplies the values of names and the results of functions to an expression.
+// Names come as written (dotted names joined by '.', quotes of <Dataset."Field">
+// and Dataset."Field" dropped); Pascal names ignore case, so should lookups.
 class Resolver
 {
 public:
@@ -39,7 +33,8 @@ public:
 struct ParseOptions
 {
     // Dataset filter syntax: `X = Null` / `X <> Null` test for null, and a
-    // string literal ending in '*' compared with = or <> is a prefix match.
+    // string literal ending in '*' compared with = or <> is a prefix match, and
+    // comparisons bind tighter than not, and, or (`A = Null Or A = 0`).
     bool filterSyntax = false;
     // String comparisons ignore case (Cyrillic included).
     bool caseInsensitive = false;
@@ -48,15 +43,19 @@ struct ParseOptions
 struct Node;
 
 // A parsed expression; cheap to copy (the tree is shared and immutable).
+// A blank text gives an empty expression, whose value is Null.
 class Expression
 {
 public:
     Expression();
     static Expression parse(const QString& text, ParseOptions options = {});
 
+    // Null, or the value; comparisons give booleans, Null propagates through
+    // arithmetic and makes a comparison false.
     QVariant evaluate(const Resolver& resolver) const;
 
     const QString& text() const { return m_text; }
+    const ParseOptions& options() const { return m_options; }
     // Every identifier the expression reads, each once, in order of appearance.
     QStringList identifiers() const;
     bool isEmpty() const { return !m_root; }
