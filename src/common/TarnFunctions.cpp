@@ -1,0 +1,998 @@
+#include "common/TarnFunctions.h"
+
+#include "platform/text/AppError.h"
+#include "platform/text/DelphiFormat.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Trimming as the firm's texts have always been trimmed: every character up
+// to the blank counts, nothing else (a no-break space stays).
+bool isTrimmed(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(text.at(begin)))
+        ++begin;
+    while (end > begin && isTrimmed(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString trimRightBlanks(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isTrimmed(text.at(end - 1)))
+        --end;
+    return text.left(end);
+}
+
+// Digits of the text and a minus sign in first place; everything else goes.
+QString keepSignedDigits(const QString& text)
+{
+    QString kept;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isDigit(c) || (i == 0 && c == QLatin1Char('-')))
+            kept.append(c);
+    }
+    return kept;
+}
+
+QString dateText(int day, int month, int year)
+{
+    return QStringLiteral("%1.%2.%3").arg(day).arg(month).arg(year);
+}
+
+// The date of a day, month and year, or the conversion error with the text
+// the date was read from.
+QDate dateFromParts(int day, int month, int year)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        throw ConversionError(DelphiFormat::dateErrorText(dateText(day, month, year)));
+    return date;
+}
+
+} // namespace
+
+// --- Loose parsing, quoting and rounding ---------------------------------
+
+int TxtToInt(const QString& text)
+{
+    const QString kept = keepSignedDigits(trimBlanks(text));
+    // Integer texts keep their low 32 bits, however long they are.
+    quint32 value = 0;
+    for (QChar c : kept)
+        if (isDigit(c))
+            value = value * 10u + static_cast<quint32>(c.digitValue());
+    if (kept.startsWith(QLatin1Char('-')))
+        value = 0u - value;
+    return static_cast<qint32>(value);
+}
+
+double TxtToFloat(const QString& text, double def, const WorkstationLocale& locale)
+{
+    const QString trimmed = trimBlanks(text);
+    QString kept;
+    bool separatorKept = false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (isDigit(c) || (i == 0 && c == QLatin1Char('-'))) {
+            kept.append(c);
+        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !separatorKept) {
+            kept.append(QLatin1Char(','));
+            separatorKept = true;
+        }
+    }
+    if (locale.decimalSeparator == QLatin1Char('.'))
+        kept.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (kept == QLatin1String("-"))
+        kept = QStringLiteral("-0");
+    if (kept.isEmpty())
+        return def;
+    return DelphiFormat::strToFloat(kept, locale);
+}
+
+int IntAfterColon(const QString& text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return TxtToInt(colon < 0 ? text : text.mid(colon + 1));
+}
+
+QDate TextToDate(const QString& text)
+{
+    static const std::array<QString, 12> stems = {
+        QStringLiteral("січ"), QStringLiteral("лют"), QStringLiteral("бер"), QStringLiteral("кві"),
+        QStringLiteral("тра"), QStringLiteral("чер"), QStringLiteral("лип"), QStringLiteral("сер"),
+        QStringLiteral("вер"), QStringLiteral("жов"), QStringLiteral("лис"), QStringLiteral("гру")};
+    const QChar separator = text.contains(QLatin1Char('.')) ? QLatin1Char('.') : QLatin1Char(' ');
+    const QStringList pieces = SplitText(text, separator).Items;
+    if (pieces.size() <= 2)
+        return QDate::currentDate();
+    const int day = TxtToInt(pieces.at(0));
+    const QString monthText = trimBlanks(pieces.at(1).toLower());
+    int month = TxtToInt(monthText);
+    if (month == 0) {
+        for (int i = 0; i < int(stems.size()); ++i)
+            if (monthText.startsWith(stems.at(i)))
+                month = i + 1;
+    }
+    const int year = TxtToInt(pieces.at(2));
+    const bool plausible =
+        day >= 1 && day <= 31 && month >= 1 && month <= 12 && year > 1990 && year < 2100;
+    return plausible ? dateFromParts(day, month, year) : QDate::currentDate();
+}
+
+QDate FixDateCentury(const QDate& date)
+{
+    if (!date.isValid())
+        return date;
+    QDate result = date;
+    if (date.year() < 1800) {
+        // A two-digit year typed into a four-digit field.
+        const int shortYear = std::abs(date.year()) % 100;
+        const int year = shortYear < 50 ? 2000 + shortYear : 1900 + shortYear;
+        result = dateFromParts(date.day(), date.month(), year);
+    }
+    if (result.year() < 1800 || result.year() > 2100)
+        return QDate();
+    return result;
+}
+
+QString DigitsOnly(const QString& text)
+{
+    const QString kept = keepSignedDigits(trimBlanks(text));
+    return kept.isEmpty() ? QStringLiteral("0") : kept;
+}
+
+QString QuoteSql(const QString& text)
+{
+    QString quoted = text;
+    return quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+QString EscapeQuotes(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return trimBlanks(escaped).isEmpty() ? QStringLiteral("-") : escaped;
+}
+
+TTextArray SplitText(const QString& text, QChar separator)
+{
+    TTextArray result;
+    QString rest = trimBlanks(text);
+    if (rest.isEmpty())
+        return result;
+    for (qsizetype at = rest.indexOf(separator); at >= 0; at = rest.indexOf(separator)) {
+        result.Items.append(trimBlanks(rest.left(at)));
+        rest = trimBlanks(rest.mid(at + 1));
+    }
+    result.Items.append(rest);
+    return result;
+}
+
+void SplitTagValue(const QString& text, TTxtValues& values)
+{
+    const QString line = trimBlanks(text);
+    const qsizetype tagEnd = line.indexOf(QLatin1Char('>'));
+    if (tagEnd < 0)
+        return;
+    values.Name = trimBlanks(line.mid(1, std::max<qsizetype>(tagEnd - 1, 0)));
+    const QString rest = line.mid(tagEnd + 1);
+    const qsizetype valueEnd = rest.indexOf(QLatin1Char('<'));
+    if (valueEnd >= 0)
+        values.Value = trimBlanks(rest.left(valueEnd));
+}
+
+TTxtValues SplitAtSeparator(const QString& text, QChar separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0)
+        return TTxtValues{text, QString()};
+    return TTxtValues{trimBlanks(text.left(at)), trimBlanks(text.mid(at + 1))};
+}
+
+double RoundToPower(int power, double value)
+{
+    const double p = power >= 0 ? std::pow(10.0, power) : 1.0 / std::pow(10.0, -power);
+    const double q = value / p;
+    const double kept = std::trunc(q);
+    const double dropped = (q - kept) * 10.0;
+    const double digit = std::trunc(dropped);
+    const double rest = dropped - digit;
+    // A dropped part a millionth of the last place short of a half is a half.
+    const bool up = digit >= 5.0 || (digit == 4.0 && std::fabs(1.0 - rest) < 0.00001);
+    return up ? (kept + 1.0) * p : kept * p;
+}
+
+QVariant RoundVariant(const QVariant& value, int decimals, bool asText,
+                      const WorkstationLocale& locale)
+{
+    static const QString zeros(43, QLatin1Char('0'));
+    const int n = std::max(decimals, 0);
+    const double v = value.toDouble();
+    const double scale = std::pow(10.0, n);
+    const double whole = std::trunc(v);
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double rounded = whole + std::nearbyint((v - whole) * scale) / scale;
+    if (!asText)
+        return rounded;
+    QString text = trimBlanks(DelphiFormat::floatToStr(rounded, locale));
+    const qsizetype point = text.indexOf(locale.decimalSeparator);
+    if (n > 0 && point < 0)
+        text += locale.decimalSeparator + zeros.left(n);
+    else if (point >= 0)
+        text += zeros.left(std::max<qsizetype>(n - (text.size() - point - 1), 0));
+    return text;
+}
+
+namespace {
+
+// The shortest text of the value's fractional part, read from the value's
+// own shortest text so that binary residue does not lengthen it.
+QString shortestFraction(double value, const WorkstationLocale& locale)
+{
+    const QString text = DelphiFormat::floatToStr(value, locale);
+    if (text.contains(QLatin1Char('E')))
+        return std::fabs(value) < 1.0 ? text : QStringLiteral("0");
+    const qsizetype point = text.indexOf(locale.decimalSeparator);
+    if (point < 0)
+        return QStringLiteral("0");
+    return (value < 0 ? QStringLiteral("-0") : QStringLiteral("0")) + text.mid(point);
+}
+
+const QStringList& romanNumerals()
+{
+    static const QStringList numerals = {
+        QStringLiteral("I"),    QStringLiteral("II"),   QStringLiteral("III"),
+        QStringLiteral("IV"),   QStringLiteral("V"),    QStringLiteral("VI"),
+        QStringLiteral("VII"),  QStringLiteral("VIII"), QStringLiteral("IX"),
+        QStringLiteral("X"),    QStringLiteral("XI"),   QStringLiteral("XII"),
+        QStringLiteral("XIII"), QStringLiteral("XIV"),  QStringLiteral("XV"),
+        QStringLiteral("XVI"),  QStringLiteral("XVII"), QStringLiteral("XVIII"),
+        QStringLiteral("XIX"),  QStringLiteral("XX")};
+    return numerals;
+}
+
+} // namespace
+
+QString FormatFloatIfLong(const QString& format, double value, const WorkstationLocale& locale)
+{
+    if (shortestFraction(value, locale).size() < format.size())
+        return DelphiFormat::floatToStr(value, locale);
+    return DelphiFormat::formatFloat(format, value, locale);
+}
+
+int RomanToInt(const QString& text)
+{
+    QString numeral = trimBlanks(text);
+    const qsizetype blank = numeral.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        numeral.truncate(blank);
+    // Cyrillic І and Х typed for the Latin letters.
+    numeral.replace(QChar(0x0406), QLatin1Char('I'));
+    numeral.replace(QChar(0x0425), QLatin1Char('X'));
+    return int(romanNumerals().indexOf(numeral)) + 1;
+}
+
+QString IntToRoman(int value)
+{
+    return value >= 1 && value <= 20 ? romanNumerals().at(value - 1) : QString();
+}
+
+bool IsOrganisationName(const QString& text)
+{
+    QString name = trimBlanks(text);
+    while (name.contains(QLatin1String("  ")))
+        name.replace(QLatin1String("  "), QLatin1String(" "));
+    if (name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\'')) ||
+        name.contains(QLatin1Char('`')))
+        return true;
+    return name.count(QLatin1Char(' ')) > 2;
+}
+
+// --- Amounts and dates in words ------------------------------------------
+
+QString UnitsWord(int number, int group)
+{
+    static const std::array<QString, 20> words = {QString(),
+                                                  QStringLiteral("одна "),
+                                                  QStringLiteral("дві "),
+                                                  QStringLiteral("три "),
+                                                  QStringLiteral("чотири "),
+                                                  QStringLiteral("п`ять "),
+                                                  QStringLiteral("шість "),
+                                                  QStringLiteral("сім "),
+                                                  QStringLiteral("вісім "),
+                                                  QStringLiteral("дев`ять "),
+                                                  QStringLiteral("десять "),
+                                                  QStringLiteral("одиннадцять "),
+                                                  QStringLiteral("дванадцять "),
+                                                  QStringLiteral("тринадцять "),
+                                                  QStringLiteral("чотирнадцять "),
+                                                  QStringLiteral("п`ятнадцять "),
+                                                  QStringLiteral("шістнадцять "),
+                                                  QStringLiteral("сімнадцять "),
+                                                  QStringLiteral("вісімнадцять "),
+                                                  QStringLiteral("дев`ятнадцять ")};
+    // Millions are masculine, thousands and hryvnias feminine.
+    if (group == 5 && number == 1)
+        return QStringLiteral("один ");
+    if (group == 5 && number == 2)
+        return QStringLiteral("два ");
+    return number >= 1 && number <= 19 ? words.at(number) : QString();
+}
+
+QString TensWord(int digit)
+{
+    static const std::array<QString, 8> words = {
+        QStringLiteral("двадцять "),   QStringLiteral("тридцять "),  QStringLiteral("сорок "),
+        QStringLiteral("п`ятдесят "),  QStringLiteral("шістдесят "), QStringLiteral("сімдесят "),
+        QStringLiteral("вісімдесят "), QStringLiteral("дев`яносто ")};
+    return digit >= 2 && digit <= 9 ? words.at(digit - 2) : QString();
+}
+
+QString HundredsWord(int digit)
+{
+    static const std::array<QString, 9> words = {
+        QStringLiteral("сто "),       QStringLiteral("двісті "),   QStringLiteral("триста "),
+        QStringLiteral("чотириста "), QStringLiteral("п`ятьсот "), QStringLiteral("шістьсот "),
+        QStringLiteral("сімсот "),    QStringLiteral("вісімсот "), QStringLiteral("дев`ятьсот ")};
+    return digit >= 1 && digit <= 9 ? words.at(digit - 1) : QString();
+}
+
+namespace {
+
+// The noun of a group by its last units value: one, two to four, the rest.
+QString groupNoun(int units, const char16_t* one, const char16_t* few, const char16_t* many)
+{
+    if (units == 1)
+        return QString::fromUtf16(one);
+    if (units >= 2 && units <= 4)
+        return QString::fromUtf16(few);
+    return QString::fromUtf16(many);
+}
+
+// The units value that chooses a group's noun: 0..19.
+int lastUnits(int value)
+{
+    const int below100 = value % 100;
+    return below100 >= 20 ? below100 % 10 : below100;
+}
+
+// Hundreds, tens and units of a group below one thousand, and its noun.
+QString spellGroup(int value, int group, QString (*noun)(int))
+{
+    QString text = HundredsWord(value / 100);
+    if (value % 100 >= 20)
+        text += TensWord(value % 100 / 10);
+    const int units = lastUnits(value);
+    return text + UnitsWord(units, group) + noun(units);
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+// The hryvnias of a non-negative whole amount below one milliard, in words.
+QString spellHryvnias(double whole, double fraction)
+{
+    const auto value = static_cast<qint64>(whole);
+    const int millions = int(value / 1000000);
+    const int thousands = int(value / 1000 % 1000);
+    const int rest = int(value % 1000);
+    QString text;
+    if (millions != 0)
+        text += spellGroup(millions, 5, MillionWord);
+    if (thousands != 0)
+        text += spellGroup(thousands, 4, ThousandWord);
+    if (value == 0)
+        text = QStringLiteral("нуль ");
+    return text + (rest + fraction > 0 ? spellGroup(rest, 3, HryvniaWord) : HryvniaWord(0));
+}
+
+// Beyond the sums the words are made for: the hryvnias in digits.
+QString hryvniasInDigits(double whole)
+{
+    const QString digits = DelphiFormat::formatFloat(QStringLiteral("0"), whole);
+    return digits + QLatin1Char(' ') + HryvniaWord(lastUnits(digits.right(2).toInt()));
+}
+
+} // namespace
+
+QString MillionWord(int units)
+{
+    return groupNoun(units, u"мільйон ", u"мільйона ", u"мільйонів ");
+}
+
+QString ThousandWord(int units)
+{
+    return groupNoun(units, u"тисяча ", u"тисячі ", u"тисяч ");
+}
+
+QString HryvniaWord(int units)
+{
+    return groupNoun(units, u"гривня ", u"гривні ", u"гривень ");
+}
+
+QString KopeckWord(int kopecks)
+{
+    int units = kopecks;
+    if (units >= 20)
+        units = QString::number(units).at(1).digitValue();
+    return groupNoun(units, u"копійка ", u"копійки ", u"копійок ");
+}
+
+QString KopeckDigits(const QString& digits)
+{
+    if (digits.isEmpty())
+        return QStringLiteral("00 ");
+    if (digits.size() == 1)
+        return QLatin1Char('0') + digits + QLatin1Char(' ');
+    return digits + QLatin1Char(' ');
+}
+
+QString SumWrite(double amount, bool withKopecks)
+{
+    if (!std::isfinite(amount))
+        return QString();
+    const double magnitude = std::fabs(amount);
+    double whole = std::trunc(magnitude);
+    double fraction = magnitude - whole;
+    int kopecks = withKopecks ? int(std::nearbyint(fraction * 100.0)) : 0;
+    if (kopecks == 100) {
+        // A fraction that rounds to a whole hryvnia is carried, never "100 копійок".
+        whole += 1.0;
+        fraction = 0.0;
+        kopecks = 0;
+    }
+    QString text = whole < 1e9 ? spellHryvnias(whole, fraction) : hryvniasInDigits(whole);
+    if (withKopecks)
+        text += KopeckDigits(QString::number(kopecks)) + KopeckWord(kopecks);
+    if (amount < 0)
+        text = QStringLiteral("мінус ") + text;
+    return capitalised(text);
+}
+
+QString DateWrite(const QDate& date)
+{
+    static const std::array<QString, 12> months = {
+        // January starts with the Latin "c", as the firm's documents always had it.
+        QStringLiteral("cічня"),  QStringLiteral("лютого"),    QStringLiteral("березня"),
+        QStringLiteral("квітня"), QStringLiteral("травня"),    QStringLiteral("червня"),
+        QStringLiteral("липня"),  QStringLiteral("серпня"),    QStringLiteral("вересня"),
+        QStringLiteral("жовтня"), QStringLiteral("листопада"), QStringLiteral("грудня")};
+    if (!date.isValid() || date == QDate(1899, 12, 30))
+        return QString();
+    return QStringLiteral("%1 %2 %3 року")
+        .arg(date.day())
+        .arg(months.at(date.month() - 1))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString DateWrite(const QDateTime& value)
+{
+    return DateWrite(value.date());
+}
+
+// --- Person-name declension and initials ---------------------------------
+
+namespace {
+
+// Drop `drop` characters from the end of a word, then append `append`.
+struct EndingAction
+{
+    int drop;
+    const char16_t* append;
+};
+
+// Endings (alternatives) and what a word with one of them becomes.
+struct EndingRule
+{
+    QStringList endings;
+    EndingAction action;
+};
+
+using RuleTable = QList<EndingRule>;
+
+QString applyAction(QString word, const EndingAction& action)
+{
+    word.chop(action.drop);
+    return word + QString::fromUtf16(action.append);
+}
+
+// The first rule whose ending the trimmed word has; the word unchanged when none.
+QString applyRules(const QString& word, const RuleTable& rules)
+{
+    const QString trimmed = trimBlanks(word);
+    for (const EndingRule& rule : rules)
+        for (const QString& ending : rule.endings)
+            if (trimmed.endsWith(ending))
+                return applyAction(trimmed, rule.action);
+    return trimmed;
+}
+
+QStringList endings(std::initializer_list<const char16_t*> texts)
+{
+    QStringList list;
+    for (const char16_t* text : texts)
+        list.append(QString::fromUtf16(text));
+    return list;
+}
+
+bool patronymicEndsWith(const QString& patronymic, QChar letter)
+{
+    return trimRightBlanks(patronymic).endsWith(letter);
+}
+
+const RuleTable& femaleSurnameDative()
+{
+    // clang-format off
+    // clang-format off
+    static const RuleTable rules = {
+        {endings({u"я"}), {1, u"і"}},
+        {endings({u"о"}), {0, u""}},
+        {endings({u"ов", u"єв"}), {0, u"у"}},
+        {endings({u"ев", u"ін"}), {0, u"у"}},
+        {endings({u"ин"}), {0, u"у"}},
+        {endings({u"ча", u"ва"}), {1, u"ій"}},
+        {endings({u"ика", u"ька", u"рна"}), {1, u"ій"}},
+        {endings({u"ка"}), {2, u"ці"}},
+        {endings({u"га"}), {2, u"зі"}},
+        {endings({u"іна"}), {1, u"ій"}},
+        {endings({u"ина"}), {1, u"ій"}},
+        {endings({u"ий"}), {2, u"ому"}},
+        {endings({u"ла"}), {1, u"ій"}},
+        {endings({u"а"}), {1, u"і"}},
+    };
+    // clang-format on
+    // clang-format on
+    return rules;
+}
+
+const RuleTable& maleSurnameDative()
+{
+    static const RuleTable rules = {
+        {endings({u"я"}), {1, u"і"}},
+        {endings({u"о"}), {1, u"у"}},
+        {endings({u"б", u"н"}), {0, u"у"}},
+        {endings({u"к", u"т"}), {0, u"у"}},
+        {endings({u"ов", u"єв"}), {0, u"у"}},
+        {endings({u"ев", u"ін"}), {0, u"у"}},
+        {endings({u"ин", u"ч"}), {0, u"у"}},
+        {endings({u"з", u"х"}), {0, u"у"}},
+        {endings({u"р", u"ш"}), {0, u"у"}},
+        {endings({u"ча", u"ва"}), {1, u"ій"}},
+        {endings({u"ька", u"рна"}), {1, u"ій"}},
+        {endings({u"ка"}), {2, u"ці"}},
+        {endings({u"га"}), {2, u"зі"}},
+        {endings({u"іна"}), {1, u"ій"}},
+        {endings({u"ина"}), {1, u"ій"}},
+        {endings({u"ий"}), {2, u"ому"}},
+        {endings({u"а"}), {1, u"і"}},
+    };
+    return rules;
+}
+
+const RuleTable& maleSurnameGenitive()
+{
+    // clang-format off
+    static const RuleTable rules = {
+        {endings({u"ян", u"ан"}), {0, u"а"}},
+        {endings({u"я"}), {1, u"і"}},
+        {endings({u"ик"}), {0, u"а"}},
+        {endings({u"ай"}), {1, u"я"}},
+        {endings({u"о"}), {1, u"а"}},
+        {endings({u"ов", u"єв"}), {0, u"а"}},
+        {endings({u"ев", u"ін"}), {0, u"а"}},
+        {endings({u"ин"}), {0, u"а"}},
+        {endings({u"ча", u"ва"}), {1, u"і"}},
+        {endings({u"ька", u"рна"}), {1, u"і"}},
+        {endings({u"іна"}), {1, u"и"}},
+        {endings({u"ина"}), {1, u"и"}},
+        {endings({u"ий"}), {2, u"ого"}},
+        {endings({u"а"}), {1, u"и"}},
+    };
+    // clang-format on
+    return rules;
+}
+
+const RuleTable& femaleSurnameGenitive()
+{
+    // clang-format off
+    static const RuleTable rules = {
+        {endings({u"ця"}), {1, u"і"}},
+        {endings({u"я"}), {1, u"ій"}},
+        {endings({u"о"}), {0, u""}},
+        {endings({u"ов", u"єв"}), {0, u"а"}},
+        {endings({u"ока"}), {2, u"ці"}},
+        {endings({u"ев", u"ін"}), {0, u"а"}},
+        {endings({u"ин"}), {0, u""}},
+        {endings({u"ча"}), {1, u"і"}},
+        {endings({u"ва"}), {1, u"ої"}},
+        {endings({u"ька", u"рна"}), {1, u"ої"}},
+        {endings({u"іна"}), {1, u"ої"}},
+        {endings({u"жна"}), {1, u"ої"}},
+        {endings({u"ина"}), {1, u"ої"}},
+        {endings({u"ий"}), {0, u""}},
+    };
+    // clang-format on
+    return rules;
+}
+
+// First names: one ordered table for both cases; a case without an action
+// skips the row.
+struct FirstNameRule
+{
+    QStringList endings;
+    std::optional<EndingAction> dative;
+    std::optional<EndingAction> genitive;
+};
+
+const QList<FirstNameRule>& firstNameRules()
+{
+    // clang-format off
+    static const QList<FirstNameRule> rules = {
+        {endings({u"ь", u"ій"}), EndingAction{1, u"ю"}, EndingAction{1, u"я"}},
+        {endings({u"ж"}), EndingAction{0, u"у"}, EndingAction{0, u"а"}},
+        {endings({u"ія", u"оя"}), EndingAction{1, u"ї"}, EndingAction{1, u"ї"}},
+        {endings({u"ея", u"єя"}), EndingAction{1, u"ї"}, EndingAction{1, u"ї"}},
+        {endings({u"ов"}), EndingAction{0, u"і"}, std::nullopt},
+        {endings({u"ір"}), EndingAction{2, u"ору"}, std::nullopt},
+        {endings({u"ів"}), EndingAction{2, u"ову"}, std::nullopt},
+        {endings({u"о"}), EndingAction{1, u"у"}, EndingAction{1, u"а"}},
+        {endings({u"я"}), EndingAction{1, u"і"}, EndingAction{1, u"і"}},
+        {endings({u"га"}), EndingAction{2, u"зі"}, EndingAction{2, u"ги"}},
+        {endings({u"ка"}), EndingAction{2, u"ці"}, EndingAction{2, u"ки"}},
+        {endings({u"а"}), EndingAction{1, u"і"}, EndingAction{1, u"и"}},
+        {endings({u"к"}), EndingAction{1, u"і"}, EndingAction{0, u"а"}},
+        {endings({u"м", u"с"}), EndingAction{0, u"у"}, EndingAction{0, u"а"}},
+        {endings({u"н", u"р"}), EndingAction{0, u"у"}, EndingAction{0, u"а"}},
+        {endings({u"в"}), EndingAction{0, u"у"}, std::nullopt},
+        {endings({u"т"}), std::nullopt, EndingAction{0, u"и"}},
+        {endings({u"д", u"г"}), EndingAction{0, u"у"}, EndingAction{0, u"а"}},
+        {endings({u"л", u"п"}), EndingAction{0, u"у"}, EndingAction{0, u"а"}},
+    };
+    // clang-format on
+    return rules;
+}
+
+RuleTable firstNameTable(std::optional<EndingAction> FirstNameRule::*action)
+{
+    RuleTable table;
+    for (const FirstNameRule& rule : firstNameRules())
+        if (rule.*action)
+            table.append(EndingRule{rule.endings, *(rule.*action)});
+    return table;
+}
+
+const RuleTable& patronymicDative()
+{
+    // clang-format off
+    static const RuleTable rules = {
+        {endings({u"а", u"к"}), {1, u"і"}},
+        {endings({u"ч"}), {0, u"у"}},
+    };
+    // clang-format on
+    return rules;
+}
+
+const RuleTable& patronymicGenitive()
+{
+    // clang-format off
+    static const RuleTable rules = {
+        {endings({u"а"}), {1, u"и"}},
+        {endings({u"к"}), {0, u"а"}},
+        {endings({u"ч"}), {0, u"а"}},
+    };
+    // clang-format on
+    return rules;
+}
+
+// Replaces the first occurrences of a character, at most 100 of them.
+QString replaceLimited(QString text, QChar from, QChar to)
+{
+    for (int i = 0; i < 100; ++i) {
+        const qsizetype at = text.indexOf(from);
+        if (at < 0)
+            break;
+        text[at] = to;
+    }
+    return text;
+}
+
+// Deletes "(...)" parts, at most 100; an "(" without a later ")" stays.
+QString dropParentheses(QString text)
+{
+    for (int i = 0; i < 100; ++i) {
+        const qsizetype open = text.indexOf(QLatin1Char('('));
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char(')'), open);
+        if (close < 0)
+            break;
+        text.remove(open, close - open + 1);
+    }
+    return text;
+}
+
+QString cleanNameList(const QString& text)
+{
+    QString clean = replaceLimited(text, QLatin1Char(','), QLatin1Char(' '));
+    clean = replaceLimited(clean, QLatin1Char('.'), QLatin1Char(' '));
+    clean = dropParentheses(clean);
+    clean = replaceLimited(clean, QLatin1Char('/'), QLatin1Char(' '));
+    return replaceLimited(clean, QLatin1Char('\\'), QLatin1Char(' '));
+}
+
+QString cleanNameWord(const QString& word)
+{
+    QString clean = trimBlanks(word);
+    for (QChar c : {QLatin1Char('.'), QLatin1Char(','), QLatin1Char('/'), QLatin1Char('\\')}) {
+        const qsizetype at = clean.indexOf(c);
+        if (at >= 0)
+            clean.remove(at, 1);
+    }
+    const qsizetype open = clean.indexOf(QLatin1Char('('));
+    return open < 0 ? clean : clean.left(open);
+}
+
+// Words 1, 4, 7 are surnames, 2, 5, 8 first names, 3, 6, 9 patronymics.
+QString declineNameWord(const QStringList& words, qsizetype index)
+{
+    const QString& word = words.at(index);
+    switch (index % 3) {
+    case 0: {
+        const qsizetype patronymic = index + 2;
+        return SurnameDative(word, patronymic < words.size() ? words.at(patronymic) : QString());
+    }
+    case 1:
+        return FirstNameDative(word);
+    default:
+        return PatronymicDative(word);
+    }
+}
+
+} // namespace
+
+QString SurnameDative(const QString& surname, const QString& patronymic)
+{
+    const bool female = patronymicEndsWith(patronymic, QChar(0x0430)); // а
+    return applyRules(surname, female ? femaleSurnameDative() : maleSurnameDative());
+}
+
+QString SurnameGenitive(const QString& surname, const QString& patronymic)
+{
+    const bool male = patronymicEndsWith(patronymic, QChar(0x0447)); // ч
+    return applyRules(surname, male ? maleSurnameGenitive() : femaleSurnameGenitive());
+}
+
+QString FirstNameDative(const QString& firstName)
+{
+    static const RuleTable rules = firstNameTable(&FirstNameRule::dative);
+    return applyRules(firstName, rules);
+}
+
+QString FirstNameGenitive(const QString& firstName)
+{
+    static const RuleTable rules = firstNameTable(&FirstNameRule::genitive);
+    return applyRules(firstName, rules);
+}
+
+QString PatronymicDative(const QString& patronymic)
+{
+    return applyRules(patronymic, patronymicDative());
+}
+
+QString PatronymicGenitive(const QString& patronymic)
+{
+    return applyRules(patronymic, patronymicGenitive());
+}
+
+QString NamesToDative(const QString& text)
+{
+    const QString trimmed = trimBlanks(text);
+    if (!trimmed.contains(QLatin1Char(' ')))
+        return QString();
+    QStringList words = cleanNameList(trimmed).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    words = words.mid(0, 9);
+    for (QString& word : words)
+        word = cleanNameWord(word);
+    QString result;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words.at(i).isEmpty())
+            continue;
+        if (i > 0)
+            result += i % 3 == 0 ? QStringLiteral(" та ") : QStringLiteral(" ");
+        result += declineNameWord(words, i);
+    }
+    return result;
+}
+
+QString NameToGenitive(const QString& text)
+{
+    const QStringList pieces = SplitText(text, QLatin1Char(' ')).Items;
+    if (pieces.size() <= 1)
+        return trimBlanks(text);
+    if (pieces.size() == 2)
+        return trimBlanks(text) + QLatin1Char(' ');
+    return SurnameGenitive(pieces.at(0), pieces.at(2)) + QLatin1Char(' ') +
+           FirstNameGenitive(pieces.at(1)) + QLatin1Char(' ') + PatronymicGenitive(pieces.at(2));
+}
+
+QString FamilyInitials(const QString& text, bool surnameFirst)
+{
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (text.indexOf(QLatin1Char('.')) == 1 || blank < 0)
+        return text; // already initials first, or a single word
+    const QString surname = text.left(blank);
+    QString rest = trimBlanks(text.mid(blank + 1));
+    QString initials;
+    if (rest.contains(QLatin1Char(' '))) {
+        initials = QLatin1Char(' ') + rest.at(0) + QLatin1Char('.');
+        rest = trimBlanks(rest.mid(rest.indexOf(QLatin1Char(' ')) + 1));
+    } else if (rest.contains(QLatin1Char('.'))) {
+        initials = rest.at(0) + QLatin1Char('.');
+        rest = trimBlanks(rest.mid(rest.indexOf(QLatin1Char('.')) + 1));
+    }
+    if (!rest.isEmpty())
+        initials += QLatin1Char(' ') + rest.at(0) + QLatin1Char('.');
+    QString result = surnameFirst ? surname + QLatin1Char(' ') + trimBlanks(initials)
+                                  : trimBlanks(initials) + QLatin1Char(' ') + surname;
+    if (result.startsWith(QLatin1Char('.')))
+        result.remove(0, 1);
+    const qsizetype doubled = result.indexOf(QLatin1String(".."));
+    if (doubled >= 0)
+        result.remove(doubled, 1);
+    return result;
+}
+
+// --- Document-number templates -------------------------------------------
+
+namespace {
+
+// A number text cut at its separators: parts[i] follows separators[i - 1].
+struct NumberParts
+{
+    QStringList parts;
+    QList<QChar> separators;
+};
+
+// Cuts in passes, each trying "/", then "\", then "-" on what remains.
+NumberParts cutNumber(const QString& number)
+{
+    static const std::array<QChar, 3> kinds = {QLatin1Char('/'), QLatin1Char('\\'),
+                                               QLatin1Char('-')};
+    const auto holdsSeparator = [](const QString& text) {
+        return std::any_of(kinds.begin(), kinds.end(), [&](QChar c) { return text.contains(c); });
+    };
+    NumberParts cut;
+    QString rest = number;
+    while (holdsSeparator(rest)) {
+        for (QChar kind : kinds) {
+            const qsizetype at = rest.indexOf(kind);
+            if (at < 0)
+                continue;
+            cut.parts.append(rest.left(at));
+            cut.separators.append(kind);
+            rest = rest.mid(at + 1);
+        }
+    }
+    if (!rest.isEmpty())
+        cut.parts.append(rest);
+    return cut;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString rewritePart(const QString& part, int role, const QString& departmentCode, const QDate& date)
+{
+    switch (role) {
+    case RoleRunningNumber:
+        return IncrementTrailingNumber(part);
+    case RoleYear: {
+        const QString year = QString::number(date.year());
+        if (part.size() != 2)
+            return year;
+        const QString shortYear = year.mid(2, 2);
+        return shortYear.size() == 1 ? QLatin1Char('0') + shortYear : shortYear;
+    }
+    case RoleMonth:
+        return twoDigits(date.month());
+    case RoleDay:
+        return twoDigits(date.day());
+    case RoleDepartment:
+        return departmentCode;
+    default:
+        return part;
+    }
+}
+
+} // namespace
+
+QString IncrementTrailingNumber(const QString& number)
+{
+    static const QString zeros(40, QLatin1Char('0'));
+    qsizetype prefixLength = number.size();
+    while (prefixLength > 0 && isDigit(number.at(prefixLength - 1)))
+        --prefixLength;
+    if (number.isEmpty())
+        throw ConversionError(DelphiFormat::intErrorText(QString()));
+    if (prefixLength == number.size())
+        return number.left(number.size() - 2) + QStringLiteral("01");
+    const QString run = number.mid(prefixLength);
+    const qint64 value = DelphiFormat::strToInt64(run);
+    if (value == std::numeric_limits<qint64>::max())
+        throw ConversionError(DelphiFormat::intErrorText(run)); // no next number
+    const QString digits = QString::number(value + 1);
+    const qsizetype padding = number.size() - prefixLength - digits.size();
+    return number.left(prefixLength) + zeros.left(std::max<qsizetype>(padding, 0)) + digits;
+}
+
+QString NumberFromTemplate(const QString& lastNumber, const QString& departmentCode, int role1,
+                           int role2, int role3, const QDateTime& date)
+{
+    const QDate day = date.isValid() ? date.date() : QDate::currentDate();
+    NumberParts cut = cutNumber(lastNumber);
+    const std::array<int, 3> roles = {role1, role2, role3};
+    for (qsizetype i = 0; i < cut.parts.size() && i < qsizetype(roles.size()); ++i)
+        cut.parts[i] = rewritePart(cut.parts.at(i), roles.at(i), departmentCode, day);
+    QString result = cut.parts.value(0);
+    for (qsizetype i = 1; i < cut.parts.size(); ++i)
+        result += cut.separators.at(i - 1) + cut.parts.at(i);
+    return result;
+}
+
+QString IncrementNumberPart(const QString& number, const QString& separator,
+                            const QString& secondPart, const QString& thirdPart, int index)
+{
+    QStringList parts = separator.isEmpty() ? QStringList{number} : number.split(separator);
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    if (index >= 1 && index <= parts.size())
+        parts[index - 1] = QString::number(qint64(TxtToInt(parts.at(index - 1))) + 1);
+    if (!secondPart.isEmpty() && parts.size() >= 2) {
+        const qsizetype point = secondPart.indexOf(QLatin1Char('.'));
+        parts[1] = point < 0 ? secondPart : secondPart.mid(point + 1, 2);
+    }
+    if (!thirdPart.isEmpty() && parts.size() >= 3)
+        parts[2] = thirdPart;
+    return parts.join(separator);
+}
+
+// --- String settings -------------------------------------------------------
+
+QString ReadRegString(Registry::Root root, const QString& key, const QString& name,
+                      const QString& def)
+{
+    return Registry(root).readString(key, name, def);
+}
+
+bool WriteRegString(Registry::Root root, const QString& key, const QString& name,
+                    const QString& text)
+{
+    return Registry(root).writeString(key, name, text);
+}
