@@ -1,0 +1,115 @@
+#include "data/NewCatalogue.h"
+
+#include "data/PasswordHash.h"
+#include "data/Schema.h"
+#include "data/SchemaInstaller.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+
+namespace {
+
+struct RightCode
+{
+    int code;
+    const char* name; // the member that holds the right; none for the codes nothing depends on
+};
+
+// The right codes the program reads at start.
+constexpr RightCode rightCodes[] = {
+    {60, "RightLogin"},
+    {70, "RightAgreement"},
+    {71, "RightPayment"},
+    {72, "RightTaxBlank"},
+    {73, "RightPrint"},
+    {74, "RightStatistics"},
+    {75, "RightSelect"},
+    {76, "RightImport"},
+    {77, nullptr},
+    {78, "RightHideSums"},
+    {79, nullptr},
+    {170, "RightDelAgreement"},
+    {171, "RightDelPayment"},
+    {172, "RightDelTaxBlank"},
+    {173, "RightRun"},
+};
+
+void checkLogin(const QString& login)
+{
+    const int size = Schema::find(QStringLiteral("Access"))->column(QStringLiteral("Login"))->size;
+    if (login.trimmed().isEmpty())
+        throw AppError(QStringLiteral("Не вказано ім'я користувача"));
+    if (login.size() > size)
+        throw AppError(QStringLiteral("Ім'я користувача довше за %1 символів").arg(size));
+}
+
+QVariant nameOf(const RightCode& right)
+{
+    return right.name ? QVariant(QString::fromLatin1(right.name))
+                      : QVariant(QMetaType(QMetaType::QString));
+}
+
+// A role holding every right code; returns its key.
+QVariant insertAdministratorRole(Connection& connection)
+{
+    const QVariant role = connection.insertReturningKey(
+        QStringLiteral("INSERT INTO Role (Name) VALUES (?)"),
+        {QVariant(QMetaType(QMetaType::QString))}, QStringLiteral("ID_Role"));
+    for (const RightCode& right : rightCodes)
+        connection.exec(QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) VALUES (?, ?)"),
+                        {role, right.code});
+    return role;
+}
+
+void insertAccess(Connection& connection, const QVariant& role, const NewCatalogue::FirstUser& user)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString name = user.name.isEmpty() ? user.login : user.name;
+    const SqlDialect& dialect = connection.dialect();
+    connection.exec(QStringLiteral("INSERT INTO Access (ID_Status, ID_Role, Login, %1, Name, "
+                                   "DateCreate, DateEdit) VALUES (1, ?, ?, ?, ?, ?, ?)")
+                        .arg(dialect.quoteName(QStringLiteral("Password"))),
+                    {role, user.login, PasswordHash::make(user.password), name, now, now});
+}
+
+} // namespace
+
+int NewCatalogue::insertRightCodes(Connection& connection)
+{
+    int inserted = 0;
+    for (const RightCode& right : rightCodes) {
+        const QVariant present = connection.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM TypeRole WHERE ID_TypeRole = ?"), {right.code});
+        if (present.toInt() > 0)
+            continue;
+        connection.exec(QStringLiteral("INSERT INTO TypeRole (ID_TypeRole, Name) VALUES (?, ?)"),
+                        {right.code, nameOf(right)});
+        ++inserted;
+    }
+    return inserted;
+}
+
+void NewCatalogue::create(Connection& connection, const QString& workFolder, const FirstUser& user)
+{
+    checkLogin(user.login);
+    Transaction transaction(connection);
+    SchemaInstaller(connection, workFolder).ensureAllTables();
+    insertRightCodes(connection);
+    insertAccess(connection, insertAdministratorRole(connection), user);
+    transaction.commit();
+}
+
+bool NewCatalogue::passwordMatches(Connection& connection, const QString& login,
+                                   const QString& password)
+{
+    QSqlQuery rows =
+        connection.query(QStringLiteral("SELECT Login, %1 FROM Access")
+                             .arg(connection.dialect().quoteName(QStringLiteral("Password"))));
+    while (rows.next())
+        if (rows.value(0).toString().compare(login, Qt::CaseInsensitive) == 0 &&
+            PasswordHash::verify(password, rows.value(1).toString()))
+            return true;
+    return false;
+}

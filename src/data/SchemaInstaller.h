@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/Schema.h"
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// Brings a database up to the schema: creates missing tables from the table
+// scripts of the work folder (or, without one, from the schema itself), adds
+// the columns older databases lack, and installs a generated script for
+// every table so that a fresh work folder has them all.
+class SchemaInstaller
+{
+public:
+    SchemaInstaller(Connection& connection, QString workFolder);
+
+    // "<work folder>/Sql/<table>.Sql"
+    QString scriptFile(const QString& table) const;
+    // The script that creates the table and its named orders on the engine in use.
+    QString generatedScript(const QString& table) const;
+    // Writes the generated script of every table whose script file is missing;
+    // returns the files written. Existing scripts are left as they are.
+    QStringList installScripts() const;
+
+    // Creates the table when the database lacks it: runs its script file when
+    // there is one, else the generated script, in one transaction. Returns
+    // whether it created the table; a script that fails or does not create
+    // the table throws a DbError naming the table.
+    bool ensureTable(const QString& table);
+    // ensureTable for each name, in order; returns the tables created.
+    QStringList ensureTables(const QStringList& tables);
+    // Every table of the schema.
+    QStringList ensureAllTables();
+
+    // Adds the column, declared as in the schema, when the table exists and
+    // lacks it; returns whether it added the column.
+    bool ensureColumn(const QString& table, const QString& column);
+    // The columns older databases lack; returns those added.
+    QList<Schema::AddedColumn> addMissingColumns();
+
+private:
+    QString existingScriptFile(const QString& table) const;
+    void runScript(const QString& table, const QString& script);
+
+    Connection& m_connection;
+    QString m_workFolder;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The two places of the program's string settings.
+namespace SettingsKeys {
+
+// Under the machine root: settings, automatic login, version.
+inline QString program()
+{
+    return QStringLiteral("\\SOFTWARE\\Vorn2");
+}
+
+// Under the user root: last login, server and database of the connection.
+inline QString connection()
+{
+    return QStringLiteral("\\Software\\ODBC\\ODBC.INI\\Vorn2");
+}
+
+// Name of the remembered connection password in the credential store.
+inline QString passwordEntry()
+{
+    return QStringLiteral("Password");
+}
+
+} // namespace SettingsKeys
