@@ -232,8 +232,10 @@ QVariant RoundVariant(const QVariant& value, int decimals, bool asText,
     const double v = value.toDouble();
     const double scale = std::pow(10.0, n);
     const double whole = std::trunc(v);
-    // nearbyint rounds halves to even in the default rounding mode.
-    const double rounded = whole + std::nearbyint((v - whole) * scale) / scale;
+    // nearbyint rounds halves to even in the default rounding mode. With no
+    // decimals the parity is the whole number's, so the value itself is rounded.
+    const double rounded =
+        n == 0 ? std::nearbyint(v) : whole + std::nearbyint((v - whole) * scale) / scale;
     if (!asText)
         return rounded;
     QString text = trimBlanks(DelphiFormat::floatToStr(rounded, locale));
@@ -942,7 +944,7 @@ QString IncrementTrailingNumber(const QString& number)
     if (number.isEmpty())
         throw ConversionError(DelphiFormat::intErrorText(QString()));
     if (prefixLength == number.size())
-        return number.left(number.size() - 2) + QStringLiteral("01");
+        return number.left(std::max<qsizetype>(number.size() - 2, 0)) + QStringLiteral("01");
     const QString run = number.mid(prefixLength);
     const qint64 value = DelphiFormat::strToInt64(run);
     if (value == std::numeric_limits<qint64>::max())
