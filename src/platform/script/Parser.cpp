@@ -258,10 +258,11 @@ NodePtr Parser::primary()
     failAtCurrent(QStringLiteral("Ожидается значение"));
 }
 
-// Name, Module.Dataset.Field or Dataset."Field", then an optional argument list.
-NodePtr Parser::nameOrCall()
+// Name, Module.Dataset.Field or Dataset."Field".
+QString Parser::qualifiedName()
 {
-    const int position = m_token.position;
+    if (m_token.kind != TokenKind::Name)
+        failAtCurrent(QStringLiteral("Ожидается имя"));
     QString name = m_token.text;
     advance();
     while (acceptSymbol(".")) {
@@ -270,20 +271,29 @@ NodePtr Parser::nameOrCall()
         name += QLatin1Char('.') + m_token.text;
         advance();
     }
-    if (!isSymbol("(")) {
-        auto node = makeNode(NodeKind::Identifier, position);
-        node->name = name;
-        return node;
-    }
-    advance();
-    auto node = makeNode(NodeKind::Call, position);
+    return name;
+}
+
+// ( expression {, expression} ), or nothing when no parenthesis follows.
+std::vector<NodePtr> Parser::argumentList()
+{
+    std::vector<NodePtr> arguments;
+    if (!acceptSymbol("(") || acceptSymbol(")"))
+        return arguments;
+    do {
+        arguments.push_back(parseExpression());
+    } while (acceptSymbol(","));
+    expectSymbol(")");
+    return arguments;
+}
+
+NodePtr Parser::nameOrCall()
+{
+    const int position = m_token.position;
+    const QString name = qualifiedName();
+    auto node = makeNode(isSymbol("(") ? NodeKind::Call : NodeKind::Identifier, position);
     node->name = name;
-    if (!acceptSymbol(")")) {
-        do {
-            node->children.push_back(parseExpression());
-        } while (acceptSymbol(","));
-        expectSymbol(")");
-    }
+    node->children = argumentList();
     return node;
 }
 

@@ -32,6 +32,8 @@ protected:
     [[noreturn]] void fail(const QString& problem, int position) const;
     [[noreturn]] void failAtCurrent(const QString& problem) const;
     QString currentText() const;
+    QString qualifiedName();
+    std::vector<NodePtr> argumentList();
 
     Lexer m_lexer;
     Token m_token;

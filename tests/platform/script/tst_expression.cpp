@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "ScriptChecks.h"
+
 #include "platform/script/Expression.h"
 #include "platform/script/Variables.h"
 
@@ -9,6 +11,9 @@
 using script::Expression;
 using script::ParseOptions;
 using script::ScriptError;
+
+using ScriptChecks::compareValue;
+using ScriptChecks::expectError;
 
 namespace {
 
@@ -54,17 +59,6 @@ public:
 QVariant evaluate(const QString& text, ParseOptions options = {})
 {
     return Expression::parse(text, options).evaluate(TestResolver());
-}
-
-// Null, or the same type and value.
-void compareValue(const QVariant& actual, const QVariant& expected)
-{
-    if (!expected.isValid()) {
-        QVERIFY2(!actual.isValid() || actual.isNull(), qPrintable(actual.toString()));
-        return;
-    }
-    QCOMPARE(actual.typeId(), expected.typeId());
-    QCOMPARE(actual, expected);
 }
 
 } // namespace
@@ -319,12 +313,7 @@ void TestExpression::errors()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    try {
-        evaluate(text);
-        QFAIL("no error");
-    } catch (const ScriptError& error) {
-        QCOMPARE(error.text(), message);
-    }
+    expectError([&] { evaluate(text); }, message);
 }
 
 void TestExpression::identifiersAreListedOnceInOrder()
