@@ -41,8 +41,8 @@ public:
     void setCatalog(const MetaCatalog* catalog) { m_catalog = catalog; }
     const MetaCatalog* catalog() const { return m_catalog; }
 
-    // Runs one statement with bound values; throws DbError.
-    void exec(const QString& sql, const QVariantList& binds = {});
+    // Runs one statement with bound values; throws DbError. "SET DATEFORMAT" is skipped.
+    int exec(const QString& sql, const QVariantList& binds = {}); // returns rows affected
     // Runs a SELECT and returns it forward-only, ready for next(); throws DbError.
     QSqlQuery query(const QString& sql, const QVariantList& binds = {});
     // First column of the first row, Null when there is no row.
@@ -52,6 +52,10 @@ public:
                                 const QString& keyColumn);
     // Splits the script and runs each statement in order; a failure names the statement.
     void runScript(const QString& text);
+
+    // SQLite: the declared type of each result column of a SELECT ("" for expressions);
+    // empty on PostgreSQL, whose driver reports column types itself.
+    QStringList declaredColumnTypes(const QString& sql);
 
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);

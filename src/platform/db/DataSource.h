@@ -51,6 +51,8 @@ private:
         Scroll
     };
     void notify(Event event, Field* field = nullptr);
+    // Posts the details' pending rows before the master moves or posts.
+    void checkBrowseMode();
     void addDetail(Dataset* detail);
     void removeDetail(Dataset* detail);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DataSource.h"
 #include "platform/db/DatasetState.h"
 #include "platform/db/Field.h"
 
@@ -17,6 +18,7 @@
 
 class Connection;
 class DataSource;
+class QSqlRecord;
 struct TableMeta;
 
 // How a dataset reads: a whole table in a named or listed order, a query
@@ -187,6 +189,9 @@ public:
     Handler AfterCancel, AfterScroll, AfterRefresh;
     Handler OnCalcFields;
 
+    // The stored column of a field in a row (for resolvers of filter expressions).
+    int storedColumn(const Field& field) const;
+
 private:
     friend class Field;
     friend class DataSource;
@@ -201,36 +206,55 @@ private:
     void readRows();
     QString selectSql(QVariantList& binds) const;
     QString orderByClause() const;
+    QString effectiveUpdateTable() const;
     const TableMeta* tableMeta(const QString& table) const;
-    void bindFields(const class QSqlRecord& record, const QList<int>& declaredTypes);
+    QList<const TableMeta*> metaSources() const;
+    void bindFields(const QSqlRecord& record, const QStringList& declaredTypes);
+    QString spellingInText(const QString& name) const;
+    void loadUpdateColumns(const TableMeta* updateMeta);
     void calculate(Row& row);
     void rebuildView();
+    void invalidateIndexes();
+    bool filtering() const;
+    void parseFilter();
     bool passesFilter(const Row& row) const;
     void applyFilterChange();
-    // moving
-    void moveTo(int viewIndex, bool bof, bool eof);
-    void afterMove();
+    void reloadKeepingRow();
+    // moving and finding
+    void moveTo(int viewIndex, bool bof, bool eof, bool dataChanged = false);
     const Row* currentRowData() const;
     const QVariantList* recordValues() const;
+    QString locateKey(const QList<Field*>& fields, const QVariantList& values,
+                      bool caseInsensitive) const;
+    int findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const;
+    int scanPartial(const QList<Field*>& fields, const QVariantList& wanted,
+                    bool caseInsensitive) const;
+    int positionOf(Bookmark bookmark) const;
+    QVariantList keyValues(const QVariantList& values) const;
+    int findByKey(const QVariantList& key) const;
     // editing
     void startInsert(bool append);
+    void fillLinkFields();
+    void discardBuffer();
+    QVariant fieldValue(const Field& field) const;
+    QVariant oldFieldValue(const Field& field) const;
     void setFieldValue(Field& field, const QVariant& value);
+    bool isUpdatable(const Field& field) const;
+    QString writeTable() const;
+    QString keyCondition(QVariantList& binds, const QVariantList& values) const;
     void writeInsert();
     void writeUpdate();
     void writeDelete(const Row& row);
-    QVariantList keyValues(const QVariantList& values) const;
-    int findByKey(const QVariantList& key) const;
     void checkRequired() const;
     void checkWritable() const;
     void checkActive() const;
     void setState(DatasetState state);
     // links
     void notify(int event, Field* field = nullptr);
-    void masterChanged(int event);
-    void masterCheckBrowseMode();
-    void reloadKeepingRow();
-    void fillLinkFields();
+    void masterChanged(int event, Field* field);
+    void masterSourceGone(DataSource* source);
     QVariantList masterLinkValues() const;
+    void fillParamsFromMaster();
     void fire(const Handler& handler);
 
     ComponentKind m_component;

@@ -38,7 +38,8 @@ public:
     void setDisplayWidth(int width) { m_displayWidth = width; }
     bool Required() const { return m_required; }
     void setRequired(bool required) { m_required = required; }
-    bool ReadOnly() const { return m_readOnly; }
+    // Read-only when set so, or when the column is not one of the update table's.
+    bool ReadOnly() const { return m_readOnly || m_outsideUpdateTable; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool Calculated() const { return m_calculated; }
     // Delphi-style pattern: "0.00", "#,##0.00" for numbers, "dd.mm.yyyy hh:nn" for dates.
@@ -91,6 +92,7 @@ private:
     int m_displayWidth = 0;
     bool m_required = false;
     bool m_readOnly = false;
+    bool m_outsideUpdateTable = false;
     bool m_calculated = false;
     bool m_sizeFixed = false; // set by the program before open: keep it
     QString m_displayFormat;

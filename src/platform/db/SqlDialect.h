@@ -73,6 +73,9 @@ public:
     // Splits a script at "go" lines and then into single statements at
     // semicolons outside quotes and comments; empty statements are dropped.
     static QStringList splitScript(const QString& text);
+    // Replaces ":Name" parameters outside quotes and comments by "?" and lists
+    // their names in order ("::" casts are left alone).
+    static QString positionalParams(const QString& text, QStringList& names);
     // Text stored for a timestamp on SQLite: "YYYY-MM-DD HH:MM:SS".
     static QString isoDateTimeText(const QDateTime& value);
     static QDateTime parseIsoDateTime(const QString& text);

@@ -1,0 +1,223 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/SqliteFunctions.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInteger>
+#include <QSqlDriver>
+#include <QSqlError>
+
+struct Connection::SqliteExtras
+{
+    SqliteFunctions functions;
+};
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("vorn_db_%1").arg(++counter);
+}
+
+QString reasonOf(const QSqlError& error)
+{
+    const QString server = error.databaseText().trimmed();
+    return server.isEmpty() ? error.text().trimmed() : server;
+}
+
+} // namespace
+
+Connection::Connection(const Params& params, const QString& name)
+    : m_params(params), m_name(name), m_dialect(&SqlDialect::forEngine(params.engine))
+{}
+
+std::unique_ptr<Connection> Connection::open(const Params& params)
+{
+    std::unique_ptr<Connection> connection(new Connection(params, nextConnectionName()));
+    QSqlDatabase& db = connection->m_db;
+    if (params.engine == Engine::SQLite) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->m_name);
+        db.setDatabaseName(params.file);
+        // Two processes on one file wait for each other instead of failing.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection->m_name);
+        db.setHostName(params.host);
+        db.setPort(params.port);
+        db.setDatabaseName(params.database);
+        db.setUserName(params.login);
+        db.setPassword(params.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!db.open())
+        throw DbError(reasonOf(db.lastError()));
+    if (params.engine == Engine::SQLite)
+        connection->prepareSqlite();
+    else
+        connection->preparePostgres();
+    return connection;
+}
+
+Connection::~Connection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::prepareSqlite()
+{
+    const QVariant handle = m_db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        m_sqlite = std::make_unique<SqliteExtras>();
+        m_sqlite->functions.registerOn(*static_cast<sqlite3* const*>(handle.constData()));
+    }
+    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    query(QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
+void Connection::preparePostgres()
+{
+    exec(QStringLiteral("SET standard_conforming_strings = on"));
+    exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+    const QVariant collation =
+        scalar(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'uk-x-icu'"));
+    if (collation.isNull()) {
+        // A server without the ICU entry: try to declare it (needs ICU and the right).
+        QSqlQuery create(m_db);
+        create.exec(QStringLiteral(
+            "CREATE COLLATION IF NOT EXISTS \"uk-x-icu\" (provider = icu, locale = 'uk')"));
+    }
+}
+
+QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& value : binds)
+                q.addBindValue(m_dialect->bindValue(value));
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        QString reason = reasonOf(q.lastError());
+        if (reason.isEmpty() && !m_db.isOpen())
+            reason = QStringLiteral("З'єднання з базою даних втрачено.");
+        throw DbError(reason);
+    }
+    return q;
+}
+
+int Connection::exec(const QString& sql, const QVariantList& binds)
+{
+    if (SqlDialect::isIgnoredStatement(sql))
+        return 0;
+    return run(sql, binds).numRowsAffected();
+}
+
+QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
+{
+    return run(sql, binds);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = run(sql, binds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,
+                                        const QString& keyColumn)
+{
+    QSqlQuery q = run(m_dialect->insertReturning(insertSql, keyColumn), binds);
+    if (m_dialect->keyFromLastInsertId())
+        return q.lastInsertId();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Connection::runScript(const QString& text)
+{
+    const QStringList statements = SqlDialect::splitScript(text);
+    for (const QString& statement : statements) {
+        try {
+            exec(statement);
+        } catch (const DbError& error) {
+            throw DbError(error.text() + QStringLiteral("\n") + statement);
+        }
+    }
+}
+
+bool Connection::tableExists(const QString& table)
+{
+    return m_dialect->tableExists(m_db, table);
+}
+
+bool Connection::columnExists(const QString& table, const QString& column)
+{
+    return m_dialect->columnExists(m_db, table, column);
+}
+
+void Connection::beginLevel()
+{
+    if (m_depth == 0)
+        exec(engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                        : QStringLiteral("BEGIN"));
+    else
+        exec(QStringLiteral("SAVEPOINT vorn_level_%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Connection::commitLevel()
+{
+    Q_ASSERT(m_depth > 0);
+    const int level = m_depth - 1;
+    if (level == 0)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
+    m_depth = level;
+}
+
+void Connection::rollbackLevel()
+{
+    Q_ASSERT(m_depth > 0);
+    const int level = m_depth - 1;
+    // The level ends whatever the server answers, so that later work starts clean.
+    m_depth = level;
+    if (level == 0) {
+        exec(QStringLiteral("ROLLBACK"));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT vorn_level_%1").arg(level));
+        exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
+    }
+}
+
+QStringList Connection::declaredColumnTypes(const QString& sql)
+{
+    QStringList types;
+    if (engine() != Engine::SQLite)
+        return types;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return types;
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) !=
+            SQLITE_OK ||
+        !statement)
+        return types;
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i)
+        types.append(QString::fromUtf8(sqlite3_column_decltype(statement, i)));
+    sqlite3_finalize(statement);
+    return types;
+}

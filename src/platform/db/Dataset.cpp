@@ -1,0 +1,1428 @@
+#include "platform/db/Dataset.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/Transaction.h"
+#include "platform/script/Expression.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+enum Event
+{
+    ActiveEvent,
+    StateEvent,
+    DataEvent,
+    RecordEvent,
+    ScrollEvent
+};
+
+QStringList splitNames(const QString& names)
+{
+    QStringList list;
+    for (const QString& name : names.split(u';', Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            list.append(name.trimmed());
+    return list;
+}
+
+FieldType typeOfColumn(const ColumnMeta& column)
+{
+    switch (column.type) {
+    case ColumnType::Integer:
+        return column.key == KeyKind::Identity ? FieldType::AutoInc : FieldType::Integer;
+    case ColumnType::Bit:
+        return FieldType::Boolean;
+    case ColumnType::Varchar:
+        return FieldType::String;
+    case ColumnType::Float:
+        return FieldType::Float;
+    case ColumnType::DateTime:
+        return FieldType::DateTime;
+    case ColumnType::Memo:
+        return FieldType::Memo;
+    }
+    return FieldType::Unknown;
+}
+
+// SQLite's declared column type ("varchar(50)", "timestamp", ...).
+FieldType typeOfDeclared(const QString& declared, int& size)
+{
+    const QString type = declared.trimmed().toLower();
+    static const QRegularExpression sized(QStringLiteral("\\((\\d+)\\)"));
+    const QRegularExpressionMatch match = sized.match(type);
+    if (match.hasMatch())
+        size = match.captured(1).toInt();
+    if (type.startsWith(u"varchar") || type.startsWith(u"char") || type.startsWith(u"nvarchar"))
+        return FieldType::String;
+    if (type == u"text")
+        return FieldType::Memo;
+    if (type == u"smallint" || type == u"bit" || type == u"boolean")
+        return FieldType::Boolean;
+    if (type == u"bigint")
+        return FieldType::LargeInt;
+    if (type.startsWith(u"int"))
+        return FieldType::Integer;
+    if (type.startsWith(u"double") || type == u"float" || type == u"real" ||
+        type.startsWith(u"numeric") || type.startsWith(u"decimal"))
+        return FieldType::Float;
+    if (type.startsWith(u"timestamp") || type.startsWith(u"date"))
+        return FieldType::DateTime;
+    return FieldType::Unknown;
+}
+
+// PostgreSQL type oids the schema uses, then the driver's value type.
+FieldType typeOfDriverField(const QSqlField& field, Engine engine, int& size)
+{
+    if (engine == Engine::PostgreSQL) {
+        switch (field.typeID()) {
+        case 16: // bool
+        case 21: // int2: bit columns
+            return FieldType::Boolean;
+        case 23:
+            return FieldType::Integer;
+        case 20:
+            return FieldType::LargeInt;
+        case 700:
+        case 701:
+        case 1700:
+            return FieldType::Float;
+        case 1042:
+        case 1043:
+            size = qMax(0, field.length());
+            return FieldType::String;
+        case 25:
+            return FieldType::Memo;
+        case 1082:
+        case 1114:
+        case 1184:
+            return FieldType::DateTime;
+        default:
+            break;
+        }
+    }
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+        return engine == Engine::SQLite ? FieldType::Integer : FieldType::LargeInt;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QString:
+        return FieldType::String;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return FieldType::DateTime;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+bool sameValue(const Field& field, const QVariant& a, const QVariant& b)
+{
+    const QVariant left = field.fromStored(a), right = field.fromStored(b);
+    if (left.isNull() || right.isNull())
+        return left.isNull() == right.isNull();
+    return left == right;
+}
+
+} // namespace
+
+struct Dataset::Impl
+{
+    script::Expression filter;
+    QList<QPair<QString, int>> filterColumns; // identifier -> stored column
+    // Locate indexes: "fields|case" -> normalised key -> first view position.
+    QHash<QString, QHash<QString, int>> locateIndexes;
+    QSet<QString> updateColumns; // lower-case columns of the update table
+    QString identityColumn;
+    QVariantList lastLinkValues;
+};
+
+namespace {
+
+class RowResolver : public script::Resolver
+{
+public:
+    RowResolver(const Dataset& dataset, const QVariantList& values)
+        : m_dataset(dataset), m_values(values)
+    {}
+    bool identifier(const QString& name, QVariant& value) const override
+    {
+        const Field* field = m_dataset.FindField(name);
+        if (!field || field->Index() < 0)
+            return false;
+        value = field->fromStored(m_values.value(m_dataset.storedColumn(*field)));
+        return true;
+    }
+
+private:
+    const Dataset& m_dataset;
+    const QVariantList& m_values;
+};
+
+} // namespace
+
+Dataset::Dataset(ComponentKind component, QObject* parent)
+    : QObject(parent), m_component(component),
+      m_kind(component == ComponentKind::EngineTable || component == ComponentKind::AdoTable
+                 ? DatasetKind::Table
+                 : DatasetKind::Query),
+      m_impl(std::make_unique<Impl>())
+{}
+
+Dataset::~Dataset()
+{
+    if (m_masterSource)
+        m_masterSource->removeDetail(this);
+    if (m_paramSource)
+        m_paramSource->removeDetail(this);
+}
+
+// --- source -----------------------------------------------------------------
+
+void Dataset::setConnection(Connection* connection)
+{
+    m_connection = connection;
+}
+
+void Dataset::setTableName(const QString& table)
+{
+    m_tableName = SqlDialect::plainTableName(table);
+    m_kind = DatasetKind::Table;
+}
+
+void Dataset::setCommandText(const QString& text)
+{
+    m_commandText = text;
+    if (m_kind == DatasetKind::Table)
+        m_kind = DatasetKind::Query;
+}
+
+void Dataset::setUpdateTable(const QString& table, const QString& keyFields)
+{
+    m_updateTable = SqlDialect::plainTableName(table);
+    m_keyFields = splitNames(keyFields);
+}
+
+QString Dataset::effectiveUpdateTable() const
+{
+    if (!m_updateTable.isEmpty())
+        return m_updateTable;
+    return m_kind == DatasetKind::Table ? m_tableName : QString();
+}
+
+QStringList Dataset::KeyFields() const
+{
+    if (!m_keyFields.isEmpty())
+        return m_keyFields;
+    const TableMeta* meta = tableMeta(effectiveUpdateTable());
+    return meta ? meta->keyColumns() : QStringList();
+}
+
+void Dataset::setIndexName(const QString& name)
+{
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (Active() && m_kind == DatasetKind::Table)
+        reloadKeepingRow();
+}
+
+void Dataset::setIndexFieldNames(const QString& fields)
+{
+    m_indexFieldNames = fields;
+    m_indexName.clear();
+    if (Active() && m_kind == DatasetKind::Table)
+        reloadKeepingRow();
+}
+
+// --- parameters ---------------------------------------------------------------
+
+QStringList Dataset::ParamNames() const
+{
+    QStringList names;
+    SqlDialect::positionalParams(m_commandText, names);
+    names.removeDuplicates();
+    return names;
+}
+
+QVariant Dataset::ParamValue(const QString& name) const
+{
+    return m_params.value(name.toLower());
+}
+
+void Dataset::setParamValue(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.toLower(), value);
+}
+
+// --- master-detail ------------------------------------------------------------
+
+void Dataset::setMasterSource(DataSource* master, const QString& masterFields,
+                              const QString& detailFields)
+{
+    if (m_masterSource)
+        m_masterSource->removeDetail(this);
+    m_masterSource = master;
+    m_masterFields = masterFields;
+    m_masterFieldList = splitNames(masterFields);
+    m_detailFieldList = detailFields.isEmpty() ? m_masterFieldList : splitNames(detailFields);
+    if (m_detailFieldList.size() != m_masterFieldList.size())
+        throw DbError(QStringLiteral("Кількість полів зв'язку головного й підлеглого наборів "
+                                     "даних різна."));
+    if (m_masterSource)
+        m_masterSource->addDetail(this);
+}
+
+void Dataset::setDataSource(DataSource* master)
+{
+    if (m_paramSource)
+        m_paramSource->removeDetail(this);
+    m_paramSource = master;
+    if (m_paramSource)
+        m_paramSource->addDetail(this);
+}
+
+void Dataset::masterSourceGone(DataSource* source)
+{
+    if (m_masterSource == source)
+        m_masterSource = nullptr;
+    if (m_paramSource == source)
+        m_paramSource = nullptr;
+}
+
+QVariantList Dataset::masterLinkValues() const
+{
+    QVariantList values;
+    Dataset* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    for (const QString& name : m_masterFieldList) {
+        const Field* field = master && master->Active() ? master->FindField(name) : nullptr;
+        values.append(field && field->Index() >= 0 ? field->Value() : QVariant());
+    }
+    return values;
+}
+
+void Dataset::fillParamsFromMaster()
+{
+    Dataset* master = m_paramSource ? m_paramSource->dataSet() : nullptr;
+    if (!master || !master->Active())
+        return;
+    for (const QString& name : ParamNames())
+        if (const Field* field = master->FindField(name); field && field->Index() >= 0)
+            setParamValue(name, field->Value());
+}
+
+void Dataset::masterChanged(int event, Field* field)
+{
+    if (!Active())
+        return;
+    if (event == RecordEvent && field) {
+        const bool isLink = m_masterFieldList.contains(field->FieldName(), Qt::CaseInsensitive);
+        if (!isLink)
+            return;
+    }
+    if (m_paramSource) {
+        Dataset* master = m_paramSource->dataSet();
+        if (!master || !master->Active() || event == RecordEvent || event == StateEvent)
+            return;
+        Close();
+        fillParamsFromMaster();
+        Open();
+        return;
+    }
+    if (!m_masterSource)
+        return;
+    const QVariantList link = masterLinkValues();
+    if ((event == StateEvent || event == RecordEvent) && link == m_impl->lastLinkValues)
+        return;
+    CheckBrowseMode();
+    readRows();
+    moveTo(m_view.empty() ? -1 : 0, true, m_view.empty(), true);
+}
+
+// --- filter -------------------------------------------------------------------
+
+void Dataset::setFilter(const QString& text)
+{
+    m_filterText = text;
+    applyFilterChange();
+}
+
+void Dataset::setFiltered(bool filtered)
+{
+    m_filtered = filtered;
+    applyFilterChange();
+}
+
+void Dataset::setFilterCaseInsensitive(bool caseInsensitive)
+{
+    m_filterCaseInsensitive = caseInsensitive;
+    applyFilterChange();
+}
+
+bool Dataset::filtering() const
+{
+    return m_filtered && !m_impl->filter.isEmpty();
+}
+
+void Dataset::parseFilter()
+{
+    m_impl->filter = script::Expression();
+    if (!m_filtered || m_filterText.trimmed().isEmpty())
+        return;
+    script::ParseOptions options;
+    options.filterSyntax = true;
+    options.caseInsensitive = m_filterCaseInsensitive;
+    m_impl->filter = script::Expression::parse(m_filterText, options);
+}
+
+void Dataset::applyFilterChange()
+{
+    if (!Active()) {
+        m_impl->filter = script::Expression();
+        return;
+    }
+    CheckBrowseMode();
+    parseFilter();
+    rebuildView();
+    notify(DataEvent);
+    First();
+}
+
+bool Dataset::passesFilter(const Row& row) const
+{
+    const RowResolver resolver(*this, row.values);
+    const QVariant result = m_impl->filter.evaluate(resolver);
+    return !result.isNull() && result.toBool();
+}
+
+// --- fields -------------------------------------------------------------------
+
+Field& Dataset::addCalculatedField(const QString& name, FieldType type, int size)
+{
+    if (Active())
+        throw DbError(QStringLiteral("Обчислюване поле додається лише до закритого набору даних."));
+    auto field = std::unique_ptr<Field>(new Field(this, name, type));
+    field->m_calculated = true;
+    field->m_size = size;
+    Field& added = *field;
+    m_fields.push_back(std::move(field));
+    return added;
+}
+
+void Dataset::setFieldSize(const QString& name, int size)
+{
+    m_fixedSizes.insert(name.toLower(), size);
+    if (Field* field = FindField(name)) {
+        field->m_size = size;
+        field->m_displayWidth = size;
+    }
+}
+
+Field& Dataset::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw DbError(QStringLiteral("Номер поля %1 поза межами.").arg(index));
+    return *m_fieldOrder[size_t(index)];
+}
+
+Field* Dataset::FindField(const QString& name) const
+{
+    return m_fieldByName.value(name.toLower(), nullptr);
+}
+
+Field& Dataset::FieldByName(const QString& name) const
+{
+    Field* field = FindField(name);
+    if (!field)
+        throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(name));
+    return *field;
+}
+
+QStringList Dataset::FieldNames() const
+{
+    QStringList names;
+    for (const Field* field : m_fieldOrder)
+        names.append(field->FieldName());
+    return names;
+}
+
+int Dataset::storedColumn(const Field& field) const
+{
+    return field.m_column;
+}
+
+const TableMeta* Dataset::tableMeta(const QString& table) const
+{
+    const MetaCatalog* catalog = m_connection ? m_connection->catalog() : nullptr;
+    return catalog && !table.isEmpty() ? catalog->table(table) : nullptr;
+}
+
+QList<const TableMeta*> Dataset::metaSources() const
+{
+    QList<const TableMeta*> metas;
+    const auto add = [&metas](const TableMeta* meta) {
+        if (meta && !metas.contains(meta))
+            metas.append(meta);
+    };
+    add(tableMeta(effectiveUpdateTable()));
+    add(tableMeta(m_tableName));
+    if (m_kind != DatasetKind::Table && m_connection && m_connection->catalog()) {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+        for (const QRegularExpressionMatch& match : word.globalMatch(m_commandText))
+            add(m_connection->catalog()->table(match.captured()));
+    }
+    return metas;
+}
+
+void Dataset::bindFields(const QSqlRecord& record, const QStringList& declaredTypes)
+{
+    const QList<const TableMeta*> metas = metaSources();
+    const TableMeta* updateMeta = tableMeta(effectiveUpdateTable());
+    loadUpdateColumns(updateMeta);
+
+    // Reuse the field objects of an earlier open by name, in order, so that
+    // pointers callers keep stay valid.
+    QHash<QString, QList<Field*>> unused;
+    std::vector<Field*> calculated;
+    for (const auto& field : m_fields) {
+        field->m_index = field->m_column = -1;
+        if (field->m_calculated)
+            calculated.push_back(field.get());
+        else
+            unused[field->m_name.toLower()].append(field.get());
+    }
+    m_fieldOrder.clear();
+    m_fieldByName.clear();
+    m_storedColumns = record.count();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField driverField = record.field(i);
+        QString name = driverField.name();
+        const ColumnMeta* column = nullptr;
+        bool fromUpdateTable = false;
+        for (const TableMeta* meta : metas)
+            if ((column = meta->column(name))) {
+                fromUpdateTable = meta == updateMeta || meta == tableMeta(m_tableName);
+                break;
+            }
+        int size = 0;
+        FieldType type;
+        if (column) {
+            name = column->name;
+            type = typeOfColumn(*column);
+            size = column->size;
+        } else {
+            name = spellingInText(name);
+            type = i < declaredTypes.size() && !declaredTypes[i].isEmpty()
+                       ? typeOfDeclared(declaredTypes[i], size)
+                       : typeOfDriverField(driverField, m_connection->engine(), size);
+            if (type == FieldType::Unknown)
+                type = typeOfDriverField(driverField, m_connection->engine(), size);
+        }
+        Field* field = nullptr;
+        QList<Field*>& candidates = unused[name.toLower()];
+        if (!candidates.isEmpty()) {
+            field = candidates.takeFirst();
+        } else {
+            m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type)));
+            field = m_fields.back().get();
+        }
+        field->m_name = name;
+        field->m_type = type;
+        if (!field->m_sizeFixed)
+            field->m_size = size;
+        if (const auto fixed = m_fixedSizes.constFind(name.toLower()); fixed != m_fixedSizes.cend())
+            field->m_size = field->m_displayWidth = *fixed;
+        field->m_required =
+            column && fromUpdateTable && column->required && column->key != KeyKind::Identity;
+        field->m_outsideUpdateTable =
+            !m_impl->updateColumns.isEmpty() && !m_impl->updateColumns.contains(name.toLower());
+        field->m_index = i;
+        field->m_column = i;
+        m_fieldOrder.push_back(field);
+    }
+    for (Field* field : calculated) {
+        field->m_index = int(m_fieldOrder.size());
+        field->m_column = m_storedColumns + int(m_fieldOrder.size()) - record.count();
+        m_fieldOrder.push_back(field);
+    }
+    for (Field* field : m_fieldOrder)
+        if (!m_fieldByName.contains(field->m_name.toLower()))
+            m_fieldByName.insert(field->m_name.toLower(), field);
+    // Fields of an earlier open that this result lacks stay reachable by name for
+    // callers holding them, but read as unbound.
+}
+
+QString Dataset::spellingInText(const QString& name) const
+{
+    if (m_commandText.isEmpty())
+        return name;
+    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = word.match(m_commandText);
+    return match.hasMatch() ? match.captured() : name;
+}
+
+void Dataset::loadUpdateColumns(const TableMeta* updateMeta)
+{
+    m_impl->updateColumns.clear();
+    m_impl->identityColumn.clear();
+    const QString table = effectiveUpdateTable();
+    if (table.isEmpty())
+        return;
+    if (updateMeta) {
+        for (const ColumnMeta& column : updateMeta->columns) {
+            m_impl->updateColumns.insert(column.name.toLower());
+            if (column.key == KeyKind::Identity)
+                m_impl->identityColumn = column.name;
+        }
+        return;
+    }
+    const QSqlRecord record = m_connection->database().record(table);
+    for (int i = 0; i < record.count(); ++i)
+        m_impl->updateColumns.insert(record.fieldName(i).toLower());
+}
+
+// --- reading ------------------------------------------------------------------
+
+QString Dataset::orderByClause() const
+{
+    QStringList terms;
+    if (!m_indexName.isEmpty()) {
+        const TableMeta* meta = tableMeta(m_tableName);
+        const IndexMeta* index = meta ? meta->index(m_indexName) : nullptr;
+        if (!index)
+            throw DbError(QStringLiteral("Індекс '%1' таблиці %2 не знайдено.")
+                              .arg(m_indexName, m_tableName));
+        terms = index->fields;
+    } else {
+        terms = splitNames(m_indexFieldNames);
+    }
+    if (terms.isEmpty())
+        return QString();
+    const SqlDialect& dialect = m_connection->dialect();
+    const TableMeta* meta = tableMeta(m_tableName);
+    QStringList order;
+    for (const QString& term : terms) {
+        QStringList words = term.split(u' ', Qt::SkipEmptyParts);
+        const QString name = words.takeFirst();
+        const ColumnMeta* column = meta ? meta->column(name) : nullptr;
+        QString expr = dialect.quoteName(name);
+        if (column && (column->type == ColumnType::Varchar || column->type == ColumnType::Memo))
+            expr = dialect.collated(expr);
+        if (!words.isEmpty())
+            expr += u' ' + words.join(u' ');
+        order.append(expr);
+    }
+    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+QString Dataset::selectSql(QVariantList& binds) const
+{
+    const SqlDialect& dialect = m_connection->dialect();
+    if (m_kind == DatasetKind::Table) {
+        if (m_tableName.isEmpty())
+            throw DbError(QStringLiteral("Не задано таблицю набору даних %1.").arg(objectName()));
+        QString sql = QStringLiteral("SELECT * FROM ") + dialect.quoteName(m_tableName);
+        if (m_masterSource) {
+            QStringList conditions;
+            for (const QString& field : m_detailFieldList)
+                conditions.append(dialect.quoteName(field) + QStringLiteral(" = ?"));
+            sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+            binds = m_impl->lastLinkValues;
+        }
+        return sql + orderByClause();
+    }
+    if (m_commandText.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Не задано текст запиту набору даних %1.").arg(objectName()));
+    QStringList names;
+    const QString sql = SqlDialect::positionalParams(m_commandText, names);
+    for (const QString& name : names)
+        binds.append(ParamValue(name));
+    return sql;
+}
+
+void Dataset::readRows()
+{
+    if (!m_connection)
+        throw DbError(QStringLiteral("Набір даних %1 не має з'єднання.").arg(objectName()));
+    if (m_masterSource)
+        m_impl->lastLinkValues = masterLinkValues();
+    QVariantList binds;
+    const QString sql = selectSql(binds);
+    QSqlQuery query = m_connection->query(sql, binds);
+    bindFields(query.record(), m_connection->declaredColumnTypes(sql));
+
+    const int stored = m_storedColumns;
+    const int total = int(m_fieldOrder.size());
+    std::vector<Row> rows;
+    while (query.next()) {
+        Row row;
+        row.values.reserve(total);
+        for (int i = 0; i < stored; ++i)
+            row.values.append(query.value(i));
+        for (int i = stored; i < total; ++i)
+            row.values.append(QVariant());
+        row.id = m_nextId++;
+        rows.push_back(std::move(row));
+    }
+    m_rows = std::move(rows);
+    for (Row& row : m_rows)
+        calculate(row);
+    parseFilter();
+    rebuildView();
+}
+
+void Dataset::rebuildView()
+{
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    const bool filter = filtering();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!filter || passesFilter(m_rows[i]))
+            m_view.push_back(int(i));
+    invalidateIndexes();
+}
+
+void Dataset::invalidateIndexes()
+{
+    m_impl->locateIndexes.clear();
+}
+
+void Dataset::calculate(Row& row)
+{
+    if (!OnCalcFields || m_storedColumns == int(m_fieldOrder.size()))
+        return;
+    for (int i = m_storedColumns; i < row.values.size(); ++i)
+        row.values[i] = QVariant();
+    const DatasetState previous = m_state;
+    Row* previousRow = m_calcRow;
+    m_state = DatasetState::CalcFields;
+    m_calcRow = &row;
+    const auto restore = qScopeGuard([&] {
+        m_state = previous;
+        m_calcRow = previousRow;
+    });
+    OnCalcFields(*this);
+}
+
+// --- life cycle ---------------------------------------------------------------
+
+void Dataset::Open()
+{
+    if (Active())
+        return;
+    if (m_kind == DatasetKind::Command)
+        throw DbError(QStringLiteral("Команда %1 не повертає рядків.").arg(objectName()));
+    fire(BeforeOpen);
+    if (m_paramSource)
+        fillParamsFromMaster();
+    readRows();
+    m_state = DatasetState::Browse;
+    m_cursor = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    notify(ActiveEvent);
+    fire(AfterOpen);
+    fire(AfterScroll);
+}
+
+void Dataset::Close()
+{
+    if (!Active())
+        return;
+    discardBuffer();
+    m_rows.clear();
+    m_view.clear();
+    invalidateIndexes();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    m_state = DatasetState::Inactive;
+    notify(ActiveEvent);
+}
+
+void Dataset::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    reloadKeepingRow();
+    fire(AfterRefresh);
+}
+
+void Dataset::reloadKeepingRow()
+{
+    const QStringList keys = KeyFields();
+    const Row* current = currentRowData();
+    const QVariantList key =
+        current && !keys.isEmpty() ? keyValues(current->values) : QVariantList();
+    const int oldPosition = m_cursor;
+    readRows();
+    int position = key.isEmpty() ? -1 : findByKey(key);
+    if (position < 0 && !m_view.empty())
+        position = qBound(0, oldPosition, int(m_view.size()) - 1);
+    m_cursor = m_view.empty() ? -1 : position;
+    m_bof = m_cursor <= 0;
+    m_eof = m_view.empty();
+    notify(DataEvent);
+    notify(ScrollEvent);
+}
+
+int Dataset::ExecSQL()
+{
+    if (!m_connection)
+        throw DbError(QStringLiteral("Набір даних %1 не має з'єднання.").arg(objectName()));
+    if (m_paramSource)
+        fillParamsFromMaster();
+    QStringList names;
+    const QString sql = SqlDialect::positionalParams(m_commandText, names);
+    QVariantList binds;
+    for (const QString& name : names)
+        binds.append(ParamValue(name));
+    return m_connection->exec(sql, binds);
+}
+
+// --- navigation ---------------------------------------------------------------
+
+void Dataset::moveTo(int viewIndex, bool bof, bool eof, bool dataChanged)
+{
+    const bool moved = dataChanged || viewIndex != m_cursor;
+    m_cursor = viewIndex;
+    m_bof = bof;
+    m_eof = eof;
+    if (dataChanged)
+        notify(DataEvent);
+    if (moved)
+        notify(ScrollEvent);
+    fire(AfterScroll);
+}
+
+void Dataset::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    moveTo(m_view.empty() ? -1 : 0, true, m_view.empty());
+}
+
+void Dataset::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    moveTo(int(m_view.size()) - 1, m_view.empty(), true);
+}
+
+void Dataset::Next()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_cursor + 1 < int(m_view.size()))
+        moveTo(m_cursor + 1, false, false);
+    else
+        moveTo(m_cursor, m_view.empty(), true);
+}
+
+void Dataset::Prior()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_cursor > 0)
+        moveTo(m_cursor - 1, false, false);
+    else
+        moveTo(m_cursor, true, m_view.empty());
+}
+
+int Dataset::RecNo() const
+{
+    if (m_state == DatasetState::Insert)
+        return m_insertAt + 1;
+    return m_cursor + 1;
+}
+
+void Dataset::setRecNo(int recNo)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_view.empty())
+        return;
+    const int position = qBound(0, recNo - 1, int(m_view.size()) - 1);
+    moveTo(position, position == 0, false);
+}
+
+int Dataset::RecordCount() const
+{
+    return Active() ? int(m_view.size()) : 0;
+}
+
+QString Dataset::locateKey(const QList<Field*>& fields, const QVariantList& values,
+                           bool caseInsensitive) const
+{
+    QString key;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& field = *fields[i];
+        const QVariant value = field.fromStored(values[i]);
+        key += QChar(0x1F);
+        if (value.isNull()) {
+            key += u'N';
+        } else if (field.IsText() || field.DataType() == FieldType::Unknown) {
+            key += u'S' + (caseInsensitive ? value.toString().toLower() : value.toString());
+        } else if (field.DataType() == FieldType::DateTime) {
+            key += u'D' + SqlDialect::isoDateTimeText(value.toDateTime());
+        } else if (field.DataType() == FieldType::Float) {
+            key += u'F' + QString::number(value.toDouble(), 'g', 17);
+        } else {
+            key += u'F' + QString::number(double(value.toLongLong()), 'g', 17);
+        }
+    }
+    return key;
+}
+
+int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const
+{
+    if (!Active())
+        return -1;
+    QList<Field*> fields;
+    for (const QString& name : splitNames(fieldNames))
+        fields.append(&FieldByName(name));
+    QVariantList wanted = fields.size() == 1 && values.typeId() != QMetaType::QVariantList
+                              ? QVariantList{values}
+                              : values.toList();
+    if (wanted.size() != fields.size())
+        throw DbError(QStringLiteral("Кількість значень пошуку не відповідає кількості полів."));
+    try {
+        for (int i = 0; i < fields.size(); ++i)
+            wanted[i] = fields[i]->converted(wanted[i]);
+    } catch (const ConversionError&) {
+        return -1; // a value the field cannot hold matches no row
+    }
+    if (options.partialKey)
+        return scanPartial(fields, wanted, options.caseInsensitive);
+
+    const QString indexName =
+        fieldNames.toLower() +
+        (options.caseInsensitive ? QStringLiteral("|i") : QStringLiteral("|s"));
+    auto index = m_impl->locateIndexes.find(indexName);
+    if (index == m_impl->locateIndexes.end()) {
+        index = m_impl->locateIndexes.insert(indexName, {});
+        QVariantList rowValues;
+        for (int position = int(m_view.size()) - 1; position >= 0; --position) {
+            const Row& row = m_rows[size_t(m_view[size_t(position)])];
+            rowValues.clear();
+            for (const Field* field : std::as_const(fields))
+                rowValues.append(row.values.value(field->m_column));
+            index->insert(locateKey(fields, rowValues, options.caseInsensitive), position);
+        }
+    }
+    return index->value(locateKey(fields, wanted, options.caseInsensitive), -1);
+}
+
+int Dataset::scanPartial(const QList<Field*>& fields, const QVariantList& wanted,
+                         bool caseInsensitive) const
+{
+    const Qt::CaseSensitivity sensitivity =
+        caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int position = 0; position < int(m_view.size()); ++position) {
+        const Row& row = m_rows[size_t(m_view[size_t(position)])];
+        bool matches = true;
+        for (int i = 0; i < fields.size() && matches; ++i) {
+            const Field& field = *fields[i];
+            const QVariant value = field.fromStored(row.values.value(field.m_column));
+            if (field.IsText() && !wanted[i].isNull())
+                matches = !value.isNull() &&
+                          value.toString().startsWith(wanted[i].toString(), sensitivity);
+            else
+                matches = locateKey({fields[i]}, {value}, caseInsensitive) ==
+                          locateKey({fields[i]}, {wanted[i]}, caseInsensitive);
+        }
+        if (matches)
+            return position;
+    }
+    return -1;
+}
+
+bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOptions options)
+{
+    checkActive();
+    CheckBrowseMode();
+    const int position = findRow(fields, values, options);
+    if (position < 0)
+        return false;
+    moveTo(position, false, false);
+    return true;
+}
+
+QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QString& resultField,
+                         LocateOptions options) const
+{
+    const int position = findRow(fields, values, options);
+    if (position < 0)
+        return QVariant();
+    const Field& field = FieldByName(resultField);
+    return field.fromStored(m_rows[size_t(m_view[size_t(position)])].values.value(field.m_column));
+}
+
+Bookmark Dataset::GetBookmark() const
+{
+    const Row* row = currentRowData();
+    return row ? row->id : 0;
+}
+
+int Dataset::positionOf(Bookmark bookmark) const
+{
+    for (int position = 0; position < int(m_view.size()); ++position)
+        if (m_rows[size_t(m_view[size_t(position)])].id == bookmark)
+            return position;
+    return -1;
+}
+
+bool Dataset::BookmarkValid(Bookmark bookmark) const
+{
+    return bookmark != 0 && positionOf(bookmark) >= 0;
+}
+
+void Dataset::GotoBookmark(Bookmark bookmark)
+{
+    checkActive();
+    CheckBrowseMode();
+    const int position = positionOf(bookmark);
+    if (position < 0)
+        throw DbError(QStringLiteral("Запис не знайдено."));
+    moveTo(position, false, false);
+}
+
+// --- editing ------------------------------------------------------------------
+
+void Dataset::checkActive() const
+{
+    if (!Active())
+        throw DbError(
+            QStringLiteral("Операція неможлива: набір даних %1 закритий.").arg(objectName()));
+}
+
+void Dataset::checkWritable() const
+{
+    checkActive();
+    if (m_readOnly)
+        throw DbError(
+            QStringLiteral("Набір даних %1 лише для читання: зміни неможливі.").arg(objectName()));
+}
+
+void Dataset::setState(DatasetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    notify(StateEvent);
+}
+
+void Dataset::discardBuffer()
+{
+    m_buffer = Row();
+    m_original = Row();
+    m_insertAt = -1;
+    m_modified = false;
+}
+
+void Dataset::Append()
+{
+    startInsert(true);
+}
+
+void Dataset::Insert()
+{
+    startInsert(false);
+}
+
+void Dataset::startInsert(bool append)
+{
+    checkWritable();
+    CheckBrowseMode();
+    fire(BeforeInsert);
+    m_buffer = Row();
+    m_buffer.values.resize(m_fieldOrder.size());
+    m_insertAt = append || m_cursor < 0 ? int(m_view.size()) : m_cursor;
+    setState(DatasetState::Insert);
+    try {
+        fillLinkFields();
+        fire(OnNewRecord);
+        calculate(m_buffer);
+    } catch (...) {
+        discardBuffer();
+        setState(DatasetState::Browse);
+        throw;
+    }
+    m_modified = false;
+    notify(RecordEvent);
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void Dataset::fillLinkFields()
+{
+    if (!m_masterSource)
+        return;
+    const QVariantList values = masterLinkValues();
+    for (int i = 0; i < m_detailFieldList.size(); ++i)
+        if (const Field* field = FindField(m_detailFieldList[i]); field && field->m_column >= 0)
+            m_buffer.values[field->m_column] = field->converted(values.value(i));
+}
+
+void Dataset::Edit()
+{
+    checkWritable();
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
+        return;
+    if (m_view.empty())
+        return Insert();
+    fire(BeforeEdit);
+    m_original = *currentRowData();
+    m_buffer = m_original;
+    m_modified = false;
+    setState(DatasetState::Edit);
+}
+
+void Dataset::CheckBrowseMode()
+{
+    checkActive();
+    for (const QPointer<DataSource>& source : std::as_const(m_sources))
+        if (source)
+            source->checkBrowseMode();
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        return;
+    if (m_modified)
+        Post();
+    else
+        Cancel();
+}
+
+void Dataset::Post()
+{
+    checkActive();
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        return;
+    for (const QPointer<DataSource>& source : std::as_const(m_sources))
+        if (source)
+            source->checkBrowseMode();
+    Transaction transaction(*m_connection);
+    fire(BeforePost);
+    checkRequired();
+    if (m_state == DatasetState::Insert)
+        writeInsert();
+    else
+        writeUpdate();
+    transaction.commit();
+
+    calculate(m_buffer);
+    if (m_state == DatasetState::Insert) {
+        m_buffer.id = m_nextId++;
+        m_rows.push_back(std::move(m_buffer));
+        m_insertAt = qBound(0, m_insertAt, int(m_view.size()));
+        m_view.insert(m_view.begin() + m_insertAt, int(m_rows.size()) - 1);
+        m_cursor = m_insertAt;
+    } else {
+        m_buffer.id = m_original.id;
+        m_rows[size_t(m_view[size_t(m_cursor)])] = std::move(m_buffer);
+    }
+    m_eof = m_bof = false;
+    discardBuffer();
+    invalidateIndexes();
+    setState(DatasetState::Browse);
+    notify(DataEvent);
+    fire(AfterPost);
+}
+
+void Dataset::Cancel()
+{
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        return;
+    discardBuffer();
+    setState(DatasetState::Browse);
+    notify(RecordEvent);
+    fire(AfterCancel);
+}
+
+void Dataset::Delete()
+{
+    checkActive();
+    if (m_state == DatasetState::Insert)
+        return Cancel();
+    if (m_view.empty())
+        throw DbError(
+            QStringLiteral("Операція неможлива: набір даних %1 порожній.").arg(objectName()));
+    checkWritable();
+    if (m_state == DatasetState::Edit) {
+        discardBuffer();
+        setState(DatasetState::Browse);
+    }
+    Transaction transaction(*m_connection);
+    fire(BeforeDelete);
+    // A Before handler may have moved this dataset (a cascade); delete the row it is on.
+    if (m_view.empty())
+        return transaction.commit();
+    writeDelete(*currentRowData());
+    transaction.commit();
+
+    const int rowIndex = m_view[size_t(m_cursor)];
+    m_rows.erase(m_rows.begin() + rowIndex);
+    m_view.erase(m_view.begin() + m_cursor);
+    for (int& index : m_view)
+        if (index > rowIndex)
+            --index;
+    invalidateIndexes();
+    if (m_cursor >= int(m_view.size()))
+        m_cursor = int(m_view.size()) - 1;
+    m_bof = m_cursor <= 0;
+    m_eof = m_view.empty();
+    notify(DataEvent);
+    fire(AfterDelete);
+    notify(ScrollEvent);
+    fire(AfterScroll);
+}
+
+void Dataset::checkRequired() const
+{
+    for (const Field* field : m_fieldOrder)
+        if (field->Required() && !field->m_calculated &&
+            m_buffer.values.value(field->m_column).isNull())
+            throw DbError(QStringLiteral("Поле '%1' має бути заповнене.").arg(field->FieldName()));
+}
+
+QVariantList Dataset::keyValues(const QVariantList& values) const
+{
+    QVariantList key;
+    for (const QString& name : KeyFields()) {
+        const Field& field = FieldByName(name);
+        key.append(field.fromStored(values.value(field.m_column)));
+    }
+    return key;
+}
+
+int Dataset::findByKey(const QVariantList& key) const
+{
+    for (int position = 0; position < int(m_view.size()); ++position) {
+        const QVariantList candidate = keyValues(m_rows[size_t(m_view[size_t(position)])].values);
+        if (candidate == key)
+            return position;
+    }
+    return -1;
+}
+
+QString Dataset::writeTable() const
+{
+    const QString table = effectiveUpdateTable();
+    if (table.isEmpty())
+        throw DbError(
+            QStringLiteral("Набір даних %1 не має таблиці для запису.").arg(objectName()));
+    return m_connection->dialect().quoteName(table);
+}
+
+QString Dataset::keyCondition(QVariantList& binds, const QVariantList& values) const
+{
+    const QStringList keys = KeyFields();
+    if (keys.isEmpty())
+        throw DbError(QStringLiteral("Набір даних %1 не має ключа для запису.").arg(objectName()));
+    const SqlDialect& dialect = m_connection->dialect();
+    QStringList conditions;
+    const QVariantList key = keyValues(values);
+    for (int i = 0; i < keys.size(); ++i) {
+        conditions.append(dialect.quoteName(keys[i]) + QStringLiteral(" = ?"));
+        binds.append(key[i]);
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+bool Dataset::isUpdatable(const Field& field) const
+{
+    return !field.m_calculated && field.m_column >= 0 && !field.m_outsideUpdateTable;
+}
+
+void Dataset::writeInsert()
+{
+    const QString table = writeTable();
+    const SqlDialect& dialect = m_connection->dialect();
+    QStringList columns, marks;
+    QVariantList binds;
+    Field* identity =
+        m_impl->identityColumn.isEmpty() ? nullptr : FindField(m_impl->identityColumn);
+    for (const Field* field : m_fieldOrder) {
+        const QVariant value = m_buffer.values.value(field->m_column);
+        if (!isUpdatable(*field) || value.isNull())
+            continue;
+        columns.append(dialect.quoteName(field->FieldName()));
+        marks.append(QStringLiteral("?"));
+        binds.append(field->fromStored(value));
+    }
+    const QString sql =
+        columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (identity && identity->m_column >= 0 && m_buffer.values[identity->m_column].isNull()) {
+        const QVariant key = m_connection->insertReturningKey(sql, binds, identity->FieldName());
+        m_buffer.values[identity->m_column] = identity->fromStored(key);
+    } else {
+        m_connection->exec(sql, binds);
+    }
+}
+
+void Dataset::writeUpdate()
+{
+    const QString table = writeTable();
+    const SqlDialect& dialect = m_connection->dialect();
+    QStringList assignments;
+    QVariantList binds;
+    for (const Field* field : m_fieldOrder) {
+        if (!isUpdatable(*field))
+            continue;
+        const QVariant value = m_buffer.values.value(field->m_column);
+        if (sameValue(*field, value, m_original.values.value(field->m_column)))
+            continue;
+        assignments.append(dialect.quoteName(field->FieldName()) + QStringLiteral(" = ?"));
+        binds.append(field->fromStored(value));
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString where = keyCondition(binds, m_original.values);
+    const int changed =
+        m_connection->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                               .arg(table, assignments.join(QStringLiteral(", ")), where),
+                           binds);
+    if (changed == 0)
+        throw DbError(QStringLiteral("Запис не знайдено: можливо, його вилучив інший "
+                                     "користувач."));
+}
+
+void Dataset::writeDelete(const Row& row)
+{
+    const QString table = writeTable();
+    QVariantList binds;
+    const QString where = keyCondition(binds, row.values);
+    m_connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), binds);
+}
+
+// --- field values ---------------------------------------------------------------
+
+const Dataset::Row* Dataset::currentRowData() const
+{
+    if (m_cursor < 0 || m_cursor >= int(m_view.size()))
+        return nullptr;
+    return &m_rows[size_t(m_view[size_t(m_cursor)])];
+}
+
+const QVariantList* Dataset::recordValues() const
+{
+    switch (m_state) {
+    case DatasetState::CalcFields:
+        return m_calcRow ? &m_calcRow->values : nullptr;
+    case DatasetState::Edit:
+    case DatasetState::Insert:
+        return &m_buffer.values;
+    case DatasetState::Browse: {
+        const Row* row = currentRowData();
+        return row ? &row->values : nullptr;
+    }
+    case DatasetState::Inactive:
+        break;
+    }
+    return nullptr;
+}
+
+QVariant Dataset::fieldValue(const Field& field) const
+{
+    if (field.m_column < 0)
+        throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
+                          .arg(field.FieldName(), objectName()));
+    const QVariantList* values = recordValues();
+    return values ? field.fromStored(values->value(field.m_column)) : QVariant();
+}
+
+QVariant Dataset::oldFieldValue(const Field& field) const
+{
+    if (m_state == DatasetState::Edit)
+        return field.fromStored(m_original.values.value(field.m_column));
+    if (m_state == DatasetState::Insert)
+        return QVariant();
+    return fieldValue(field);
+}
+
+void Dataset::setFieldValue(Field& field, const QVariant& value)
+{
+    if (field.m_column < 0)
+        throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
+                          .arg(field.FieldName(), objectName()));
+    if (m_state == DatasetState::CalcFields) {
+        if (!field.m_calculated || !m_calcRow)
+            throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
+        m_calcRow->values[field.m_column] = field.converted(value);
+        return;
+    }
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        throw DbError(QStringLiteral("Набір даних %1 не в режимі вставки або редагування.")
+                          .arg(objectName()));
+    if (field.ReadOnly() && !field.m_calculated)
+        throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
+    m_buffer.values[field.m_column] = field.converted(value);
+    m_modified = true;
+    if (!field.m_calculated)
+        calculate(m_buffer);
+    notify(RecordEvent, &field);
+}
+
+// --- views --------------------------------------------------------------------
+
+void Dataset::DisableControls()
+{
+    ++m_disableCount;
+}
+
+void Dataset::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0 || !m_pendingNotify)
+        return;
+    m_pendingNotify = false;
+    if (Active()) {
+        notify(DataEvent);
+        notify(ScrollEvent);
+    } else {
+        notify(ActiveEvent);
+    }
+}
+
+QVariant Dataset::valueAt(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= FieldCount())
+        return QVariant();
+    const Field& field = *m_fieldOrder[size_t(fieldIndex)];
+    return field.fromStored(m_rows[size_t(m_view[size_t(row)])].values.value(field.m_column));
+}
+
+int Dataset::pendingInsertRow() const
+{
+    return m_state == DatasetState::Insert ? m_insertAt : -1;
+}
+
+void Dataset::notify(int event, Field* field)
+{
+    if (m_disableCount > 0) {
+        m_pendingNotify = true;
+        return;
+    }
+    const QList<QPointer<DataSource>> sources = m_sources;
+    for (const QPointer<DataSource>& source : sources)
+        if (source)
+            source->notify(DataSource::Event(event), field);
+}
+
+void Dataset::fire(const Handler& handler)
+{
+    if (handler)
+        handler(*this);
+}

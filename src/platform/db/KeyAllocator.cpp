@@ -1,0 +1,38 @@
+#include "platform/db/KeyAllocator.h"
+
+#include "platform/db/Connection.h"
+
+void KeyAllocator::lock(const QString& table, const QString& column)
+{
+    if (m_connection.transactionDepth() == 0)
+        throw DbError(QStringLiteral("Номер видається лише всередині транзакції запису."));
+    // SQLite: the outermost transaction already holds the write lock.
+    if (m_connection.engine() == Engine::PostgreSQL)
+        m_connection.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
+                           {(table + u'.' + column).toLower()});
+}
+
+qint64 KeyAllocator::next(const QString& table, const QString& column, const QString& where,
+                          const QVariantList& binds)
+{
+    lock(table, column);
+    const SqlDialect& dialect = m_connection.dialect();
+    QString sql =
+        QStringLiteral("SELECT MAX(%1) FROM %2")
+            .arg(dialect.quoteName(column), dialect.quoteName(SqlDialect::plainTableName(table)));
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return m_connection.scalar(sql, binds).toLongLong() + 1;
+}
+
+qint64 KeyAllocator::nextInRange(const QString& table, const QString& column, qint64 low,
+                                 qint64 high)
+{
+    lock(table, column);
+    const SqlDialect& dialect = m_connection.dialect();
+    const QVariant largest = m_connection.scalar(
+        QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ? AND %1 < ?")
+            .arg(dialect.quoteName(column), dialect.quoteName(SqlDialect::plainTableName(table))),
+        {low, high});
+    return largest.isNull() ? low + 1 : largest.toLongLong() + 1;
+}

@@ -1,0 +1,455 @@
+#include "platform/db/SqlDialect.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+// Words that cannot stand unquoted as a table or column name on either engine.
+const QSet<QString>& reservedWords()
+{
+    static const QSet<QString> words = {
+        "add",      "all",       "alter",   "and",     "any",        "as",     "asc",
+        "between",  "by",        "case",    "check",   "collate",    "column", "constraint",
+        "create",   "cross",     "current", "date",    "default",    "delete", "desc",
+        "distinct", "drop",      "else",    "end",     "except",     "exists", "foreign",
+        "from",     "full",      "group",   "having",  "in",         "index",  "inner",
+        "insert",   "intersect", "into",    "is",      "join",       "key",    "left",
+        "like",     "limit",     "natural", "not",     "null",       "offset", "on",
+        "or",       "order",     "outer",   "primary", "references", "right",  "select",
+        "set",      "table",     "then",    "time",    "timestamp",  "to",     "transaction",
+        "union",    "unique",    "update",  "user",    "using",      "values", "when",
+        "where",    "with"};
+    return words;
+}
+
+bool isGoLine(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.size() >= 2 && trimmed.size() <= 3 &&
+           trimmed.endsWith(QLatin1String("go"), Qt::CaseInsensitive);
+}
+
+// Splits one batch at semicolons that stand outside quotes and comments;
+// statements holding nothing but blanks and comments are dropped.
+QStringList splitStatements(const QString& batch)
+{
+    QStringList statements;
+    QString current;
+    bool hasCode = false;
+    const auto flush = [&] {
+        if (hasCode)
+            statements.append(current.trimmed());
+        current.clear();
+        hasCode = false;
+    };
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const QChar c = batch[i];
+        const QChar next = i + 1 < batch.size() ? batch[i + 1] : QChar();
+        if (c == u'\'' || c == u'"') {
+            qsizetype end = i + 1;
+            while (end < batch.size()) {
+                if (batch[end] == c) {
+                    if (end + 1 < batch.size() && batch[end + 1] == c) {
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            current += batch.mid(i, end - i + 1);
+            hasCode = true;
+            i = end;
+        } else if (c == u'-' && next == u'-') {
+            qsizetype end = batch.indexOf(u'\n', i);
+            if (end < 0)
+                end = batch.size();
+            current += batch.mid(i, end - i);
+            i = end - 1;
+        } else if (c == u'/' && next == u'*') {
+            qsizetype end = batch.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? batch.size() : end + 2;
+            current += batch.mid(i, end - i);
+            i = end - 1;
+        } else if (c == u';') {
+            flush();
+        } else {
+            current += c;
+            if (!c.isSpace())
+                hasCode = true;
+        }
+    }
+    flush();
+    return statements;
+}
+
+int twoDigits(const QString& text, int at)
+{
+    const int high = text[at].digitValue();
+    const int low = text[at + 1].digitValue();
+    return high < 0 || low < 0 ? -1 : high * 10 + low;
+}
+
+} // namespace
+
+const SqlDialect& SqlDialect::forEngine(Engine engine)
+{
+    static const SqlDialect sqlite(Engine::SQLite);
+    static const SqlDialect postgres(Engine::PostgreSQL);
+    return engine == Engine::SQLite ? sqlite : postgres;
+}
+
+QString SqlDialect::columnType(ColumnType type, int size) const
+{
+    switch (type) {
+    case ColumnType::Integer:
+        return QStringLiteral("integer");
+    case ColumnType::Bit:
+        return QStringLiteral("smallint");
+    case ColumnType::Varchar:
+        return QStringLiteral("varchar(%1)").arg(size > 0 ? size : 255);
+    case ColumnType::Float:
+        return QStringLiteral("double precision");
+    case ColumnType::DateTime:
+        return QStringLiteral("timestamp");
+    case ColumnType::Memo:
+        return QStringLiteral("text");
+    }
+    return QStringLiteral("text");
+}
+
+QString SqlDialect::columnDefinition(const ColumnMeta& column) const
+{
+    if (column.key == KeyKind::Identity)
+        return identityColumn(column.name);
+    QString definition = quoteName(column.name) + u' ' + columnType(column.type, column.size);
+    if (column.type == ColumnType::Varchar || column.type == ColumnType::Memo)
+        definition += QStringLiteral(" COLLATE ") + collationName();
+    if (column.required)
+        definition += QStringLiteral(" NOT NULL");
+    return definition;
+}
+
+QString SqlDialect::identityColumn(const QString& column) const
+{
+    if (m_engine == Engine::SQLite)
+        return quoteName(column) + QStringLiteral(" integer PRIMARY KEY AUTOINCREMENT");
+    return quoteName(column) +
+           QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+}
+
+QString SqlDialect::quoteName(const QString& name) const
+{
+    if (!reservedWords().contains(name.toLower()))
+        return name;
+    // PostgreSQL folds unquoted names to lower case: quote the folded spelling
+    // so that the name means the same quoted and unquoted.
+    const QString spelled = m_engine == Engine::PostgreSQL ? name.toLower() : name;
+    return u'"' + spelled + u'"';
+}
+
+QString SqlDialect::createTableSql(const TableMeta& table) const
+{
+    QStringList parts;
+    QStringList keys;
+    bool hasIdentity = false;
+    for (const ColumnMeta& column : table.columns) {
+        parts.append(columnDefinition(column));
+        if (column.key == KeyKind::Identity)
+            hasIdentity = true;
+        else if (column.key != KeyKind::None)
+            keys.append(quoteName(column.name));
+    }
+    if (!hasIdentity && !keys.isEmpty())
+        parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", "))));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoteName(table.name), parts.join(QStringLiteral(", ")));
+}
+
+QStringList SqlDialect::createIndexSql(const TableMeta& table) const
+{
+    QStringList statements;
+    for (const IndexMeta& index : table.indexes) {
+        QStringList fields;
+        for (const QString& field : index.fields) {
+            const QStringList words = field.split(u' ', Qt::SkipEmptyParts);
+            if (words.isEmpty())
+                continue;
+            QString term = quoteName(words.first());
+            if (words.size() > 1)
+                term += u' ' + words.mid(1).join(u' ');
+            fields.append(term);
+        }
+        // Index names are shared by all tables of a database: prefix the table.
+        statements.append(QStringLiteral("CREATE %1INDEX %2_%3 ON %4 (%5)")
+                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), table.name,
+                                   index.name, quoteName(table.name),
+                                   fields.join(QStringLiteral(", "))));
+    }
+    return statements;
+}
+
+QString SqlDialect::addColumnSql(const QString& table, const ColumnMeta& column) const
+{
+    ColumnMeta added = column;
+    added.key = KeyKind::None;
+    return QStringLiteral("ALTER TABLE %1 ADD %2")
+        .arg(quoteName(plainTableName(table)), columnDefinition(added));
+}
+
+bool SqlDialect::tableExists(QSqlDatabase& db, const QString& table) const
+{
+    QSqlQuery query(db);
+    query.prepare(
+        m_engine == Engine::SQLite
+            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                             "lower(name) = lower(?)")
+            : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
+                             "table_schema = current_schema() AND table_name = lower(?)"));
+    query.addBindValue(plainTableName(table));
+    return query.exec() && query.next();
+}
+
+bool SqlDialect::columnExists(QSqlDatabase& db, const QString& table, const QString& column) const
+{
+    QSqlQuery query(db);
+    query.prepare(m_engine == Engine::SQLite
+                      ? QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE lower(name) = "
+                                       "lower(?)")
+                      : QStringLiteral("SELECT 1 FROM information_schema.columns WHERE "
+                                       "table_schema = current_schema() AND table_name = "
+                                       "lower(?) AND column_name = lower(?)"));
+    query.addBindValue(plainTableName(table));
+    query.addBindValue(column);
+    return query.exec() && query.next();
+}
+
+int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const
+{
+    QSqlQuery query(db);
+    query.prepare(m_engine == Engine::SQLite
+                      ? QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE lower(name) = "
+                                       "lower(?)")
+                      : QStringLiteral("SELECT character_maximum_length FROM "
+                                       "information_schema.columns WHERE table_schema = "
+                                       "current_schema() AND table_name = lower(?) AND "
+                                       "column_name = lower(?) AND data_type = 'character "
+                                       "varying'"));
+    query.addBindValue(plainTableName(table));
+    query.addBindValue(column);
+    if (!query.exec() || !query.next())
+        return 0;
+    if (m_engine == Engine::PostgreSQL)
+        return query.value(0).toInt();
+    static const QRegularExpression varchar(QStringLiteral("^\\s*varchar\\s*\\((\\d+)\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = varchar.match(query.value(0).toString());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString SqlDialect::insertReturning(const QString& insertSql, const QString& keyColumn) const
+{
+    if (m_engine == Engine::SQLite)
+        return insertSql;
+    return insertSql + QStringLiteral(" RETURNING ") + quoteName(keyColumn);
+}
+
+QString SqlDialect::dateLiteral(const QDate& date) const
+{
+    return dateTimeLiteral(date.startOfDay());
+}
+
+QString SqlDialect::dateTimeLiteral(const QDateTime& value) const
+{
+    const QString text = u'\'' + isoDateTimeText(value) + u'\'';
+    return m_engine == Engine::SQLite ? text : QStringLiteral("TIMESTAMP ") + text;
+}
+
+QString SqlDialect::datePlusDays(const QString& expr, int days) const
+{
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("datetime(%1, '%2 days')")
+            .arg(expr, (days >= 0 ? QStringLiteral("+") : QString()) + QString::number(days));
+    return QStringLiteral("(%1 + interval '%2 days')").arg(expr).arg(days);
+}
+
+QString SqlDialect::limit(const QString& select, int rows) const
+{
+    QString text = select.trimmed();
+    while (text.endsWith(u';'))
+        text.chop(1);
+    return text + QStringLiteral(" LIMIT ") + QString::number(rows);
+}
+
+QString SqlDialect::coalesce(const QString& expr, const QString& fallback) const
+{
+    return QStringLiteral("COALESCE(%1, %2)").arg(expr, fallback);
+}
+
+QString SqlDialect::length(const QString& expr) const
+{
+    return QStringLiteral("LENGTH(%1)").arg(expr);
+}
+
+QString SqlDialect::concat(const QStringList& parts) const
+{
+    return u'(' + parts.join(QStringLiteral(" || ")) + u')';
+}
+
+QString SqlDialect::castToBigint(const QString& expr) const
+{
+    return QStringLiteral("CAST(%1 AS bigint)").arg(expr);
+}
+
+QString SqlDialect::caseInsensitiveEquals(const QString& columnExpr,
+                                          const QString& paramPlaceholder) const
+{
+    return QStringLiteral("lower(%1) = lower(%2)").arg(columnExpr, paramPlaceholder);
+}
+
+QString SqlDialect::caseInsensitiveLike(const QString& columnExpr,
+                                        const QString& paramPlaceholder) const
+{
+    // SQLite's like is replaced on the connection by one that folds Cyrillic.
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("%1 LIKE %2").arg(columnExpr, paramPlaceholder);
+    return QStringLiteral("%1 ILIKE %2").arg(columnExpr, paramPlaceholder);
+}
+
+QString SqlDialect::collated(const QString& expr) const
+{
+    return expr + QStringLiteral(" COLLATE ") + collationName();
+}
+
+QString SqlDialect::collationName() const
+{
+    return m_engine == Engine::SQLite ? QStringLiteral("UKRAINIAN")
+                                      : QStringLiteral("\"uk-x-icu\"");
+}
+
+QVariant SqlDialect::bindValue(const QVariant& value) const
+{
+    if (value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return isoDateTimeText(value.toDate().startOfDay());
+    case QMetaType::QDateTime:
+        return isoDateTimeText(value.toDateTime());
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+bool SqlDialect::isIgnoredStatement(const QString& statement)
+{
+    static const QRegularExpression dateFormat(QStringLiteral("^\\s*SET\\s+DATEFORMAT\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return dateFormat.match(statement).hasMatch();
+}
+
+QString SqlDialect::plainTableName(const QString& name)
+{
+    QString plain = name.trimmed();
+    const qsizetype dot = plain.lastIndexOf(u'.');
+    if (dot >= 0)
+        plain = plain.mid(dot + 1);
+    if (plain.startsWith(u'[') && plain.endsWith(u']'))
+        plain = plain.mid(1, plain.size() - 2);
+    return plain;
+}
+
+QStringList SqlDialect::splitScript(const QString& text)
+{
+    QStringList statements;
+    QString batch;
+    const QStringList lines = text.split(u'\n');
+    for (const QString& line : lines) {
+        if (isGoLine(line)) {
+            statements += splitStatements(batch);
+            batch.clear();
+        } else {
+            batch += line;
+            batch += u'\n';
+        }
+    }
+    statements += splitStatements(batch);
+    return statements;
+}
+
+QString SqlDialect::isoDateTimeText(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime SqlDialect::parseIsoDateTime(const QString& text)
+{
+    // Fast path for the stored form "YYYY-MM-DD[ HH:MM:SS]".
+    if (text.size() == 10 || text.size() == 19) {
+        const int century = twoDigits(text, 0), year = twoDigits(text, 2);
+        const int month = twoDigits(text, 5), day = twoDigits(text, 8);
+        int hour = 0, minute = 0, second = 0;
+        if (text.size() == 19) {
+            hour = twoDigits(text, 11);
+            minute = twoDigits(text, 14);
+            second = twoDigits(text, 17);
+        }
+        const QDate date(century * 100 + year, month, day);
+        const QTime time(hour, minute, second);
+        if (century >= 0 && year >= 0 && date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    QString iso = text.trimmed();
+    if (iso.size() > 10 && iso[10] == u' ')
+        iso[10] = u'T';
+    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(iso, Qt::ISODate);
+    return parsed.isValid() ? QDateTime(parsed.date(), parsed.time()) : QDateTime();
+}
+
+QString SqlDialect::positionalParams(const QString& text, QStringList& names)
+{
+    QString sql;
+    sql.reserve(text.size());
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        qsizetype end = -1;
+        if (c == u'\'' || c == u'"') {
+            end = text.indexOf(c, i + 1);
+            while (end >= 0 && end + 1 < text.size() && text[end + 1] == c)
+                end = text.indexOf(c, end + 2);
+            end = end < 0 ? text.size() : end + 1;
+        } else if (c == u'-' && next == u'-') {
+            end = text.indexOf(u'\n', i);
+            end = end < 0 ? text.size() : end;
+        } else if (c == u'/' && next == u'*') {
+            end = text.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? text.size() : end + 2;
+        } else if (c == u':' && next == u':') {
+            end = i + 2;
+        } else if (c == u':' && (next.isLetter() || next == u'_')) {
+            qsizetype stop = i + 1;
+            while (stop < text.size() && isNameChar(text[stop]))
+                ++stop;
+            names.append(text.mid(i + 1, stop - i - 1));
+            sql += u'?';
+            i = stop - 1;
+            continue;
+        }
+        if (end > i) {
+            sql += text.mid(i, end - i);
+            i = end - 1;
+        } else {
+            sql += c;
+        }
+    }
+    return sql;
+}

@@ -1,0 +1,118 @@
+#include "platform/db/SqliteFunctions.h"
+
+#include <sqlite3.h>
+
+#include <QString>
+
+namespace {
+
+QString textArgument(sqlite3_value* value)
+{
+    const auto* data = static_cast<const char16_t*>(sqlite3_value_text16(value));
+    const int bytes = sqlite3_value_bytes16(value);
+    return QString::fromUtf16(data, bytes / 2);
+}
+
+void resultText(sqlite3_context* context, const QString& text)
+{
+    sqlite3_result_text16(context, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+void lowerFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    resultText(context, textArgument(args[0]).toLower());
+}
+
+void upperFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    resultText(context, textArgument(args[0]).toUpper());
+}
+
+// like(pattern, text[, escape]): "text LIKE pattern", folding case over all of Unicode.
+void likeFunction(sqlite3_context* context, int count, sqlite3_value** args)
+{
+    for (int i = 0; i < count; ++i)
+        if (sqlite3_value_type(args[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    QChar escape;
+    if (count == 3) {
+        const QString escapeText = textArgument(args[2]);
+        if (escapeText.size() != 1)
+            return sqlite3_result_error(context, "ESCAPE expression must be a single character",
+                                        -1);
+        escape = escapeText[0].toLower();
+    }
+    const QString pattern = textArgument(args[0]).toLower();
+    const QString text = textArgument(args[1]).toLower();
+    sqlite3_result_int(context, likeMatches(pattern, text, escape) ? 1 : 0);
+}
+
+int collate(void* self, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    const QStringView a(static_cast<const char16_t*>(left), leftBytes / 2);
+    const QStringView b(static_cast<const char16_t*>(right), rightBytes / 2);
+    return static_cast<const SqliteFunctions*>(self)->compare(a, b);
+}
+
+} // namespace
+
+void SqliteFunctions::registerOn(sqlite3* handle)
+{
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
+                               nullptr);
+    m_collator.setCaseSensitivity(Qt::CaseSensitive);
+    sqlite3_create_collation_v2(handle, "UKRAINIAN", SQLITE_UTF16, this, collate, nullptr);
+}
+
+int SqliteFunctions::compare(QStringView left, QStringView right) const
+{
+    const int order = m_collator.compare(left, right);
+    if (order != 0)
+        return order;
+    // Texts the alphabet ranks alike still differ: keep equality exact.
+    return left.compare(right, Qt::CaseSensitive);
+}
+
+bool likeMatches(QStringView pattern, QStringView text, QChar escape)
+{
+    qsizetype p = 0, t = 0;
+    qsizetype starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size()) {
+            const QChar c = pattern[p];
+            if (!escape.isNull() && c == escape && p + 1 < pattern.size()) {
+                if (pattern[p + 1] == text[t]) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (c == u'%') {
+                starP = p++;
+                starT = t;
+                continue;
+            } else if (c == u'_' || c == text[t]) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP + 1;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern[p] == u'%')
+        ++p;
+    return p == pattern.size();
+}

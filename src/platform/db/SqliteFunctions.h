@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCollator>
+
+struct sqlite3;
+
+// Unicode-aware lower/upper, a like that folds Cyrillic case and the
+// Ukrainian collation "UKRAINIAN", registered on one SQLite handle.
+class SqliteFunctions
+{
+public:
+    // Registers the functions; the object must outlive the handle's use.
+    void registerOn(sqlite3* handle);
+    int compare(QStringView left, QStringView right) const;
+
+private:
+    QCollator m_collator{QLocale(QLocale::Ukrainian, QLocale::Ukraine)};
+};
+
+// SQL LIKE with % and _ (and an optional escape character) over already
+// case-folded texts.
+bool likeMatches(QStringView pattern, QStringView text, QChar escape);
