@@ -31,6 +31,9 @@ double toDayCount(const QVariant& value)
 
 QVariant fromDayCount(double days, bool keepDate)
 {
+    // About 1 AD to 9999 AD, as the day count of Pascal dates allows.
+    if (!(days >= -693593.0 && days < 2958466.0))
+        throw ValueError{QStringLiteral("Дата вне допустимого диапазона")};
     if (keepDate && days == std::floor(days))
         return dayZero().date().addDays(qint64(days));
     const QDateTime moment = dayZero().addMSecs(qint64(std::llround(days * 86400000.0)));
@@ -182,12 +185,13 @@ int compareOrdered(const QVariant& left, const QVariant& right, Qt::CaseSensitiv
 
 bool isNull(const QVariant& value)
 {
-    return !value.isValid() || value.isNull();
+    return kindOf(value) == Kind::Null;
 }
 
+// An invalid date counts as Null, as an empty date field does.
 Kind kindOf(const QVariant& value)
 {
-    if (isNull(value))
+    if (!value.isValid() || value.isNull())
         return Kind::Null;
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -214,8 +218,9 @@ Kind kindOf(const QVariant& value)
     case QMetaType::QByteArray:
         return Kind::String;
     case QMetaType::QDate:
+        return value.toDate().isValid() ? Kind::Date : Kind::Null;
     case QMetaType::QDateTime:
-        return Kind::Date;
+        return value.toDateTime().isValid() ? Kind::Date : Kind::Null;
     default:
         return Kind::Other;
     }

@@ -33,6 +33,7 @@ public:
         set(QStringLiteral("Day"), QDate(2008, 2, 1));
         set(QStringLiteral("NewYear"), QDate(2008, 1, 1));
         set(QStringLiteral("Noon"), QDateTime(QDate(2008, 2, 1), QTime(12, 0)));
+        set(QStringLiteral("NoDate"), QDate());
     }
 
     bool call(const QString& name, const QVariantList& args, QVariant& result) const override
@@ -183,6 +184,8 @@ void TestExpression::values_data()
     row("date after text", "Day > '31.01.2008'", true);
     row("date as day count", "Day = 39479", true);
     row("dates ordered", "NewYear < Day", true);
+    row("invalid date is null", "NoDate + 1", QVariant());
+    row("invalid date compares false", "NoDate < Day", false);
 }
 
 void TestExpression::values()
@@ -304,6 +307,8 @@ void TestExpression::errors_data()
     row("string and", "'a' and True", "Недопустимый тип операнда: String (позиция 5)");
     row("not of text", "not 'a'", "Недопустимый тип операнда: String (позиция 1)");
     row("date times", "Day * 2", "Несовместимые типы: TDateTime и Integer (позиция 5)");
+    row("date out of range", "Day + 1e300", "Дата вне допустимого диапазона (позиция 5)");
+    row("date before range", "Day - 3000000", "Дата вне допустимого диапазона (позиция 5)");
     row("error in argument", "Max(1, 1 / 0)", "Деление на ноль (позиция 10)");
     row("second line", "1 +\n  Missing",
         "Неизвестный идентификатор 'Missing' (строка 2, позиция 3)");
