@@ -15,6 +15,17 @@ class TestParsing : public QObject
         return locale;
     }
 
+    // The text of the conversion error that `work` raises.
+    static QString errorOf(const std::function<void()>& work)
+    {
+        try {
+            work();
+        } catch (const ConversionError& error) {
+            return error.text();
+        }
+        return QStringLiteral("(no error)");
+    }
+
 private slots:
     void txtToFloat_data()
     {
@@ -69,12 +80,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, separator);
         QFETCH(QString, message);
-        try {
-            TxtToFloat(text, 0, withSeparator(separator));
-            QFAIL("no error raised");
-        } catch (const ConversionError& error) {
-            QCOMPARE(error.text(), message);
-        }
+        QCOMPARE(errorOf([&] { TxtToFloat(text, 0, withSeparator(separator)); }), message);
     }
 
     void txtToInt_data()
@@ -161,12 +167,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, message);
-        try {
-            TextToDate(text);
-            QFAIL("no error raised");
-        } catch (const ConversionError& error) {
-            QCOMPARE(error.text(), message);
-        }
+        QCOMPARE(errorOf([&] { TextToDate(text); }), message);
     }
 
     void fixDateCentury_data()
@@ -466,6 +467,20 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, expected);
         QCOMPARE(IntToRoman(value), expected);
+    }
+
+    // Only the workstation conventions count, never the process locale.
+    void processLocaleIgnored()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const double parsed = TxtToFloat("12,5", 0);
+        const QString rounded = RoundVariant(2.125, 2, true).toString();
+        const QString formatted = FormatFloatIfLong("0.00", 12.345);
+        QLocale::setDefault(saved);
+        QCOMPARE(parsed, 12.5);
+        QCOMPARE(rounded, "2,12");
+        QCOMPARE(formatted, "12,35");
     }
 
     void isOrganisationName_data()
