@@ -1,0 +1,713 @@
+#include "data/Data2.h"
+
+#include "common/TarnFunctions.h"
+#include "data/HostInfo.h"
+#include "data/NewCatalogue.h"
+#include "data/Schema.h"
+#include "data/SchemaInstaller.h"
+#include "data/SettingsKeys.h"
+#include "data/StartLinks.h"
+#include "platform/db/CatalogFiles.h"
+#include "platform/db/Transaction.h"
+#include "platform/settings/CredentialStore.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+constexpr auto Machine = Registry::Root::LocalMachine;
+constexpr auto User = Registry::Root::CurrentUser;
+
+TDM2*& instance()
+{
+    static TDM2* dm2 = nullptr;
+    return dm2;
+}
+
+QString programSetting(const QString& name, const QString& def)
+{
+    return ReadRegString(Machine, SettingsKeys::program(), name, def);
+}
+
+// A catalogue name that names a file inside the catalogue folder and nothing else.
+bool isPlainCatalogueName(const QString& name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String("..") &&
+           name != QLatin1String(".");
+}
+
+bool isTextType(QMetaType type)
+{
+    return type.id() == QMetaType::QString || type.id() == QMetaType::QByteArray;
+}
+
+bool isFloatType(QMetaType type)
+{
+    return type.id() == QMetaType::Double || type.id() == QMetaType::Float;
+}
+
+bool isIntegerType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The column declaration for a type text of the upgrade list ("Int", "varchar(50)", ...).
+ColumnMeta columnFromTypeText(const QString& name, const QString& typeText)
+{
+    ColumnMeta column;
+    column.name = name;
+    const QString type = typeText.trimmed().toLower();
+    if (type.startsWith(QLatin1String("varchar"))) {
+        column.type = ColumnType::Varchar;
+        column.size = TxtToInt(DigitsOnly(type));
+    } else if (type == QLatin1String("float") || type == QLatin1String("real")) {
+        column.type = ColumnType::Float;
+    } else if (type == QLatin1String("datetime")) {
+        column.type = ColumnType::DateTime;
+    } else if (type == QLatin1String("text")) {
+        column.type = ColumnType::Memo;
+    } else if (type == QLatin1String("bit")) {
+        column.type = ColumnType::Bit;
+    }
+    return column;
+}
+
+QString joinedWithBlank(const QVariant& first, const QVariant& second)
+{
+    return first.toString() + QLatin1Char(' ') + second.toString();
+}
+
+} // namespace
+
+TDM2* DM2()
+{
+    return instance();
+}
+
+TDM2::TDM2(QObject* parent)
+    : QObject(parent), PasswordListFolder(QCoreApplication::applicationDirPath())
+{
+    setObjectName(QStringLiteral("DM2"));
+    declareDatasets();
+    declareEvents();
+    declareCalculatedFields();
+    instance() = this;
+}
+
+TDM2::~TDM2()
+{
+    DataModuleDestroy();
+    // Datasets go before the connection they read through.
+    qDeleteAll(m_datasets);
+    m_datasets.clear();
+    if (instance() == this)
+        instance() = nullptr;
+}
+
+QString TDM2::connectionFailedText(const QString& login)
+{
+    return QStringLiteral("Параметри доступу до бази даних VORN 2 введено не вірно або відсутній "
+                          "користувач ") +
+           login + QStringLiteral(" !");
+}
+
+bool TDM2::Connected() const
+{
+    return m_connection && m_connection->database().isOpen();
+}
+
+Connection& TDM2::connection() const
+{
+    if (!m_connection)
+        throw DbError(QStringLiteral("Немає з'єднання з базою даних."));
+    return *m_connection;
+}
+
+// --- declaration ------------------------------------------------------------
+
+Dataset* TDM2::table(const QString& tableName, ComponentKind kind)
+{
+    auto* dataset = new Dataset(kind);
+    dataset->setTableName(tableName);
+    m_datasets.append(dataset);
+    return dataset;
+}
+
+void TDM2::declareDatasets()
+{
+    constexpr auto Ado = ComponentKind::AdoTable;
+    constexpr auto Engine = ComponentKind::EngineTable;
+    TbTypeWorking = table(QStringLiteral("TypeWorking"), Ado);
+    TbTypePlace = table(QStringLiteral("TypePlace"), Ado);
+    TbTypeStreet = table(QStringLiteral("TypeStreet"), Ado);
+    TbTypeReg = table(QStringLiteral("TypeReg"), Ado);
+    TbTypeFirm = table(QStringLiteral("TypeFirm"), Ado);
+    TbTypeCost = table(QStringLiteral("TypeCost"), Ado);
+    TbTypeLegal = table(QStringLiteral("TypeLegal"), Ado);
+    TbTypeOrg = table(QStringLiteral("TypeOrg"), Ado);
+    TbTypeDec = table(QStringLiteral("TypeDec"), Ado);
+    TbTypeDoc = table(QStringLiteral("TypeDoc"), Ado);
+    TbTypeLand = table(QStringLiteral("TypeLand"), Ado);
+    TbTypeLimit = table(QStringLiteral("TypeLimit"), Ado);
+    TbTypeOwner = table(QStringLiteral("TypeOwner"), Ado);
+    TbTypePerson = table(QStringLiteral("TypePerson"), Ado);
+    TbTypeTake = table(QStringLiteral("TypeTake"), Ado);
+    TbTypeServ = table(QStringLiteral("TypeServ"), Ado);
+    TbTypeTech = table(QStringLiteral("TypeTech"), Ado);
+    TbTypeUses = table(QStringLiteral("TypeUses"), Ado);
+    TsTypeUses = table(QStringLiteral("TypeUses"), Ado);
+    TbTypeLitera = table(QStringLiteral("TypeLitera"), Ado);
+    TbTypePoint = table(QStringLiteral("TypePoint"), Ado);
+    TbTypeMat = table(QStringLiteral("TypeMat"), Ado);
+    TbTypeEng = table(QStringLiteral("TypeEng"), Ado);
+    TbTypeRoom = table(QStringLiteral("TypeRoom"), Ado);
+    TbTypeStatus = table(QStringLiteral("TypeStatus"), Ado);
+    TsTypeStatus = table(QStringLiteral("TypeStatus"), Ado);
+    TbTypeUser = table(QStringLiteral("TypeUser"), Ado);
+    TbTypeRight = table(QStringLiteral("TypeRight"), Ado);
+    TbTypeAkt = table(QStringLiteral("TypeAkt"), Ado);
+    TbCountry = table(QStringLiteral("Country"), Ado);
+    TbArea = table(QStringLiteral("Area"), Ado);
+    TbRegion = table(QStringLiteral("Region"), Engine);
+    TbAdvice = table(QStringLiteral("Advice"), Engine);
+    TbPlace = table(QStringLiteral("Place"), Engine);
+    TbStreet = table(QStringLiteral("Street"), Ado);
+    TbKsp = table(QStringLiteral("Ksp"), Engine);
+    TsKSP = table(QStringLiteral("Ksp"), Engine);
+    TbUses = table(QStringLiteral("Uses"), Ado);
+    TbUsesLnk = table(QStringLiteral("UsesLnk"), Ado);
+    TbTypeAgrState = table(QStringLiteral("TypeAgrState"), Ado);
+    TbTypeWork = table(QStringLiteral("TypeWork"), Ado);
+    TbTypeBlank = table(QStringLiteral("TypeBlank"), Ado);
+    TbTypeVisit = table(QStringLiteral("TypeVisit"), Ado);
+    TbTypeActivity = table(QStringLiteral("TypeActivity"), Ado);
+    TbTypeAgreement = table(QStringLiteral("TypeAgreement"), Ado);
+    TbTypeParameter = table(QStringLiteral("TypeParameter"), Ado);
+    TbTypeUnit = table(QStringLiteral("TypeUnit"), Ado);
+    TbTypeTask = table(QStringLiteral("TypeTask"), Ado);
+    TbTypeRole = table(QStringLiteral("TypeRole"), Ado);
+    TbAccess = table(QStringLiteral("Access"), Ado);
+    TbRole = table(QStringLiteral("Role"), Ado);
+    TbRoleLnk = table(QStringLiteral("RoleLnk"), Engine);
+
+    QbEventUser = table(QStringLiteral("EventUser"), ComponentKind::AdoQuery);
+    QbEventUser->setCommandText(QStringLiteral("Select * from EventUser"));
+    QbEventUser->setUpdateTable(QStringLiteral("EventUser"), QStringLiteral("ID_EventUser"));
+    TbEventEdit = table(QStringLiteral("EventEdit"), ComponentKind::AdoQuery);
+    TbEventEdit->setCommandText(
+        QStringLiteral("Select * From EventEdit Where ID_EventUser = :ID_EventUser"));
+    TbEventEdit->setUpdateTable(QStringLiteral("EventEdit"), QStringLiteral("ID_EventEdit"));
+    QbEvent = table(QStringLiteral("EventEdit"), ComponentKind::AdoQuery);
+
+    DbUses = new DataSource(TbUses, this);
+    DbRole = new DataSource(TbRole, this);
+    DbEventUser = new DataSource(QbEventUser, this);
+    TbUsesLnk->setMasterSource(DbUses, QStringLiteral("ID_Uses"));
+    TbRoleLnk->setMasterSource(DbRole, QStringLiteral("ID_Role"));
+    TbEventEdit->setDataSource(DbEventUser);
+
+    const QStringList names = {
+        "TbTypeWorking",   "TbTypePlace", "TbTypeStreet", "TbTypeReg",      "TbTypeFirm",
+        "TbTypeCost",      "TbTypeLegal", "TbTypeOrg",    "TbTypeDec",      "TbTypeDoc",
+        "TbTypeLand",      "TbTypeLimit", "TbTypeOwner",  "TbTypePerson",   "TbTypeTake",
+        "TbTypeServ",      "TbTypeTech",  "TbTypeUses",   "TsTypeUses",     "TbTypeLitera",
+        "TbTypePoint",     "TbTypeMat",   "TbTypeEng",    "TbTypeRoom",     "TbTypeStatus",
+        "TsTypeStatus",    "TbTypeUser",  "TbTypeRight",  "TbTypeAkt",      "TbCountry",
+        "TbArea",          "TbRegion",    "TbAdvice",     "TbPlace",        "TbStreet",
+        "TbKsp",           "TsKSP",       "TbUses",       "TbUsesLnk",      "TbTypeAgrState",
+        "TbTypeWork",      "TbTypeBlank", "TbTypeVisit",  "TbTypeActivity", "TbTypeAgreement",
+        "TbTypeParameter", "TbTypeUnit",  "TbTypeTask",   "TbTypeRole",     "TbAccess",
+        "TbRole",          "TbRoleLnk",   "QbEventUser",  "TbEventEdit",    "QbEvent"};
+    for (int i = 0; i < m_datasets.size() && i < names.size(); ++i)
+        m_datasets[i]->setObjectName(names[i]);
+}
+
+void TDM2::declareEvents()
+{
+    for (Dataset* keyed : {TbCountry, TbAdvice, TbPlace, TbTypeStatus, TbTypeAgrState, TbTypeWork})
+        keyed->BeforePost = [this](Dataset& d) { assignNextKey(d, false); };
+    for (Dataset* keyed : {TbTypeParameter, TbTypeUnit})
+        keyed->BeforePost = [this](Dataset& d) { assignNextKey(d, true); };
+
+    TbUses->BeforeDelete = [this](Dataset&) {
+        while (!TbUsesLnk->IsEmpty())
+            TbUsesLnk->Delete();
+    };
+    TbRole->BeforeDelete = [this](Dataset&) {
+        while (!TbRoleLnk->IsEmpty())
+            TbRoleLnk->Delete();
+    };
+    TbKsp->AfterPost = [](Dataset& d) { d.Refresh(); };
+
+    TbAccess->OnNewRecord = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("DateCreate")).setAsDateTime(QDateTime::currentDateTime());
+        d.FieldByName(QStringLiteral("ID_Status")).setAsInteger(1);
+    };
+    TbAccess->BeforePost = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("DateEdit")).setAsDateTime(QDateTime::currentDateTime());
+    };
+
+    // A new street belongs to the settlement the list shows: the digits of the
+    // filter on its code, or the code of the current street.
+    TbStreet->BeforeInsert = [this](Dataset& d) {
+        m_streetCode = d.Filtered() ? DigitsOnly(d.Filter()).left(10)
+                                    : d.FieldByName(QStringLiteral("ID_Kuatu")).AsString();
+    };
+    TbStreet->OnNewRecord = [this](Dataset& d) {
+        d.FieldByName(QStringLiteral("ID_Kuatu")).setAsString(m_streetCode);
+    };
+
+    QbEventUser->AfterOpen = [this](Dataset& d) { QbEventUserAfterOpen(d); };
+}
+
+void TDM2::declareCalculatedFields()
+{
+    TbStreet->addCalculatedField(QStringLiteral("NameFull"), FieldType::String, 150);
+    TbStreet->OnCalcFields = [this](Dataset& d) {
+        const QVariant type = d.FieldByName(QStringLiteral("ID_TypeStreet")).Value();
+        const QVariant small = TbTypeStreet->Active()
+                                   ? TbTypeStreet->Lookup(QStringLiteral("ID_TypeStreet"), type,
+                                                          QStringLiteral("NameSmall"))
+                                   : QVariant();
+        const QVariant street = d.FieldByName(QStringLiteral("NameStreet")).Value();
+        d.FieldByName(QStringLiteral("NameFull"))
+            .setValue(small.isNull() ? street.toString() : joinedWithBlank(small, street));
+    };
+    TbTypeOwner->addCalculatedField(QStringLiteral("NameFull"), FieldType::String, 250);
+    TbTypeOwner->OnCalcFields = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("NameFull"))
+            .setValue(joinedWithBlank(d.FieldByName(QStringLiteral("Number")).Value(),
+                                      d.FieldByName(QStringLiteral("Name")).Value()));
+    };
+    TbTypePerson->addCalculatedField(QStringLiteral("FullName"), FieldType::String, 250);
+    TbTypePerson->OnCalcFields = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("FullName"))
+            .setValue(joinedWithBlank(d.FieldByName(QStringLiteral("Number")).Value(),
+                                      d.FieldByName(QStringLiteral("Name")).Value()));
+    };
+    TbUsesLnk->addCalculatedField(QStringLiteral("NameUses"), FieldType::String, 250);
+    TbUsesLnk->OnCalcFields = [this](Dataset& d) {
+        QString text;
+        const QVariant id = d.FieldByName(QStringLiteral("ID_TypeUses")).Value();
+        if (TsTypeUses->Active() && TsTypeUses->Locate(QStringLiteral("ID_TypeUses"), id))
+            text = joinedWithBlank(TsTypeUses->FieldByName(QStringLiteral("Number")).Value(),
+                                   TsTypeUses->FieldByName(QStringLiteral("Name")).Value());
+        d.FieldByName(QStringLiteral("NameUses")).setValue(text);
+    };
+    TbRoleLnk->addCalculatedField(QStringLiteral("NameTypeRole"), FieldType::String, 100);
+    TbRoleLnk->OnCalcFields = [this](Dataset& d) {
+        const QVariant id = d.FieldByName(QStringLiteral("ID_TypeRole")).Value();
+        if (TbTypeRole->Active())
+            d.FieldByName(QStringLiteral("NameTypeRole"))
+                .setValue(
+                    TbTypeRole->Lookup(QStringLiteral("ID_TypeRole"), id, QStringLiteral("Name")));
+    };
+    QbEvent->addCalculatedField(QStringLiteral("EventName"), FieldType::String, 20);
+    QbEvent->OnCalcFields = [](Dataset& d) {
+        static const QStringList words = {QStringLiteral("створення"), QStringLiteral("зміна"),
+                                          QStringLiteral("видалення"), QStringLiteral("друк"),
+                                          QStringLiteral("відновлено")};
+        const int kind = d.FieldByName(QStringLiteral("ID_TypeEvent")).AsInteger();
+        d.FieldByName(QStringLiteral("EventName"))
+            .setValue(kind >= 1 && kind <= words.size() ? words[kind - 1] : QString());
+    };
+}
+
+// --- creation ---------------------------------------------------------------
+
+void TDM2::readSettings()
+{
+    LoginName = ReadRegString(User, SettingsKeys::connection(), QStringLiteral("LastUser"),
+                              QStringLiteral("sa"));
+    ServerName = ReadRegString(User, SettingsKeys::connection(), QStringLiteral("Server"),
+                               QStringLiteral("(local)"));
+    CatalogName = ReadRegString(User, SettingsKeys::connection(), QStringLiteral("Database"),
+                                QStringLiteral("Tarn"));
+    // The remembered password lives in the credential store; without one the
+    // installation's default password applies.
+    LoginPassword =
+        CredentialStore::current()
+            .read(SettingsKeys::passwordEntry())
+            .value_or(programSetting(QStringLiteral("DefaultPassword"), QStringLiteral("pumbo")));
+}
+
+void TDM2::DataModuleCreate()
+{
+    StartProgress& progress = StartProgress::current();
+    progress.LogTableOpen(QStringLiteral("Связь MS SQL 2000 базой Tarn"));
+    progress.DM2Created = false;
+    readSettings();
+    const bool askFirst =
+        programSetting(QStringLiteral("LoginPrompt"), QStringLiteral("0")) == QLatin1String("0");
+    for (int attempt = 1; !Connected(); ++attempt) {
+        if ((askFirst || attempt > 1) && !askConnection())
+            return;
+        tryConnect();
+    }
+    try {
+        openReferenceTables();
+        progress.DM2Created = true;
+    } catch (...) {
+        writeConnectionValues();
+        if (!Connected())
+            forgetStoredLogin();
+        throw;
+    }
+    writeConnectionValues();
+    if (!Connected())
+        forgetStoredLogin();
+}
+
+bool TDM2::askConnection()
+{
+    PasswordDlg = std::make_unique<TPasswordDlg>(PasswordListFolder);
+    TPasswordDlg& dlg = *PasswordDlg;
+    dlg.cbServerVersia->setEditText(QStringLiteral("2000"));
+    dlg.cbServerVersia->setEnabled(false);
+    dlg.cbServerName->setEditText(ServerName);
+    dlg.cbServerName->setEnabled(true);
+    dlg.cbDatabase->setEditText(CatalogName);
+    dlg.cbDatabase->setEnabled(true);
+    dlg.edUserName->setText(LoginName);
+    dlg.edPassword->setText(LoginPassword);
+    if (dlg.ShowModal() != mrOk)
+        return false;
+    ServerName = dlg.cbServerName->currentText();
+    CatalogName = dlg.cbDatabase->currentText();
+    LoginName = dlg.edUserName->text();
+    LoginPassword = dlg.edPassword->text();
+    writeConnectionValues();
+    if (dlg.cbSave->isChecked()) {
+        WriteRegString(Machine, SettingsKeys::program(), QStringLiteral("LoginPrompt"),
+                       QStringLiteral("1"));
+        CredentialStore::current().write(SettingsKeys::passwordEntry(), LoginPassword);
+    }
+    return true;
+}
+
+void TDM2::tryConnect()
+{
+    try {
+        m_connection = openCatalogue();
+        m_connection->setCatalog(&Schema::catalog());
+        for (Dataset* dataset : m_datasets)
+            dataset->setConnection(m_connection.get());
+    } catch (const std::exception&) {
+        m_connection.reset();
+        Dialogs::current().showMessage(connectionFailedText(LoginName));
+    }
+}
+
+// Opens the catalogue the four values name. The embedded server has no logins
+// of its own: a new catalogue is created for the login that asks for it, an
+// existing one admits a login only with the password its Access row holds.
+std::unique_ptr<Connection> TDM2::openCatalogue()
+{
+    const Connection::Params params =
+        CatalogFiles::catalogParams(ServerName, CatalogName, LoginName, LoginPassword);
+    if (params.engine != Engine::SQLite)
+        return Connection::open(params);
+    if (!isPlainCatalogueName(CatalogName))
+        throw DbError(QStringLiteral("Неприпустима назва бази даних."));
+    const bool isNew = !QFileInfo::exists(params.file);
+    QDir().mkpath(CatalogFiles::catalogFolder());
+    std::unique_ptr<Connection> connection = Connection::open(params);
+    if (isNew) {
+        try {
+            NewCatalogue::create(*connection, MainFolders::current().StartPath,
+                                 {LoginName, QString(), LoginPassword});
+        } catch (...) {
+            connection.reset();
+            QFile::remove(params.file);
+            throw;
+        }
+    } else if (!NewCatalogue::passwordMatches(*connection, LoginName, LoginPassword)) {
+        throw DbError(connectionFailedText(LoginName));
+    }
+    return connection;
+}
+
+void TDM2::writeConnectionValues() const
+{
+    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("LastUser"), LoginName);
+    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("Server"), ServerName);
+    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("Database"), CatalogName);
+}
+
+// The next start asks again and offers no remembered password.
+void TDM2::forgetStoredLogin() const
+{
+    CredentialStore::current().write(SettingsKeys::passwordEntry(), QString());
+    WriteRegString(Machine, SettingsKeys::program(), QStringLiteral("LoginPrompt"),
+                   QStringLiteral("0"));
+    WriteRegString(Machine, SettingsKeys::program(), QStringLiteral("Version"),
+                   QStringLiteral("2.0.0.0"));
+}
+
+void TDM2::openReported(std::initializer_list<Dataset*> datasets)
+{
+    for (Dataset* dataset : datasets) {
+        const bool engine = dataset->componentKind() == ComponentKind::EngineTable;
+        StartProgress::current().LogTableOpen(engine ? QLatin1String("dbo.") + dataset->TableName()
+                                                     : dataset->TableName());
+        dataset->Open();
+    }
+}
+
+// The program's own tables are created when the database lacks them.
+void TDM2::openOwnTable(Dataset* dataset)
+{
+    const QString tableName =
+        dataset->UpdateTable().isEmpty() ? dataset->TableName() : dataset->UpdateTable();
+    if (!TableExists(tableName))
+        SchemaInstaller(connection(), MainFolders::current().StartPath).ensureTable(tableName);
+    StartProgress::current().LogTableOpen(tableName);
+    dataset->Open();
+}
+
+void TDM2::openReferenceTables()
+{
+    StartProgress::current().LogTableOpen(QStringLiteral("Открытие таблиц общего назначения:"));
+    openReported({TbTypeWorking, TbTypePlace, TbTypeStreet, TbTypeReg, TbTypeFirm, TbTypeCost,
+                  TbTypeLegal, TbTypeOrg, TbTypeDec, TbTypeDoc});
+    UpdateDb = {{QStringLiteral("ID_Type"), QStringLiteral("Int")}};
+    UpdateFields(QStringLiteral("TypeLand"));
+    openReported({TbTypeLand, TbTypeLimit, TbTypeOwner, TbTypePerson, TbTypeTake, TbTypeServ,
+                  TbTypeTech, TbTypeUses});
+    TsTypeUses->Open();
+    openReported({TbTypeLitera, TbTypePoint, TbTypeMat, TbTypeEng, TbTypeRoom});
+    openOwnTable(TbTypeStatus);
+    TsTypeStatus->Open();
+    openReported({TbTypeUser, TbTypeRight, TbTypeAkt, TbCountry, TbArea, TbRegion, TbAdvice,
+                  TbPlace, TbStreet, TbKsp});
+    TsKSP->Open();
+    openReported({TbUses, TbUsesLnk});
+    for (Dataset* own : {TbTypeAgrState, TbTypeWork, TbTypeBlank, TbTypeVisit, TbTypeActivity,
+                         TbTypeAgreement, TbTypeParameter, TbTypeUnit, TbTypeTask, TbTypeRole,
+                         TbAccess, TbRole, TbRoleLnk, QbEventUser, TbEventEdit})
+        openOwnTable(own);
+}
+
+// The row of this run: who, where and when.
+void TDM2::QbEventUserAfterOpen(Dataset& d)
+{
+    d.Append();
+    d.FieldByName(QStringLiteral("OS")).setAsString(HostInfo::osVersionText());
+    const QString computer = HostInfo::computerName();
+    d.FieldByName(QStringLiteral("Computer"))
+        .setAsString(computer.isEmpty() ? QStringLiteral("?") : computer);
+    d.FieldByName(QStringLiteral("Screen")).setAsString(HostInfo::screenText());
+    d.FieldByName(QStringLiteral("Login")).setAsString(LoginName);
+    if (TbAccess->Active() &&
+        TbAccess->Locate(QStringLiteral("Login"), LoginName, LocateOptions{true, false})) {
+        d.FieldByName(QStringLiteral("ID_Access"))
+            .setValue(TbAccess->FieldByName(QStringLiteral("ID_Access")).Value());
+        d.FieldByName(QStringLiteral("Name"))
+            .setValue(TbAccess->FieldByName(QStringLiteral("Name")).Value());
+    }
+    d.FieldByName(QStringLiteral("DateIn")).setAsDateTime(QDateTime::currentDateTime());
+    d.Post();
+    RunId = d.FieldByName(QStringLiteral("ID_EventUser")).AsInteger();
+}
+
+void TDM2::DataModuleDestroy()
+{
+    if (!QbEventUser->Active() || RunId == 0)
+        return;
+    const QString key = QStringLiteral("ID_EventUser");
+    if (QbEventUser->FieldByName(key).AsInteger() != RunId && !QbEventUser->Locate(key, RunId))
+        return;
+    QbEventUser->Edit();
+    QbEventUser->FieldByName(QStringLiteral("DateOut")).setAsDateTime(QDateTime::currentDateTime());
+    QbEventUser->Post();
+    RunId = 0;
+}
+
+// --- services ---------------------------------------------------------------
+
+void TDM2::QueryFailed(const QString& sql) const
+{
+    Dialogs::current().showMessage(QStringLiteral("Не можливо виконати SQL запрос:\n") + sql);
+}
+
+void TDM2::assignNextKey(Dataset& dataset, bool onlyWhenNull)
+{
+    if (dataset.State() != DatasetState::Insert)
+        return;
+    Field& key = dataset.Fields(0);
+    if (onlyWhenNull && !key.IsNull())
+        return;
+    key.setAsInteger(NextId(QStringLiteral("Select MAX( ") + key.FieldName() +
+                            QStringLiteral(") From ") + dataset.TableName()));
+}
+
+// The first column of the query's last row (Null without a row) and its type;
+// a query that cannot run shows its text and the error goes on.
+TDM2::LastValue TDM2::lastFirstColumn(const QString& sql)
+{
+    try {
+        QSqlQuery query = connection().query(sql);
+        LastValue last;
+        while (query.next()) {
+            last.any = true;
+            last.value = query.value(0);
+        }
+        last.type = query.record().field(0).metaType();
+        return last;
+    } catch (const AppError&) {
+        QueryFailed(sql);
+        throw;
+    }
+}
+
+int TDM2::NextId(const QString& sql)
+{
+    const LastValue last = lastFirstColumn(sql);
+    return last.any ? last.value.toInt() + 1 : 1;
+}
+
+qint64 TDM2::NextId64(const QString& sql)
+{
+    const LastValue last = lastFirstColumn(sql);
+    if (!last.any)
+        return 1;
+    bool ok = last.value.isNull();
+    const qint64 value = ok ? 0 : last.value.toString().trimmed().toLongLong(&ok);
+    if (!ok) {
+        QueryFailed(sql);
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid integer value").arg(last.value.toString()));
+    }
+    return value + 1;
+}
+
+QVariant TDM2::SqlValue(const QString& sql)
+{
+    const LastValue last = lastFirstColumn(sql);
+    if (!last.value.isNull())
+        return last.value;
+    return isTextType(last.type) ? QVariant(QString()) : QVariant(0);
+}
+
+void TDM2::FillListFromSql(const QString& sql, QStringList& list, bool /*closeAfter*/,
+                           bool clearFirst)
+{
+    QSqlQuery query = connection().query(sql);
+    if (clearFirst)
+        list.clear();
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList values;
+        for (int c = 0; c < query.record().count(); ++c)
+            values.append(query.value(c));
+        rows.append(values);
+    }
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    const bool floatColumn = columns == 1 && isFloatType(record.field(0).metaType());
+    const bool idColumn = columns == 3 && isIntegerType(record.field(2).metaType());
+    ListIds = QList<int>(rows.size(), 0);
+    // ListIds is indexed by row, also for a row that adds no line.
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantList& row = rows[i];
+        if (columns == 1 && !row[0].toString().isEmpty())
+            list.append(floatColumn ? RoundVariant(row[0], 2, true).toString()
+                                    : row[0].toString().trimmed());
+        else if (columns >= 2 && !row[1].toString().isEmpty())
+            list.append(joinedWithBlank(row[0], row[1]).trimmed());
+        if (idColumn)
+            ListIds[i] = row[2].toInt();
+    }
+}
+
+bool TDM2::TableExists(const QString& tableName)
+{
+    return connection().tableExists(SqlDialect::plainTableName(tableName));
+}
+
+bool TDM2::FieldExists(const QString& tableName, const QString& column)
+{
+    return connection().columnExists(SqlDialect::plainTableName(tableName), column);
+}
+
+void TDM2::ExecScriptFile(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    QString text;
+    if (!CodePage::readFile1251(fileName, text))
+        throw DbError(QStringLiteral("Не можливо прочитати файл ") + fileName);
+    Transaction transaction(connection());
+    try {
+        connection().runScript(text);
+    } catch (const DbError& e) {
+        throw DbError(QFileInfo(fileName).fileName() + QStringLiteral(": ") + e.text());
+    }
+    transaction.commit();
+}
+
+void TDM2::UpdateFields(const QString& tableName)
+{
+    Connection& db = connection();
+    for (const TUpdateDb& entry : UpdateDb) {
+        if (!db.columnExists(tableName, entry.Name)) {
+            StartProgress::current().LogTableOpen(QStringLiteral("Создание поля ") + entry.Name +
+                                                  QStringLiteral(" для базы ") + tableName);
+            const ColumnMeta* declared =
+                Schema::find(tableName) ? Schema::find(tableName)->column(entry.Name) : nullptr;
+            db.exec(db.dialect().addColumnSql(
+                tableName, declared ? *declared : columnFromTypeText(entry.Name, entry.Type)));
+            continue;
+        }
+        const int size = qRound(TxtToFloat(entry.Type, 0));
+        const int current = db.dialect().varcharSize(db.database(), tableName, entry.Name);
+        // SQLite keeps text of any length in any text column; only the server widens.
+        if (current > 0 && size > 0 && size != current && db.engine() == Engine::PostgreSQL) {
+            StartProgress::current().LogTableOpen(QStringLiteral("Изменение поля ") + entry.Name +
+                                                  QStringLiteral(" для базы ") + tableName);
+            db.exec(QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ALTER COLUMN ") +
+                    entry.Name + QStringLiteral(" TYPE ") +
+                    db.dialect().columnType(ColumnType::Varchar, size));
+        }
+    }
+}
+
+QString TDM2::GetStreetName(int idStreet)
+{
+    QString result;
+    const bool filtered = TbStreet->Filtered();
+    TbStreet->setFiltered(false);
+    if (TbStreet->Locate(QStringLiteral("ID_Street"), idStreet)) {
+        const QVariant street = TbStreet->FieldByName(QStringLiteral("NameStreet")).Value();
+        const QVariant small =
+            TbTypeStreet->Lookup(QStringLiteral("ID_TypeStreet"),
+                                 TbStreet->FieldByName(QStringLiteral("ID_TypeStreet")).Value(),
+                                 QStringLiteral("NameSmall"));
+        result = small.isNull() ? street.toString() : joinedWithBlank(small, street);
+    }
+    TbStreet->setFiltered(filtered);
+    return result;
+}

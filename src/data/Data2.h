@@ -1,0 +1,168 @@
+#pragma once
+
+#include "data/FPassword.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// The reference data module: the program's connection to its database, the
+// reference tables and classifiers the whole program shares, the row of this
+// run in EventUser, and the SQL routines other modules call.
+class TDM2 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM2(QObject* parent = nullptr);
+    ~TDM2() override;
+
+    // Connects (asking with the connection dialog when needed), creates the
+    // program's own tables when missing, opens the reference tables and
+    // appends the run row. Returns without a connection when the dialog was
+    // cancelled; an error after connecting goes on to the caller.
+    void DataModuleCreate();
+    // Stamps the end of the run on its row.
+    void DataModuleDestroy();
+
+    bool Connected() const;
+    Connection& connection() const;
+
+    QString LoginName;
+    QString ServerName;
+    QString CatalogName;
+    QString LoginPassword;
+    int RunId = 0;
+
+    // Where the connection dialog keeps its server and database lists.
+    QString PasswordListFolder;
+    // The dialog of the latest attempt that asked.
+    std::unique_ptr<TPasswordDlg> PasswordDlg;
+
+    // --- services ---
+    struct TUpdateDb
+    {
+        QString Name; // column
+        QString Type; // its SQL type text, e.g. "Int"
+    };
+    QList<TUpdateDb> UpdateDb;
+    QList<int> ListIds;
+
+    // The first column of the last row plus one; 1 without a row, a Null counting as 0.
+    int NextId(const QString& sql);
+    qint64 NextId64(const QString& sql);
+    // The first column of the last row; "" (text column) or 0 when Null or without a row.
+    QVariant SqlValue(const QString& sql);
+    // Adds a line per row: one column's text, or the first two columns' texts;
+    // ListIds takes a three-column row's integer third column, by row.
+    void FillListFromSql(const QString& sql, QStringList& list, bool closeAfter, bool clearFirst);
+    bool TableExists(const QString& table);
+    bool FieldExists(const QString& table, const QString& column);
+    // Runs a "go"-separated script file in one transaction; nothing when the file is missing.
+    void ExecScriptFile(const QString& fileName);
+    // Adds the columns of UpdateDb that the table lacks; widens text columns whose size differs.
+    void UpdateFields(const QString& table);
+    QString GetStreetName(int idStreet);
+
+    // --- reference tables, in the order they open ---
+    Dataset* TbTypeWorking;
+    Dataset* TbTypePlace;
+    Dataset* TbTypeStreet;
+    Dataset* TbTypeReg;
+    Dataset* TbTypeFirm;
+    Dataset* TbTypeCost;
+    Dataset* TbTypeLegal;
+    Dataset* TbTypeOrg;
+    Dataset* TbTypeDec;
+    Dataset* TbTypeDoc;
+    Dataset* TbTypeLand;
+    Dataset* TbTypeLimit;
+    Dataset* TbTypeOwner;
+    Dataset* TbTypePerson;
+    Dataset* TbTypeTake;
+    Dataset* TbTypeServ;
+    Dataset* TbTypeTech;
+    Dataset* TbTypeUses;
+    Dataset* TsTypeUses;
+    Dataset* TbTypeLitera;
+    Dataset* TbTypePoint;
+    Dataset* TbTypeMat;
+    Dataset* TbTypeEng;
+    Dataset* TbTypeRoom;
+    Dataset* TbTypeStatus;
+    Dataset* TsTypeStatus;
+    Dataset* TbTypeUser;
+    Dataset* TbTypeRight;
+    Dataset* TbTypeAkt;
+    Dataset* TbCountry;
+    Dataset* TbArea;
+    Dataset* TbRegion;
+    Dataset* TbAdvice;
+    Dataset* TbPlace;
+    Dataset* TbStreet;
+    Dataset* TbKsp;
+    Dataset* TsKSP;
+    Dataset* TbUses;
+    Dataset* TbUsesLnk;
+    Dataset* TbTypeAgrState;
+    Dataset* TbTypeWork;
+    Dataset* TbTypeBlank;
+    Dataset* TbTypeVisit;
+    Dataset* TbTypeActivity;
+    Dataset* TbTypeAgreement;
+    Dataset* TbTypeParameter;
+    Dataset* TbTypeUnit;
+    Dataset* TbTypeTask;
+    Dataset* TbTypeRole;
+    Dataset* TbAccess;
+    Dataset* TbRole;
+    Dataset* TbRoleLnk;
+    Dataset* QbEventUser;
+    Dataset* TbEventEdit;
+    Dataset* QbEvent; // the change history; opened by its form
+
+    DataSource* DbUses;
+    DataSource* DbRole;
+    DataSource* DbEventUser;
+
+    // The message a failed connection shows.
+    static QString connectionFailedText(const QString& login);
+
+private:
+    Dataset* table(const QString& table, ComponentKind kind);
+    void declareDatasets();
+    void declareEvents();
+    void declareCalculatedFields();
+    void readSettings();
+    bool askConnection();
+    void tryConnect();
+    std::unique_ptr<Connection> openCatalogue();
+    void openReferenceTables();
+    void openReported(std::initializer_list<Dataset*> datasets);
+    void openOwnTable(Dataset* dataset);
+    void writeConnectionValues() const;
+    void forgetStoredLogin() const;
+    void QbEventUserAfterOpen(Dataset& dataset);
+    void assignNextKey(Dataset& dataset, bool onlyWhenNull);
+    void QueryFailed(const QString& sql) const;
+    struct LastValue
+    {
+        bool any = false;
+        QVariant value;
+        QMetaType type;
+    };
+    LastValue lastFirstColumn(const QString& sql);
+
+    std::unique_ptr<Connection> m_connection;
+    QList<Dataset*> m_datasets;
+    QString m_streetCode; // administrative code for the next new street
+};
+
+// The reference data module of this run; nullptr before it is created.
+TDM2* DM2();
