@@ -1,15 +1,12 @@
+#include "attach/FMain.h"
 #include "platform/ui/Application.h"
-
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Attach"));
     Application::setOrganizationName(QStringLiteral("Vorn2"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Attach"));
-    window.resize(640, 480);
+    TMain window;
     window.show();
     return Application::exec();
 }
