@@ -18,8 +18,8 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// Trimming as the firm's texts have always been trimmed: every character up
-// to the blank counts, nothing else (a no-break space stays).
+// Trimming as the firm's texts have always been trimmed: control characters
+// and the blank go, nothing else (a no-break space stays).
 bool isTrimmed(QChar c)
 {
     return c.unicode() <= 0x20;
@@ -399,7 +399,7 @@ QString capitalised(QString text)
 }
 
 // The hryvnias of a non-negative whole amount below one milliard, in words.
-QString spellHryvnias(double whole, double fraction)
+QString spellHryvnias(double whole)
 {
     const auto value = static_cast<qint64>(whole);
     const int millions = int(value / 1000000);
@@ -412,7 +412,8 @@ QString spellHryvnias(double whole, double fraction)
         text += spellGroup(thousands, 4, ThousandWord);
     if (value == 0)
         text = QStringLiteral("нуль ");
-    return text + (rest + fraction > 0 ? spellGroup(rest, 3, HryvniaWord) : HryvniaWord(0));
+    // Without hryvnias below a thousand this is the bare "гривень ".
+    return text + spellGroup(rest, 3, HryvniaWord);
 }
 
 // Beyond the sums the words are made for: the hryvnias in digits.
@@ -462,18 +463,16 @@ QString SumWrite(double amount, bool withKopecks)
         return QString();
     const double magnitude = std::fabs(amount);
     double whole = std::trunc(magnitude);
-    double fraction = magnitude - whole;
-    int kopecks = withKopecks ? int(std::nearbyint(fraction * 100.0)) : 0;
+    int kopecks = withKopecks ? int(std::nearbyint((magnitude - whole) * 100.0)) : 0;
     if (kopecks == 100) {
         // A fraction that rounds to a whole hryvnia is carried, never "100 копійок".
         whole += 1.0;
-        fraction = 0.0;
         kopecks = 0;
     }
-    QString text = whole < 1e9 ? spellHryvnias(whole, fraction) : hryvniasInDigits(whole);
+    QString text = whole < 1e9 ? spellHryvnias(whole) : hryvniasInDigits(whole);
     if (withKopecks)
         text += KopeckDigits(QString::number(kopecks)) + KopeckWord(kopecks);
-    if (amount < 0)
+    if (amount < 0 && (whole > 0 || kopecks > 0))
         text = QStringLiteral("мінус ") + text;
     return capitalised(text);
 }

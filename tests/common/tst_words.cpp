@@ -52,6 +52,7 @@ private slots:
             << 999.996 << true << "Одна тисяча гривень 00 копійок ";
         QTest::newRow("no carry without kopecks") << 12.996 << false << "Дванадцять гривень ";
         QTest::newRow("negative") << -5.5 << true << "Мінус п`ять гривень 50 копійок ";
+        QTest::newRow("negative below a kopeck") << -0.001 << true << "Нуль гривень 00 копійок ";
         QTest::newRow("one milliard in digits") << 1e9 << false << "1000000000 гривень ";
         QTest::newRow("beyond a milliard with kopecks")
             << 1234567892.5 << true << "1234567892 гривні 50 копійок ";
