@@ -36,6 +36,26 @@ constexpr RightCode rightCodes[] = {
     {173, "RightRun"},
 };
 
+// Customer kinds by their fixed codes: the customer-kind chooser answers a
+// natural person with code 1 and a legal person with code 3.
+struct CustomerKind
+{
+    int code;
+    const char* name;
+};
+constexpr CustomerKind customerKinds[] = {{1, "Фізична особа"}, {3, "Юридична особа"}};
+
+// After rows with explicit keys, the identity column goes on above them.
+// SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity does not.
+void continueIdentityAfter(Connection& connection, const QString& table, const QString& column)
+{
+    if (connection.engine() != Engine::PostgreSQL)
+        return;
+    connection.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                     "(SELECT COALESCE(MAX(%2), 0) + 1 FROM %1), false)")
+                          .arg(table.toLower(), column.toLower()));
+}
+
 void checkLogin(const QString& login)
 {
     const int size = Schema::find(QStringLiteral("Access"))->column(QStringLiteral("Login"))->size;
@@ -91,12 +111,29 @@ int NewCatalogue::insertRightCodes(Connection& connection)
     return inserted;
 }
 
+int NewCatalogue::insertCustomerKinds(Connection& connection)
+{
+    int inserted = 0;
+    for (const CustomerKind& kind : customerKinds) {
+        const QVariant present = connection.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM TypeUser WHERE ID_TypeUser = ?"), {kind.code});
+        if (present.toInt() > 0)
+            continue;
+        connection.exec(QStringLiteral("INSERT INTO TypeUser (ID_TypeUser, Name) VALUES (?, ?)"),
+                        {kind.code, QString::fromUtf8(kind.name)});
+        ++inserted;
+    }
+    continueIdentityAfter(connection, QStringLiteral("TypeUser"), QStringLiteral("ID_TypeUser"));
+    return inserted;
+}
+
 void NewCatalogue::create(Connection& connection, const QString& workFolder, const FirstUser& user)
 {
     checkLogin(user.login);
     Transaction transaction(connection);
     SchemaInstaller(connection, workFolder).ensureAllTables();
     insertRightCodes(connection);
+    insertCustomerKinds(connection);
     insertAccess(connection, insertAdministratorRole(connection), user);
     transaction.commit();
 }

@@ -18,13 +18,18 @@ struct FirstUser
 };
 
 // Creates every missing table (from the work folder's scripts where there
-// are some), the right codes, a role holding all of them and the Access row
-// of the first user, in one transaction. Throws DbError or AppError.
+// are some), then the right codes, the customer kinds with fixed codes, a
+// role holding every right and the Access row of the first user, in one
+// transaction. Throws DbError or AppError.
 void create(Connection& connection, const QString& workFolder, const FirstUser& user);
 
 // Inserts the right codes the program reads that TypeRole lacks; returns how
 // many it inserted.
 int insertRightCodes(Connection& connection);
+
+// Inserts the customer kinds with fixed codes that TypeUser lacks; returns how
+// many it inserted.
+int insertCustomerKinds(Connection& connection);
 
 // Whether the login (any letter case) has an Access row whose password hash
 // matches the password.

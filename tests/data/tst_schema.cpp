@@ -53,15 +53,25 @@ QHash<QString, DbColumn> columnsOf(Connection& db, const QString& table)
         QSqlQuery rows =
             db.query("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)", {table});
         static const QRegularExpression size("\\((\\d+)\\)");
+        int keyColumns = 0;
+        QString keyName, keyType;
         while (rows.next()) {
             const QString declared = rows.value(1).toString();
             DbColumn c{typeFromDeclaration(declared.section('(', 0, 0)), 0,
-                       rows.value(2).toInt() == 1 || rows.value(3).toInt() > 0};
+                       rows.value(2).toInt() == 1};
             const auto match = size.match(declared);
             if (match.hasMatch())
                 c.size = match.captured(1).toInt();
+            if (rows.value(3).toInt() > 0) {
+                ++keyColumns;
+                keyName = rows.value(0).toString().toLower();
+                keyType = declared.toLower();
+            }
             columns.insert(rows.value(0).toString().toLower(), c);
         }
+        // A lone "integer" key is SQLite's row id, which is never Null.
+        if (keyColumns == 1 && keyType == "integer")
+            columns[keyName].notNull = true;
     } else {
         QSqlQuery rows = db.query("SELECT column_name, data_type, character_maximum_length, "
                                   "is_nullable FROM information_schema.columns "
@@ -215,6 +225,8 @@ private slots:
 
     void declaredKeysAndOrders_data();
     void declaredKeysAndOrders();
+    void creatorsListTheirTables_data();
+    void creatorsListTheirTables();
     void everyTableOfEachGroupIsCreated_data();
     void everyTableOfEachGroupIsCreated();
     void sampleColumnsHaveTheirTypes_data();
@@ -236,6 +248,8 @@ private slots:
     void passwordHashIsSaltedAndVerifies();
     void bootstrapRightsAndRole_data();
     void bootstrapRightsAndRole();
+    void bootstrapCustomerKinds_data();
+    void bootstrapCustomerKinds();
     void bootstrapLoginChecksPassword_data();
     void bootstrapLoginChecksPassword();
     void overlongLoginCreatesNothing_data();
@@ -364,6 +378,35 @@ void TestSchema::declaredKeysAndOrders()
     QCOMPARE(int(key->key), keyKind);
     for (const QString& column : meta->keyColumns())
         QVERIFY2(meta->column(column)->required, qPrintable(column));
+}
+
+void TestSchema::creatorsListTheirTables_data()
+{
+    QTest::addColumn<int>("creator");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("reference") << int(Schema::Creator::Reference) << 16 << "TypeStatus"
+                               << "EventEdit";
+    QTest::newRow("journal") << int(Schema::Creator::Journal) << 19 << "Agreement"
+                             << "ListPlanLnk";
+    QTest::newRow("catalogue") << int(Schema::Creator::Catalogue) << 13 << "Service"
+                               << "CostValue";
+}
+
+void TestSchema::creatorsListTheirTables()
+{
+    QFETCH(int, creator);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QStringList tables = Schema::createdBy(Schema::Creator(creator));
+    QCOMPARE(tables.size(), count);
+    QCOMPARE(tables.first(), first);
+    QCOMPARE(tables.last(), last);
+    QCOMPARE(tables.removeDuplicates(), 0);
+    for (const QString& table : tables)
+        QVERIFY2(Schema::find(table) && Schema::find(table)->name == table, qPrintable(table));
 }
 
 // -- A new catalogue ---------------------------------------------------------
@@ -806,6 +849,29 @@ void TestSchema::bootstrapRightsAndRole()
     QCOMPARE(held, codes);
 
     QCOMPARE(NewCatalogue::insertRightCodes(db), 0);
+}
+
+void TestSchema::bootstrapCustomerKinds_data()
+{
+    addEngineRows();
+}
+
+// The customer kinds the chooser answers with are there by their codes, and
+// a kind added later gets a key above them.
+void TestSchema::bootstrapCustomerKinds()
+{
+    FETCH_ENGINE(engineInUse);
+    std::unique_ptr<Connection> db = m_databases.fresh(engineInUse);
+    NewCatalogue::create(*db, m_work.path(), {"admin", {}, "x"});
+    QCOMPARE(db->scalar("SELECT Name FROM TypeUser WHERE ID_TypeUser = 1").toString(),
+             QString("Фізична особа"));
+    QCOMPARE(db->scalar("SELECT Name FROM TypeUser WHERE ID_TypeUser = 3").toString(),
+             QString("Юридична особа"));
+    QCOMPARE(db->scalar("SELECT COUNT(*) FROM TypeUser").toInt(), 2);
+    const QVariant added = db->insertReturningKey("INSERT INTO TypeUser (Name) VALUES (?)",
+                                                  {"Іноземна особа"}, "ID_TypeUser");
+    QVERIFY(added.toInt() > 3);
+    QCOMPARE(NewCatalogue::insertCustomerKinds(*db), 0);
 }
 
 void TestSchema::bootstrapLoginChecksPassword_data()
