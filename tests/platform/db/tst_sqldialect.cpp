@@ -1,0 +1,331 @@
+#include "DbFixture.h"
+
+#include "platform/db/SqlDialect.h"
+#include "platform/db/SqliteFunctions.h"
+
+#include <QSqlQuery>
+
+using TestSupport::currentEngine;
+
+class TestSqlDialect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitScript_data();
+    void splitScript();
+    void positionalParams_data();
+    void positionalParams();
+    void quoteName_data();
+    void quoteName();
+    void likeMatches_data();
+    void likeMatches();
+    void ignoredStatements();
+
+    void tableAndColumnExistence();
+    void compositeKeyAndReservedNames();
+    void datesAndDayArithmetic();
+    void caseInsensitiveComparisonFoldsCyrillic_data();
+    void caseInsensitiveComparisonFoldsCyrillic();
+    void ukrainianCollationOrder();
+    void expressionHelpers();
+    void runScriptRunsEachStatement();
+    void runScriptNamesFailingStatement();
+};
+
+void TestSqlDialect::splitScript_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("go lines, any case")
+        << "create table a (x int)\ngo\ncreate table b (y int)\nGO\n"
+        << QStringList{"create table a (x int)", "create table b (y int)"};
+    QTest::newRow("go with blanks and a three-letter line")
+        << "a\n  go  \nb\n;go\r\nc" << QStringList{"a", "b", "c"};
+    QTest::newRow("semicolons outside quotes")
+        << "insert into t values ('a;b');insert into t values (1)"
+        << QStringList{"insert into t values ('a;b')", "insert into t values (1)"};
+    QTest::newRow("doubled quote") << "insert into t values ('O''Connor; x')"
+                                   << QStringList{"insert into t values ('O''Connor; x')"};
+    QTest::newRow("comments keep their semicolons")
+        << "-- note; here\nselect 1; /* x; y */ select 2;"
+        << QStringList{"-- note; here\nselect 1", "/* x; y */ select 2"};
+    QTest::newRow("a longer word ending in go is text") << "select 'ago'\nalgo\n"
+                                                        << QStringList{"select 'ago'\nalgo"};
+    QTest::newRow("empty statements dropped") << ";;\n go\n ; -- only a comment\n" << QStringList{};
+}
+
+void TestSqlDialect::splitScript()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, statements);
+    QStringList actual = SqlDialect::splitScript(text);
+    for (QString& statement : actual)
+        statement.remove(u'\r');
+    QCOMPARE(actual, statements);
+}
+
+void TestSqlDialect::positionalParams_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("two parameters")
+        << "Where L.ID_Agreement =:ID_Agreement And x = :Name"
+        << "Where L.ID_Agreement =? And x = ?" << QStringList{"ID_Agreement", "Name"};
+    QTest::newRow("quotes and casts untouched")
+        << "select '10:30', x::int from t where a=:A -- :B\n"
+        << "select '10:30', x::int from t where a=? -- :B\n"
+        << QStringList{"A"};
+    QTest::newRow("same name twice") << "a = :X or b = :x"
+                                     << "a = ? or b = ?" << QStringList{"X", "x"};
+}
+
+void TestSqlDialect::positionalParams()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    QStringList found;
+    QCOMPARE(SqlDialect::positionalParams(text, found), sql);
+    QCOMPARE(found, names);
+}
+
+void TestSqlDialect::quoteName_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("sqlite Table") << int(Engine::SQLite) << "Table"
+                                  << "\"Table\"";
+    QTest::newRow("sqlite Default") << int(Engine::SQLite) << "Default"
+                                    << "\"Default\"";
+    QTest::newRow("sqlite plain name") << int(Engine::SQLite) << "Family"
+                                       << "Family";
+    QTest::newRow("pg Date folds") << int(Engine::PostgreSQL) << "Date"
+                                   << "\"date\"";
+    QTest::newRow("pg plain name") << int(Engine::PostgreSQL) << "ID_Agreement"
+                                   << "ID_Agreement";
+}
+
+void TestSqlDialect::quoteName()
+{
+    QFETCH(int, engine);
+    QFETCH(QString, name);
+    QFETCH(QString, quoted);
+    QCOMPARE(SqlDialect::forEngine(Engine(engine)).quoteName(name), quoted);
+}
+
+void TestSqlDialect::likeMatches_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("prefix") << "іван%"
+                            << "іваненко" << true;
+    QTest::newRow("inner") << "%ерм%"
+                           << "єрмак" << false;
+    QTest::newRow("underscore") << "дем_ян"
+                                << "дем'ян" << true;
+    QTest::newRow("whole only") << "іван"
+                                << "іваненко" << false;
+    QTest::newRow("escaped percent") << "50!%%"
+                                     << "50% знижки" << true;
+    QTest::newRow("several wildcards") << "%а%к%"
+                                       << "гайдамак" << true;
+}
+
+void TestSqlDialect::likeMatches()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(bool, matches);
+    QCOMPARE(::likeMatches(pattern, text, u'!'), matches);
+}
+
+void TestSqlDialect::ignoredStatements()
+{
+    QVERIFY(SqlDialect::isIgnoredStatement("SET DATEFORMAT dmy"));
+    QVERIFY(SqlDialect::isIgnoredStatement("  set dateformat dmy;"));
+    QVERIFY(!SqlDialect::isIgnoredStatement("SELECT 'SET DATEFORMAT'"));
+    QCOMPARE(SqlDialect::plainTableName("dbo.Department"), QString("Department"));
+    QCOMPARE(SqlDialect::plainTableName("[dbo].[Firm]"), QString("Firm"));
+}
+
+void TestSqlDialect::tableAndColumnExistence()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    QVERIFY(c.tableExists("People"));
+    QVERIFY(c.tableExists("people"));
+    QVERIFY(c.tableExists("dbo.People"));
+    QVERIFY(!c.tableExists("Nobody"));
+    QVERIFY(c.columnExists("People", "family"));
+    QVERIFY(!c.columnExists("Firm", "License"));
+    c.exec(c.dialect().addColumnSql("Firm", {"License", ColumnType::Varchar, 200, false}));
+    QVERIFY(c.columnExists("Firm", "License"));
+    QCOMPARE(c.dialect().varcharSize(c.database(), "Firm", "License"), 200);
+    QCOMPARE(c.dialect().varcharSize(c.database(), "Firm", "Number"), 0);
+}
+
+void TestSqlDialect::compositeKeyAndReservedNames()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    const TableMeta table{"Table",
+                          {{"Date", ColumnType::DateTime, 0, true, KeyKind::Composite},
+                           {"Default", ColumnType::Integer, 0, true, KeyKind::Composite},
+                           {"Order", ColumnType::Bit, 0, false, KeyKind::None}},
+                          {{"SE_Date", {"Date DESC"}, false}}};
+    const SqlDialect& d = c.dialect();
+    c.exec(d.createTableSql(table));
+    for (const QString& index : d.createIndexSql(table))
+        c.exec(index);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                               .arg(d.quoteName("Table"), d.quoteName("Date"),
+                                    d.quoteName("Default"), d.quoteName("Order"));
+    c.exec(insert, {QDate(2024, 5, 1), 1, 1});
+    c.exec(insert, {QDate(2024, 5, 1), 2, 0});
+    QVERIFY_THROWS_EXCEPTION(DbError, c.exec(insert, {QDate(2024, 5, 1), 1, QVariant()}));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1")
+                          .arg(d.quoteName("table"), d.quoteName("order")))
+                 .toInt(),
+             1);
+}
+
+void TestSqlDialect::datesAndDayArithmetic()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    const SqlDialect& d = c.dialect();
+    c.exec("INSERT INTO People (Family, Born) VALUES (?, ?)", {"A", QDate(2024, 1, 31)});
+    c.exec("INSERT INTO People (Family, Born) VALUES (?, ?)",
+           {"B", QDateTime(QDate(2024, 2, 10), QTime(14, 30, 5))});
+    const auto count = [&](const QString& where) {
+        return c.scalar("SELECT COUNT(*) FROM People WHERE " + where).toInt();
+    };
+    QCOMPARE(count("Born = " + d.dateLiteral(QDate(2024, 1, 31))), 1);
+    QCOMPARE(count(d.datePlusDays("Born", 30) + " < " + d.dateLiteral(QDate(2024, 3, 2))), 1);
+    QCOMPARE(count(d.datePlusDays("Born", -1) + " = " + d.dateLiteral(QDate(2024, 1, 30))), 1);
+    QCOMPARE(count("Born = " + d.dateTimeLiteral(QDateTime(QDate(2024, 2, 10), QTime(14, 30, 5)))),
+             1);
+    QCOMPARE(c.scalar("SELECT COUNT(*) FROM People WHERE Born >= ?", {QDate(2024, 2, 1)}).toInt(),
+             1);
+}
+
+void TestSqlDialect::caseInsensitiveComparisonFoldsCyrillic_data()
+{
+    QTest::addColumn<bool>("like");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("equals, other case") << false << "іваненко" << QStringList{"Іваненко"};
+    QTest::newRow("equals, apostrophe") << false << "ДЕМ'ЯН" << QStringList{"Дем'ян"};
+    QTest::newRow("equals, latin apostrophe") << false << "o'connor" << QStringList{"O'Connor"};
+    QTest::newRow("like, prefix") << true << "єр%" << QStringList{"ЄРМАК"};
+    QTest::newRow("like, inner") << true << "%Н%" << QStringList{"Іваненко", "Дем'ян"};
+    QTest::newRow("like, quote in pattern") << true << "%'я%" << QStringList{"Дем'ян"};
+    QTest::newRow("like, ґ") << true << "ґ%" << QStringList{"Ґудзь"};
+}
+
+void TestSqlDialect::caseInsensitiveComparisonFoldsCyrillic()
+{
+    QFETCH(bool, like);
+    QFETCH(QString, value);
+    QFETCH(QStringList, found);
+    DbFixture f;
+    for (const char* family : {"Іваненко", "ЄРМАК", "Дем'ян", "O'Connor", "Ґудзь"})
+        f.addPerson(family);
+    Connection& c = f.connection();
+    const QString condition = like ? c.dialect().caseInsensitiveLike("Family", "?")
+                                   : c.dialect().caseInsensitiveEquals("Family", "?");
+    QSqlQuery q =
+        c.query("SELECT Family FROM People WHERE " + condition + " ORDER BY ID_People", {value});
+    QStringList actual;
+    while (q.next())
+        actual.append(q.value(0).toString());
+    QCOMPARE(actual, found);
+    QCOMPARE(c.scalar("SELECT upper(?)", {"ґанок і їжак"}).toString(), QString("ҐАНОК І ЇЖАК"));
+}
+
+void TestSqlDialect::ukrainianCollationOrder()
+{
+    DbFixture f;
+    const QStringList expected{"Абрамов", "Гаврилюк", "Ґудзь",   "Дмитренко", "Есаулов",
+                               "Єрмак",   "Иванов",   "Іванов",  "Їжак",      "Йосипенко",
+                               "Щербак",  "Юрченко",  "Яковенко"};
+    QStringList shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[2], shuffled[7]);
+    for (const QString& family : shuffled)
+        f.addPerson(family);
+    Connection& c = f.connection();
+    QSqlQuery q = c.query("SELECT Family FROM People ORDER BY " + c.dialect().collated("Family"));
+    QStringList actual;
+    while (q.next())
+        actual.append(q.value(0).toString());
+    QCOMPARE(actual, expected);
+    // The columns carry the collation: a plain ORDER BY sorts the same way.
+    q = c.query("SELECT Family FROM People ORDER BY Family");
+    actual.clear();
+    while (q.next())
+        actual.append(q.value(0).toString());
+    QCOMPARE(actual, expected);
+}
+
+void TestSqlDialect::expressionHelpers()
+{
+    DbFixture f;
+    f.addPerson("Коваль", "Петро");
+    f.addPerson("Бондар");
+    f.addPerson("Шевчук", "Олена");
+    Connection& c = f.connection();
+    const SqlDialect& d = c.dialect();
+    QSqlQuery q =
+        c.query(d.limit("SELECT " + d.concat({"Family", "' '", d.coalesce("Name", "'-'")}) + ", " +
+                            d.length("Family") + " FROM People ORDER BY ID_People",
+                        2));
+    QStringList names;
+    QList<int> lengths;
+    while (q.next()) {
+        names.append(q.value(0).toString());
+        lengths.append(q.value(1).toInt());
+    }
+    QCOMPARE(names, QStringList({"Коваль Петро", "Бондар -"}));
+    QCOMPARE(lengths, QList<int>({6, 6}));
+    QCOMPARE(c.scalar("SELECT " + d.castToBigint("?"), {"4800000000123"}).toLongLong(),
+             Q_INT64_C(4800000000123));
+}
+
+void TestSqlDialect::runScriptRunsEachStatement()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    c.runScript("SET DATEFORMAT dmy;\n"
+                "CREATE TABLE Script1 (ID integer, Name varchar(20))\n"
+                "go\n"
+                "INSERT INTO Script1 VALUES (1, 'a;b');\n"
+                "INSERT INTO Script1 VALUES (2, 'O''Connor')\n"
+                "GO\n");
+    QCOMPARE(f.count("Script1"), 2);
+    QCOMPARE(c.scalar("SELECT Name FROM Script1 WHERE ID = 2").toString(), QString("O'Connor"));
+}
+
+void TestSqlDialect::runScriptNamesFailingStatement()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    try {
+        c.runScript("INSERT INTO People (Family) VALUES ('A');\n"
+                    "INSERT INTO Missing_Table VALUES (1);\n"
+                    "INSERT INTO People (Family) VALUES ('B');\n");
+        QFAIL("the script should fail");
+    } catch (const DbError& error) {
+        QVERIFY2(error.text().contains("INSERT INTO Missing_Table VALUES (1)"),
+                 qPrintable(error.text()));
+        QVERIFY(error.text().contains("missing_table", Qt::CaseInsensitive));
+    }
+    QCOMPARE(f.count("People"), 1); // statements before the failure stay, later ones do not run
+}
+
+VORN_DB_TEST_MAIN(TestSqlDialect)
+#include "tst_sqldialect.moc"

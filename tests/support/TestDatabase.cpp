@@ -1,0 +1,113 @@
+#include "TestDatabase.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace TestSupport {
+
+namespace {
+
+Engine& runningEngine()
+{
+    static Engine engine = Engine::SQLite;
+    return engine;
+}
+
+// Reads a libpq keyword string ("host=127.0.0.1 port=5433 user=postgres").
+Connection::Params parseServer(const QString& text)
+{
+    Connection::Params params;
+    params.engine = Engine::PostgreSQL;
+    params.database = QStringLiteral("postgres");
+    params.login = QStringLiteral("postgres");
+    for (const QString& pair : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0).trimmed();
+        const QString value = pair.section(u'=', 1).trimmed();
+        if (key == u"host" || key == u"hostaddr")
+            params.host = value;
+        else if (key == u"port")
+            params.port = value.toInt();
+        else if (key == u"user")
+            params.login = value;
+        else if (key == u"password")
+            params.password = value;
+        else if (key == u"dbname")
+            params.database = value;
+    }
+    return params;
+}
+
+} // namespace
+
+QList<Engine> testEngines()
+{
+    QList<Engine> engines{Engine::SQLite};
+    if (!qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
+        engines.append(Engine::PostgreSQL);
+    return engines;
+}
+
+QString engineName(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+Engine currentEngine()
+{
+    return runningEngine();
+}
+
+void setCurrentEngine(Engine engine)
+{
+    runningEngine() = engine;
+}
+
+Connection::Params TestDatabase::serverParams()
+{
+    return parseServer(qEnvironmentVariable("VORN_TEST_PG"));
+}
+
+TestDatabase::TestDatabase(Engine engine) : m_folder(scratchRoot() + QLatin1String("/db-XXXXXX"))
+{
+    if (engine == Engine::SQLite) {
+        m_params.engine = Engine::SQLite;
+        m_params.file = m_folder.filePath(QStringLiteral("test.sqlite"));
+    } else {
+        m_params = serverParams();
+        const QString name =
+            QStringLiteral("vorn_t_%1")
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        Connection::open(m_params)->exec(QStringLiteral("CREATE DATABASE ") + name);
+        m_params.database = name;
+    }
+    m_connection = Connection::open(m_params);
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_connection.reset();
+    if (m_params.engine != Engine::PostgreSQL)
+        return;
+    try {
+        Connection::Params server = serverParams();
+        Connection::open(server)->exec(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_params.database));
+    } catch (const DbError& error) {
+        qWarning("Test database %s not dropped: %s", qPrintable(m_params.database), error.what());
+    }
+}
+
+int runOnEveryEngine(QObject& tests, int argc, char** argv)
+{
+    int failures = 0;
+    for (Engine engine : testEngines()) {
+        setCurrentEngine(engine);
+        qInfo("=== %s ===", qPrintable(engineName(engine)));
+        failures += QTest::qExec(&tests, argc, argv);
+    }
+    if (!testEngines().contains(Engine::PostgreSQL))
+        qInfo("VORN_TEST_PG is not set: the PostgreSQL pass is skipped.");
+    return failures;
+}
+
+} // namespace TestSupport

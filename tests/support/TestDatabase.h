@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Throw-away databases for the data-layer suites: a fresh SQLite catalogue
+// file, or a fresh PostgreSQL database on the server VORN_TEST_PG names
+// (created as vorn_t_<random>, dropped at the end).
+namespace TestSupport {
+
+// SQLite always; PostgreSQL too when VORN_TEST_PG is set.
+QList<Engine> testEngines();
+QString engineName(Engine engine);
+// The engine the running pass of a suite uses (see VORN_DB_TEST_MAIN).
+Engine currentEngine();
+void setCurrentEngine(Engine engine);
+
+class TestDatabase
+{
+public:
+    explicit TestDatabase(Engine engine = currentEngine());
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    Engine engine() const { return m_params.engine; }
+    const Connection::Params& params() const { return m_params; }
+    // The connection opened with the database.
+    Connection& connection() { return *m_connection; }
+    // Another connection to the same database: a second workstation.
+    std::unique_ptr<Connection> connect() const { return Connection::open(m_params); }
+
+    // The PostgreSQL server of VORN_TEST_PG, connected to its "postgres" database.
+    static Connection::Params serverParams();
+
+private:
+    Connection::Params m_params;
+    QTemporaryDir m_folder;
+    std::unique_ptr<Connection> m_connection;
+};
+
+// Runs a test object once per engine of testEngines(); the exit code counts
+// the failures of every pass.
+int runOnEveryEngine(QObject& tests, int argc, char** argv);
+
+} // namespace TestSupport
+
+#define VORN_DB_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TestSupport::prepareProcess();                                                             \
+        Application app(argc, argv);                                                               \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return TestSupport::runOnEveryEngine(tc, argc, argv);                                      \
+    }
