@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/StartLinks.h"
+#include "platform/db/CatalogFiles.h"
 #include "platform/settings/CredentialStore.h"
 #include "platform/settings/Registry.h"
 
@@ -29,6 +30,7 @@ public:
     {
         QFile::remove(Registry(Registry::Root::LocalMachine).storeFile());
         QFile::remove(Registry(Registry::Root::CurrentUser).storeFile());
+        QDir(CatalogFiles::catalogFolder()).removeRecursively();
         auto memory = std::make_unique<MemoryCredentialStore>();
         credentials = memory.get();
         m_previousStore = CredentialStore::install(std::move(memory));

@@ -305,54 +305,49 @@ void TestSchema::declaredKeysAndOrders_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<int>("keyKind");
 
-    QTest::newRow("people by name")
-        << "People"
-        << "SE_People_Name" << QStringList{"Family"} << int(KeyKind::Identity);
-    QTest::newRow("people by tax number")
-        << "People"
-        << "SE_People_ID" << QStringList{"Taxcode"} << int(KeyKind::Identity);
-    QTest::newRow("people by key")
-        << "People"
-        << "PR_People" << QStringList{"ID_People"} << int(KeyKind::Identity);
-    QTest::newRow("firms by name")
-        << "Firm"
-        << "SE_Firm_Name" << QStringList{"Name_Who"} << int(KeyKind::Identity);
-    QTest::newRow("firms by code")
-        << "Firm"
-        << "SE_Firm_ID" << QStringList{"ID_Code"} << int(KeyKind::Identity);
-    QTest::newRow("decisions by name")
-        << "Decision"
-        << "SE_Decision_Name" << QStringList{"Name"} << int(KeyKind::Identity);
-    QTest::newRow("role rights") << "RoleLnk"
-                                 << "PR_RoleLnk" << QStringList{"ID_Role", "ID_TypeRole"}
-                                 << int(KeyKind::Composite);
-    QTest::newRow("land-use links")
-        << "UsesLnk"
-        << "PR_UsesLnk" << QStringList{"ID_Uses", "ID_TypeUses"} << int(KeyKind::Composite);
-    QTest::newRow("letter marks") << "TypeLitera"
-                                  << "PR_TypeLitera" << QStringList{"Litera"}
-                                  << int(KeyKind::TypedCode);
-    QTest::newRow("right codes") << "TypeRole"
-                                 << "PR_TypeRole" << QStringList{"ID_TypeRole"}
-                                 << int(KeyKind::TypedCode);
-    QTest::newRow("agreement states")
-        << "TypeAgrState"
-        << "PR_TypeAgrState" << QStringList{"ID_TypeAgrState"} << int(KeyKind::MaxPlusOne);
-    QTest::newRow("task kinds") << "TypeTask"
-                                << "SE_TypeTask" << QStringList{"Name"} << int(KeyKind::Identity);
-    QTest::newRow("districts") << "Region"
-                               << "PR_Region" << QStringList{"ID_Area", "ID_Region"}
-                               << int(KeyKind::Composite);
-    QTest::newRow("councils") << "Advice"
-                              << "PR_Advice" << QStringList{"ID_Code"} << int(KeyKind::MaxPlusOne);
-    QTest::newRow("banks") << "Bank"
-                           << "PR_Bank" << QStringList{"ID_Bank"} << int(KeyKind::TypedCode);
-    QTest::newRow("price sections")
-        << "ServiceList"
-        << "PR_ServiceList" << QStringList{"ID_ServiceList"} << int(KeyKind::MaxPlusOne);
-    QTest::newRow("document template lines")
-        << "ListDocLnk"
-        << "PR_ListDocLnk" << QStringList{"ID_ListDoc", "Number"} << int(KeyKind::Composite);
+    struct Declared
+    {
+        const char* row;
+        const char* table;
+        const char* order;
+        QStringList fields;
+        KeyKind key;
+    };
+    const Declared declared[] = {
+        {"people by name", "People", "SE_People_Name", {"Family"}, KeyKind::Identity},
+        {"people by tax number", "People", "SE_People_ID", {"Taxcode"}, KeyKind::Identity},
+        {"people by key", "People", "PR_People", {"ID_People"}, KeyKind::Identity},
+        {"firms by name", "Firm", "SE_Firm_Name", {"Name_Who"}, KeyKind::Identity},
+        {"firms by code", "Firm", "SE_Firm_ID", {"ID_Code"}, KeyKind::Identity},
+        {"decisions by date", "Decision", "SE_Decision_Date", {"Dec_Date"}, KeyKind::Identity},
+        {"decisions by name", "Decision", "SE_Decision_Name", {"Name"}, KeyKind::Identity},
+        {"role rights", "RoleLnk", "PR_RoleLnk", {"ID_Role", "ID_TypeRole"}, KeyKind::Composite},
+        {"land-use links", "UsesLnk", "PR_UsesLnk", {"ID_Uses", "ID_TypeUses"}, KeyKind::Composite},
+        {"letter marks", "TypeLitera", "PR_TypeLitera", {"Litera"}, KeyKind::TypedCode},
+        {"right codes", "TypeRole", "PR_TypeRole", {"ID_TypeRole"}, KeyKind::TypedCode},
+        {"agreement states",
+         "TypeAgrState",
+         "PR_TypeAgrState",
+         {"ID_TypeAgrState"},
+         KeyKind::MaxPlusOne},
+        {"task kinds", "TypeTask", "SE_TypeTask", {"Name"}, KeyKind::Identity},
+        {"districts", "Region", "PR_Region", {"ID_Area", "ID_Region"}, KeyKind::Composite},
+        {"councils", "Advice", "PR_Advice", {"ID_Code"}, KeyKind::MaxPlusOne},
+        {"banks", "Bank", "PR_Bank", {"ID_Bank"}, KeyKind::TypedCode},
+        {"bank accounts", "BankScore", "PR_BankScore", {"ID_BankScore"}, KeyKind::Identity},
+        {"price sections",
+         "ServiceList",
+         "PR_ServiceList",
+         {"ID_ServiceList"},
+         KeyKind::MaxPlusOne},
+        {"document template lines",
+         "ListDocLnk",
+         "PR_ListDocLnk",
+         {"ID_ListDoc", "Number"},
+         KeyKind::Composite},
+    };
+    for (const Declared& d : declared)
+        QTest::newRow(d.row) << QString(d.table) << QString(d.order) << d.fields << int(d.key);
 }
 
 void TestSchema::declaredKeysAndOrders()
