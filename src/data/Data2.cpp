@@ -628,14 +628,16 @@ void TDM2::FillListFromSql(const QString& sql, QStringList& list, bool /*closeAf
     const QSqlRecord record = query.record();
     const int columns = record.count();
     const bool floatColumn = columns == 1 && isFloatType(record.field(0).metaType());
+    // SQLite reports a column's type by its values; a float value counts as a float column.
+    auto isFloat = [&](const QVariant& v) { return floatColumn || isFloatType(v.metaType()); };
     const bool idColumn = columns == 3 && isIntegerType(record.field(2).metaType());
     ListIds = QList<int>(rows.size(), 0);
     // ListIds is indexed by row, also for a row that adds no line.
     for (int i = 0; i < rows.size(); ++i) {
         const QVariantList& row = rows[i];
         if (columns == 1 && !row[0].toString().isEmpty())
-            list.append(floatColumn ? RoundVariant(row[0], 2, true).toString()
-                                    : row[0].toString().trimmed());
+            list.append(isFloat(row[0]) ? RoundVariant(row[0], 2, true).toString()
+                                        : row[0].toString().trimmed());
         else if (columns >= 2 && !row[1].toString().isEmpty())
             list.append(joinedWithBlank(row[0], row[1]).trimmed());
         if (idColumn)

@@ -1,0 +1,452 @@
+#include "StartupFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "support/TestSupport.h"
+
+#include "data/Data2.h"
+#include "data/NewCatalogue.h"
+#include "platform/db/CatalogFiles.h"
+#include "platform/db/Connection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kDefaultPassword = QStringLiteral("pumbo");
+
+// Drives the connection dialog: checks nothing, types what is given, presses a button.
+struct DialogAnswer
+{
+    QString password; // Null: as offered
+    bool save = false;
+    bool ok = true;
+    QString database; // Null: as offered
+};
+
+DialogAnswer login(const QString& password = QString(), bool save = false)
+{
+    DialogAnswer answer;
+    answer.password = password;
+    answer.save = save;
+    return answer;
+}
+
+DialogAnswer cancel()
+{
+    DialogAnswer answer;
+    answer.ok = false;
+    return answer;
+}
+
+DialogAnswer loginTo(const QString& database)
+{
+    DialogAnswer answer;
+    answer.database = database;
+    return answer;
+}
+
+std::function<int(QDialog&)> answerDialog(DialogAnswer answer, QStringList* seen = nullptr)
+{
+    return [answer, seen](QDialog& form) {
+        auto& dlg = dynamic_cast<TPasswordDlg&>(form);
+        if (seen)
+            *seen << dlg.cbServerName->currentText() << dlg.cbDatabase->currentText()
+                  << dlg.edUserName->text() << dlg.edPassword->text()
+                  << (dlg.cbServerVersia->isEnabled() ? QStringLiteral("enabled")
+                                                      : dlg.cbServerVersia->currentText());
+        if (!answer.password.isNull())
+            dlg.edPassword->setText(answer.password);
+        if (!answer.database.isNull())
+            dlg.cbDatabase->setEditText(answer.database);
+        dlg.cbSave->setChecked(answer.save);
+        (answer.ok ? dlg.OKBtn : dlg.CancelBtn)->click();
+        return 0;
+    };
+}
+
+std::unique_ptr<TDM2> newModule(const StartupFixture& fixture)
+{
+    auto dm2 = std::make_unique<TDM2>();
+    dm2->PasswordListFolder = fixture.work.path();
+    return dm2;
+}
+
+// Starts once with the defaults and the given save choice, then ends the run.
+void firstStart(const StartupFixture& fixture, bool save)
+{
+    DialogScript script;
+    script->modal(answerDialog(login(QString(), save)));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QVERIFY(dm2->Connected());
+}
+
+int eventUserRows()
+{
+    auto connection = Connection::open(CatalogFiles::catalogParams(
+        QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
+    return connection->scalar(QStringLiteral("Select Count(*) From EventUser")).toInt();
+}
+
+} // namespace
+
+class TestStartupDm2 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartAsksWithDefaultsAndCreatesCatalogue();
+    void cancelWritesNothing();
+    void savedLoginStartsWithoutDialog();
+    void wrongStoredPasswordShowsMessageThenDialog();
+    void wrongTypedPasswordAsksAgain();
+    void runRowStampedAtExit();
+    void progressReportsTablesInOrder();
+    void unsafeCatalogueNameRefused();
+    void services();
+    void fillListFromSql();
+    void scriptFileRunsInBatches();
+    void updateFieldsAddsMissingColumn();
+    void cascadesAndKeys();
+    void failedQueryShowsText();
+    void postgresStart();
+};
+
+void TestStartupDm2::firstStartAsksWithDefaultsAndCreatesCatalogue()
+{
+    StartupFixture fixture;
+    DialogScript script;
+    QStringList seen;
+    script->modal(answerDialog(login(), &seen));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+
+    QCOMPARE(seen, (QStringList{QStringLiteral("(local)"), QStringLiteral("Tarn"),
+                                QStringLiteral("sa"), kDefaultPassword, QStringLiteral("2000")}));
+    QVERIFY(dm2->Connected());
+    QVERIFY(fixture.progress.DM2Created);
+    QVERIFY(QFileInfo::exists(CatalogFiles::catalogFile(QStringLiteral("Tarn"))));
+    QVERIFY(dm2->RunId > 0);
+    QVERIFY(dm2->QbEventUser->Locate(QStringLiteral("ID_EventUser"), dm2->RunId));
+    QCOMPARE(dm2->QbEventUser->FieldByName(QStringLiteral("Login")).AsString(),
+             QStringLiteral("sa"));
+    QVERIFY(!dm2->QbEventUser->FieldByName(QStringLiteral("ID_Access")).IsNull());
+    QVERIFY(dm2->QbEventUser->FieldByName(QStringLiteral("DateOut")).IsNull());
+    QVERIFY(
+        dm2->QbEventUser->FieldByName(QStringLiteral("Screen")).AsString().contains(QChar(0x0445)));
+
+    // The connection values are remembered; without the save box nothing else is.
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("LastUser")), QStringLiteral("sa"));
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("Server")), QStringLiteral("(local)"));
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("Database")), QStringLiteral("Tarn"));
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("LoginPrompt")), QStringLiteral("<none>"));
+    QVERIFY(!fixture.credentials->read(QStringLiteral("Password")).has_value());
+    QVERIFY(script->finished());
+}
+
+void TestStartupDm2::cancelWritesNothing()
+{
+    StartupFixture fixture;
+    DialogScript script;
+    script->modal(answerDialog(cancel()));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+
+    QVERIFY(!dm2->Connected());
+    QVERIFY(!fixture.progress.DM2Created);
+    QCOMPARE(fixture.progress.lines, QStringList{QStringLiteral("Связь MS SQL 2000 базой Tarn")});
+    QVERIFY(!QFileInfo::exists(CatalogFiles::catalogFile(QStringLiteral("Tarn"))));
+    QCOMPARE(StartupFixture::settingsFiles().trimmed(), QByteArray());
+    QVERIFY(!fixture.credentials->read(QStringLiteral("Password")).has_value());
+}
+
+void TestStartupDm2::savedLoginStartsWithoutDialog()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("LoginPrompt")), QStringLiteral("1"));
+    QCOMPARE(fixture.credentials->read(QStringLiteral("Password")).value_or(QString()),
+             kDefaultPassword);
+    QVERIFY(!StartupFixture::settingsFiles().contains(kDefaultPassword.toUtf8()));
+
+    DialogScript script; // nothing may be shown
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QVERIFY(dm2->Connected());
+    QVERIFY(fixture.progress.DM2Created);
+    QVERIFY(script->shown().isEmpty());
+}
+
+void TestStartupDm2::wrongStoredPasswordShowsMessageThenDialog()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    fixture.credentials->write(QStringLiteral("Password"), QStringLiteral("wrong"));
+
+    DialogScript script;
+    QStringList seen;
+    script->acknowledge().modal(answerDialog(login(kDefaultPassword), &seen));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+
+    QVERIFY(dm2->Connected());
+    QCOMPARE(script->shown().first().text, TDM2::connectionFailedText(QStringLiteral("sa")));
+    QCOMPARE(seen.value(3), QStringLiteral("wrong"));
+    // A later success without the save box keeps the automatic login and the old password.
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("LoginPrompt")), QStringLiteral("1"));
+    QCOMPARE(fixture.credentials->read(QStringLiteral("Password")).value_or(QString()),
+             QStringLiteral("wrong"));
+}
+
+void TestStartupDm2::wrongTypedPasswordAsksAgain()
+{
+    StartupFixture fixture;
+    firstStart(fixture, false);
+
+    DialogScript script;
+    script->modal(answerDialog(login(QStringLiteral("guess"))))
+        .acknowledge()
+        .modal(answerDialog(login(QStringLiteral("guess"))))
+        .acknowledge()
+        .modal(answerDialog(cancel()));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+
+    QVERIFY(!dm2->Connected());
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().count(TDM2::connectionFailedText(QStringLiteral("sa"))), 2);
+    QCOMPARE(eventUserRows(), 1);
+}
+
+void TestStartupDm2::runRowStampedAtExit()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    firstStart(fixture, true);
+    auto connection = Connection::open(CatalogFiles::catalogParams(
+        QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
+    QCOMPARE(connection->scalar(QStringLiteral("Select Count(*) From EventUser")).toInt(), 2);
+    QCOMPARE(
+        connection->scalar(QStringLiteral("Select Count(*) From EventUser Where DateOut Is Null"))
+            .toInt(),
+        0);
+}
+
+void TestStartupDm2::progressReportsTablesInOrder()
+{
+    StartupFixture fixture;
+    firstStart(fixture, false);
+    const QStringList& lines = fixture.progress.lines;
+    QCOMPARE(lines.value(0), QStringLiteral("Связь MS SQL 2000 базой Tarn"));
+    QCOMPARE(lines.value(1), QStringLiteral("Открытие таблиц общего назначения:"));
+    QCOMPARE(lines.value(2), QStringLiteral("TypeWorking"));
+    QVERIFY(lines.contains(QStringLiteral("dbo.Region")));
+    QVERIFY(lines.indexOf(QStringLiteral("TypeDoc")) < lines.indexOf(QStringLiteral("TypeLand")));
+    QVERIFY(lines.indexOf(QStringLiteral("TypeRoom")) <
+            lines.indexOf(QStringLiteral("TypeStatus")));
+    QVERIFY(!lines.contains(QStringLiteral("TsTypeUses")));
+    QCOMPARE(lines.count(QStringLiteral("TypeUses")), 1);
+    QCOMPARE(lines.count(QStringLiteral("dbo.Ksp")), 1);
+    QCOMPARE(lines.last(), QStringLiteral("EventEdit"));
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("EventUser"));
+}
+
+void TestStartupDm2::unsafeCatalogueNameRefused()
+{
+    StartupFixture fixture;
+    DialogScript script;
+    script->modal(answerDialog(loginTo(QStringLiteral("../escape"))))
+        .acknowledge()
+        .modal(answerDialog(cancel()));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QVERIFY(!dm2->Connected());
+    QVERIFY(
+        !QFileInfo::exists(CatalogFiles::catalogFolder() + QStringLiteral("/../escape.sqlite")));
+}
+
+void TestStartupDm2::services()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    Connection& db = dm2->connection();
+
+    QCOMPARE(dm2->NextId(QStringLiteral("Select MAX( ID_Country) From Country")), 1);
+    db.exec(QStringLiteral("Insert Into Country (ID_Country, Name) Values (41, 'A')"));
+    QCOMPARE(dm2->NextId(QStringLiteral("Select MAX( ID_Country) From Country")), 42);
+    QCOMPARE(dm2->NextId(QStringLiteral("Select ID_Country From Country Where 1=0")), 1);
+    QCOMPARE(dm2->NextId64(QStringLiteral("Select MAX( ID_Country) From Country")), qint64(42));
+    QCOMPARE(dm2->SqlValue(QStringLiteral("Select Name From Country Where 1=0")),
+             QVariant(QString()));
+    QCOMPARE(dm2->SqlValue(QStringLiteral("Select ID_Country From Country Where 1=0")).toInt(), 0);
+    QCOMPARE(dm2->SqlValue(QStringLiteral("Select Name From Country")).toString(),
+             QStringLiteral("A"));
+    QVERIFY(dm2->TableExists(QStringLiteral("Country")));
+    QVERIFY(dm2->TableExists(QStringLiteral("dbo.Country")));
+    QVERIFY(!dm2->TableExists(QStringLiteral("Countr_")));
+    QVERIFY(dm2->FieldExists(QStringLiteral("TypeLand"), QStringLiteral("ID_Type")));
+    QVERIFY(!dm2->FieldExists(QStringLiteral("Country"), QStringLiteral("ID_Countr_")));
+}
+
+void TestStartupDm2::fillListFromSql()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    Connection& db = dm2->connection();
+    db.exec(
+        QStringLiteral("Create Table Names (Surname varchar(20), Name varchar(20), Id integer)"));
+    db.exec(QStringLiteral("Insert Into Names Values ('Ivanenko', 'Ivan', 7), (Null, Null, 8), "
+                           "('Petrenko', Null, 9)"));
+    QStringList list{QStringLiteral("old")};
+    dm2->FillListFromSql(QStringLiteral("Select Surname, Name, Id From Names Order By Id"), list,
+                         true, true);
+    QCOMPARE(list, QStringList{QStringLiteral("Ivanenko Ivan")});
+    QCOMPARE(dm2->ListIds, (QList<int>{7, 8, 9}));
+
+    db.exec(QStringLiteral("Create Table Amounts (Amount double precision)"));
+    db.exec(QStringLiteral("Insert Into Amounts Values (3.14159)"));
+    dm2->FillListFromSql(QStringLiteral("Select Amount From Amounts"), list, true, false);
+    QCOMPARE(list, (QStringList{QStringLiteral("Ivanenko Ivan"), QStringLiteral("3,14")}));
+}
+
+void TestStartupDm2::scriptFileRunsInBatches()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    const QString file = fixture.work.filePath(QStringLiteral("three.Sql"));
+    QVERIFY(TestSupport::writeFile(file, "Create Table Tri (A integer)\r\n GO \r\n"
+                                         "Insert Into Tri Values (1)\r\ngo\r\n"
+                                         "Insert Into Tri Values (2)\r\n"));
+    dm2->ExecScriptFile(file);
+    QCOMPARE(dm2->SqlValue(QStringLiteral("Select Count(*) From Tri")).toInt(), 2);
+    dm2->ExecScriptFile(fixture.work.filePath(QStringLiteral("missing.Sql")));
+
+    // A failing script leaves nothing of itself behind and names its file.
+    QVERIFY(TestSupport::writeFile(file, "Insert Into Tri Values (3)\r\ngo\r\nBroken statement"));
+    QVERIFY_THROWS_EXCEPTION(DbError, dm2->ExecScriptFile(file));
+    QCOMPARE(dm2->SqlValue(QStringLiteral("Select Count(*) From Tri")).toInt(), 2);
+}
+
+void TestStartupDm2::updateFieldsAddsMissingColumn()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    Connection& db = dm2->connection();
+    db.exec(QStringLiteral("Create Table Plain (ID_Plain integer)"));
+    dm2->UpdateDb = {{QStringLiteral("ID_Type"), QStringLiteral("Int")}};
+    fixture.progress.lines.clear();
+    dm2->UpdateFields(QStringLiteral("Plain"));
+    QVERIFY(dm2->FieldExists(QStringLiteral("Plain"), QStringLiteral("ID_Type")));
+    QCOMPARE(fixture.progress.lines,
+             QStringList{QStringLiteral("Создание поля ID_Type для базы Plain")});
+    dm2->UpdateFields(QStringLiteral("Plain"));
+    QCOMPARE(fixture.progress.lines.size(), 1);
+}
+
+void TestStartupDm2::cascadesAndKeys()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+
+    // A role with three rights leaves no links behind when deleted.
+    dm2->TbRole->Append();
+    dm2->TbRole->FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Каса"));
+    dm2->TbRole->Post();
+    for (int right : {70, 71, 72}) {
+        dm2->TbRoleLnk->Append();
+        dm2->TbRoleLnk->FieldByName(QStringLiteral("ID_TypeRole")).setAsInteger(right);
+        dm2->TbRoleLnk->Post();
+    }
+    const int role = dm2->TbRole->FieldByName(QStringLiteral("ID_Role")).AsInteger();
+    QCOMPARE(dm2->TbRoleLnk->RecordCount(), 3);
+    QVERIFY(!dm2->TbRoleLnk->FieldByName(QStringLiteral("NameTypeRole")).AsString().isEmpty());
+    dm2->TbRole->Delete();
+    QCOMPARE(
+        dm2->SqlValue(QStringLiteral("Select Count(*) From RoleLnk Where ID_Role = %1").arg(role))
+            .toInt(),
+        0);
+
+    // A typed key of a new country gives way to the next free one.
+    dm2->connection().exec(
+        QStringLiteral("Insert Into Country (ID_Country, Name) Values (5, 'A')"));
+    dm2->TbCountry->Refresh();
+    dm2->TbCountry->Append();
+    dm2->TbCountry->FieldByName(QStringLiteral("ID_Country")).setAsInteger(1);
+    dm2->TbCountry->FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Б"));
+    dm2->TbCountry->Post();
+    QCOMPARE(dm2->TbCountry->FieldByName(QStringLiteral("ID_Country")).AsInteger(), 6);
+
+    // A new login row is stamped.
+    dm2->TbAccess->Append();
+    QCOMPARE(dm2->TbAccess->FieldByName(QStringLiteral("ID_Status")).AsInteger(), 1);
+    QVERIFY(!dm2->TbAccess->FieldByName(QStringLiteral("DateCreate")).IsNull());
+    dm2->TbAccess->Cancel();
+}
+
+void TestStartupDm2::failedQueryShowsText()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    script->acknowledge();
+    const QString sql = QStringLiteral("Select MAX( Nothing) From Nowhere");
+    QVERIFY_THROWS_EXCEPTION(DbError, dm2->NextId(sql));
+    QCOMPARE(script->shownTexts(),
+             QStringList{QStringLiteral("Не можливо виконати SQL запрос:\n") + sql});
+}
+
+void TestStartupDm2::postgresStart()
+{
+    if (qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
+        QSKIP("VORN_TEST_PG is not set");
+    StartupFixture fixture;
+    TestSupport::TestDatabase database(Engine::PostgreSQL);
+    const Connection::Params& params = database.params();
+    NewCatalogue::create(database.connection(), fixture.work.path(),
+                         {params.login, QString(), params.password});
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 params.host + QLatin1Char(':') + QString::number(params.port));
+    StartupFixture::setUserValue(QStringLiteral("Database"), params.database);
+    StartupFixture::setUserValue(QStringLiteral("LastUser"), params.login);
+    StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("1"));
+    fixture.credentials->write(QStringLiteral("Password"), params.password);
+
+    DialogScript script;
+    {
+        auto dm2 = newModule(fixture);
+        dm2->DataModuleCreate();
+        QVERIFY(dm2->Connected());
+        QCOMPARE(dm2->connection().engine(), Engine::PostgreSQL);
+        QVERIFY(fixture.progress.DM2Created);
+        QVERIFY(dm2->RunId > 0);
+    }
+    QCOMPARE(database.connection()
+                 .scalar(QStringLiteral("Select Count(*) From EventUser Where DateOut Is Not Null"))
+                 .toInt(),
+             1);
+    QVERIFY(script->shown().isEmpty());
+}
+
+VORN_TEST_MAIN(TestStartupDm2)
+#include "tst_startup_dm2.moc"

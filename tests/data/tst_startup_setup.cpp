@@ -1,0 +1,301 @@
+#include "StartupFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "data/FSetup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// The text a control shows: a check box as "1"/"0", a choice box as its index.
+QString controlValue(QWidget* control)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->isEditable() ? combo->currentText() : QString::number(combo->currentIndex());
+    return qobject_cast<QLineEdit*>(control)->text();
+}
+
+void setControlValue(QWidget* control, const QString& value)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        box->setChecked(value == QLatin1String("1"));
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        combo->isEditable() ? combo->setEditText(value) : combo->setCurrentIndex(value.toInt());
+    else
+        qobject_cast<QLineEdit*>(control)->setText(value);
+}
+
+// Presses "Зберегти" on the shown form.
+void saveThrough(TSetup& setup, const std::function<void()>& edit)
+{
+    DialogScript script;
+    script->modal([&](QDialog&) {
+        edit();
+        setup.BitBtn1->click();
+        return 0;
+    });
+    setup.ShowModal();
+}
+
+// Every stored value: its name, control and default.
+struct Setting
+{
+    const char* value;
+    const char* control;
+    const char* def;
+};
+
+const Setting kSettings[] = {
+    {"FontName", "DBFontName", "MS Sans Serif"},
+    {"FontSize", "DBFontSize", "8"},
+    {"NamePlace", "edNamePlace", ""},
+    {"TeminBefore", "edTeminBefore", "7"},
+    {"TeminAfter", "edTeminAfter", "5"},
+    {"LoginPrompt", "cbAutoLogin", "1"},
+    {"AutoNumber", "cbAutoNumber", "1"},
+    {"VariantNumber", "cbCalcNum", "1"},
+    {"SplitNumber", "cbNumScore", "1"},
+    {"FormatScore", "cbFormatScore", "1"},
+    {"Format1", "cbFormat1", "0"},
+    {"Format2", "cbFormat2", "2"},
+    {"Format3", "cbFormat3", "4"},
+    {"UniqueCode", "edUniqueCode", "00"},
+    {"UseNDS", "cbNDS", "1"},
+    {"PercentNDS", "edNDS", "20"},
+    {"UseEDP", "cbEDP", "0"},
+    {"PercentEDP", "edEDP", "10"},
+    {"UseExpLnd", "cbExpertise", "1"},
+    {"PercentExp", "edExpertisePercent", "3"},
+    {"MinSumExp", "edExpertiseMinSum", "20"},
+    {"AutoCreate", "cbAutoAppend", "1"},
+    {"UseIndex", "cbIndex", "1"},
+    {"AutoTerminDate", "cbTermin_Date", "1"},
+    {"ShowScore", "cbShowScore", "1"},
+};
+
+QWidget* control(TSetup& setup, const char* name)
+{
+    return setup.findChild<QWidget*>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestStartupSetup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultsWithNoSettings();
+    void storedValuesLoad();
+    void saveWritesEveryValue();
+    void departmentCode_data();
+    void departmentCode();
+    void cancelDiscardsEdits();
+    void clearedReportFolderFallsBack();
+    void connectionBlock_data();
+    void connectionBlock();
+    void taxControlsFollowTheirBoxes();
+    void folderChoices();
+};
+
+void TestStartupSetup::defaultsWithNoSettings()
+{
+    StartupFixture fixture;
+    TSetup setup;
+    QCOMPARE(setup.windowTitle(), QStringLiteral("Параметри"));
+    for (const Setting& s : kSettings)
+        QVERIFY2(controlValue(control(setup, s.control)) == QString::fromUtf8(s.def), s.control);
+    QCOMPARE(setup.Edit2->text(), MainFolders::current().StartPath);
+    QCOMPARE(setup.Edit1->text(), MainFolders::current().ReportPath);
+    QVERIFY(setup.edServer->text().isEmpty());
+    QCOMPARE(setup.cbDatabase->currentText(), QStringLiteral("Tarn"));
+}
+
+void TestStartupSetup::storedValuesLoad()
+{
+    StartupFixture fixture;
+    StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("0"));
+    StartupFixture::setMachineValue(QStringLiteral("UseEDP"), QStringLiteral("yes"));
+    StartupFixture::setMachineValue(QStringLiteral("Format2"), QStringLiteral("3"));
+    StartupFixture::setMachineValue(QStringLiteral("Format3"), QStringLiteral("9"));
+    StartupFixture::setMachineValue(QStringLiteral("NamePlace"), QStringLiteral("м. Київ"));
+    TSetup setup;
+    QVERIFY(!setup.cbAutoLogin->isChecked());
+    QVERIFY(!setup.cbEDP->isChecked()); // only "1" ticks a box
+    QCOMPARE(setup.cbFormat2->currentIndex(), 3);
+    QCOMPARE(setup.cbFormat3->currentIndex(), -1);
+    QCOMPARE(setup.edNamePlace->text(), QStringLiteral("м. Київ"));
+}
+
+void TestStartupSetup::saveWritesEveryValue()
+{
+    StartupFixture fixture;
+    TSetup setup;
+    const QStringList changed = {"Arial", "10", "Львів", "3", "9",  "0", "0",  "0", "0",
+                                 "0",     "1",  "0",     "3", "42", "0", "18", "1", "6",
+                                 "0",     "5",  "30",    "0", "0",  "0", "0"};
+    saveThrough(setup, [&] {
+        for (int i = 0; i < changed.size(); ++i)
+            setControlValue(control(setup, kSettings[i].control), changed[i]);
+        setup.Edit2->setText(QStringLiteral("/work/folder"));
+    });
+    for (int i = 0; i < changed.size(); ++i)
+        QVERIFY2(StartupFixture::machineValue(QString::fromUtf8(kSettings[i].value)) == changed[i],
+                 kSettings[i].value);
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("PathWorkFiles")),
+             QStringLiteral("/work/folder"));
+
+    // A fresh form shows what was stored.
+    TSetup reloaded;
+    for (int i = 0; i < changed.size(); ++i)
+        QCOMPARE(controlValue(control(reloaded, kSettings[i].control)), changed[i]);
+}
+
+void TestStartupSetup::departmentCode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("89") << "89" << true;
+    QTest::newRow("90") << "90" << false;
+    QTest::newRow("95") << "95" << false;
+}
+
+void TestStartupSetup::departmentCode()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, saved);
+    StartupFixture fixture;
+    TSetup setup;
+    DialogScript script;
+    script->modal([&](QDialog&) {
+        setup.edUniqueCode->setText(code);
+        setup.edNamePlace->setText(QStringLiteral("Суми"));
+        setup.BitBtn1->click();
+        return 0;
+    });
+    if (!saved)
+        script->acknowledge();
+    QCOMPARE(setup.ShowModal(), int(mrOk));
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("UniqueCode")),
+             saved ? code : QStringLiteral("<none>"));
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("NamePlace")),
+             saved ? QStringLiteral("Суми") : QStringLiteral("<none>"));
+    // The close brings the stored values back.
+    QCOMPARE(setup.edUniqueCode->text(), saved ? code : QStringLiteral("00"));
+    if (!saved)
+        QCOMPARE(script->shownTexts().last(),
+                 QStringLiteral("Код отдела для счёта и штрих-кода должен быть меньше 90 !"));
+}
+
+void TestStartupSetup::cancelDiscardsEdits()
+{
+    StartupFixture fixture;
+    TSetup setup;
+    DialogScript script;
+    script->modal([&](QDialog&) {
+        setup.edTeminBefore->setText(QStringLiteral("30"));
+        setup.cbIndex->setChecked(false);
+        setup.BitBtn2->click();
+        return 0;
+    });
+    QCOMPARE(setup.ShowModal(), int(mrCancel));
+    QCOMPARE(setup.edTeminBefore->text(), QStringLiteral("7"));
+    QVERIFY(setup.cbIndex->isChecked());
+    QCOMPARE(StartupFixture::settingsFiles().trimmed(), QByteArray());
+}
+
+void TestStartupSetup::clearedReportFolderFallsBack()
+{
+    StartupFixture fixture;
+    MainFolders folders;
+    folders.StartPath = QStringLiteral("/srv/work");
+    folders.ReportPath = QStringLiteral("/srv/templates");
+    LinkRegistration<MainFolders> registration(&folders);
+    TSetup setup;
+    saveThrough(setup, [&] { setup.Edit1->clear(); });
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("PathReports")), QString());
+    QCOMPARE(folders.ReportPath, QStringLiteral("/srv/work/Reports"));
+    saveThrough(setup, [&] { setup.Edit1->setText(QStringLiteral(" /srv/forms/ ")); });
+    QCOMPARE(folders.ReportPath, QStringLiteral("/srv/forms"));
+}
+
+void TestStartupSetup::connectionBlock_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("both") << "db.local:5433"
+                          << "operator" << true;
+    QTest::newRow("no login") << "db.local"
+                              << "" << false;
+    QTest::newRow("no server") << ""
+                               << "operator" << false;
+}
+
+void TestStartupSetup::connectionBlock()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, login);
+    QFETCH(bool, written);
+    StartupFixture fixture;
+    TSetup setup;
+    saveThrough(setup, [&] {
+        setup.edServer->setText(server);
+        setup.edLogin->setText(login);
+        setup.cbDatabase->setEditText(QStringLiteral("VORN"));
+        setup.edPassword->setText(QStringLiteral("s3cret-word"));
+    });
+    const QString none = QStringLiteral("<none>");
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("Server")), written ? server : none);
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("LastUser")), written ? login : none);
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("Database")),
+             written ? QStringLiteral("VORN") : none);
+    QCOMPARE(fixture.credentials->read(QStringLiteral("Password")).value_or(none),
+             written ? QStringLiteral("s3cret-word") : none);
+    QVERIFY(!StartupFixture::settingsFiles().contains("s3cret-word"));
+}
+
+void TestStartupSetup::taxControlsFollowTheirBoxes()
+{
+    StartupFixture fixture;
+    TSetup setup;
+    QVERIFY(!setup.edNDS->isHidden());
+    QVERIFY(setup.edEDP->isHidden());
+    QVERIFY(!setup.lbExpertiseMinSum2->isHidden());
+    setup.show();
+    QTest::mouseClick(setup.cbNDS, Qt::LeftButton);
+    QVERIFY(setup.edNDS->isHidden() && setup.lbNDS->isHidden() && setup.lbPercent->isHidden());
+    QTest::mouseClick(setup.cbEDP, Qt::LeftButton);
+    QVERIFY(!setup.edEDP->isHidden() && !setup.epPercent->isHidden());
+    QTest::mouseClick(setup.cbExpertise, Qt::LeftButton);
+    for (QWidget* w : {static_cast<QWidget*>(setup.lbExpertisePercent1),
+                       static_cast<QWidget*>(setup.edExpertisePercent),
+                       static_cast<QWidget*>(setup.edExpertiseMinSum)})
+        QVERIFY(w->isHidden());
+    setup.hide();
+}
+
+void TestStartupSetup::folderChoices()
+{
+    StartupFixture fixture;
+    TSetup setup;
+    DialogScript script;
+    script->openFile(QStringLiteral("/srv/reports/Рахунок.fr3")).openFile(QString());
+    setup.SpeedButton1->click();
+    QCOMPARE(setup.Edit1->text(), QStringLiteral("/srv/reports"));
+    const QString before = setup.Edit2->text();
+    setup.SpeedButton2->click(); // cancelled
+    QCOMPARE(setup.Edit2->text(), before);
+    QCOMPARE(script->shownTexts(), (QStringList{QStringLiteral("Путь до шаблонів"),
+                                                QStringLiteral("Путь до робочої папки")}));
+}
+
+VORN_TEST_MAIN(TestStartupSetup)
+#include "tst_startup_setup.moc"
