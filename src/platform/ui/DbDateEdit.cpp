@@ -1,0 +1,76 @@
+#include "platform/ui/DbDateEdit.h"
+
+#include "platform/db/Field.h"
+#include "platform/text/WorkstationLocale.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+
+namespace {
+
+// The lowest date of the box stands for an empty field and shows as a blank.
+const QDate emptyDate(100, 1, 1);
+
+} // namespace
+
+DbDateEdit::DbDateEdit(QWidget* parent) : QDateEdit(parent), m_link(this)
+{
+    setDisplayFormat(WorkstationLocale::current().shortDateFormat);
+    setCalendarPopup(true);
+    setMinimumDate(emptyDate);
+    setSpecialValueText(QStringLiteral(" "));
+    connect(&m_link, &FieldLink::valueChanged, this, &DbDateEdit::showValue);
+    connect(&m_link, &FieldLink::editableChanged, this,
+            [this] { setReadOnly(!m_link.canModify()); });
+    connect(this, &QDateEdit::dateChanged, this, &DbDateEdit::dateEdited);
+    setReadOnly(true);
+    showValue();
+}
+
+QDate DbDateEdit::shownDate() const
+{
+    return date() == emptyDate ? QDate() : date();
+}
+
+void DbDateEdit::showValue()
+{
+    const Field* bound = m_link.field();
+    const QDateTime value = bound && !bound->IsNull() ? bound->AsDateTime() : QDateTime();
+    QScopedValueRollback guard(m_showing, true);
+    setDate(value.isValid() ? value.date() : emptyDate);
+}
+
+void DbDateEdit::dateEdited(QDate date)
+{
+    if (!m_showing)
+        writeDate(date == emptyDate ? QDate() : date);
+}
+
+void DbDateEdit::writeDate(QDate date)
+{
+    const Field* bound = m_link.field();
+    if (!bound)
+        return;
+    if (!date.isValid()) {
+        if (!bound->IsNull())
+            m_link.writeShowingErrors(QVariant());
+        return;
+    }
+    const QDateTime old = bound->IsNull() ? QDateTime() : bound->AsDateTime();
+    const QDateTime value(date, old.isValid() ? old.time() : QTime(0, 0));
+    if (value != old)
+        m_link.writeShowingErrors(value);
+}
+
+void DbDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool wholeText = lineEdit()->selectedText() == lineEdit()->text();
+    if (!isReadOnly() && wholeText &&
+        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        setDate(emptyDate); // writes an empty field through dateChanged
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}

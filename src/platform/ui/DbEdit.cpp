@@ -1,0 +1,86 @@
+#include "platform/ui/DbEdit.h"
+
+#include "platform/db/Field.h"
+#include "platform/text/AppError.h"
+#include "platform/ui/Application.h"
+
+#include <QScopedValueRollback>
+
+DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
+{
+    connect(&m_link, &FieldLink::valueChanged, this, &DbEdit::showValue);
+    connect(&m_link, &FieldLink::editableChanged, this, &DbEdit::updateEditable);
+    connect(this, &QLineEdit::textEdited, this, &DbEdit::textTyped);
+    connect(this, &QLineEdit::returnPressed, this, &DbEdit::finishTyping);
+    updateEditable();
+    showValue();
+}
+
+void DbEdit::showValue()
+{
+    m_pending = false;
+    const Field* bound = m_link.field();
+    if (!bound) {
+        clear();
+        return;
+    }
+    setMaxLength(bound->DataType() == FieldType::String && bound->Size() > 0 ? bound->Size()
+                                                                             : 32767);
+    const bool typing = hasFocus() && m_link.canModify();
+    const QString shown = typing ? bound->AsString() : bound->DisplayText();
+    if (text() != shown)
+        setText(shown);
+}
+
+void DbEdit::updateEditable()
+{
+    setReadOnly(!m_link.canModify());
+}
+
+void DbEdit::textTyped(const QString& text)
+{
+    try {
+        m_link.write(text);
+        m_pending = false;
+    } catch (const ConversionError&) {
+        m_pending = true; // not a value yet: written when the user is done
+    } catch (...) {
+        m_pending = false;
+        Application::showException(std::current_exception());
+        showValue();
+    }
+}
+
+void DbEdit::updateRecord()
+{
+    if (!m_pending)
+        return;
+    m_link.write(text());
+    m_pending = false;
+}
+
+// Leaving the box or pressing Enter writes a waiting text; when the field
+// cannot hold it the error is shown and the user stays in the box.
+void DbEdit::finishTyping()
+{
+    if (!m_pending || m_reporting)
+        return;
+    QScopedValueRollback guard(m_reporting, true); // the message box takes the focus
+    if (!Application::guarded([this] { updateRecord(); }))
+        setFocus();
+}
+
+void DbEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!m_pending && m_link.canModify())
+        showValue(); // the plain text to edit instead of the display text
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    finishTyping();
+    if (!m_pending)
+        showValue();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ui/FieldLink.h"
+
+#include <QLineEdit>
+
+// A line edit bound to a field: shows the current record's value (the
+// display text, or the plain text while focused and editable), and writes
+// each change into the field, starting an edit. A text the field cannot hold
+// yet ("12," in a number) waits and is written, or its error shown, when the
+// user leaves the box or presses Enter.
+class DbEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit DbEdit(QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    DataSource* dataSource() const { return m_link.dataSource(); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+    const QString& dataField() const { return m_link.fieldName(); }
+    Field* field() const { return m_link.field(); }
+
+    // Writes a text still waiting for the field; throws ConversionError when
+    // the field cannot hold it.
+    void updateRecord();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void showValue();
+    void updateEditable();
+    void textTyped(const QString& text);
+    void finishTyping();
+
+    FieldLink m_link;
+    bool m_pending = false; // typed text not yet in the field
+    bool m_reporting = false;
+};

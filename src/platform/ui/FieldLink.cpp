@@ -1,0 +1,102 @@
+#include "platform/ui/FieldLink.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Application.h"
+
+#include <QScopedValueRollback>
+
+FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
+
+void FieldLink::setDataSource(DataSource* source)
+{
+    if (m_source == source)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_source = source;
+    connectSource();
+    emit editableChanged();
+    emit valueChanged();
+}
+
+void FieldLink::connectSource()
+{
+    if (!m_source)
+        return;
+    const auto stateChanged = [this] {
+        emit editableChanged();
+        dataChanged();
+    };
+    m_connections = {
+        connect(m_source, &DataSource::activeChanged, this, stateChanged),
+        connect(m_source, &DataSource::stateChanged, this, &FieldLink::editableChanged),
+        connect(m_source, &DataSource::dataChanged, this, &FieldLink::dataChanged),
+        connect(m_source, &DataSource::scrolled, this, &FieldLink::dataChanged),
+        connect(m_source, &DataSource::recordChanged, this, &FieldLink::recordChanged),
+        connect(m_source, &QObject::destroyed, this, stateChanged),
+    };
+}
+
+void FieldLink::setFieldName(const QString& name)
+{
+    m_fieldName = name;
+    emit editableChanged();
+    emit valueChanged();
+}
+
+void FieldLink::dataChanged()
+{
+    if (!m_writing)
+        emit valueChanged();
+}
+
+void FieldLink::recordChanged(Field* changed)
+{
+    if (!changed || changed == field())
+        dataChanged();
+}
+
+Field* FieldLink::field() const
+{
+    const Dataset* set = m_source ? m_source->dataSet() : nullptr;
+    if (!set || !set->Active() || m_fieldName.isEmpty())
+        return nullptr;
+    Field* found = set->FindField(m_fieldName);
+    return found && found->Index() >= 0 ? found : nullptr;
+}
+
+bool FieldLink::editing() const
+{
+    const DatasetState state = m_source ? m_source->state() : DatasetState::Inactive;
+    return state == DatasetState::Edit || state == DatasetState::Insert;
+}
+
+bool FieldLink::canModify() const
+{
+    const Field* bound = field();
+    if (!bound || bound->ReadOnly() || bound->Calculated() || bound->dataset().ReadOnly())
+        return false;
+    return editing() || m_source->autoEdit();
+}
+
+void FieldLink::write(const QVariant& value)
+{
+    Field* bound = field();
+    if (!bound)
+        return;
+    QScopedValueRollback guard(m_writing, true);
+    m_source->edit();
+    if (!editing())
+        return; // autoEdit off: the value stays in the widget only
+    bound->setValue(value);
+}
+
+bool FieldLink::writeShowingErrors(const QVariant& value)
+{
+    if (Application::guarded([&] { write(value); }))
+        return true;
+    emit valueChanged();
+    return false;
+}

@@ -1,0 +1,711 @@
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DatasetModel.h"
+#include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbComboBox.h"
+#include "platform/ui/DbDateEdit.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbMemo.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+ColumnMeta column(const QString& name, ColumnType type, int size = 0, KeyKind key = KeyKind::None)
+{
+    return ColumnMeta{name, type, size, false, key};
+}
+
+// The two tables the widgets are tried on.
+class TestCatalog : public MetaCatalog
+{
+public:
+    TestCatalog()
+    {
+        m_agreement = {
+            QStringLiteral("Agreement"),
+            {column(QStringLiteral("ID_Agreement"), ColumnType::Integer, 0, KeyKind::Identity),
+             column(QStringLiteral("Score_Num"), ColumnType::Varchar, 20),
+             column(QStringLiteral("Cust_Name"), ColumnType::Varchar, 50),
+             column(QStringLiteral("City"), ColumnType::Varchar, 30),
+             column(QStringLiteral("Summ"), ColumnType::Float),
+             column(QStringLiteral("Note"), ColumnType::Memo),
+             column(QStringLiteral("fDelete"), ColumnType::Bit),
+             column(QStringLiteral("Score_Date"), ColumnType::DateTime),
+             column(QStringLiteral("ID_TypeState"), ColumnType::Integer)},
+            {}};
+        m_typeState = {
+            QStringLiteral("TypeState"),
+            {column(QStringLiteral("ID_TypeState"), ColumnType::Integer, 0, KeyKind::MaxPlusOne),
+             column(QStringLiteral("Name"), ColumnType::Varchar, 30)},
+            {}};
+    }
+    const TableMeta* table(const QString& name) const override
+    {
+        if (name.compare(m_agreement.name, Qt::CaseInsensitive) == 0)
+            return &m_agreement;
+        if (name.compare(m_typeState.name, Qt::CaseInsensitive) == 0)
+            return &m_typeState;
+        return nullptr;
+    }
+
+private:
+    TableMeta m_agreement, m_typeState;
+};
+
+// A small journal in a fresh SQLite file: agreements and a state directory,
+// each open behind a DataSource.
+struct Journal
+{
+    enum class Lock
+    {
+        None,
+        DatasetReadOnly,
+        FieldReadOnly,
+        AutoEditOff
+    };
+
+    explicit Journal(Lock lock = Lock::None, const QString& lockedField = {})
+    {
+        Connection::Params params;
+        params.file = folder.file(QStringLiteral("journal.sqlite"));
+        connection = Connection::open(params);
+        connection->setCatalog(&catalog);
+        connection->runScript(QStringLiteral(
+            "CREATE TABLE Agreement (ID_Agreement integer PRIMARY KEY AUTOINCREMENT, "
+            "Score_Num varchar(20), Cust_Name varchar(50), City varchar(30), "
+            "Summ double precision, Note text, fDelete smallint, Score_Date timestamp, "
+            "ID_TypeState integer);\n"
+            "CREATE TABLE TypeState (ID_TypeState integer PRIMARY KEY, Name varchar(30));\n"
+            "INSERT INTO TypeState VALUES (1, 'В роботі'), (2, 'Виконано'), (3, 'Скасовано');\n"
+            "INSERT INTO Agreement VALUES "
+            "(1, '1/24', 'Іванов', 'Київ', 100.5, 'перший' || char(13, 10) || 'рядок', 0, "
+            "'2024-03-01 00:00:00', 1), "
+            "(2, '2/24', 'Петренко', 'Львів', 2000, NULL, 1, '2024-03-05 10:30:00', 2), "
+            "(3, '3/24', 'Сидоренко', NULL, 0, 'x', NULL, NULL, NULL), "
+            "(4, '12/5', 'Коваль', 'Одеса', 50, NULL, 0, '2024-04-01 00:00:00', 1), "
+            "(5, '13/5', 'Шевченко', 'Київ', 75, NULL, 1, '2024-04-02 00:00:00', 3);"));
+        open(agreements, QStringLiteral("Agreement"));
+        open(states, QStringLiteral("TypeState"));
+        if (lock == Lock::DatasetReadOnly) {
+            agreements.Close();
+            agreements.setReadOnly(true);
+            agreements.Open();
+        } else if (lock == Lock::FieldReadOnly) {
+            agreements.FieldByName(lockedField).setReadOnly(true);
+        }
+        source.setAutoEdit(lock != Lock::AutoEditOff);
+    }
+
+    void open(Dataset& dataset, const QString& table)
+    {
+        dataset.setObjectName(table);
+        dataset.setConnection(connection.get());
+        dataset.setTableName(table);
+        dataset.setIndexFieldNames(dataset.KeyFields().value(0));
+        dataset.Open();
+    }
+
+    // A field of agreement 1 as the database holds it, read afresh.
+    QString stored(const QString& field)
+    {
+        Dataset fresh(ComponentKind::AdoTable);
+        open(fresh, QStringLiteral("Agreement"));
+        fresh.Locate(QStringLiteral("ID_Agreement"), 1);
+        return fresh.FieldByName(field).AsString();
+    }
+
+    TestSupport::TempFolder folder;
+    TestCatalog catalog;
+    std::unique_ptr<Connection> connection;
+    Dataset agreements{ComponentKind::AdoTable};
+    Dataset states{ComponentKind::AdoTable};
+    DataSource source{&agreements};
+    DataSource stateSource{&states};
+};
+
+// One kind of bound widget as a test drives it: how it is made and bound,
+// what it shows, and what a user does to change it.
+struct WidgetKind
+{
+    QString field;
+    std::function<QWidget*(Journal&)> make;
+    std::function<QString(QWidget*)> shown;
+    std::function<void(QWidget*)> userChange;
+};
+
+template <class W> W* bound(Journal& journal, const QString& field)
+{
+    auto* widget = new W;
+    widget->setDataSource(&journal.source);
+    widget->setDataField(field);
+    return widget;
+}
+
+const WidgetKind& widgetKind(const QString& name)
+{
+    static const QHash<QString, WidgetKind> kinds{
+        {QStringLiteral("DbEdit"),
+         {QStringLiteral("Cust_Name"),
+          [](Journal& j) { return bound<DbEdit>(j, QStringLiteral("Cust_Name")); },
+          [](QWidget* w) { return static_cast<DbEdit*>(w)->text(); },
+          [](QWidget* w) {
+              static_cast<DbEdit*>(w)->selectAll();
+              TestSupport::typeText(w, QStringLiteral("Ґонта"));
+          }}},
+        {QStringLiteral("DbMemo"),
+         {QStringLiteral("Note"),
+          [](Journal& j) { return bound<DbMemo>(j, QStringLiteral("Note")); },
+          [](QWidget* w) { return static_cast<DbMemo*>(w)->toPlainText(); },
+          [](QWidget* w) {
+              static_cast<DbMemo*>(w)->moveCursor(QTextCursor::End);
+              TestSupport::typeText(w, QStringLiteral("!"));
+          }}},
+        {QStringLiteral("DbCheckBox"),
+         {QStringLiteral("fDelete"),
+          [](Journal& j) { return bound<DbCheckBox>(j, QStringLiteral("fDelete")); },
+          [](QWidget* w) {
+              return static_cast<DbCheckBox*>(w)->isChecked() ? QStringLiteral("ticked")
+                                                              : QStringLiteral("clear");
+          },
+          [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, 6)); }}},
+        {QStringLiteral("DbComboBox"),
+         {QStringLiteral("City"),
+          [](Journal& j) {
+              auto* box = bound<DbComboBox>(j, QStringLiteral("City"));
+              box->setItems(
+                  {QStringLiteral("Київ"), QStringLiteral("Львів"), QStringLiteral("Одеса")});
+              return box;
+          },
+          [](QWidget* w) { return static_cast<DbComboBox*>(w)->currentText(); },
+          [](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }}},
+        {QStringLiteral("DbLookupComboBox"),
+         {QStringLiteral("ID_TypeState"),
+          [](Journal& j) {
+              auto* box = bound<DbLookupComboBox>(j, QStringLiteral("ID_TypeState"));
+              box->setListSource(&j.stateSource);
+              box->setKeyField(QStringLiteral("ID_TypeState"));
+              box->setListField(QStringLiteral("Name"));
+              return box;
+          },
+          [](QWidget* w) { return static_cast<DbLookupComboBox*>(w)->currentText(); },
+          [](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }}},
+        {QStringLiteral("DbDateEdit"),
+         {QStringLiteral("Score_Date"),
+          [](Journal& j) { return bound<DbDateEdit>(j, QStringLiteral("Score_Date")); },
+          [](QWidget* w) {
+              return static_cast<DbDateEdit*>(w)->shownDate().toString(
+                  QStringLiteral("dd.MM.yyyy"));
+          },
+          [](QWidget* w) { QTest::keyClick(w, Qt::Key_Up); }}},
+    };
+    return kinds.find(name).value();
+}
+
+QStringList widgetKindNames()
+{
+    return {QStringLiteral("DbEdit"),           QStringLiteral("DbMemo"),
+            QStringLiteral("DbCheckBox"),       QStringLiteral("DbComboBox"),
+            QStringLiteral("DbLookupComboBox"), QStringLiteral("DbDateEdit")};
+}
+
+// A grid over the journal, on screen so that clicks and painting are real.
+std::unique_ptr<DbGrid> shownGrid(Journal& journal, const DbColumns& columns = {})
+{
+    auto grid = std::make_unique<DbGrid>();
+    grid->setDataSource(&journal.source);
+    grid->setColumns(columns);
+    grid->resize(640, 300);
+    grid->show();
+    return grid;
+}
+
+void clickRow(DbGrid& grid, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QModelIndex index = grid.model()->index(row, 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, grid.visualRect(index).center());
+}
+
+QString cellText(const DbGrid& grid, int row, int column)
+{
+    return grid.model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Journal::Lock)
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boundWidgetShowsRowAndFollowsScroll_data();
+    void boundWidgetShowsRowAndFollowsScroll();
+    void userChangeEditsAndReachesPost_data();
+    void userChangeEditsAndReachesPost();
+    void cancelledEditShowsTheRowAgain_data();
+    void cancelledEditShowsTheRowAgain();
+    void lockedFieldIgnoresTheUser_data();
+    void lockedFieldIgnoresTheUser();
+    void numberTextWaitsUntilItIsAValue();
+    void dateEditKeepsTimeAndEmpties();
+    void lookupFollowsItsListReadAgain();
+
+    void gridShowsRowsAndFollowsTheDataset();
+    void gridShowsTheValueBeingTyped();
+    void gridMultiSelectReportsKeys_data();
+    void gridMultiSelectReportsKeys();
+    void gridSelectionSurvivesRowsReadAgain();
+    void gridStyleHookColoursRows();
+    void gridLayoutRoundTrip();
+    void gridLayoutMissingOrDamaged_data();
+    void gridLayoutMissingOrDamaged();
+    void gridSearchHookGetsTypedCharacter_data();
+    void gridSearchHookGetsTypedCharacter();
+};
+
+// --- bound widgets ----------------------------------------------------------------
+
+void TestWidgets::boundWidgetShowsRowAndFollowsScroll_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("empty");
+    QTest::newRow("DbEdit") << "DbEdit"
+                            << "Іванов"
+                            << "Петренко"
+                            << "Сидоренко";
+    QTest::newRow("DbMemo") << "DbMemo"
+                            << "перший\nрядок"
+                            << ""
+                            << "x";
+    QTest::newRow("DbCheckBox") << "DbCheckBox"
+                                << "clear"
+                                << "ticked"
+                                << "clear";
+    QTest::newRow("DbComboBox") << "DbComboBox"
+                                << "Київ"
+                                << "Львів"
+                                << "";
+    QTest::newRow("DbLookupComboBox") << "DbLookupComboBox"
+                                      << "В роботі"
+                                      << "Виконано"
+                                      << "";
+    QTest::newRow("DbDateEdit") << "DbDateEdit"
+                                << "01.03.2024"
+                                << "05.03.2024"
+                                << "";
+}
+
+void TestWidgets::boundWidgetShowsRowAndFollowsScroll()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, empty);
+    Journal journal;
+    const WidgetKind& k = widgetKind(kind);
+    std::unique_ptr<QWidget> widget(k.make(journal));
+    QCOMPARE(k.shown(widget.get()), first);
+    journal.agreements.Next();
+    QCOMPARE(k.shown(widget.get()), second);
+    journal.agreements.Next(); // a row of empty values
+    QCOMPARE(k.shown(widget.get()), empty);
+    journal.agreements.First();
+    QCOMPARE(k.shown(widget.get()), first);
+    journal.agreements.Close();
+    QCOMPARE(k.shown(widget.get()), kind == u"DbCheckBox" ? QStringLiteral("clear") : QString());
+}
+
+void TestWidgets::userChangeEditsAndReachesPost_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("DbEdit") << "DbEdit"
+                            << "Ґонта";
+    QTest::newRow("DbMemo keeps CR LF") << "DbMemo"
+                                        << "перший\r\nрядок!";
+    QTest::newRow("DbCheckBox") << "DbCheckBox"
+                                << "True";
+    QTest::newRow("DbComboBox") << "DbComboBox"
+                                << "Львів";
+    QTest::newRow("DbLookupComboBox stores the key") << "DbLookupComboBox"
+                                                     << "2";
+    QTest::newRow("DbDateEdit") << "DbDateEdit"
+                                << "02.03.2024";
+}
+
+void TestWidgets::userChangeEditsAndReachesPost()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    Journal journal;
+    const WidgetKind& k = widgetKind(kind);
+    std::unique_ptr<QWidget> widget(k.make(journal));
+    widget->show();
+    k.userChange(widget.get());
+    QCOMPARE(journal.agreements.State(), DatasetState::Edit);
+    const QString shown = k.shown(widget.get());
+    // No focus change and no Enter: the value is already in the field.
+    journal.agreements.Post();
+    QCOMPARE(journal.stored(k.field), stored);
+    QCOMPARE(k.shown(widget.get()), shown);
+}
+
+void TestWidgets::cancelledEditShowsTheRowAgain_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : widgetKindNames())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestWidgets::cancelledEditShowsTheRowAgain()
+{
+    QFETCH(QString, kind);
+    Journal journal;
+    const WidgetKind& k = widgetKind(kind);
+    std::unique_ptr<QWidget> widget(k.make(journal));
+    widget->show();
+    const QString before = k.shown(widget.get());
+    k.userChange(widget.get());
+    QVERIFY(k.shown(widget.get()) != before);
+    journal.agreements.Cancel();
+    QCOMPARE(k.shown(widget.get()), before);
+    QCOMPARE(journal.stored(k.field), journal.agreements.FieldByName(k.field).AsString());
+}
+
+void TestWidgets::lockedFieldIgnoresTheUser_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Journal::Lock>("lock");
+    for (const QString& kind : widgetKindNames()) {
+        QTest::addRow("%s, read-only dataset", qPrintable(kind))
+            << kind << Journal::Lock::DatasetReadOnly;
+        QTest::addRow("%s, read-only field", qPrintable(kind))
+            << kind << Journal::Lock::FieldReadOnly;
+        QTest::addRow("%s, no automatic edit", qPrintable(kind))
+            << kind << Journal::Lock::AutoEditOff;
+    }
+}
+
+void TestWidgets::lockedFieldIgnoresTheUser()
+{
+    QFETCH(QString, kind);
+    QFETCH(Journal::Lock, lock);
+    const WidgetKind& k = widgetKind(kind);
+    Journal journal(lock, k.field);
+    std::unique_ptr<QWidget> widget(k.make(journal));
+    widget->show();
+    const QString before = k.shown(widget.get());
+    k.userChange(widget.get());
+    QCOMPARE(journal.agreements.State(), DatasetState::Browse);
+    QCOMPARE(k.shown(widget.get()), before);
+    if (lock == Journal::Lock::AutoEditOff) {
+        // Once the program starts the edit, the user may change the field.
+        journal.agreements.Edit();
+        k.userChange(widget.get());
+        QVERIFY(k.shown(widget.get()) != before);
+    }
+}
+
+void TestWidgets::numberTextWaitsUntilItIsAValue()
+{
+    Journal journal;
+    DialogScript script;
+    script->answer(mrOk);
+    DbEdit edit;
+    edit.setDataSource(&journal.source);
+    edit.setDataField(QStringLiteral("Summ"));
+    QCOMPARE(edit.text(), QStringLiteral("100,5"));
+    edit.selectAll();
+    TestSupport::typeText(&edit, QStringLiteral("1x"));
+    QCOMPARE(journal.agreements.FieldByName(QStringLiteral("Summ")).AsFloat(), 1.0);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(script->shown().size(), 1);
+    QCOMPARE(script->shown().first().type, MsgType::Error);
+    QCOMPARE(edit.text(), QStringLiteral("1x")); // left for the user to correct
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    TestSupport::typeText(&edit, QStringLiteral(",25"));
+    journal.agreements.Post();
+    QCOMPARE(journal.stored(QStringLiteral("Summ")), QStringLiteral("1,25"));
+}
+
+void TestWidgets::dateEditKeepsTimeAndEmpties()
+{
+    Journal journal;
+    DbDateEdit edit;
+    edit.setDataSource(&journal.source);
+    edit.setDataField(QStringLiteral("Score_Date"));
+    edit.show();
+    journal.agreements.Next(); // 05.03.2024 10:30
+    QTest::keyClick(&edit, Qt::Key_Up);
+    const Field& date = journal.agreements.FieldByName(QStringLiteral("Score_Date"));
+    QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 3, 6), QTime(10, 30)));
+    edit.setSelectedSection(QDateTimeEdit::NoSection);
+    edit.findChild<QLineEdit*>()->selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QVERIFY(date.IsNull());
+    QVERIFY(!edit.shownDate().isValid());
+    journal.agreements.Post();
+    Dataset fresh(ComponentKind::AdoTable);
+    journal.open(fresh, QStringLiteral("Agreement"));
+    fresh.Locate(QStringLiteral("ID_Agreement"), 2);
+    QVERIFY(fresh.FieldByName(QStringLiteral("Score_Date")).IsNull());
+}
+
+void TestWidgets::lookupFollowsItsListReadAgain()
+{
+    Journal journal;
+    const WidgetKind& k = widgetKind(QStringLiteral("DbLookupComboBox"));
+    std::unique_ptr<QWidget> widget(k.make(journal));
+    journal.agreements.Edit();
+    journal.agreements.FieldByName(QStringLiteral("ID_TypeState")).setValue(4);
+    QCOMPARE(k.shown(widget.get()), QString()); // no such state yet
+    journal.connection->exec(QStringLiteral("INSERT INTO TypeState VALUES (4, 'Архів')"));
+    journal.states.Refresh();
+    QCOMPARE(k.shown(widget.get()), QStringLiteral("Архів"));
+}
+
+// --- grid -------------------------------------------------------------------------
+
+void TestWidgets::gridShowsRowsAndFollowsTheDataset()
+{
+    Journal journal;
+    auto grid = shownGrid(journal, {{QStringLiteral("Score_Num"), QStringLiteral("Номер")},
+                                    {QStringLiteral("Cust_Name"), QStringLiteral("Замовник")},
+                                    {QStringLiteral("Summ"), QStringLiteral("Сума")}});
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Замовник"));
+    QCOMPARE(cellText(*grid, 1, 1), QStringLiteral("Петренко"));
+    QCOMPARE(cellText(*grid, 0, 2), QStringLiteral("100,5"));
+    journal.agreements.Next();
+    QCOMPARE(grid->currentIndex().row(), 1);
+    clickRow(*grid, 3);
+    QCOMPARE(journal.agreements.RecNo(), 4);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(journal.agreements.RecNo(), 5);
+    journal.agreements.Insert();
+    QCOMPARE(grid->model()->rowCount(), 6);
+    QCOMPARE(grid->currentIndex().row(), 4);
+    QCOMPARE(cellText(*grid, 5, 1), QStringLiteral("Шевченко"));
+    journal.agreements.Cancel();
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(grid->currentIndex().row(), 4);
+    journal.agreements.Close();
+    QCOMPARE(grid->model()->rowCount(), 0);
+}
+
+void TestWidgets::gridShowsTheValueBeingTyped()
+{
+    Journal journal;
+    auto grid = shownGrid(journal);
+    DbEdit edit;
+    edit.setDataSource(&journal.source);
+    edit.setDataField(QStringLiteral("Cust_Name"));
+    journal.agreements.Next();
+    edit.selectAll();
+    TestSupport::typeText(&edit, QStringLiteral("Їжак"));
+    const int column = journal.agreements.FieldByName(QStringLiteral("Cust_Name")).Index();
+    QCOMPARE(cellText(*grid, 1, column), QStringLiteral("Їжак"));
+    journal.agreements.Cancel();
+    QCOMPARE(cellText(*grid, 1, column), QStringLiteral("Петренко"));
+}
+
+void TestWidgets::gridMultiSelectReportsKeys_data()
+{
+    QTest::addColumn<QString>("clicks"); // row numbers; C = with Ctrl, S = with Shift
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<int>("recNo");
+    QTest::newRow("plain click selects nothing") << "2" << QVariantList{} << 3;
+    QTest::newRow("ctrl adds rows") << "0 C2 C4" << QVariantList{3, 5} << 5;
+    QTest::newRow("ctrl again removes") << "0 C2 C4 C2" << QVariantList{5} << 3;
+    QTest::newRow("shift takes a range") << "1 S3" << QVariantList{2, 3, 4} << 4;
+    QTest::newRow("plain click clears") << "0 C1 C2 4" << QVariantList{} << 5;
+}
+
+void TestWidgets::gridMultiSelectReportsKeys()
+{
+    QFETCH(QString, clicks);
+    QFETCH(QVariantList, keys);
+    QFETCH(int, recNo);
+    Journal journal;
+    auto grid = shownGrid(journal);
+    grid->setMultiSelect(true);
+    for (const QString& click : clicks.split(u' ')) {
+        Qt::KeyboardModifiers modifiers;
+        if (click.startsWith(u'C'))
+            modifiers = Qt::ControlModifier;
+        else if (click.startsWith(u'S'))
+            modifiers = Qt::ShiftModifier;
+        clickRow(*grid, click.right(1).toInt(), modifiers);
+    }
+    QCOMPARE(grid->selectedKeys(), keys);
+    QCOMPARE(journal.agreements.RecNo(), recNo);
+}
+
+void TestWidgets::gridSelectionSurvivesRowsReadAgain()
+{
+    Journal journal;
+    auto grid = shownGrid(journal);
+    grid->setMultiSelect(true);
+    clickRow(*grid, 1);
+    clickRow(*grid, 3, Qt::ControlModifier);
+    journal.agreements.Edit();
+    journal.agreements.FieldByName(QStringLiteral("Cust_Name")).setValue(QStringLiteral("Бойко"));
+    journal.agreements.Post();
+    QCOMPARE(grid->selectedKeys(), (QVariantList{4}));
+    clickRow(*grid, 0, Qt::ControlModifier);
+    journal.agreements.setIndexFieldNames(QStringLiteral("Cust_Name")); // rows in another order
+    QCOMPARE(grid->selectedKeys().size(), 2);
+    QVERIFY(grid->selectedKeys().contains(1));
+    QVERIFY(grid->selectedKeys().contains(4));
+}
+
+void TestWidgets::gridStyleHookColoursRows()
+{
+    Journal journal;
+    auto grid = shownGrid(journal, {{QStringLiteral("Score_Num"), QStringLiteral("Номер")},
+                                    {QStringLiteral("Cust_Name"), QStringLiteral("Замовник")}});
+    const QColor deleted(255, 215, 215);
+    QList<int> highlightedRows;
+    grid->setStyleHook([&](const DbGridCell& cell, DbCellStyle& style) {
+        if (cell.highlighted && !highlightedRows.contains(cell.row))
+            highlightedRows.append(cell.row);
+        // fDelete is not shown; the hook reads it from the row all the same.
+        if (cell.column == 0 && cell.value(QStringLiteral("fDelete")).toInt() == 1 &&
+            !cell.highlighted)
+            style.background = deleted;
+    });
+    const auto cellColour = [&](int row, int column) {
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect rect = grid->visualRect(grid->model()->index(row, column));
+        return image.pixelColor(rect.right() - 2, rect.center().y());
+    };
+    QCOMPARE(cellColour(1, 0), deleted);
+    QCOMPARE(cellColour(4, 0), deleted);
+    QVERIFY(cellColour(0, 0) != deleted);
+    QVERIFY(cellColour(1, 1) != deleted);
+    QCOMPARE(highlightedRows, QList<int>{0});
+    // Moving a column changes which one is first on screen.
+    grid->horizontalHeader()->moveSection(1, 0);
+    QCOMPARE(cellColour(1, 1), deleted);
+    QVERIFY(cellColour(1, 0) != deleted);
+    // The current row is highlighted and keeps the grid's selection colour.
+    journal.agreements.Next();
+    QCOMPARE(cellColour(1, 1), grid->palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+void TestWidgets::gridLayoutRoundTrip()
+{
+    Journal journal;
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("vorn2agr.fbg"));
+    auto grid = shownGrid(journal, {{QStringLiteral("Score_Num"), QStringLiteral("Номер")},
+                                    {QStringLiteral("Cust_Name"), QStringLiteral("Замовник")},
+                                    {QStringLiteral("Summ"), QStringLiteral("Сума"), 0,
+                                     Qt::AlignHCenter | Qt::AlignVCenter},
+                                    {QStringLiteral("City"), QStringLiteral("Місто = адреса")}});
+    grid->horizontalHeader()->moveSection(2, 0); // the user drags "Сума" first
+    grid->horizontalHeader()->resizeSection(1, 211);
+    grid->setColumnVisible(QStringLiteral("City"), false);
+    const DbColumns expected{
+        {QStringLiteral("Summ"), QStringLiteral("Сума"), grid->columnWidth(2),
+         Qt::AlignHCenter | Qt::AlignVCenter},
+        {QStringLiteral("Score_Num"), QStringLiteral("Номер"), grid->columnWidth(0)},
+        {QStringLiteral("Cust_Name"), QStringLiteral("Замовник"), 211},
+        {QStringLiteral("City"),
+         QStringLiteral("Місто = адреса"),
+         grid->columns().last().width,
+         {},
+         false}};
+    QCOMPARE(grid->columns(), expected);
+    QVERIFY(grid->saveLayout(path));
+
+    auto next = shownGrid(journal); // every field, until the layout loads
+    QVERIFY(next->loadLayout(path));
+    QCOMPARE(next->columns(), expected);
+    QCOMPARE(next->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Сума"));
+    QCOMPARE(cellText(*next, 1, 0), QStringLiteral("2000"));
+    QCOMPARE(next->columnWidth(2), 211);
+    QVERIFY(next->isColumnHidden(3));
+}
+
+void TestWidgets::gridLayoutMissingOrDamaged_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file at all
+    QTest::addColumn<QStringList>("fields");
+    const QStringList unchanged{QStringLiteral("Score_Num"), QStringLiteral("Cust_Name")};
+    QTest::newRow("missing file") << QByteArray() << unchanged;
+    QTest::newRow("no columns") << QByteArray("[Columns]\nCount=0\n") << unchanged;
+    QTest::newRow("not a layout") << QByteArray("\x01\x02garbage") << unchanged;
+    QTest::newRow("damaged entry is skipped")
+        << QByteArray("[Columns]\nCount=3\n[Column1]\nFieldName=Summ\nWidth=abc\n"
+                      "[Column2]\nTitle=no field\n[Column3]\nFieldName=City\n")
+        << QStringList{QStringLiteral("Summ"), QStringLiteral("City")};
+    QTest::newRow("huge count") << QByteArray("[Columns]\nCount=2000000000\n[Column1]\n"
+                                              "FieldName=City\n")
+                                << QStringList{QStringLiteral("City")};
+}
+
+void TestWidgets::gridLayoutMissingOrDamaged()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, fields);
+    Journal journal;
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("vorn2pay.fbg"));
+    if (!file.isEmpty())
+        QVERIFY(TestSupport::writeFile(path, file));
+    auto grid = shownGrid(journal, {{QStringLiteral("Score_Num"), QStringLiteral("Номер")},
+                                    {QStringLiteral("Cust_Name"), QStringLiteral("Замовник")}});
+    QStringList names;
+    grid->loadLayout(path);
+    for (const DbColumn& column : grid->columns()) {
+        names.append(column.fieldName);
+        QVERIFY(column.width > 0);
+    }
+    QCOMPARE(names, fields);
+}
+
+void TestWidgets::gridSearchHookGetsTypedCharacter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("searches");
+    QTest::newRow("digit") << "7" << true;
+    QTest::newRow("Cyrillic capital") << "Ж" << true;
+    QTest::newRow("ґ, code 180") << "ґ" << true;
+    QTest::newRow("Ґ, code 165") << "Ґ" << true;
+    QTest::newRow("currency sign, code 164") << "¤" << false;
+    QTest::newRow("Latin letter") << "a" << false;
+    QTest::newRow("not in the code page") << "€" << false; // code 136
+    QTest::newRow("Chinese, no code") << "中" << false;
+}
+
+void TestWidgets::gridSearchHookGetsTypedCharacter()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, searches);
+    Journal journal;
+    auto grid = shownGrid(journal);
+    QString received;
+    grid->setSearchHook([&](QChar c) { received += c; });
+    TestSupport::typeText(grid.get(), typed);
+    QCOMPARE(received, searches ? typed : QString());
+    QCOMPARE(journal.agreements.RecNo(), 1); // typing never moves the grid by itself
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(journal.agreements.RecNo(), 2);
+}
+
+VORN_TEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
