@@ -67,8 +67,14 @@ void DataSource::notify(Event event, Field* field)
     }
 }
 
+Dataset* DataSource::dataSet() const
+{
+    return m_dataset;
+}
+
 void DataSource::checkBrowseMode()
 {
+    emit updateData();
     const QList<QPointer<Dataset>> details = m_details;
     for (const QPointer<Dataset>& detail : details)
         if (detail && detail->Active())

@@ -24,7 +24,7 @@ public:
     ~DataSource() override;
 
     void setDataSet(Dataset* dataset);
-    Dataset* dataSet() const { return m_dataset; }
+    Dataset* dataSet() const;
     DatasetState state() const;
 
     // Editing a bound widget puts the dataset in edit state (Delphi AutoEdit).
@@ -39,6 +39,9 @@ signals:
     void dataChanged();                    // rows read again, added, removed, filtered, re-sorted
     void recordChanged(Field* field);      // a value of the current record changed (nullptr: all)
     void scrolled();                       // the current row moved
+    // Before the dataset posts or checks browse mode: bound widgets write a
+    // value still being typed. A slot may throw to stop the post.
+    void updateData();
 
 private:
     friend class Dataset;
