@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libzip-dev libfreexl-dev pxlib-dev qtkeychain-qt6-dev
           fonts-dejavu-core xvfb xauth)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(postgresql)
+    packages+=(postgresql poppler-utils)
 fi
 
 missing=()

@@ -1,0 +1,391 @@
+#include "platform/report/Preparation.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/TextLayout.h"
+
+#include <algorithm>
+
+namespace report {
+
+namespace {
+
+// Lengths closer than this are taken as equal when checking the fit.
+constexpr double tolerance = 0.001;
+
+QString bandTitle(const Band& band)
+{
+    return band.name.isEmpty() ? bandKindName(band.kind) : band.name;
+}
+
+// Runs `work`; an error it raises gets the name of the band or object in front.
+template <typename Work> auto inContext(const QString& name, Work&& work)
+{
+    try {
+        return work();
+    } catch (const AppError& error) {
+        throw ReportError(QStringLiteral("%1: %2").arg(name, error.text()));
+    }
+}
+
+QVariantMap currentRow(const ReportDataset& dataset)
+{
+    QVariantMap row;
+    for (const QString& field : dataset.fieldNames())
+        row.insert(field.toUpper(), dataset.value(field));
+    return row;
+}
+
+} // namespace
+
+Preparation::Preparation(Report& report) : m_report(report), m_scope(report) {}
+
+Preparation::~Preparation() = default;
+
+PreparedReport Preparation::run()
+{
+    // The script and Evaluate see the place being printed while this runs.
+    struct Active
+    {
+        Report& report;
+        Active(Report& report, const ReportScope& scope) : report(report)
+        {
+            report.setActiveScope(&scope);
+            report.scriptContext().setOutside(&scope);
+        }
+        ~Active()
+        {
+            report.setActiveScope(nullptr);
+            report.scriptContext().setOutside(nullptr);
+        }
+    } active(m_report, m_scope);
+
+    m_script = script::Script::parse(m_report.reportTemplate().script);
+    m_script.run(m_report.scriptContext());
+    for (const ReportPage& page : m_report.reportTemplate().pages)
+        runPage(page);
+    fillTotalPages();
+    return std::move(m_result);
+}
+
+void Preparation::beforePrint(const QString& procedure, const QString& owner)
+{
+    if (procedure.isEmpty())
+        return;
+    inContext(owner, [&] { m_script.call(m_report.scriptContext(), procedure); });
+}
+
+Preparation::PageBands Preparation::arrange(const ReportPage& page)
+{
+    PageBands result;
+    std::vector<const Band*> pendingGroups;
+    Block* block = nullptr;
+    DetailBand* lastDetail = nullptr;
+    auto single = [](const Band*& slot, const Band& band) {
+        if (slot)
+            throw ReportError(
+                QStringLiteral("Бэнд %1: такой бэнд на странице уже есть").arg(bandTitle(band)));
+        slot = &band;
+    };
+    auto needBlock = [&](const Band& band) -> Block& {
+        if (!block)
+            throw ReportError(
+                QStringLiteral("Бэнд %1: выше нет бэнда MasterData").arg(bandTitle(band)));
+        return *block;
+    };
+
+    for (const Band& band : page.bands) {
+        switch (band.kind) {
+        case BandKind::ReportTitle:
+            single(result.title, band);
+            break;
+        case BandKind::PageHeader:
+            single(result.pageHeader, band);
+            break;
+        case BandKind::PageFooter:
+            single(result.pageFooter, band);
+            break;
+        case BandKind::Summary:
+            single(result.summary, band);
+            break;
+        case BandKind::GroupHeader:
+            pendingGroups.push_back(&band);
+            break;
+        case BandKind::MasterData:
+            block = &result.blocks.emplace_back();
+            block->master = &band;
+            block->groupHeaders = std::move(pendingGroups);
+            block->groupFooters.assign(block->groupHeaders.size(), nullptr);
+            pendingGroups.clear();
+            lastDetail = nullptr;
+            break;
+        case BandKind::DetailData:
+            lastDetail = &needBlock(band).details.emplace_back(DetailBand{&band, nullptr});
+            break;
+        case BandKind::GroupFooter: {
+            Block& owner = needBlock(band);
+            // Footers close the groups from the innermost outwards.
+            const auto open =
+                std::find(owner.groupFooters.rbegin(), owner.groupFooters.rend(), nullptr);
+            if (open == owner.groupFooters.rend())
+                throw ReportError(
+                    QStringLiteral("Бэнд %1: нет заголовка группы для него").arg(bandTitle(band)));
+            *open = &band;
+            break;
+        }
+        case BandKind::Footer:
+            if (lastDetail && !lastDetail->footer)
+                lastDetail->footer = &band;
+            else if (!needBlock(band).footer)
+                block->footer = &band;
+            else
+                throw ReportError(
+                    QStringLiteral("Бэнд %1: у данных уже есть подвал").arg(bandTitle(band)));
+            break;
+        }
+    }
+    if (!pendingGroups.empty())
+        throw ReportError(QStringLiteral("Бэнд %1: ниже нет бэнда MasterData")
+                              .arg(bandTitle(*pendingGroups.front())));
+    return result;
+}
+
+void Preparation::runPage(const ReportPage& page)
+{
+    const PageBands bands = arrange(page);
+    m_page = &page;
+    m_bands = &bands;
+    startPage(bands.title);
+    for (const Block& block : bands.blocks)
+        runBlock(block);
+    if (bands.summary)
+        printBand(*bands.summary);
+    finishPage();
+    m_bands = nullptr;
+}
+
+ReportDataset* Preparation::datasetOf(const Band& band) const
+{
+    if (band.dataset.isEmpty())
+        return nullptr;
+    ReportDataset* dataset = m_report.dataset(band.dataset);
+    if (!dataset)
+        throw ReportError(
+            QStringLiteral("Бэнд %1: нет набора данных %2").arg(bandTitle(band), band.dataset));
+    return dataset;
+}
+
+void Preparation::holdRow(const ReportDataset& dataset)
+{
+    m_scope.heldRows.insert(dataset.name().toUpper(), currentRow(dataset));
+}
+
+void Preparation::releaseRow(const ReportDataset& dataset)
+{
+    m_scope.heldRows.remove(dataset.name().toUpper());
+}
+
+void Preparation::runBlock(const Block& block)
+{
+    ReportDataset* dataset = datasetOf(*block.master);
+    if (!dataset) {
+        // A data band without a dataset prints once.
+        openGroups(block, 0);
+        m_scope.line = 1;
+        printBand(*block.master);
+        for (const DetailBand& detail : block.details)
+            runDetail(detail);
+        closeGroups(block, 0);
+        if (block.footer)
+            printBand(*block.footer);
+        return;
+    }
+
+    PositionGuard position(*dataset);
+    const std::size_t groups = block.groupHeaders.size();
+    std::vector<QVariant> current(groups);
+    QVariantMap previous;
+    int line = 0;
+    for (dataset->first(); !dataset->eof(); dataset->next()) {
+        std::vector<QVariant> values(groups);
+        for (std::size_t i = 0; i < groups; ++i) {
+            const Band& header = *block.groupHeaders[i];
+            values[i] = inContext(bandTitle(header), [&] {
+                auto& condition = m_conditions[&header];
+                if (condition.isEmpty())
+                    condition = script::Expression::parse(header.condition);
+                return condition.evaluate(m_scope);
+            });
+        }
+        std::size_t changed = 0;
+        if (line > 0) {
+            while (changed < groups && values[changed] == current[changed])
+                ++changed;
+            if (changed < groups) {
+                m_scope.heldRows.insert(dataset->name().toUpper(), previous);
+                closeGroups(block, changed);
+                releaseRow(*dataset);
+            }
+        }
+        current = values;
+        openGroups(block, line > 0 ? changed : 0);
+
+        m_scope.line = ++line;
+        printBand(*block.master);
+        for (const DetailBand& detail : block.details)
+            runDetail(detail);
+        m_scope.line = line;
+        previous = currentRow(*dataset);
+    }
+    if (line == 0)
+        return;
+    m_scope.heldRows.insert(dataset->name().toUpper(), previous);
+    closeGroups(block, 0);
+    if (block.footer)
+        printBand(*block.footer);
+    releaseRow(*dataset);
+}
+
+void Preparation::runDetail(const DetailBand& detail)
+{
+    ReportDataset* dataset = datasetOf(*detail.band);
+    const int masterLine = m_scope.line;
+    if (!dataset) {
+        m_scope.line = 1;
+        printBand(*detail.band);
+        if (detail.footer)
+            printBand(*detail.footer);
+        m_scope.line = masterLine;
+        return;
+    }
+    PositionGuard position(*dataset);
+    int line = 0;
+    QVariantMap previous;
+    for (dataset->first(); !dataset->eof(); dataset->next()) {
+        m_scope.line = ++line;
+        printBand(*detail.band);
+        if (detail.footer)
+            previous = currentRow(*dataset);
+    }
+    if (line > 0 && detail.footer) {
+        m_scope.heldRows.insert(dataset->name().toUpper(), previous);
+        printBand(*detail.footer);
+        releaseRow(*dataset);
+    }
+    m_scope.line = masterLine;
+}
+
+void Preparation::openGroups(const Block& block, std::size_t from)
+{
+    for (std::size_t i = from; i < block.groupHeaders.size(); ++i)
+        printBand(*block.groupHeaders[i]);
+}
+
+void Preparation::closeGroups(const Block& block, std::size_t downTo)
+{
+    for (std::size_t i = block.groupFooters.size(); i > downTo; --i)
+        if (const Band* footer = block.groupFooters[i - 1])
+            printBand(*footer);
+}
+
+void Preparation::startPage(const Band* title)
+{
+    const PageSettings& settings = m_page->settings;
+    m_result.pages.push_back({settings.paperSize(), {}});
+    ++m_scope.page;
+    const QRectF area = settings.printableArea();
+    m_y = area.top();
+    m_limit = area.bottom() - (m_bands->pageFooter ? m_bands->pageFooter->height : 0);
+    m_pageHasData = false;
+    if (title)
+        printBand(*title);
+    if (m_bands->pageHeader) {
+        m_inPageBand = true;
+        printBand(*m_bands->pageHeader);
+        m_inPageBand = false;
+    }
+}
+
+void Preparation::finishPage()
+{
+    if (!m_bands->pageFooter)
+        return;
+    m_inPageBand = true;
+    double height = 0;
+    std::vector<ReportObject> objects = evaluateObjects(*m_bands->pageFooter, height);
+    m_y = m_page->settings.printableArea().bottom() - height;
+    const QPointF origin(m_page->settings.leftMargin, m_y);
+    for (ReportObject& object : objects) {
+        base(object).rect.translate(origin);
+        m_result.pages.back().objects.push_back(std::move(object));
+    }
+    m_inPageBand = false;
+}
+
+void Preparation::printBand(const Band& band)
+{
+    if (band.startNewPage && m_pageHasData && !m_inPageBand) {
+        finishPage();
+        startPage();
+    }
+    double height = 0;
+    std::vector<ReportObject> objects = evaluateObjects(band, height);
+    if (!m_inPageBand && m_pageHasData && m_y + height > m_limit + tolerance) {
+        finishPage();
+        startPage();
+    }
+    const QPointF origin(m_page->settings.leftMargin, m_y);
+    for (ReportObject& object : objects) {
+        base(object).rect.translate(origin);
+        m_result.pages.back().objects.push_back(std::move(object));
+    }
+    m_y += height;
+    if (!m_inPageBand)
+        m_pageHasData = true;
+}
+
+std::vector<ReportObject> Preparation::evaluateObjects(const Band& band, double& height)
+{
+    beforePrint(band.onBeforePrint, bandTitle(band));
+    std::vector<ReportObject> objects = band.objects;
+    height = band.height;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const ObjectBase& source = base(band.objects[i]);
+        beforePrint(source.onBeforePrint, source.name);
+        auto* text = std::get_if<TextObject>(&objects[i]);
+        if (!text)
+            continue;
+        text->text = evaluateText(std::get<TextObject>(band.objects[i]));
+        if (text->stretch == StretchMode::Actual)
+            text->rect.setHeight(std::max(text->rect.height(), layout::textHeight(*text)));
+    }
+    if (band.stretch)
+        for (const ReportObject& object : objects)
+            height = std::max(height, base(object).rect.bottom());
+    for (ReportObject& object : objects)
+        if (base(object).stretch == StretchMode::MaxHeight)
+            base(object).rect.setBottom(std::max(base(object).rect.bottom(), height));
+    return objects;
+}
+
+QString Preparation::evaluateText(const TextObject& text)
+{
+    const QString name = text.name.isEmpty() ? QStringLiteral("Text") : text.name;
+    return inContext(name, [&] {
+        auto found = m_texts.find(&text);
+        if (found == m_texts.end())
+            found = m_texts.insert(&text, MemoText::compile(text.text));
+        return found->evaluate(m_scope, text.displayFormat);
+    });
+}
+
+void Preparation::fillTotalPages()
+{
+    const QString total = QString::number(m_result.pages.size());
+    for (PreparedPage& page : m_result.pages)
+        for (ReportObject& object : page.objects)
+            if (auto* text = std::get_if<TextObject>(&object))
+                text->text.replace(ReportScope::totalPagesMark(), total);
+}
+
+} // namespace report

@@ -1,0 +1,91 @@
+#include "platform/report/TextLayout.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace report::layout {
+
+namespace {
+
+constexpr double unitsPerMm = 100;
+constexpr double mmPerPoint = 25.4 / 72;
+
+struct LaidOut
+{
+    double height = 0; // units
+};
+
+// Lays the text out in layout units, lines starting at the top.
+LaidOut lay(QTextLayout& textLayout, const TextObject& text)
+{
+    QString content = text.text;
+    content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    content.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    textLayout.setText(content);
+    textLayout.setFont(font(text.font));
+    QTextOption option;
+    option.setWrapMode(text.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                     : QTextOption::NoWrap);
+    option.setAlignment(text.alignment & Qt::AlignHorizontal_Mask);
+    textLayout.setTextOption(option);
+
+    const double width = std::max(0.0, (text.rect.width() - 2 * textPadding) * unitsPerMm);
+    LaidOut result;
+    textLayout.beginLayout();
+    for (QTextLine line = textLayout.createLine(); line.isValid(); line = textLayout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, result.height));
+        result.height += line.height();
+    }
+    textLayout.endLayout();
+    return result;
+}
+
+} // namespace
+
+QFont font(const FontSpec& spec)
+{
+    QFont result(spec.family);
+    result.setPixelSize(std::max(1, int(std::lround(spec.size * mmPerPoint * unitsPerMm))));
+    result.setBold(spec.bold);
+    result.setItalic(spec.italic);
+    result.setUnderline(spec.underline);
+    result.setHintingPreference(QFont::PreferNoHinting);
+    result.setKerning(false);
+    return result;
+}
+
+double textHeight(const TextObject& text)
+{
+    if (text.text.isEmpty())
+        return 0;
+    QTextLayout textLayout;
+    return lay(textLayout, text).height / unitsPerMm + 2 * textPadding;
+}
+
+void drawText(QPainter& painter, const TextObject& text)
+{
+    if (text.text.isEmpty())
+        return;
+    QTextLayout textLayout;
+    const double height = lay(textLayout, text).height / unitsPerMm;
+    const QRectF box = text.rect.adjusted(textPadding, textPadding, -textPadding, -textPadding);
+    double top = box.top();
+    if (text.alignment & Qt::AlignBottom)
+        top = box.bottom() - height;
+    else if (text.alignment & Qt::AlignVCenter)
+        top = box.top() + (box.height() - height) / 2;
+
+    painter.save();
+    painter.setClipRect(text.rect, Qt::IntersectClip);
+    painter.setPen(text.color);
+    painter.translate(box.left(), top);
+    painter.scale(1 / unitsPerMm, 1 / unitsPerMm);
+    textLayout.draw(&painter, QPointF(0, 0));
+    painter.restore();
+}
+
+} // namespace report::layout

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/report/ReportTemplate.h"
+
+#include <QFont>
+
+class QPainter;
+
+// Lays out the text of a text object the same way for measuring during
+// preparation and for drawing on any device: fonts are sized in hundredths
+// of a millimetre, so wrapping does not depend on the device's resolution.
+namespace report::layout {
+
+// Space between a text object's border and its text, in mm.
+inline constexpr double textPadding = 0.5;
+
+QFont font(const FontSpec& spec);
+// The height in mm that the text needs when wrapped inside its width.
+double textHeight(const TextObject& text);
+// Draws the text inside its rectangle; the painter works in mm.
+void drawText(QPainter& painter, const TextObject& text);
+
+} // namespace report::layout

@@ -1,0 +1,930 @@
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "ReportFixtures.h"
+
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportXml.h"
+#include "platform/report/TextLayout.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace report;
+using namespace fixtures;
+
+namespace {
+
+// Stands in for the printer and its dialog: answers the dialog and records
+// the texts of the pages it was sent.
+class FakePrinter : public PrintTarget
+{
+public:
+    bool accept = true;
+    bool fail = false;
+    int chosenCopies = 0; // 0: keep the preset
+    int presetCopies = 0;
+    QList<QStringList> printed;
+
+    bool choose(int& copies, QWidget*) override
+    {
+        presetCopies = copies;
+        if (chosenCopies > 0)
+            copies = chosenCopies;
+        return accept;
+    }
+    bool send(const PreparedReport& report, int copies) override
+    {
+        if (fail)
+            return false;
+        for (int page : report.outputOrder(copies))
+            printed << report.texts(page);
+        return true;
+    }
+};
+
+QStringList allTexts(const PreparedReport& prepared)
+{
+    QStringList texts;
+    for (int page = 0; page < int(prepared.pages.size()); ++page)
+        texts << prepared.texts(page);
+    return texts;
+}
+
+const TextObject& textNamed(const PreparedReport& prepared, const QString& content)
+{
+    for (const PreparedPage& page : prepared.pages)
+        for (const ReportObject& object : page.objects)
+            if (const auto* text = std::get_if<TextObject>(&object); text && text->text == content)
+                return *text;
+    qFatal("no text %s", qPrintable(content));
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString& path)
+{
+    return int(pdfText(path).count(QLatin1Char('\f')));
+}
+
+// A template with every kind of object and every property set away from
+// its default.
+ReportTemplate richTemplate()
+{
+    TextObject memo = text(QStringLiteral("Сума: [Orders.\"Sum\"]\nрядок 2 <b>&amp;</b>  "),
+                           QRectF(1.5, 2.25, 80, 12.125), QStringLiteral("Memo1"));
+    memo.displayFormat = QStringLiteral("#,##0.00");
+    memo.wordWrap = false;
+    memo.stretch = StretchMode::Actual;
+    memo.font = {QStringLiteral("DejaVu Serif"), 12.5, true, true, true};
+    memo.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    memo.color = QColor(QStringLiteral("#112233"));
+    memo.fill = QColor(QStringLiteral("#ffeedd"));
+    memo.frame.left = memo.frame.bottom = true;
+    memo.frame.width = 0.5;
+    memo.frame.color = Qt::red;
+    memo.onBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+
+    LineObject line;
+    line.name = QStringLiteral("Line1");
+    line.rect = QRectF(0, 5, 190, 0);
+    line.width = 0.3;
+    line.stretch = StretchMode::MaxHeight;
+
+    RectangleObject box;
+    box.rect = QRectF(10, 0, 20, 8);
+    box.fill = Qt::yellow;
+    box.frame.top = false;
+
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    PictureObject picture;
+    picture.rect = QRectF(100, 0, 30, 20);
+    picture.data = png;
+    picture.keepAspect = false;
+    picture.frame.setAll(true);
+
+    Band title = band(BandKind::ReportTitle, 20, {memo, line, box, picture});
+    title.name = QStringLiteral("Title1");
+    title.stretch = true;
+    title.startNewPage = true;
+    title.onBeforePrint = QStringLiteral("TitleBefore");
+    Band group = textBand(BandKind::GroupHeader, QStringLiteral("[Orders.City]"));
+    group.condition = QStringLiteral("<Orders.\"City\">");
+
+    ReportTemplate result =
+        onePage({title, group, textBand(BandKind::MasterData, QStringLiteral("x"), "Orders")});
+    PageSettings& settings = result.pages[0].settings;
+    settings.landscape = true;
+    settings.leftMargin = 15;
+    settings.topMargin = 12.5;
+    settings.rightMargin = 5;
+    settings.bottomMargin = 7;
+    result.variables = {{QStringLiteral("DateFrom"), QStringLiteral("'01.02.2008'")},
+                        {QStringLiteral("Empty"), QString()}};
+    result.script = QStringLiteral("var a, b: Integer;\n    x: String;\n"
+                                   "procedure TitleBefore;\nbegin\nend;\n"
+                                   "procedure Memo1OnBeforePrint;\nbegin\nend;\n"
+                                   "begin\n  if a < b then x := 'q&\"';\nend.");
+    return result;
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    // ---- template files ----
+    void templateRoundTripKeepsEveryProperty();
+    void loadingClearsTheReportButKeepsScriptVariables();
+    void malformedTemplatesAreRefused_data();
+    void malformedTemplatesAreRefused();
+    void pictureFileNextToTemplate();
+
+    // ---- preparation ----
+    void masterDetailWithFooters();
+    void groupsShowTheirOwnRowsInFooters();
+    void pageBreaksHeadersFootersAndPageNumbers();
+    void startNewPageAndMultiplePages();
+    void stretchedTextBandsGrow();
+    void displayFormats_data();
+    void displayFormats();
+    void variablesDatasetsAndScriptVariables();
+    void scriptEventsAndVariables();
+    void datasetPositionIsRestored();
+    void errorsNameTheObject_data();
+    void errorsNameTheObject();
+
+    // ---- prepared pages and output ----
+    void preparedPagesRoundTrip();
+    void copiesRepeatThePagesInOrder();
+    void pdfExportReadsBack();
+    void afterPrintOnlyAfterARealPrint();
+    void previewPagesThroughAndExports();
+
+    // ---- extension functions ----
+    void functionDeclarations_data();
+    void functionDeclarations();
+    void functionCallsConvertArguments();
+    void badDeclarationsAreRefused_data();
+    void badDeclarationsAreRefused();
+
+private:
+    TestSupport::TempFolder m_folder;
+};
+
+// ---- template files ----
+
+void TestReport::templateRoundTripKeepsEveryProperty()
+{
+    const ReportTemplate original = richTemplate();
+    const QByteArray first = xml::writeTemplate(original);
+    const ReportTemplate read = xml::readTemplate(first);
+    QCOMPARE(xml::writeTemplate(read), first);
+
+    const ReportPage& page = read.pages.at(0);
+    QCOMPARE(page.name, QStringLiteral("Page1"));
+    QVERIFY(page.settings == original.pages[0].settings);
+    QCOMPARE(page.bands.size(), std::size_t(3));
+    const Band& title = page.bands[0];
+    QCOMPARE(title.kind, BandKind::ReportTitle);
+    QVERIFY(title.stretch && title.startNewPage);
+    QCOMPARE(title.onBeforePrint, QStringLiteral("TitleBefore"));
+    QCOMPARE(page.bands[1].condition, QStringLiteral("<Orders.\"City\">"));
+    QCOMPARE(page.bands[2].dataset, QStringLiteral("Orders"));
+
+    const auto& memo = std::get<TextObject>(title.objects.at(0));
+    const auto& expected = std::get<TextObject>(original.pages[0].bands[0].objects[0]);
+    QCOMPARE(memo.text, expected.text);
+    QCOMPARE(memo.rect, expected.rect);
+    QCOMPARE(memo.displayFormat, expected.displayFormat);
+    QCOMPARE(memo.wordWrap, false);
+    QCOMPARE(memo.stretch, StretchMode::Actual);
+    QVERIFY(memo.font == expected.font);
+    QCOMPARE(memo.alignment, expected.alignment);
+    QCOMPARE(memo.color, expected.color);
+    QCOMPARE(memo.fill, expected.fill);
+    QVERIFY(memo.frame == expected.frame);
+    QCOMPARE(memo.onBeforePrint, expected.onBeforePrint);
+    QCOMPARE(std::get<LineObject>(title.objects.at(1)).stretch, StretchMode::MaxHeight);
+    const auto& box = std::get<RectangleObject>(title.objects.at(2));
+    QVERIFY(!box.frame.top && box.frame.left && box.frame.bottom);
+    QCOMPARE(box.fill, QColor(Qt::yellow));
+    const auto& picture = std::get<PictureObject>(title.objects.at(3));
+    QCOMPARE(picture.data, std::get<PictureObject>(original.pages[0].bands[0].objects[3]).data);
+    QVERIFY(!picture.keepAspect);
+
+    QCOMPARE(read.variables.size(), std::size_t(2));
+    QCOMPARE(read.variables[0].expression, QStringLiteral("'01.02.2008'"));
+    QCOMPARE(read.variables[1].name, QStringLiteral("Empty"));
+    QCOMPARE(read.script, original.script);
+
+    // Through the report's own files.
+    Report report;
+    report.setTemplate(original);
+    const QString path = m_folder.file(QStringLiteral("Звіт.fr3"));
+    report.saveToFile(path);
+    QCOMPARE(report.fileName(), path);
+    Report again;
+    QVERIFY(again.loadFromFile(path));
+    QCOMPARE(xml::writeTemplate(again.reportTemplate()), first);
+}
+
+void TestReport::loadingClearsTheReportButKeepsScriptVariables()
+{
+    Report report;
+    report.setTemplate(onePage({textBand(BandKind::ReportTitle, QStringLiteral("a"))}));
+    report.prepare();
+    report.setCopies(2);
+    report.scriptVariables().set(QStringLiteral("StartPath"), QStringLiteral("/work"));
+    report.setVariable(QStringLiteral("DateFrom"), QStringLiteral("'01.01.2020'"));
+
+    QVERIFY(!report.loadFromFile(m_folder.file(QStringLiteral("missing.fr3"))));
+    QVERIFY(report.reportTemplate().isEmpty());
+    QVERIFY(report.preparedPages().isEmpty());
+    QCOMPARE(report.copies(), 1);
+    QCOMPARE(report.variable(QStringLiteral("DateFrom")), QString());
+    QCOMPARE(report.fileName(), m_folder.file(QStringLiteral("missing.fr3")));
+    QCOMPARE(report.evaluate(QStringLiteral("startpath")).toString(), QStringLiteral("/work"));
+    QCOMPARE(report.scriptVariables().type(QStringLiteral("StartPath")), QStringLiteral("String"));
+
+    // An empty report prepares to no pages, which the preview shows empty.
+    report.prepare();
+    QVERIFY(report.preparedPages().isEmpty());
+}
+
+void TestReport::malformedTemplatesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("not xml") << QByteArray("hello") << "строка 1";
+    QTest::newRow("other root") << QByteArray("<Other/>") << "Ожидается элемент Report";
+    QTest::newRow("newer version") << QByteArray("<Report version=\"7\"/>") << "версия";
+    QTest::newRow("unknown band")
+        << QByteArray("<Report version=\"1\">\n<Page>\n<Band kind=\"Body\"/></Page></Report>")
+        << "строка 3: Неизвестный вид бэнда: Body";
+    QTest::newRow("bad number") << QByteArray(
+                                       "<Report version=\"1\"><Page width=\"wide\"/></Report>")
+                                << "wide";
+    QTest::newRow("unknown object")
+        << QByteArray("<Report version=\"1\"><Page><Band kind=\"MasterData\"><Circle/></Band>"
+                      "</Page></Report>")
+        << "Circle";
+    QTest::newRow("bad stretch") << QByteArray("<Report version=\"1\"><Page><Band kind=\"Summary\">"
+                                               "<Text stretch=\"more\"/></Band></Page></Report>")
+                                 << "more";
+    QTest::newRow("unclosed") << QByteArray("<Report version=\"1\"><Page><Band kind=\"Summary\">")
+                              << "строка 1";
+}
+
+void TestReport::malformedTemplatesAreRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+    const QString path = m_folder.file(QStringLiteral("bad.fr3"));
+    QVERIFY(TestSupport::writeFile(path, content));
+    Report report;
+    report.setCopies(3);
+    try {
+        report.loadFromFile(path);
+        QFAIL("a malformed template was accepted");
+    } catch (const ReportError& error) {
+        QVERIFY2(error.text().contains(problem), qPrintable(error.text()));
+    }
+    QVERIFY(report.reportTemplate().isEmpty());
+    QCOMPARE(report.copies(), 1);
+}
+
+void TestReport::pictureFileNextToTemplate()
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(m_folder.file(QStringLiteral("logo.png"))));
+    const QString path = m_folder.file(QStringLiteral("logo.fr3"));
+    QVERIFY(TestSupport::writeFile(
+        path, "<Report version=\"1\"><Page><Band kind=\"ReportTitle\" height=\"20\">"
+              "<Picture file=\"logo.png\" width=\"10\" height=\"10\"/></Band></Page></Report>"));
+    Report report;
+    QVERIFY(report.loadFromFile(path));
+    const auto& picture =
+        std::get<PictureObject>(report.reportTemplate().pages[0].bands[0].objects[0]);
+    QVERIFY(!QImage::fromData(picture.data).isNull());
+    // The template keeps naming the file; prepared pages carry the image.
+    QVERIFY(xml::writeTemplate(report.reportTemplate()).contains("file=\"logo.png\""));
+    report.prepare();
+    const QByteArray prepared = xml::writePrepared(report.preparedPages());
+    QVERIFY(!prepared.contains("logo.png"));
+    const PreparedReport reread = xml::readPrepared(prepared);
+    const auto& shown = std::get<PictureObject>(reread.pages[0].objects[0]);
+    QCOMPARE(shown.data, picture.data);
+}
+
+// ---- preparation ----
+
+void TestReport::masterDetailWithFooters()
+{
+    OrdersAndItems data;
+    Band item = band(BandKind::DetailData, 6,
+                     {text(QStringLiteral("[Line#]. [Items.Name]"), QRectF(0, 0, 100, 6)),
+                      text(QStringLiteral("[<Items.\"Sum\">]"), QRectF(100, 0, 40, 6))},
+                     QStringLiteral("Items"));
+    std::get<TextObject>(item.objects[1]).displayFormat = QStringLiteral("0.00");
+    Report report;
+    report.addDataset(data.orders);
+    report.addDataset(data.items);
+    report.setTemplate(onePage({
+        textBand(BandKind::ReportTitle, QStringLiteral("Замовлення")),
+        textBand(BandKind::MasterData, QStringLiteral("[Line#] [Orders.Num] [Orders.City]"),
+                 QStringLiteral("Orders")),
+        item,
+        textBand(BandKind::Footer, QStringLiteral("кінець позицій [Items.Name]")),
+        textBand(BandKind::Footer, QStringLiteral("Усього [Orders.Num]")),
+        textBand(BandKind::Summary, QStringLiteral("Підсумок")),
+    }));
+    report.prepare();
+
+    QCOMPARE(report.preparedPages().pages.size(), std::size_t(1));
+    QCOMPARE(allTexts(report.preparedPages()),
+             (QStringList{"Замовлення", "1 Д-1 Київ", "1. Зйомка", "100,50", "2. План", "20,00",
+                          "кінець позицій План", "2 Д-2 Київ", "3 Д-3 Львів", "1. Межі", "7,25",
+                          "кінець позицій Межі", "Усього Д-3", "Підсумок"}));
+    // Bands follow one another down the page from the top margin.
+    QCOMPARE(textNamed(report.preparedPages(), QStringLiteral("Замовлення")).rect,
+             QRectF(10, 10, 190, 10));
+    QCOMPARE(textNamed(report.preparedPages(), QStringLiteral("1 Д-1 Київ")).rect.top(), 20.0);
+    QCOMPARE(textNamed(report.preparedPages(), QStringLiteral("100,50")).rect,
+             QRectF(110, 30, 40, 6));
+}
+
+void TestReport::groupsShowTheirOwnRowsInFooters()
+{
+    OrdersAndItems data;
+    data.orders->addRow({4, QStringLiteral("Д-4"), QStringLiteral("Одеса")});
+    Band byCity = textBand(BandKind::GroupHeader, QStringLiteral("Місто [Orders.City]"));
+    byCity.condition = QStringLiteral("Orders.City");
+    Band byFirstLetter = textBand(BandKind::GroupHeader, QStringLiteral("Літера"));
+    byFirstLetter.condition = QStringLiteral("Orders.Id < 3");
+    Report report;
+    report.addDataset(data.orders);
+    report.setTemplate(onePage({
+        byFirstLetter,
+        byCity,
+        textBand(BandKind::MasterData, QStringLiteral("[Orders.Num]"), QStringLiteral("Orders")),
+        textBand(BandKind::GroupFooter, QStringLiteral("кінець міста [Orders.City]")),
+        textBand(BandKind::GroupFooter, QStringLiteral("кінець літери [Orders.Num]")),
+        textBand(BandKind::Footer, QStringLiteral("разом")),
+    }));
+    report.prepare();
+    QCOMPARE(
+        allTexts(report.preparedPages()),
+        (QStringList{"Літера", "Місто Київ", "Д-1", "Д-2", "кінець міста Київ", "кінець літери Д-2",
+                     "Літера", "Місто Львів", "Д-3", "кінець міста Львів", "Місто Одеса", "Д-4",
+                     "кінець міста Одеса", "кінець літери Д-4", "разом"}));
+}
+
+void TestReport::pageBreaksHeadersFootersAndPageNumbers()
+{
+    // 277 mm inside the margins: title 20, header 10, footer 10 leave 23
+    // rows of 10 on the first page, 25 on the others.
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 60));
+    report.setTemplate(onePage({
+        textBand(BandKind::PageFooter, QStringLiteral("Сторінка [Page#] з [TotalPages#]")),
+        textBand(BandKind::ReportTitle, QStringLiteral("Список"), {}, 20),
+        textBand(BandKind::PageHeader, QStringLiteral("№ Назва")),
+        textBand(BandKind::MasterData, QStringLiteral("[Rows.Name]"), QStringLiteral("Rows")),
+        textBand(BandKind::Summary, QStringLiteral("Всього [Line#]")),
+    }));
+    report.prepare();
+    const PreparedReport& prepared = report.preparedPages();
+    QCOMPARE(prepared.pages.size(), std::size_t(3));
+
+    QStringList first = prepared.texts(0);
+    QCOMPARE(first.mid(0, 3), (QStringList{"Список", "№ Назва", "Рядок 1"}));
+    QCOMPARE(first.at(first.size() - 2), QStringLiteral("Рядок 23"));
+    QCOMPARE(first.last(), QStringLiteral("Сторінка 1 з 3"));
+    QStringList second = prepared.texts(1);
+    QCOMPARE(second.mid(0, 2), (QStringList{"№ Назва", "Рядок 24"}));
+    QCOMPARE(second.at(second.size() - 2), QStringLiteral("Рядок 48"));
+    QCOMPARE(second.last(), QStringLiteral("Сторінка 2 з 3"));
+    QCOMPARE(prepared.texts(2),
+             (QStringList{"№ Назва", "Рядок 49", "Рядок 50", "Рядок 51", "Рядок 52", "Рядок 53",
+                          "Рядок 54", "Рядок 55", "Рядок 56", "Рядок 57", "Рядок 58", "Рядок 59",
+                          "Рядок 60", "Всього 60", "Сторінка 3 з 3"}));
+    // The page footer sits at the bottom margin; rows never reach into it.
+    QCOMPARE(textNamed(prepared, QStringLiteral("Сторінка 2 з 3")).rect.top(), 277.0);
+    QCOMPARE(textNamed(prepared, QStringLiteral("Рядок 48")).rect.bottom(), 270.0);
+}
+
+void TestReport::startNewPageAndMultiplePages()
+{
+    Band each = textBand(BandKind::MasterData, QStringLiteral("[Rows.Name]"), "Rows");
+    each.startNewPage = true;
+    ReportTemplate both = onePage({each});
+    ReportPage second;
+    second.settings.landscape = true;
+    second.bands.push_back(textBand(BandKind::ReportTitle, QStringLiteral("[Page#]")));
+    both.pages.push_back(second);
+
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 3));
+    report.setTemplate(both);
+    report.prepare();
+    const auto& pages = report.preparedPages().pages;
+    QCOMPARE(pages.size(), std::size_t(4));
+    QCOMPARE(report.preparedPages().texts(2), QStringList{"Рядок 3"});
+    QCOMPARE(report.preparedPages().texts(3), QStringList{"4"});
+    QCOMPARE(pages[0].paperSize, QSizeF(210, 297));
+    QCOMPARE(pages[3].paperSize, QSizeF(297, 210));
+}
+
+void TestReport::stretchedTextBandsGrow()
+{
+    const QString longText = QStringLiteral("слово ").repeated(80).trimmed();
+    TextObject grows = text(longText, QRectF(0, 0, 60, 5), QStringLiteral("Long"));
+    grows.stretch = StretchMode::Actual;
+    TextObject cell = text(QStringLiteral("[Rows.N]"), QRectF(60, 0, 20, 5));
+    cell.stretch = StretchMode::MaxHeight;
+    TextObject fixed = text(longText, QRectF(80, 0, 60, 5));
+    Band row = band(BandKind::MasterData, 5, {grows, cell, fixed}, QStringLiteral("Rows"));
+    row.stretch = true;
+
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 2));
+    report.setTemplate(onePage({row, textBand(BandKind::Summary, QStringLiteral("після"))}));
+    report.prepare();
+
+    const auto& objects = report.preparedPages().pages.at(0).objects;
+    const QRectF first = base(objects[0]).rect;
+    const double needed = layout::textHeight(std::get<TextObject>(objects[0]));
+    QVERIFY2(first.height() > 20, qPrintable(QString::number(first.height())));
+    QCOMPARE(first.height(), needed);
+    QCOMPARE(base(objects[1]).rect.bottom(), first.bottom()); // reaches the band's bottom
+    QCOMPARE(base(objects[2]).rect.height(), 5.0);            // not stretched: clipped
+    QCOMPARE(base(objects[3]).rect.top(), first.bottom());    // the next row starts below
+    QCOMPARE(textNamed(report.preparedPages(), QStringLiteral("після")).rect.top(),
+             first.bottom() + first.height());
+
+    // A row taller than what is left of the page goes to the next page.
+    report.reportTemplate().pages[0].bands[0].height = 150;
+    report.prepare();
+    QCOMPARE(report.preparedPages().pages.size(), std::size_t(2));
+    QCOMPARE(report.preparedPages().texts(1).at(1), QStringLiteral("2"));
+}
+
+void TestReport::displayFormats_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    const QString nb = QString(QChar(0x00A0));
+    QTest::newRow("money") << "1234.5"
+                           << "#,##0.00"
+                           << "1" + nb + "234,50";
+    QTest::newRow("integer with decimals") << "7"
+                                           << "0.00"
+                                           << "7,00";
+    QTest::newRow("rounding half away") << "2.675"
+                                        << "0.00"
+                                        << "2,68";
+    QTest::newRow("zero section") << "0"
+                                  << "0.00;-0.00;\"\""
+                                  << "";
+    QTest::newRow("text untouched") << "'abc'"
+                                    << "0.00"
+                                    << "abc";
+    QTest::newRow("no format float") << "1.5"
+                                     << ""
+                                     << "1,5";
+    QTest::newRow("null is empty") << "Null"
+                                   << "0.00"
+                                   << "";
+    QTest::newRow("boolean") << "1 < 2"
+                             << "0.00"
+                             << "True";
+}
+
+void TestReport::displayFormats()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    TextObject value = text(QStringLiteral("[%1]").arg(expression), QRectF(0, 0, 50, 5));
+    value.displayFormat = format;
+    Report report;
+    report.setTemplate(onePage({band(BandKind::ReportTitle, 5, {value})}));
+    report.prepare();
+    QCOMPARE(report.preparedPages().texts(0), QStringList{expected});
+}
+
+void TestReport::variablesDatasetsAndScriptVariables()
+{
+    OrdersAndItems data;
+    Report report;
+    report.addDataset(data.orders);
+    report.scriptVariables().set(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    report.scriptVariables().add(QStringLiteral("Zero"), QStringLiteral("Integer"), 0);
+    report.functions().addConstant(QStringLiteral("Pi2"), 6.28);
+    report.setTemplate(onePage({textBand(
+        BandKind::ReportTitle,
+        QStringLiteral("[DateFrom] — [Period] | [PercentNDS * 2] | [zero] | [ORDERS.\"NUM\"] | "
+                       "[Pi2] | ['[' + 'x]'] | [ unclosed"))}));
+    report.setVariable(QStringLiteral("DateFrom"), QStringLiteral("'01.02.2008'"));
+    report.setVariable(QStringLiteral("Period"), QStringLiteral("DateFrom + ' р.'"));
+    report.prepare();
+    QCOMPARE(report.preparedPages().texts(0),
+             QStringList{"01.02.2008 — 01.02.2008 р. | 40 | 0 | Д-1 | 6,28 | [x] | [ unclosed"});
+    QCOMPARE(report.evaluate(QStringLiteral("Orders.Num + DateFrom")).toString(),
+             QStringLiteral("Д-101.02.2008"));
+
+    // A variable that names itself is an error, not a hang.
+    report.setVariable(QStringLiteral("Loop"), QStringLiteral("Loop + 1"));
+    QVERIFY_THROWS_EXCEPTION(ReportError, report.evaluate(QStringLiteral("Loop")));
+}
+
+void TestReport::scriptEventsAndVariables()
+{
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 3));
+    report.scriptVariables().set(QStringLiteral("Note"), QStringLiteral("from the program"));
+    report.functions().addFunction(
+        QStringLiteral("Function Ev( Text: String): Variant"), QStringLiteral("test"),
+        [&](const QVariantList& args) { return report.evaluate(args.at(0).toString()); });
+    Band row =
+        band(BandKind::MasterData, 5,
+             {text(QStringLiteral("[Rows.N] [Total] [Ev('Rows.N * 10')]"), QRectF(0, 0, 50, 5))},
+             QStringLiteral("Rows"));
+    row.onBeforePrint = QStringLiteral("RowBefore");
+    TextObject summary = text(QStringLiteral("[Total] [Note]"), QRectF(0, 0, 50, 5));
+    summary.onBeforePrint = QStringLiteral("SummaryBefore");
+    ReportTemplate withScript = onePage({row, band(BandKind::Summary, 5, {summary})});
+    withScript.script = QStringLiteral("var Total: Integer;\n"
+                                       "procedure RowBefore;\n"
+                                       "begin\n  Total := Total + <Rows.\"N\">;\nend;\n"
+                                       "procedure SummaryBefore;\n"
+                                       "begin\n  Note := 'set by the script';\nend;\n"
+                                       "begin\n  Total := 0;\nend.");
+    const QString path = m_folder.file(QStringLiteral("script.fr3"));
+    report.setTemplate(withScript);
+    report.saveToFile(path);
+    QVERIFY(report.loadFromFile(path));
+    report.prepare();
+    QCOMPARE(allTexts(report.preparedPages()),
+             (QStringList{"1 1 10", "2 3 20", "3 6 30", "6 set by the script"}));
+    // The program's variable was assigned by the script and outlives the template.
+    QVERIFY(!report.loadFromFile(m_folder.file(QStringLiteral("none.fr3"))));
+    QCOMPARE(report.scriptVariables().value(QStringLiteral("note")).toString(),
+             QStringLiteral("set by the script"));
+
+    // A script error stops preparation and names the place.
+    report.setTemplate(onePage({row}));
+    report.reportTemplate().script = QStringLiteral("begin\n  Missing := 1;\nend.");
+    try {
+        report.prepare();
+        QFAIL("a failing script went through");
+    } catch (const AppError& error) {
+        QVERIFY2(error.text().contains(QStringLiteral("Missing")), qPrintable(error.text()));
+    }
+}
+
+void TestReport::datasetPositionIsRestored()
+{
+    OrdersAndItems data;
+    data.orders->first();
+    data.orders->next();
+    QCOMPARE(data.orders->value(QStringLiteral("Num")).toString(), QStringLiteral("Д-2"));
+    Report report;
+    report.addDataset(data.orders);
+    report.addDataset(data.items);
+    report.setTemplate(onePage({
+        textBand(BandKind::MasterData, QStringLiteral("[Orders.Num]"), QStringLiteral("Orders")),
+        textBand(BandKind::DetailData, QStringLiteral("[Items.Name]"), QStringLiteral("Items")),
+    }));
+    report.prepare();
+    QCOMPARE(report.preparedPages().texts(0).size(), 6);
+    QCOMPARE(data.orders->value(QStringLiteral("Num")).toString(), QStringLiteral("Д-2"));
+}
+
+void TestReport::errorsNameTheObject_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown name") << "[Nobody]"
+                                  << ""
+                                  << "Memo7";
+    QTest::newRow("bad syntax") << "[1 +]"
+                                << ""
+                                << "Memo7";
+    QTest::newRow("unknown field") << "[Orders.Nothing]"
+                                   << "Orders"
+                                   << "Memo7";
+    QTest::newRow("unknown dataset") << "x"
+                                     << "Missing"
+                                     << "нет набора данных Missing";
+}
+
+void TestReport::errorsNameTheObject()
+{
+    QFETCH(QString, memo);
+    QFETCH(QString, dataset);
+    QFETCH(QString, problem);
+    OrdersAndItems data;
+    Report report;
+    report.addDataset(data.orders);
+    report.setTemplate(
+        onePage({band(BandKind::MasterData, 5,
+                      {text(memo, QRectF(0, 0, 10, 5), QStringLiteral("Memo7"))}, dataset)}));
+    try {
+        report.prepare();
+        QFAIL("preparation went through");
+    } catch (const AppError& error) {
+        QVERIFY2(error.text().contains(problem), qPrintable(error.text()));
+    }
+    QVERIFY(report.preparedPages().isEmpty());
+}
+
+// ---- prepared pages and output ----
+
+void TestReport::preparedPagesRoundTrip()
+{
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 30));
+    ReportTemplate rich = richTemplate();
+    rich.pages[0].bands.erase(rich.pages[0].bands.begin() + 1); // no group over Orders
+    rich.pages[0].bands.back() =
+        textBand(BandKind::MasterData, "[Rows.Name] з [TotalPages#]", QStringLiteral("Rows"));
+    rich.pages[0].bands[0].objects.erase(rich.pages[0].bands[0].objects.begin());
+    report.setTemplate(rich);
+    report.prepare();
+    QVERIFY(report.preparedPages().pages.size() > 1);
+
+    const QString path = m_folder.file(QStringLiteral("готовий.fp3"));
+    report.savePreparedPages(path);
+    const QByteArray saved = TestSupport::readFile(path);
+
+    // Loading the pages shows them without the template or the datasets.
+    Report shown;
+    shown.loadPreparedPages(path);
+    QCOMPARE(xml::writePrepared(shown.preparedPages()), saved);
+    const PreparedReport& pages = shown.preparedPages();
+    QCOMPARE(pages.pages.size(), report.preparedPages().pages.size());
+    QCOMPARE(pages.pages[0].paperSize, QSizeF(297, 210));
+    QCOMPARE(pages.texts(1), report.preparedPages().texts(1));
+    QCOMPARE(pages.texts(0).last(), QStringLiteral("Рядок 17 з 2"));
+    QVERIFY(std::holds_alternative<PictureObject>(pages.pages[0].objects[2]));
+
+    QVERIFY_THROWS_EXCEPTION(ReportError,
+                             shown.loadPreparedPages(m_folder.file(QStringLiteral("no.fp3"))));
+}
+
+void TestReport::copiesRepeatThePagesInOrder()
+{
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 2));
+    Band row = textBand(BandKind::MasterData, QStringLiteral("[Rows.Name] [Page#]"), "Rows");
+    row.startNewPage = true;
+    report.setTemplate(onePage({row}));
+    report.prepare();
+    report.setCopies(3);
+    QCOMPARE(report.preparedPages().outputOrder(report.copies()),
+             (std::vector<int>{0, 1, 0, 1, 0, 1}));
+
+    const QString pdf = m_folder.file(QStringLiteral("copies.pdf"));
+    report.exportPdf(pdf);
+    QCOMPARE(pdfPages(pdf), 6);
+    report.setCopies(0);
+    QCOMPARE(report.copies(), 1);
+}
+
+void TestReport::pdfExportReadsBack()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    OrdersAndItems data;
+    TextObject sum = text(QStringLiteral("Сума: [Items.Sum]"), QRectF(0, 0, 100, 8));
+    sum.displayFormat = QStringLiteral("#,##0.00");
+    sum.font.bold = true;
+    sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    sum.frame.setAll(true);
+    Report report;
+    report.addDataset(data.items);
+    data.items->linkTo(nullptr, {}, {});
+    report.setTemplate(onePage({
+        textBand(BandKind::ReportTitle, QStringLiteral("Рахунок № 15/2024")),
+        band(BandKind::MasterData, 8, {sum}, QStringLiteral("Items")),
+    }));
+    report.prepare();
+    const QString pdf = m_folder.file(QStringLiteral("рахунок.pdf"));
+    report.exportPdf(pdf);
+    const QString content = pdfText(pdf);
+    QVERIFY2(content.contains(QStringLiteral("Рахунок № 15/2024")), qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("Сума: 100,50")), qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("Сума: 7,25")), qPrintable(content));
+    QCOMPARE(pdfPages(pdf), 1);
+}
+
+void TestReport::afterPrintOnlyAfterARealPrint()
+{
+    Report report;
+    auto owned = std::make_unique<FakePrinter>();
+    FakePrinter& printer = *owned;
+    report.setPrintTarget(std::move(owned));
+    report.setTemplate(onePage({textBand(BandKind::ReportTitle, QStringLiteral("Акт"))}));
+    report.prepare();
+    report.setCopies(2);
+    QSignalSpy printed(&report, &Report::afterPrintReport);
+
+    // Preview and export alone do not count as printing.
+    report.exportPdf(m_folder.file(QStringLiteral("a.pdf")));
+    QCOMPARE(printed.count(), 0);
+
+    printer.accept = false;
+    QVERIFY(!report.print());
+    QCOMPARE(printer.presetCopies, 2);
+    QCOMPARE(printed.count(), 0);
+
+    printer.accept = true;
+    printer.fail = true;
+    QVERIFY_THROWS_EXCEPTION(ReportError, report.print());
+    QCOMPARE(printed.count(), 0);
+
+    printer.fail = false;
+    printer.chosenCopies = 3; // the user's choice in the dialog wins
+    QVERIFY(report.print());
+    QCOMPARE(printed.count(), 1);
+    QCOMPARE(printer.printed, (QList<QStringList>{{"Акт"}, {"Акт"}, {"Акт"}}));
+
+    // From the preview's print command.
+    DialogScript dialogs;
+    dialogs->modal([](QDialog& shown) {
+        auto& preview = dynamic_cast<PreviewWindow&>(shown);
+        preview.printAction()->trigger();
+        return int(QDialog::Accepted);
+    });
+    report.showPreparedReport();
+    QCOMPARE(printed.count(), 2);
+    QVERIFY(dialogs->finished());
+}
+
+void TestReport::previewPagesThroughAndExports()
+{
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 3));
+    Band row = textBand(BandKind::MasterData, QStringLiteral("[Rows.Name]"), "Rows");
+    row.startNewPage = true;
+    report.setTemplate(onePage({row}));
+    report.setFileName(m_folder.file(QStringLiteral("list.fr3")));
+
+    const QString pdf = m_folder.file(QStringLiteral("preview"));
+    const QString fp3 = m_folder.file(QStringLiteral("preview.fp3"));
+    DialogScript dialogs;
+    dialogs->modal([](QDialog& shown) {
+        auto& preview = dynamic_cast<PreviewWindow&>(shown);
+        [&] {
+            QCOMPARE(preview.pageCount(), 3);
+            QCOMPARE(preview.currentPage(), 0);
+            QVERIFY(!preview.priorPageAction()->isEnabled());
+            preview.nextPageAction()->trigger();
+            preview.nextPageAction()->trigger();
+            QCOMPARE(preview.currentPage(), 2);
+            QVERIFY(!preview.nextPageAction()->isEnabled());
+            preview.setZoom(2.0);
+            QCOMPARE(preview.zoom(), 2.0);
+            QVERIFY(preview.grab().width() > 0);
+        }();
+        preview.exportPdfAction()->trigger();
+        preview.saveAction()->trigger();
+        return int(QDialog::Accepted);
+    });
+    dialogs->saveFile(pdf).saveFile(fp3);
+    report.showReport();
+    QVERIFY(dialogs->finished());
+    QCOMPARE(pdfPages(pdf + QStringLiteral(".pdf")), 3);
+    Report loaded;
+    loaded.loadPreparedPages(fp3);
+    QCOMPARE(loaded.preparedPages().texts(2), QStringList{"Рядок 3"});
+}
+
+// ---- extension functions ----
+
+void TestReport::functionDeclarations_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("function")
+        << "Function SumWrite( Summ: Extended; ShowCent: Boolean): String //Возвращает сумму "
+           "прописью"
+        << "SumWrite" << QStringList{"Summ:Extended", "ShowCent:Boolean"} << "String"
+        << "Возвращает сумму прописью";
+    QTest::newRow("grouped parameters")
+        << "Function LocateData( DataBaseName, FieldName, SeekedText: String): Boolean //Поиск"
+        << "LocateData"
+        << QStringList{"DataBaseName:String", "FieldName:String", "SeekedText:String"} << "Boolean"
+        << "Поиск";
+    QTest::newRow("procedure")
+        << "Procedure SetValue( DataBaseName, FieldName: String; Value: Variant) //Присваивает"
+        << "SetValue" << QStringList{"DataBaseName:String", "FieldName:String", "Value:Variant"}
+        << ""
+        << "Присваивает";
+    QTest::newRow("no parameters") << "function Today: TDateTime"
+                                   << "Today" << QStringList{} << "TDateTime"
+                                   << "";
+}
+
+void TestReport::functionDeclarations()
+{
+    QFETCH(QString, declaration);
+    QFETCH(QString, name);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, result);
+    QFETCH(QString, description);
+    FunctionRegistry registry;
+    const ReportFunction& function =
+        registry.addFunction(declaration, QStringLiteral("Tarn функции"), {});
+    QCOMPARE(function.name, name);
+    QStringList actual;
+    for (const auto& parameter : function.parameters)
+        actual << parameter.name + QLatin1Char(':') + parameter.type;
+    QCOMPARE(actual, parameters);
+    QCOMPARE(function.resultType, result);
+    QCOMPARE(function.description, description);
+    QCOMPARE(function.declaration, declaration);
+    QCOMPARE(registry.categories(), QStringList{"Tarn функции"});
+    QCOMPARE(registry.function(name.toUpper()), &function);
+}
+
+void TestReport::functionCallsConvertArguments()
+{
+    Report report;
+    QVariantList seen;
+    report.functions().addFunction(
+        QStringLiteral("Function Show( A: Extended; B: Boolean; C: Integer; D: String; E: Variant):"
+                       " String //Показывает"),
+        QStringLiteral("Tarn функции"), [&](const QVariantList& args) {
+            seen = args;
+            return QVariant(QStringLiteral("ok"));
+        });
+    report.functions().addFunction(QStringLiteral("Procedure Mark( Text: String)"),
+                                   QStringLiteral("Tarn функции"),
+                                   [](const QVariantList&) { return QVariant(5); });
+
+    QCOMPARE(report.evaluate(QStringLiteral("show('1,5', 1, 2.5, 3.25, Null)")).toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(seen.at(0).typeId(), QMetaType::Double);
+    QCOMPARE(seen.at(0).toDouble(), 1.5);
+    QCOMPARE(seen.at(1), QVariant(true));
+    QCOMPARE(seen.at(2).typeId(), QMetaType::Int);
+    QCOMPARE(seen.at(2).toInt(), 2); // rounds half to even, as Pascal does
+    QCOMPARE(seen.at(3), QVariant(QStringLiteral("3,25")));
+    QVERIFY(seen.at(4).isNull());
+
+    QVERIFY(report.evaluate(QStringLiteral("Mark('x')")).isNull()); // procedures give nothing
+    QVERIFY_THROWS_EXCEPTION(AppError, report.evaluate(QStringLiteral("Show(1)")));
+    QVERIFY_THROWS_EXCEPTION(AppError, report.evaluate(QStringLiteral("Show('x', 1, 1, 1, 1)")));
+    QVERIFY_THROWS_EXCEPTION(AppError, report.evaluate(QStringLiteral("Show(1, 1, 1e12, 1, 1)")));
+}
+
+void TestReport::badDeclarationsAreRefused_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::newRow("no kind") << "SumWrite(a: Extended): String";
+    QTest::newRow("function without result") << "Function F(a: String)";
+    QTest::newRow("procedure with result") << "Procedure P(a: String): String";
+    QTest::newRow("unknown type") << "Function F(a: Money): String";
+    QTest::newRow("missing type") << "Function F(a): String";
+}
+
+void TestReport::badDeclarationsAreRefused()
+{
+    QFETCH(QString, declaration);
+    FunctionRegistry registry;
+    QVERIFY_THROWS_EXCEPTION(ReportError,
+                             registry.addFunction(declaration, QStringLiteral("c"), {}));
+    QVERIFY(registry.functions().empty());
+}
+
+VORN_TEST_MAIN(TestReport)
+#include "tst_report.moc"
