@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/db/DataSource.h"
-#include "platform/db/Dataset.h" // DataSource::dataSet() needs the whole class
 
 #include "platform/ui/DbColumn.h"
 

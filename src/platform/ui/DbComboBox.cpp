@@ -10,6 +10,7 @@ DbComboBox::DbComboBox(QWidget* parent) : BoundComboBox(parent)
     setInsertPolicy(NoInsert);
     connectLineEdit();
     connect(this, &QComboBox::textActivated, this, &DbComboBox::writeText);
+    connect(&link(), &FieldLink::updateData, this, &DbComboBox::writeShownText);
 }
 
 void DbComboBox::connectLineEdit()
@@ -43,10 +44,16 @@ void DbComboBox::writeText(const QString& text)
         link().writeShowingErrors(text);
 }
 
-// Completion may have filled in more than was typed: the field gets what shows.
+// Completion may have filled in more than was typed: the field gets what
+// shows when the user leaves the box or the dataset posts.
+void DbComboBox::writeShownText()
+{
+    if (isEditable() && !isReadOnly())
+        writeText(currentText());
+}
+
 void DbComboBox::focusOutEvent(QFocusEvent* event)
 {
     BoundComboBox::focusOutEvent(event);
-    if (isEditable() && !isReadOnly())
-        writeText(currentText());
+    writeShownText();
 }

@@ -20,4 +20,5 @@ protected:
 private:
     void connectLineEdit();
     void writeText(const QString& text);
+    void writeShownText();
 };

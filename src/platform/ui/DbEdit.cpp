@@ -12,6 +12,7 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
     connect(&m_link, &FieldLink::editableChanged, this, &DbEdit::updateEditable);
     connect(this, &QLineEdit::textEdited, this, &DbEdit::textTyped);
     connect(this, &QLineEdit::returnPressed, this, &DbEdit::finishTyping);
+    connect(&m_link, &FieldLink::updateData, this, &DbEdit::updateRecord);
     updateEditable();
     showValue();
 }

@@ -7,8 +7,9 @@
 // A line edit bound to a field: shows the current record's value (the
 // display text, or the plain text while focused and editable), and writes
 // each change into the field, starting an edit. A text the field cannot hold
-// yet ("12," in a number) waits and is written, or its error shown, when the
-// user leaves the box or presses Enter.
+// yet ("1x" in a number) waits and is written, or its error shown, when the
+// user leaves the box or presses Enter; a post or move of the dataset writes
+// it first and fails with the error.
 class DbEdit : public QLineEdit
 {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     Field* field() const { return m_link.field(); }
 
     // Writes a text still waiting for the field; throws ConversionError when
-    // the field cannot hold it.
+    // the field cannot hold it. The dataset calls it before a post or move.
     void updateRecord();
 
 protected:

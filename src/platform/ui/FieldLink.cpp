@@ -35,6 +35,7 @@ void FieldLink::connectSource()
         connect(m_source, &DataSource::dataChanged, this, &FieldLink::dataChanged),
         connect(m_source, &DataSource::scrolled, this, &FieldLink::dataChanged),
         connect(m_source, &DataSource::recordChanged, this, &FieldLink::recordChanged),
+        connect(m_source, &DataSource::updateData, this, &FieldLink::updateData),
         connect(m_source, &QObject::destroyed, this, stateChanged),
     };
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/db/DataSource.h"
-#include "platform/db/Dataset.h" // DataSource::dataSet() needs the whole class
 
 #include <QObject>
 #include <QPointer>
@@ -44,6 +43,9 @@ signals:
     void valueChanged();
     // The dataset opened, closed or changed state: canModify may differ.
     void editableChanged();
+    // The dataset is about to post or move: write a value still being typed
+    // (a slot may throw ConversionError to stop it).
+    void updateData();
 
 private:
     void connectSource();

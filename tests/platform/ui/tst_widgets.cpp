@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/AppError.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbComboBox.h"
@@ -15,6 +16,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -267,6 +269,7 @@ private slots:
     void gridMultiSelectReportsKeys();
     void gridSelectionSurvivesRowsReadAgain();
     void gridStyleHookColoursRows();
+    void gridOverManyRowsDrawsOnlyRowsOnScreen();
     void gridLayoutRoundTrip();
     void gridLayoutMissingOrDamaged_data();
     void gridLayoutMissingOrDamaged();
@@ -431,6 +434,11 @@ void TestWidgets::numberTextWaitsUntilItIsAValue()
     edit.selectAll();
     TestSupport::typeText(&edit, QStringLiteral("1x"));
     QCOMPARE(journal.agreements.FieldByName(QStringLiteral("Summ")).AsFloat(), 1.0);
+    // The dataset will not post or move past a text it cannot take.
+    QVERIFY_THROWS_EXCEPTION(ConversionError, journal.agreements.Post());
+    QVERIFY_THROWS_EXCEPTION(ConversionError, journal.agreements.Next());
+    QCOMPARE(journal.agreements.State(), DatasetState::Edit);
+    QCOMPARE(journal.agreements.RecNo(), 1);
     QTest::keyClick(&edit, Qt::Key_Return);
     QCOMPARE(script->shown().size(), 1);
     QCOMPARE(script->shown().first().type, MsgType::Error);
@@ -604,6 +612,29 @@ void TestWidgets::gridStyleHookColoursRows()
     // The current row is highlighted and keeps the grid's selection colour.
     journal.agreements.Next();
     QCOMPARE(cellColour(1, 1), grid->palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+void TestWidgets::gridOverManyRowsDrawsOnlyRowsOnScreen()
+{
+    Journal journal;
+    journal.connection->exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 20005) "
+        "INSERT INTO Agreement (ID_Agreement, Score_Num, Cust_Name, Summ) "
+        "SELECT i, i || '/24', 'Замовник ' || i, i FROM n"));
+    journal.agreements.Refresh();
+    auto grid = shownGrid(journal);
+    QSet<int> drawn;
+    grid->setStyleHook([&](const DbGridCell& cell, DbCellStyle&) { drawn.insert(cell.row); });
+    grid->viewport()->grab();
+    QCOMPARE(grid->model()->rowCount(), 20005);
+    const int onScreen = grid->viewport()->height() / grid->rowHeight(0) + 1;
+    QVERIFY2(drawn.size() <= onScreen, qPrintable(QString::number(drawn.size())));
+    journal.agreements.Last();
+    QCOMPARE(grid->currentIndex().row(), 20004);
+    drawn.clear();
+    grid->viewport()->grab();
+    QVERIFY(drawn.contains(20004));
+    QVERIFY(drawn.size() <= onScreen);
 }
 
 void TestWidgets::gridLayoutRoundTrip()
