@@ -502,3 +502,15 @@ void TDM4::FillList(const QString& sql, QStringList& list)
             list.append(first);
     }
 }
+
+void TDM4::DeleteAgreementEstimate()
+{
+    if (!TbCostSrv->Active())
+        TbCostSrv->Open();
+    cascade({TbCostSrv});
+}
+
+QList<Dataset*> TDM4::Components() const
+{
+    return findChildren<Dataset*>(Qt::FindDirectChildrenOnly);
+}

@@ -34,6 +34,12 @@ public:
     // lines, each the second column's text when both first columns have text,
     // else the first column's.
     void FillList(const QString& sql, QStringList& list);
+    // Deletes the estimate of the agreement the journal stands on: its
+    // collections with their sections, parameters and value rows. The journal
+    // calls it while it deletes that agreement for good.
+    void DeleteAgreementEstimate();
+    // Every dataset of the module, for the report paths that name them.
+    QList<Dataset*> Components() const;
 
     Connection& connection() const { return m_connection; }
 

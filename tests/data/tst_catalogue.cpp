@@ -172,6 +172,7 @@ private slots:
     void deletingASectionDeletesItsRows();
     void deletingATemplateDeletesItsLines();
     void failedCascadeLeavesEverything();
+    void deletingTheAgreementEstimate();
     void estimateFollowsTheAgreement();
     void fillList_data();
     void fillList();
@@ -566,6 +567,28 @@ void TestCatalogue::failedCascadeLeavesEverything()
     QCOMPARE(f.dm4->TbCostLnk->RecordCount(), 2);
     QCOMPARE(f.dm4->TbCostParam->RecordCount(), 2);
     QCOMPARE(f.dm4->TbCostValue->RecordCount(), 2);
+}
+
+void TestCatalogue::deletingTheAgreementEstimate()
+{
+    Fixture f;
+    f.estimate();
+    f.agreements.Locate("ID_Agreement", f.secondAgreement);
+    Fixture::add(f.dm4->TbCostSrv, {{"ID_Service", 30}});
+    Fixture::add(f.dm4->TbCostLnk);
+    f.agreements.Locate("ID_Agreement", f.firstAgreement);
+    f.dm4->DeleteAgreementEstimate();
+    QCOMPARE(f.estimateCounts(), (Fixture::EstimateCounts{1, 1, 0, 0}));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM CostSrv WHERE ID_Agreement = ?", {f.secondAgreement}),
+             1);
+    QVERIFY(f.dm4->TbCostSrv->IsEmpty());
+
+    // The report paths find the module's datasets by their names.
+    QStringList names;
+    for (const Dataset* dataset : f.dm4->Components())
+        names.append(dataset->objectName());
+    for (const char* name : {"TbCostSrv", "TbCostLnk", "TbCostParam", "TbCostValue", "QuerySQL"})
+        QVERIFY2(names.contains(name), name);
 }
 
 void TestCatalogue::estimateFollowsTheAgreement()
