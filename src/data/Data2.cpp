@@ -383,6 +383,8 @@ void TDM2::DataModuleCreate()
 
 bool TDM2::askConnection()
 {
+    // The dialog's language texts find it by name: only one may exist at a time.
+    PasswordDlg.reset();
     PasswordDlg = std::make_unique<TPasswordDlg>(PasswordListFolder);
     TPasswordDlg& dlg = *PasswordDlg;
     dlg.cbServerVersia->setEditText(QStringLiteral("2000"));

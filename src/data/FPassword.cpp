@@ -1,5 +1,6 @@
 #include "data/FPassword.h"
 
+#include "common/FormLanguage.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/Dialogs.h"
 
@@ -155,6 +156,7 @@ void TPasswordDlg::buildControls()
 
 void TPasswordDlg::FormCreate()
 {
+    LoadFormLanguage(objectName());
     QStringList names;
     if (NameList::load(serversFile(m_listFolder), names))
         replaceItems(cbServerName, names);

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "data/FPassword.h"
+#include "platform/settings/Registry.h"
 #include "platform/text/CodePage.h"
 
 #include <QCheckBox>
@@ -41,6 +42,7 @@ private slots:
     void listFileIsWindows1251();
     void okReturnsTypedValues();
     void versionChoiceSetsServer();
+    void languageFileReplacesTexts();
 };
 
 void TestStartupPassword::defaultsWithoutListFiles()
@@ -154,6 +156,23 @@ void TestStartupPassword::versionChoiceSetsServer()
     QCOMPARE(dlg.cbServerName->currentText(), QStringLiteral("Tarn6"));
     dlg.cbServerVersia->textActivated(QStringLiteral("2000"));
     QCOMPARE(dlg.cbServerName->currentText(), QStringLiteral("(local)"));
+}
+
+void TestStartupPassword::languageFileReplacesTexts()
+{
+    TestSupport::TempFolder folder;
+    Registry machine(Registry::Root::LocalMachine);
+    const QString key = QStringLiteral("\\SOFTWARE\\Pelora 2");
+    machine.writeString(key, QStringLiteral("Language"), QStringLiteral("ukr"));
+    machine.writeString(key, QStringLiteral("ProgramDirectory"), folder.path());
+    QVERIFY(CodePage::writeFile1251(folder.file(QStringLiteral("Pelora2_ukr.lng")),
+                                    QStringLiteral("[PasswordDlg]\r\nCaption=Доступ\r\n"
+                                                   "OKBtn.Caption=Увійти\r\n")));
+    TPasswordDlg dlg(folder.path());
+    machine.deleteKey(key);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Доступ"));
+    QCOMPARE(dlg.OKBtn->text(), QStringLiteral("Увійти"));
+    QCOMPARE(dlg.CancelBtn->text(), QStringLiteral("Відміна"));
 }
 
 VORN_TEST_MAIN(TestStartupPassword)
