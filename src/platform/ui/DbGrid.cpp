@@ -66,6 +66,14 @@ bool startsSearch(QChar typed)
     return (typed >= u'0' && typed <= u'9') || CodePage::charCode1251(typed) >= 165;
 }
 
+QStringList fieldNames(const DbColumns& columns)
+{
+    QStringList names;
+    for (const DbColumn& column : columns)
+        names.append(column.fieldName);
+    return names;
+}
+
 QString keyText(const QVariant& key)
 {
     return key.isNull() ? QString() : key.toString();
@@ -116,14 +124,16 @@ DataSource* DbGrid::dataSource() const
 
 void DbGrid::setColumns(const DbColumns& columns)
 {
-    m_model->setColumns(columns);
+    {
+        QScopedValueRollback guard(m_applying, true);
+        m_model->setColumns(columns);
+    }
     m_columns = m_model->columns();
     applyColumns();
 }
 
 void DbGrid::applyColumns()
 {
-    QScopedValueRollback guard(m_applying, true);
     QHeaderView* header = horizontalHeader();
     for (int column = 0; column < m_columns.size(); ++column) {
         // Screen order is the order of the list.
@@ -295,14 +305,21 @@ void DbGrid::selectionChanged(const QItemSelection& selected, const QItemSelecti
 
 void DbGrid::modelWasReset()
 {
-    if (m_model->columns() != m_columns && !m_applying) {
-        // Every-field columns follow the dataset's fields.
+    if (!m_applying) // setColumns lays its new columns out itself
+        followModelColumns();
+    restoreSelection();
+}
+
+// Every-field columns follow the dataset's fields; other columns stay as the
+// caller and the user left them, and get a width once their field is known.
+void DbGrid::followModelColumns()
+{
+    if (m_model->automaticColumns() && fieldNames(m_model->columns()) != fieldNames(m_columns)) {
         m_columns = m_model->columns();
         applyColumns();
     } else {
         sizeUnsizedColumns();
     }
-    restoreSelection();
 }
 
 // Rows read again keep their selection by key, as bookmarks would; rows that

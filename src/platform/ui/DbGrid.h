@@ -93,6 +93,7 @@ private:
     int defaultWidth(int column) const;
     void columnResized(int column, int newSize);
     void modelWasReset();
+    void followModelColumns();
     void syncCurrent();
     void moveDataset(int row);
     int firstShownColumn() const;
@@ -107,5 +108,5 @@ private:
     // has already re-read its rows when it tells the grid.
     QHash<QString, QVariant> m_selectedKeys;
     bool m_syncing = false;
-    bool m_applying = false;
+    bool m_applying = false; // setColumns is replacing the model's columns
 };

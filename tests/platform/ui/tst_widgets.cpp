@@ -260,6 +260,8 @@ private slots:
     void lockedFieldIgnoresTheUser_data();
     void lockedFieldIgnoresTheUser();
     void numberTextWaitsUntilItIsAValue();
+    void editShowsDisplayTextUntilFocused();
+    void checkBoxValuesAreConfigurable();
     void dateEditKeepsTimeAndEmpties();
     void lookupFollowsItsListReadAgain();
 
@@ -447,6 +449,52 @@ void TestWidgets::numberTextWaitsUntilItIsAValue()
     TestSupport::typeText(&edit, QStringLiteral(",25"));
     journal.agreements.Post();
     QCOMPARE(journal.stored(QStringLiteral("Summ")), QStringLiteral("1,25"));
+}
+
+void TestWidgets::editShowsDisplayTextUntilFocused()
+{
+    Journal journal;
+    journal.agreements.FieldByName(QStringLiteral("Summ"))
+        .setDisplayFormat(QStringLiteral("#,##0.00"));
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* edit = new DbEdit(&window);
+    edit->move(0, 40);
+    edit->setDataSource(&journal.source);
+    edit->setDataField(QStringLiteral("Summ"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("100,50"));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("100,5"));
+    edit->selectAll();
+    TestSupport::typeText(edit, QStringLiteral("2500"));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("2\u00A0500,00"));
+    QCOMPARE(journal.agreements.FieldByName(QStringLiteral("Summ")).AsFloat(), 2500.0);
+}
+
+void TestWidgets::checkBoxValuesAreConfigurable()
+{
+    Journal journal;
+    DbCheckBox box;
+    box.setDataSource(&journal.source);
+    box.setDataField(QStringLiteral("City"));
+    box.setValueChecked(QStringLiteral("Київ"));
+    box.setValueUnchecked(QStringLiteral("Львів"));
+    box.show();
+    QVERIFY(box.isChecked());
+    journal.agreements.Next(); // Львів
+    QVERIFY(!box.isChecked());
+    journal.agreements.First();
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, 6));
+    QVERIFY(!box.isChecked());
+    journal.agreements.Post();
+    QCOMPARE(journal.stored(QStringLiteral("City")), QStringLiteral("Львів"));
 }
 
 void TestWidgets::dateEditKeepsTimeAndEmpties()
@@ -660,6 +708,8 @@ void TestWidgets::gridLayoutRoundTrip()
          grid->columns().last().width,
          {},
          false}};
+    QCOMPARE(grid->columns(), expected);
+    journal.agreements.Refresh(); // rows read again keep the user's columns
     QCOMPARE(grid->columns(), expected);
     QVERIFY(grid->saveLayout(path));
 
