@@ -9,7 +9,6 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -42,10 +41,10 @@ public:
         style.bold = item.font.bold();
         style.italic = item.font.italic();
         if (m_grid->styleHook()) {
-            const DbGridCell cell{*m_grid->datasetModel(), index.row(),
+            const DatasetModel& model = *m_grid->datasetModel();
+            const DbGridCell cell{model, index.row(),
                                   m_grid->horizontalHeader()->visualIndex(index.column()),
-                                  m_grid->datasetModel()->columns().value(index.column()).fieldName,
-                                  highlighted};
+                                  model.columns().at(index.column()).fieldName, highlighted};
             m_grid->styleHook()(cell, style);
         }
         item.state &= ~QStyle::State_Selected;
@@ -254,12 +253,20 @@ QList<int> DbGrid::selectedRowNumbers() const
     return rows;
 }
 
+const Field* DbGrid::keyFieldOfDataset() const
+{
+    const Dataset* set = m_model->dataset();
+    return set && set->Active() ? set->FindField(keyField()) : nullptr;
+}
+
 QVariantList DbGrid::selectedKeys() const
 {
     QVariantList keys;
-    const QString field = keyField();
+    const Field* field = keyFieldOfDataset();
+    if (!field)
+        return keys;
     for (int row : selectedRowNumbers())
-        keys.append(m_model->value(row, field));
+        keys.append(m_model->value(row, *field));
     return keys;
 }
 
@@ -293,13 +300,15 @@ QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex& 
 void DbGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTableView::selectionChanged(selected, deselected);
-    const QString field = keyField();
+    const Field* field = keyFieldOfDataset();
+    if (!field)
+        return;
     for (const QItemSelectionRange& range : deselected)
         for (int row = range.top(); row <= range.bottom(); ++row)
-            m_selectedKeys.remove(keyText(m_model->value(row, field)));
+            m_selectedKeys.remove(keyText(m_model->value(row, *field)));
     for (const QItemSelectionRange& range : selected)
         for (int row = range.top(); row <= range.bottom(); ++row)
-            if (const QVariant key = m_model->value(row, field); !key.isNull())
+            if (const QVariant key = m_model->value(row, *field); !key.isNull())
                 m_selectedKeys.insert(keyText(key), key);
 }
 
@@ -332,8 +341,7 @@ void DbGrid::restoreSelection()
     for (auto key = m_selectedKeys.keyBegin(); key != m_selectedKeys.keyEnd(); ++key)
         wanted.insert(*key);
     m_selectedKeys.clear();
-    const Dataset* set = m_model->dataset();
-    const Field* field = set && set->Active() ? set->FindField(keyField()) : nullptr;
+    const Field* field = keyFieldOfDataset();
     if (!field)
         return;
     QItemSelection selection;

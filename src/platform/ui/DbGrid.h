@@ -11,6 +11,7 @@
 
 class DataSource;
 class DatasetModel;
+class Field;
 
 // How one cell is drawn; the style hook of a grid changes what it needs.
 struct DbCellStyle
@@ -98,6 +99,7 @@ private:
     void moveDataset(int row);
     int firstShownColumn() const;
     void restoreSelection();
+    const Field* keyFieldOfDataset() const;
 
     DatasetModel* m_model;
     DbColumns m_columns; // by model column; width 0 until sized
