@@ -168,6 +168,7 @@ private slots:
     void templateLines();
     void newRowDefaultsAndStamps();
     void catalogueWalk();
+    void secondCursorsFollowAnySection();
     void deletingACollectionDeletesItsSections();
     void deletingASectionDeletesItsRows();
     void deletingATemplateDeletesItsLines();
@@ -504,6 +505,50 @@ void TestCatalogue::catalogueWalk()
     QCOMPARE(Fixture::column(dm4.TbServiceLst, "Name"), (QVariantList{"Розділ 1", "Розділ 2"}));
     QVERIFY(dm4.TbService->Locate("ID_Service", otherCollection));
     QCOMPARE(Fixture::column(dm4.TbServiceLst, "Name"), QVariantList{"Чужий"});
+}
+
+// The estimate reads the rows of any section through the cursor over all
+// sections; the notes proper are listed on their own and only read.
+void TestCatalogue::secondCursorsFollowAnySection()
+{
+    Fixture f;
+    TDM4& dm4 = *f.dm4;
+    const Fixture::Tree tree = f.catalogueTree();
+    for (const int kind : {0, 4, 4})
+        Fixture::add(dm4.TbSrvNote,
+                     {{"ID_TypeCalc", kind}, {"Name", QString("Примітка %1").arg(kind)}});
+    Fixture::add(dm4.TbSrvParam, {{"Name", "Площа"}, {"Number", 2}});
+    Fixture::add(dm4.TbSrvParam, {{"Name", "Масштаб"}, {"Number", 1}});
+    Fixture::add(dm4.TbSrvTable);
+    Fixture::add(dm4.TbSrvCat, {{"Number", 1}});
+    dm4.TlSrvNote->Open();
+    QCOMPARE(dm4.TlSrvNote->RecordCount(), 2);
+    QVERIFY(dm4.TlSrvNote->ReadOnly());
+
+    dm4.TiSrvNote->Open();
+    dm4.TsServiceLst->Refresh();
+    QVERIFY(dm4.TsServiceLst->Locate("ID_ServiceList", tree.section));
+    for (Dataset* rows :
+         {dm4.TsSrvNote, dm4.TiSrvNote, dm4.TsSrvParam, dm4.TsSrvTable, dm4.TsSrvCat})
+        QVERIFY2(rows->IsEmpty(), qPrintable(rows->objectName()));
+    QVERIFY(dm4.TsServiceLst->Locate("ID_ServiceList", tree.subsection));
+    QCOMPARE(dm4.TsSrvNote->RecordCount(), 3);
+    QCOMPARE(dm4.TiSrvNote->RecordCount(), 2);
+    QCOMPARE(dm4.TsSrvParam->RecordCount(), 2);
+    QCOMPARE(dm4.TsSrvTable->RecordCount(), 1);
+    QCOMPARE(dm4.TsSrvCat->RecordCount(), 1);
+
+    // Coefficients of the current collection, by date.
+    Fixture::add(dm4.TbSrvKof,
+                 {{"Name", "2024"}, {"DateKof", QDateTime(QDate(2024, 1, 1), QTime())}});
+    Fixture::add(dm4.TbSrvKof,
+                 {{"Name", "2023"}, {"DateKof", QDateTime(QDate(2023, 1, 1), QTime())}});
+    dm4.TsSrvKof->Refresh();
+    QCOMPARE(Fixture::column(dm4.TbSrvKof, "Name"), (QVariantList{"2023", "2024"}));
+    QCOMPARE(Fixture::column(dm4.TsSrvKof, "Name"), (QVariantList{"2023", "2024"}));
+    Fixture::add(dm4.TbService, {{"Name", "Інший"}});
+    QVERIFY(dm4.TbSrvKof->IsEmpty());
+    QVERIFY(dm4.TsSrvKof->IsEmpty());
 }
 
 void TestCatalogue::deletingACollectionDeletesItsSections()
