@@ -125,7 +125,15 @@ QString SqlDialect::columnDefinition(const ColumnMeta& column) const
 {
     if (column.key == KeyKind::Identity)
         return identityColumn(column.name);
-    QString definition = quoteName(column.name) + u' ' + columnType(column.type, column.size);
+    // On SQLite an "integer" primary key would alias the row id and quietly
+    // take a value for a NULL; "int" keeps the affinity without the alias.
+    const bool sqliteIntegerKey = m_engine == Engine::SQLite &&
+                                  column.type == ColumnType::Integer && column.key != KeyKind::None;
+    QString definition =
+        quoteName(column.name) + u' ' +
+        (sqliteIntegerKey ? QStringLiteral("int") : columnType(column.type, column.size));
+    if (column.key != KeyKind::None && !column.required)
+        definition += QStringLiteral(" NOT NULL");
     if (column.type == ColumnType::Varchar || column.type == ColumnType::Memo)
         definition += QStringLiteral(" COLLATE ") + collationName();
     if (column.required)
@@ -190,6 +198,17 @@ QStringList SqlDialect::createIndexSql(const TableMeta& table) const
                                    fields.join(QStringLiteral(", "))));
     }
     return statements;
+}
+
+QString SqlDialect::syncIdentitySql(const QString& table, const QString& column) const
+{
+    // SQLite's AUTOINCREMENT follows the largest key by itself; a PostgreSQL
+    // identity sequence does not see rows inserted with explicit keys.
+    if (m_engine == Engine::SQLite)
+        return {};
+    return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                          "(SELECT COALESCE(MAX(%3), 0) + 1 FROM %4), false)")
+        .arg(table.toLower(), column.toLower(), quoteName(column), quoteName(table));
 }
 
 QString SqlDialect::addColumnSql(const QString& table, const ColumnMeta& column) const

@@ -33,6 +33,9 @@ public:
     QString quoteName(const QString& name) const;             // quotes reserved words only
     QString createTableSql(const TableMeta& table) const;
     QStringList createIndexSql(const TableMeta& table) const;
+    // Moves an identity's next value past the largest key (empty when the
+    // engine needs nothing).
+    QString syncIdentitySql(const QString& table, const QString& column) const;
     QString addColumnSql(const QString& table, const ColumnMeta& column) const;
 
     // Catalogue questions
