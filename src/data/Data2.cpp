@@ -222,6 +222,7 @@ void TDM2::declareDatasets()
     TbEventEdit->setUpdateTable(QStringLiteral("EventEdit"), QStringLiteral("ID_EventEdit"));
     QbEvent = table(QStringLiteral("EventEdit"), ComponentKind::AdoQuery);
 
+    declareGeography();
     DbUses = new DataSource(TbUses, this);
     DbRole = new DataSource(TbRole, this);
     DbEventUser = new DataSource(QbEventUser, this);
@@ -243,6 +244,22 @@ void TDM2::declareDatasets()
         "TbRole",          "TbRoleLnk",   "QbEventUser",  "TbEventEdit",    "QbEvent"};
     for (int i = 0; i < m_datasets.size() && i < names.size(); ++i)
         m_datasets[i]->setObjectName(names[i]);
+}
+
+// Each level of the territory shows the rows of the level above's current row.
+void TDM2::declareGeography()
+{
+    TbCountry->setIndexFieldNames(QStringLiteral("Name"));
+    TbArea->setIndexFieldNames(QStringLiteral("Name"));
+    TbRegion->setIndexFieldNames(QStringLiteral("ID_Area;Name"));
+    TbAdvice->setIndexFieldNames(QStringLiteral("ID_Area;ID_Region;Name"));
+    TbPlace->setIndexFieldNames(QStringLiteral("ID_Advice"));
+    DbArea = new DataSource(TbArea, this);
+    DbRegion = new DataSource(TbRegion, this);
+    DbAdvice = new DataSource(TbAdvice, this);
+    TbRegion->setMasterSource(DbArea, QStringLiteral("ID_Area"));
+    TbAdvice->setMasterSource(DbRegion, QStringLiteral("ID_Area;ID_Region"));
+    TbPlace->setMasterSource(DbAdvice, QStringLiteral("ID_Code"), QStringLiteral("ID_Advice"));
 }
 
 void TDM2::declareEvents()
@@ -714,4 +731,72 @@ QString TDM2::GetStreetName(int idStreet)
     }
     TbStreet->setFiltered(filtered);
     return result;
+}
+
+// --- administrative codes -----------------------------------------------------
+
+void TDM2::LocateKuatu(const QString& code)
+{
+    AreaName.clear();
+    RegionName.clear();
+    AdviceName.clear();
+    PlaceName.clear();
+    const QString digits = DigitsOnly(code);
+    const QString name = QStringLiteral("Name");
+    if (digits.length() <= 1 || !TbArea->Active() ||
+        !TbArea->Locate(QStringLiteral("ID_Area"), digits.mid(0, 2).toInt()))
+        return;
+    AreaName = TbArea->FieldByName(name).AsString();
+    if (digits.length() <= 4 || !TbRegion->Active() ||
+        !TbRegion->Locate(QStringLiteral("ID_Region"), digits.mid(2, 3).toInt()))
+        return;
+    RegionName = TbRegion->FieldByName(name).AsString();
+    const QString council = digits.mid(5, 3) + QStringLiteral("00");
+    if (digits.length() <= 7 || !TbAdvice->Active() ||
+        !TbAdvice->Locate(QStringLiteral("ID_Advice"), council.toInt()))
+        return;
+    AdviceName = TbAdvice->FieldByName(name).AsString();
+    // A code ending in "00" names the council itself.
+    const QString settlement = digits.mid(5, 5);
+    if (digits.length() <= 9 || settlement == council || !TbPlace->Active() ||
+        !TbPlace->Locate(QStringLiteral("ID_Place"), settlement.toInt()))
+        return;
+    PlaceName = placeNameWithType();
+}
+
+// The settlement's type name, a blank and its name; the name alone without a matching type.
+QString TDM2::placeNameWithType() const
+{
+    const QString placeName = TbPlace->FieldByName(QStringLiteral("Name")).AsString();
+    const QVariant type =
+        TbTypePlace->Active()
+            ? TbTypePlace->Lookup(QStringLiteral("NameSmall"),
+                                  TbPlace->FieldByName(QStringLiteral("ID_TypePlace")).Value(),
+                                  QStringLiteral("Name"))
+            : QVariant();
+    return type.isNull() ? placeName : type.toString() + QLatin1Char(' ') + placeName;
+}
+
+void TDM2::SaveKuatuPosition()
+{
+    SavedArea = TbArea->FieldByName(QStringLiteral("ID_Area")).AsInteger();
+    SavedRegion = TbRegion->FieldByName(QStringLiteral("ID_Region")).AsInteger();
+    SavedAdvice = TbAdvice->FieldByName(QStringLiteral("ID_Advice")).AsInteger();
+    SavedPlace = TbPlace->FieldByName(QStringLiteral("ID_Place")).AsInteger();
+}
+
+void TDM2::RestoreKuatuPosition()
+{
+    const std::pair<Dataset*, int> levels[] = {{TbArea, SavedArea},
+                                               {TbRegion, SavedRegion},
+                                               {TbAdvice, SavedAdvice},
+                                               {TbPlace, SavedPlace}};
+    const QString keys[] = {QStringLiteral("ID_Area"), QStringLiteral("ID_Region"),
+                            QStringLiteral("ID_Advice"), QStringLiteral("ID_Place")};
+    for (int i = 0; i < 4; ++i) {
+        Field& current = levels[i].first->FieldByName(keys[i]);
+        if (current.AsInteger() != levels[i].second &&
+            !levels[i].first->Locate(keys[i], levels[i].second))
+            return;
+    }
 }

@@ -70,6 +70,15 @@ public:
     void UpdateFields(const QString& table);
     QString GetStreetName(int idStreet);
 
+    // --- administrative codes ---
+    // Names of the region, district, council and settlement of the last located code.
+    QString AreaName, RegionName, AdviceName, PlaceName;
+    int SavedArea = 0, SavedRegion = 0, SavedAdvice = 0, SavedPlace = 0;
+    // Positions the four levels on the parts of a code and fills the four names.
+    void LocateKuatu(const QString& code);
+    void SaveKuatuPosition();
+    void RestoreKuatuPosition();
+
     // --- reference tables, in the order they open ---
     Dataset* TbTypeWorking;
     Dataset* TbTypePlace;
@@ -127,6 +136,9 @@ public:
     Dataset* TbEventEdit;
     Dataset* QbEvent; // the change history; opened by its form
 
+    DataSource* DbArea;
+    DataSource* DbRegion;
+    DataSource* DbAdvice;
     DataSource* DbUses;
     DataSource* DbRole;
     DataSource* DbEventUser;
@@ -150,6 +162,8 @@ private:
     void forgetStoredLogin() const;
     void QbEventUserAfterOpen(Dataset& dataset);
     void assignNextKey(Dataset& dataset, bool onlyWhenNull);
+    void declareGeography();
+    QString placeNameWithType() const;
     void QueryFailed(const QString& sql) const;
     struct LastValue
     {

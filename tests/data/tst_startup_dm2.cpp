@@ -113,6 +113,8 @@ private slots:
     void updateFieldsAddsMissingColumn();
     void cascadesAndKeys();
     void failedQueryShowsText();
+    void locateKuatu_data();
+    void locateKuatu();
     void postgresStart();
 };
 
@@ -414,6 +416,57 @@ void TestStartupDm2::failedQueryShowsText()
     QVERIFY_THROWS_EXCEPTION(DbError, dm2->NextId(sql));
     QCOMPARE(script->shownTexts(),
              QStringList{QStringLiteral("Не можливо виконати SQL запрос:\n") + sql});
+}
+
+void TestStartupDm2::locateKuatu_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("settlement") << "3222410101"
+                                << QStringList{"Київська", "Бориспільський", "Рада", "с. Гора"};
+    QTest::newRow("cadastral number")
+        << "3222410101:01:001:0001" << QStringList{"Київська", "Бориспільський", "Рада", "с. Гора"};
+    QTest::newRow("council itself")
+        << "3222410100" << QStringList{"Київська", "Бориспільський", "Рада", ""};
+    QTest::newRow("region only") << "32" << QStringList{"Київська", "", "", ""};
+    QTest::newRow("unknown district") << "3299910101" << QStringList{"Київська", "", "", ""};
+    QTest::newRow("empty") << "" << QStringList{"", "", "", ""};
+}
+
+void TestStartupDm2::locateKuatu()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, names);
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    {
+        auto connection = Connection::open(CatalogFiles::catalogParams(
+            QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
+        for (const char* sql :
+             {"Insert Into Area (ID_Area, Name) Values (32, 'Київська')",
+              "Insert Into Area (ID_Area, Name) Values (12, 'Дніпропетровська')",
+              "Insert Into Region (ID_Area, ID_Region, Name) Values (32, 224, 'Бориспільський')",
+              "Insert Into Region (ID_Area, ID_Region, Name) Values (12, 224, 'Інший')",
+              "Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) "
+              "Values (7, 32, 224, 10100, 'Рада')",
+              "Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Advice, ID_Place, Name, "
+              "ID_TypePlace) Values (1, 32, 224, 7, 10101, 'Гора', 'с')",
+              "Insert Into TypePlace (ID_TypePlace, NameSmall, Name) Values (1, 'с', 'с.')"})
+            connection->exec(QString::fromUtf8(sql));
+    }
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    dm2->LocateKuatu(code);
+    QCOMPARE((QStringList{dm2->AreaName, dm2->RegionName, dm2->AdviceName, dm2->PlaceName}), names);
+
+    // The saved position comes back after the lists moved.
+    dm2->LocateKuatu(QStringLiteral("3222410101"));
+    dm2->SaveKuatuPosition();
+    dm2->TbArea->Locate(QStringLiteral("ID_Area"), 12);
+    dm2->RestoreKuatuPosition();
+    QCOMPARE(dm2->TbArea->FieldByName(QStringLiteral("ID_Area")).AsInteger(), 32);
+    QCOMPARE(dm2->TbPlace->FieldByName(QStringLiteral("ID_Place")).AsInteger(), 10101);
 }
 
 void TestStartupDm2::postgresStart()
