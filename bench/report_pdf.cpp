@@ -1,0 +1,117 @@
+// Renders a 100-page journal list to PDF and prints how long it took.
+#include "platform/report/ListDataset.h"
+#include "platform/report/Report.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <memory>
+
+using namespace report;
+
+namespace {
+
+constexpr int targetPages = 100;
+constexpr double rowHeight = 5;
+
+TextObject cell(const QString& text, double left, double width, Qt::Alignment align = Qt::AlignLeft)
+{
+    TextObject object;
+    object.text = text;
+    object.rect = QRectF(left, 0, width, rowHeight);
+    object.font.size = 8;
+    object.alignment = align | Qt::AlignVCenter;
+    object.frame.setAll(true);
+    return object;
+}
+
+Band band(BandKind kind, double height, std::vector<ReportObject> objects,
+          const QString& dataset = {})
+{
+    Band result;
+    result.kind = kind;
+    result.height = height;
+    result.dataset = dataset;
+    result.objects = std::move(objects);
+    return result;
+}
+
+ReportTemplate journalList()
+{
+    TextObject title = cell(QStringLiteral("Журнал договорів"), 0, 190, Qt::AlignHCenter);
+    title.font.size = 14;
+    title.font.bold = true;
+    title.frame.setAll(false);
+    title.rect.setHeight(10);
+    TextObject sum = cell(QStringLiteral("[fbAgreement.Summ]"), 160, 30, Qt::AlignRight);
+    sum.displayFormat = QStringLiteral("#,##0.00");
+    TextObject pageNumber =
+        cell(QStringLiteral("Сторінка [Page#] з [TotalPages#]"), 0, 190, Qt::AlignRight);
+    pageNumber.frame.setAll(false);
+
+    ReportPage page;
+    page.bands = {
+        band(BandKind::ReportTitle, 12, {title}),
+        band(BandKind::PageHeader, rowHeight,
+             {cell(QStringLiteral("№"), 0, 15), cell(QStringLiteral("Дата"), 15, 20),
+              cell(QStringLiteral("Замовник"), 35, 60), cell(QStringLiteral("Адреса"), 95, 65),
+              cell(QStringLiteral("Сума"), 160, 30)}),
+        band(BandKind::MasterData, rowHeight,
+             {cell(QStringLiteral("[fbAgreement.Score_Num]"), 0, 15),
+              cell(QStringLiteral("[fbAgreement.Score_Date]"), 15, 20),
+              cell(QStringLiteral("[fbAgreement.Cust_Name]"), 35, 60),
+              cell(QStringLiteral("[fbAgreement.Address]"), 95, 65), sum},
+             QStringLiteral("fbAgreement")),
+        band(BandKind::PageFooter, 6, {pageNumber}),
+    };
+    ReportTemplate result;
+    result.pages.push_back(page);
+    return result;
+}
+
+std::shared_ptr<ListDataset> journal(int rows)
+{
+    auto dataset = std::make_shared<ListDataset>(
+        QStringLiteral("fbAgreement"),
+        QStringList{"Score_Num", "Score_Date", "Cust_Name", "Address", "Summ"});
+    const QDate start(2024, 1, 1);
+    for (int i = 0; i < rows; ++i)
+        dataset->addRow(
+            {i + 1, start.addDays(i % 365), QStringLiteral("Замовник %1 Петренко Іван").arg(i + 1),
+             QStringLiteral("вул. Шевченка, %1, м. Київ").arg(i % 200 + 1), 1000.0 + i * 12.35});
+    return dataset;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    // Rows per page: 277 mm inside the margins, less the header and footer.
+    const int rowsPerPage = int((277.0 - rowHeight - 6) / rowHeight);
+    Report report;
+    report.addDataset(journal(rowsPerPage * targetPages - 3));
+    report.setTemplate(journalList());
+
+    QTemporaryDir dir;
+    QElapsedTimer timer;
+    timer.start();
+    report.prepare();
+    const qint64 prepared = timer.elapsed();
+    report.exportPdf(dir.filePath(QStringLiteral("journal.pdf")));
+    const qint64 total = timer.elapsed();
+
+    const int pages = int(report.preparedPages().pages.size());
+    out << "report_pdf: " << pages << " pages; prepare " << prepared << " ms, PDF "
+        << total - prepared << " ms, total " << total << " ms; "
+        << QString::number(pages * 1000.0 / qMax<qint64>(total, 1), 'f', 1)
+        << " pages per second\n";
+    return pages == targetPages ? 0 : 1;
+}
