@@ -260,6 +260,7 @@ private slots:
     void lockedFieldIgnoresTheUser_data();
     void lockedFieldIgnoresTheUser();
     void numberTextWaitsUntilItIsAValue();
+    void typingIntoAnEmptyJournalInsertsARow();
     void editShowsDisplayTextUntilFocused();
     void checkBoxValuesAreConfigurable();
     void dateEditKeepsTimeAndEmpties();
@@ -449,6 +450,28 @@ void TestWidgets::numberTextWaitsUntilItIsAValue()
     TestSupport::typeText(&edit, QStringLiteral(",25"));
     journal.agreements.Post();
     QCOMPARE(journal.stored(QStringLiteral("Summ")), QStringLiteral("1,25"));
+}
+
+void TestWidgets::typingIntoAnEmptyJournalInsertsARow()
+{
+    Journal journal;
+    journal.connection->exec(QStringLiteral("DELETE FROM Agreement"));
+    journal.agreements.Refresh();
+    auto grid = shownGrid(journal, {{QStringLiteral("Cust_Name"), QStringLiteral("Замовник")}});
+    DbEdit edit;
+    edit.setDataSource(&journal.source);
+    edit.setDataField(QStringLiteral("Cust_Name"));
+    TestSupport::typeText(&edit, QStringLiteral("Ющенко"));
+    QCOMPARE(journal.agreements.State(), DatasetState::Insert);
+    QCOMPARE(grid->model()->rowCount(), 1); // the row being inserted
+    QCOMPARE(cellText(*grid, 0, 0), QStringLiteral("Ющенко"));
+    journal.agreements.Post();
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(
+        journal.connection->scalar(QStringLiteral("SELECT Cust_Name FROM Agreement")).toString(),
+        QStringLiteral("Ющенко"));
+    QVERIFY(!journal.agreements.FieldByName(QStringLiteral("ID_Agreement")).IsNull());
+    QCOMPARE(edit.text(), QStringLiteral("Ющенко"));
 }
 
 void TestWidgets::editShowsDisplayTextUntilFocused()
