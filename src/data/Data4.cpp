@@ -25,15 +25,6 @@ void stampNow(Dataset& dataset, const QString& field)
     dataset.FieldByName(field).setAsDateTime(QDateTime::currentDateTime());
 }
 
-// Runs the handlers one after the other, as one event handler.
-Dataset::Handler chain(std::initializer_list<Dataset::Handler> handlers)
-{
-    return [steps = std::vector<Dataset::Handler>(handlers)](Dataset& dataset) {
-        for (const Dataset::Handler& step : steps)
-            step(dataset);
-    };
-}
-
 QString writeTableOf(const Dataset& dataset)
 {
     return dataset.UpdateTable().isEmpty() ? dataset.TableName() : dataset.UpdateTable();
@@ -245,7 +236,10 @@ void TDM4::declareCatalogueEvents()
     for (Dataset* keyed :
          {TbService, TbServiceLnk, TbServiceLst, TbSrvCat, TbSrvParam, TbSrvTable, TbSrvNote})
         keyed->BeforePost = key;
-    TbSrvKof->BeforePost = chain({[](Dataset& d) { stampNow(d, QStringLiteral("Edited")); }, key});
+    TbSrvKof->BeforePost = [this](Dataset& d) {
+        stampNow(d, QStringLiteral("Edited"));
+        assignKey(d);
+    };
 
     // A new subsection hangs below the section the query lists.
     TbServiceLnk->OnNewRecord = [this](Dataset& d) {

@@ -41,8 +41,6 @@ public:
     // Every dataset of the module, for the report paths that name them.
     QList<Dataset*> Components() const;
 
-    Connection& connection() const { return m_connection; }
-
     // --- the price catalogue ---
     Dataset* TbService;     // collections, by date
     Dataset* TbServiceLst;  // top-level sections of the current collection
