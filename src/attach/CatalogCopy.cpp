@@ -241,7 +241,11 @@ void runDump(const QString& path, Connection& target)
     const QString text = QString::fromUtf8(file.readAll());
     refuseClientCommands(path, text);
     Transaction transaction(target);
-    target.runScript(text);
+    try {
+        target.runScript(text);
+    } catch (const DbError& e) {
+        throw AppError(CatalogCheck::refusal(path, e.text()));
+    }
     // A dump may empty the search path; the checks below look in the default schema.
     target.exec(QStringLiteral("RESET search_path"));
     QStringList tables;

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStatusBar>
 #include <QStyle>
@@ -151,6 +152,11 @@ QString TMain::doneText()
     return QStringLiteral("SQL запрос успешно выполнен !");
 }
 
+QString TMain::emptyQueryText()
+{
+    return QStringLiteral("Не задан текст SQL запроса.");
+}
+
 CatalogServer& TMain::server()
 {
     if (!m_server)
@@ -160,7 +166,9 @@ CatalogServer& TMain::server()
 
 void TMain::closeConnection()
 {
+    // The model's query must let go of the driver before the connection goes.
     m_queryModel->clear();
+    m_queryModel->setQuery(QSqlQuery());
     m_connection.reset();
     m_server.reset();
 }
@@ -229,9 +237,13 @@ void TMain::SpeedButton3Click()
         openDatabaseConnection();
         StatusBar1->clearMessage();
         const QString text = Memo1->toPlainText();
-        m_queryModel->setQuery(text, m_connection->database());
-        if (m_queryModel->lastError().isValid())
-            throw DbError(m_queryModel->lastError().text() + QStringLiteral("\n") + text);
+        // The driver reports an empty text with no reason of its own.
+        if (text.trimmed().isEmpty())
+            throw DbError(emptyQueryText());
+        QSqlQuery query(m_connection->database());
+        if (!query.exec(text))
+            throw DbError(query.lastError().text() + QStringLiteral("\n") + text);
+        m_queryModel->setQuery(std::move(query));
         StatusBar1->showMessage(doneText());
     });
 }

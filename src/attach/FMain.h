@@ -51,6 +51,7 @@ public:
     static QString defaultPassword();
     static QString successText(const QString& name, const QString& file);
     static QString doneText(); // "SQL запрос успешно выполнен !"
+    static QString emptyQueryText();
 
 private:
     void FormCreate();

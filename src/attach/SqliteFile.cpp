@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 
@@ -18,6 +19,9 @@ SqliteFile::SqliteFile(const QString& path, Mode mode)
                                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
     if (!m_db.open())
         throw DbError(m_db.lastError().text() + QStringLiteral("\n") + path);
+    const QVariant handle = m_db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_functions.registerOn(*static_cast<sqlite3* const*>(handle.constData()));
 }
 
 SqliteFile::~SqliteFile()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/SqliteFunctions.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -39,4 +41,6 @@ private:
     QString m_path;
     QString m_name;
     QSqlDatabase m_db;
+    // The program's collation and functions: its indexes are ordered by them.
+    SqliteFunctions m_functions;
 };
