@@ -65,12 +65,25 @@ void DbDateEdit::writeDate(QDate date)
 
 void DbDateEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (isReadOnly())
+        return QDateEdit::keyPressEvent(event);
     const bool wholeText = lineEdit()->selectedText() == lineEdit()->text();
-    if (!isReadOnly() && wholeText &&
-        (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+    if (wholeText && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
         setDate(emptyDate); // writes an empty field through dateChanged
         event->accept();
         return;
     }
+    if (!shownDate().isValid() && event->text().size() == 1 && event->text().front().isDigit())
+        startTypingIntoEmptyBox();
     QDateEdit::keyPressEvent(event);
+}
+
+// An empty box has no sections to type into: a first digit starts from today's
+// date with the first section selected, and is written once it makes a date.
+void DbDateEdit::startTypingIntoEmptyBox()
+{
+    QScopedValueRollback guard(m_showing, true);
+    setDate(QDate::currentDate());
+    setCurrentSectionIndex(0);
+    setSelectedSection(sectionAt(0));
 }

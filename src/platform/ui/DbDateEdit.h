@@ -5,8 +5,8 @@
 #include <QDateEdit>
 
 // A date box bound to a date-time field, in the workstation's short date
-// format with a calendar to pick from. An empty field shows an empty box;
-// Delete on the whole text empties the field. A changed date keeps the time
+// format with a calendar to pick from. An empty field shows an empty box that
+// takes a typed date; Delete on the whole text empties the field. A changed date keeps the time
 // of day the field held.
 class DbDateEdit : public QDateEdit
 {
@@ -30,6 +30,7 @@ private:
     void showValue();
     void dateEdited(QDate date);
     void writeDate(QDate date);
+    void startTypingIntoEmptyBox();
 
     FieldLink m_link;
     bool m_showing = false;

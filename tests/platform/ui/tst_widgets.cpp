@@ -264,10 +264,12 @@ private slots:
     void editShowsDisplayTextUntilFocused();
     void checkBoxValuesAreConfigurable();
     void dateEditKeepsTimeAndEmpties();
+    void dateEditTakesATypedDate();
     void lookupFollowsItsListReadAgain();
 
     void gridShowsRowsAndFollowsTheDataset();
     void gridShowsTheValueBeingTyped();
+    void gridStaysWhenTheRowCannotBePosted();
     void gridMultiSelectReportsKeys_data();
     void gridMultiSelectReportsKeys();
     void gridSelectionSurvivesRowsReadAgain();
@@ -543,6 +545,27 @@ void TestWidgets::dateEditKeepsTimeAndEmpties()
     QVERIFY(fresh.FieldByName(QStringLiteral("Score_Date")).IsNull());
 }
 
+void TestWidgets::dateEditTakesATypedDate()
+{
+    Journal journal;
+    DbDateEdit edit;
+    edit.setDataSource(&journal.source);
+    edit.setDataField(QStringLiteral("Score_Date"));
+    edit.show();
+    const Field& date = journal.agreements.FieldByName(QStringLiteral("Score_Date"));
+    edit.setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(&edit, QStringLiteral("15"));
+    QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    journal.agreements.Cancel();
+    journal.agreements.Next();
+    journal.agreements.Next(); // no date: the box is empty
+    QCOMPARE(edit.text().trimmed(), QString());
+    QTest::keyClicks(&edit, QStringLiteral("05042024")); // sections advance by themselves
+    QCOMPARE(edit.text(), QStringLiteral("05.04.2024"));
+    journal.agreements.Post();
+    QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+}
+
 void TestWidgets::lookupFollowsItsListReadAgain()
 {
     Journal journal;
@@ -599,6 +622,25 @@ void TestWidgets::gridShowsTheValueBeingTyped()
     QCOMPARE(cellText(*grid, 1, column), QStringLiteral("Їжак"));
     journal.agreements.Cancel();
     QCOMPARE(cellText(*grid, 1, column), QStringLiteral("Петренко"));
+}
+
+void TestWidgets::gridStaysWhenTheRowCannotBePosted()
+{
+    Journal journal;
+    DialogScript script;
+    script->answer(mrOk);
+    auto grid = shownGrid(journal);
+    DbEdit edit;
+    edit.setDataSource(&journal.source);
+    edit.setDataField(QStringLiteral("Summ"));
+    edit.selectAll();
+    TestSupport::typeText(&edit, QStringLiteral("1x"));
+    clickRow(*grid, 2);
+    QCOMPARE(script->shown().size(), 1); // the conversion error
+    QCOMPARE(journal.agreements.State(), DatasetState::Edit);
+    QCOMPARE(journal.agreements.RecNo(), 1);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(edit.text(), QStringLiteral("1x"));
 }
 
 void TestWidgets::gridMultiSelectReportsKeys_data()
