@@ -11,6 +11,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/settings/CredentialStore.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -119,7 +120,8 @@ TDM2::TDM2(QObject* parent)
 
 TDM2::~TDM2()
 {
-    DataModuleDestroy();
+    // A run row that cannot be stamped is reported; the program still ends.
+    Application::guarded([this] { DataModuleDestroy(); });
     // Datasets go before the connection they read through.
     qDeleteAll(m_datasets);
     m_datasets.clear();

@@ -5,6 +5,8 @@
 #include "data/Data2.h"
 #include "data/FPassword.h"
 #include "data/FSetup.h"
+#include "platform/db/CatalogFiles.h"
+#include "platform/db/Connection.h"
 #include "platform/text/CodePage.h"
 #include "shell/FAbout.h"
 #include "shell/FMain.h"
@@ -90,6 +92,7 @@ private slots:
     void startReachesMainWindow();
     void cancelledStartEnds();
     void failedCheckStopsBeforeConnecting();
+    void failedDataModuleEndsStart();
 };
 
 void TestStartupShell::startFolderChecks_data()
@@ -364,6 +367,34 @@ void TestStartupShell::failedCheckStopsBeforeConnecting()
     QVERIFY(script->finished());
     QCOMPARE(script->shownTexts(), QStringList{TAbout::badLettersText()});
     QVERIFY(!start.mainWindow());
+}
+
+void TestStartupShell::failedDataModuleEndsStart()
+{
+    StartupFixture fixture;
+    enterFolder(fixture, QStringLiteral("broken"));
+    {
+        DialogScript script;
+        script->modal(pressLogin(true));
+        StartUp start;
+        QVERIFY(start.run());
+    }
+    // A shared reference table the program does not create has gone missing.
+    {
+        auto connection = Connection::open(CatalogFiles::catalogParams(
+            QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
+        connection->exec(QStringLiteral("Drop Table TypeReg"));
+    }
+    QFile::remove(Registry(Registry::Root::CurrentUser).storeFile());
+    DialogScript script;
+    script->modal(pressLogin(true)).answer(mrOk);
+    StartUp start;
+    QVERIFY(!start.run());
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().last().type, MsgType::Error);
+    QVERIFY(!start.mainWindow());
+    // The connection values are written on the way out all the same.
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("Server")), QStringLiteral("(local)"));
 }
 
 VORN_TEST_MAIN(TestStartupShell)
