@@ -45,17 +45,6 @@ struct CustomerKind
 };
 constexpr CustomerKind customerKinds[] = {{1, "Фізична особа"}, {3, "Юридична особа"}};
 
-// After rows with explicit keys, the identity column goes on above them.
-// SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity does not.
-void continueIdentityAfter(Connection& connection, const QString& table, const QString& column)
-{
-    if (connection.engine() != Engine::PostgreSQL)
-        return;
-    connection.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                                     "(SELECT COALESCE(MAX(%2), 0) + 1 FROM %1), false)")
-                          .arg(table.toLower(), column.toLower()));
-}
-
 void checkLogin(const QString& login)
 {
     const int size = Schema::find(QStringLiteral("Access"))->column(QStringLiteral("Login"))->size;
@@ -123,7 +112,11 @@ int NewCatalogue::insertCustomerKinds(Connection& connection)
                         {kind.code, QString::fromUtf8(kind.name)});
         ++inserted;
     }
-    continueIdentityAfter(connection, QStringLiteral("TypeUser"), QStringLiteral("ID_TypeUser"));
+    // Keys added later go on above the fixed codes.
+    const QString sync = connection.dialect().syncIdentitySql(QStringLiteral("TypeUser"),
+                                                              QStringLiteral("ID_TypeUser"));
+    if (!sync.isEmpty())
+        connection.scalar(sync);
     return inserted;
 }
 

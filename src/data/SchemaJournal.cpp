@@ -74,7 +74,9 @@ QList<TableMeta> SchemaParts::journalTables()
                   integer("ID_AgrTree"),
                   bit("fEDP"),
                   bit("fDelete"),
-              }),
+              },
+              // A barcode names one agreement; rows without one may be many.
+              {IndexMeta{"UQ_Barcode", {"Barcode"}, true}}),
         table("AgrObject",
               {
                   identity("ID_AgrObject"),

@@ -549,6 +549,14 @@ void TestCatalogue::secondCursorsFollowAnySection()
     Fixture::add(dm4.TbService, {{"Name", "Інший"}});
     QVERIFY(dm4.TbSrvKof->IsEmpty());
     QVERIFY(dm4.TsSrvKof->IsEmpty());
+
+    // Collections are listed by their date.
+    for (const int year : {2021, 2019})
+        Fixture::add(dm4.TbService, {{"Name", QString::number(year)},
+                                     {"Date", QDateTime(QDate(year, 1, 1), QTime())}});
+    dm4.TbService->Refresh();
+    const QVariantList names = Fixture::column(dm4.TbService, "Name");
+    QVERIFY(names.indexOf("2019") < names.indexOf("2021"));
 }
 
 void TestCatalogue::deletingACollectionDeletesItsSections()

@@ -97,6 +97,22 @@ QStringList indexNamesOf(Connection& db)
     return names;
 }
 
+// The primary key's columns in lower case, in the order they were declared.
+QStringList primaryKeyOf(Connection& db, const QString& table)
+{
+    QSqlQuery rows = db.query(
+        db.engine() == Engine::SQLite
+            ? "SELECT lower(name) FROM pragma_table_info(?) WHERE pk > 0 ORDER BY cid"
+            : "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+              "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary "
+              "AND i.indrelid = to_regclass(?) ORDER BY a.attnum",
+        {db.engine() == Engine::SQLite ? table : table.toLower()});
+    QStringList names;
+    while (rows.next())
+        names.append(rows.value(0).toString());
+    return names;
+}
+
 // The value a column of that declaration holds at its largest: every
 // character of a string used, Cyrillic included.
 QVariant fullValue(const ColumnMeta& column)
@@ -598,6 +614,15 @@ void TestSchema::namedOrdersExistInTheDatabase()
         const QString table = name.section('_', 1, 1);
         const TableMeta* meta = Schema::find(table);
         QVERIFY2(meta && meta->index(name), qPrintable(name));
+        if (name.startsWith("PR_")) {
+            // The order of the primary key: the key itself stands for it.
+            QCOMPARE(meta->index(name)->fields, meta->keyColumns());
+            QStringList keys = meta->keyColumns();
+            for (QString& key : keys)
+                key = key.toLower();
+            QCOMPARE(primaryKeyOf(db, table), keys);
+            continue;
+        }
         bool found = false;
         for (const QString& index : present)
             found = found || index.endsWith(name.toLower());

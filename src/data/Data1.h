@@ -1,0 +1,371 @@
+#pragma once
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class Connection;
+class TDM2;
+
+// The settings the agreement rules read, as the settings form shows them at
+// the moment of use (the form's control names).
+struct AgreementSettings
+{
+    bool cbAutoNumber = true;  // number new invoices
+    bool cbCalcNum = true;     // the previous number is the newest agreement's key
+    bool cbFormatScore = true; // template rule instead of the trailing number
+    int cbFormat1 = 0;         // roles of the template's three parts
+    int cbFormat2 = 2;
+    int cbFormat3 = 4;
+    QString edUniqueCode = QStringLiteral("00"); // department code
+    bool cbNumScore = true;                      // contract and act take the invoice number
+    QString edTeminBefore = QStringLiteral("7");
+    QString edTeminAfter = QStringLiteral("5");
+};
+
+// The journal data module: every agreement with its detail tables, payment
+// orders and tax invoices, the people, firms and banks they point to, the
+// templates and categories, with the rules that number, stamp, link, cascade
+// and log them, the user's rights and the report data access. Forms only put
+// its datasets into insert or edit state and post; the dataset events here do
+// the rest. It reads through the connection of the reference data module.
+class TDM1 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM1(TDM2& dm2, QObject* parent = nullptr);
+    ~TDM1() override;
+
+    // Works out the rights, opens every dataset (creating missing journal
+    // tables), restores the list queries and the category filter of the last
+    // run. A user without the run right has the start stopped (StopStart);
+    // an error on the way stops it too when the rights were not yet known.
+    void DataModuleCreate();
+
+    Connection& connection() const;
+    TDM2& dm2() const { return m_dm2; }
+
+    // --- rights (all False until the creation sets them) ---
+    bool RightLogin = false;        // 60
+    bool RightAgreement = false;    // 70
+    bool RightPayment = false;      // 71
+    bool RightTaxBlank = false;     // 72
+    bool RightPrint = false;        // 73
+    bool RightStatistics = false;   // 74
+    bool RightSelect = false;       // 75
+    bool RightImport = false;       // 76
+    bool RightHideSums = false;     // 78
+    bool RightDelAgreement = false; // 170
+    bool RightDelPayment = false;   // 171
+    bool RightDelTaxBlank = false;  // 172
+    bool RightRun = false;          // 173
+
+    // --- filters the main window sets ---
+    int FilterTree = 0;    // category of the agreement list and of new agreements
+    QString FilterTreeIds; // that category and all below it, "5, 7, 9"
+    int FilterRegFirm = 0; // executor firm of the list; agreements are numbered within it
+
+    // --- what other modules and the start-up provide ---
+    // The settings form's values; nothing while the form does not exist.
+    std::function<std::optional<AgreementSettings>()> SetupValues;
+    // Deletes the estimate of the current agreement (the catalogue module's
+    // estimate collections); runs inside the deletion of the agreement.
+    std::function<void()> DeleteAgreementEstimates;
+    // The datasets of the catalogue module, for "dm4." paths.
+    std::function<QList<Dataset*>()> DM4Components;
+
+    // --- services ---
+    int MaxPeopleId();
+    int MaxFirmId();
+    // Reopen QsPeople / QsFirm on the rows whose column is like the value
+    // (case-insensitive; "%" is the caller's). The column must be one of the
+    // table's; true when rows were found.
+    bool SeekPeopleLike(const QString& column, const QString& value);
+    bool SeekPeopleId(int idPeople);
+    bool SeekFirmLike(const QString& column, const QString& value);
+    bool SeekFirmId(int idFirm);
+    // The category and all categories below it, level by level: "5, 7, 9, 11".
+    QString TreeBranchIds(int idAgrTree);
+    // Agreements (soft-deleted ones too) of the category and below.
+    int TreeAgreementCount(int idAgrTree);
+    void ExecSqlFile(const QString& fileName);
+    void ExecSql(const QString& sql);
+    bool TableExists(const QString& table);
+    bool OpenQuerySQL(const QString& sql);
+    int FindOrAddPeople(QString tax, QString code, QString family, const QString& address,
+                        const QString& serial, const QString& number, const QString& issued,
+                        const QString& phone, int mode);
+    int FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
+                      const QString& phone);
+
+    // --- audit rows ---
+    // Appends a change-log row for the current row of the tag's dataset;
+    // kind 2 only when a field changed since the dataset entered edit state.
+    void WriteEventEdit(const QString& tag, int kind);
+
+    // --- report data access ("dm1.", "dm2.", "dm4." + component name) ---
+    bool FilterData(const QString& path, const QString& filter);
+    int RecordCount(const QString& path);
+    QVariant DataMove(const QString& path, int mode);
+    QVariant GetValue(const QString& path, const QString& field);
+    void SetValue(const QString& path, const QString& field, const QVariant& value);
+    bool LocateData(const QString& path, const QString& keys, const QVariant& values);
+    // The report datasets of this module by their report names.
+    QList<QPair<QString, Dataset*>> ReportDatasets() const;
+    // The datasets of this module in declaration order.
+    const QList<Dataset*>& Components() const { return m_components; }
+
+    // The list text a user without the delete right reads: the text as one
+    // sub-select whose rows are kept only when the table's own row for that
+    // key is not soft-deleted. Throws DbError for a text that is not one
+    // self-contained statement.
+    static QString RestrictedListText(const QString& text, const QString& table,
+                                      const QString& key);
+    // The caller's text of a restricted list text (the text itself otherwise).
+    static QString UnrestrictedListText(const QString& text, const QString& table,
+                                        const QString& key);
+
+    // --- datasets ---
+    Dataset* QbAgreement;
+    Dataset* TsAgreement;
+    Dataset* TbAgrObject;
+    Dataset* TaAgrObject;
+    Dataset* TsAgrObject;
+    Dataset* TbAgrUser;
+    Dataset* TbAgrService;
+    Dataset* TbAgrVisit;
+    Dataset* TbAgrDoc;
+    Dataset* TbAgrTask;
+    Dataset* TbAgrPlan;
+    Dataset* TcBankScore;
+    Dataset* TrBankScore;
+    Dataset* TaPayment;
+    Dataset* QbPayment;
+    Dataset* TsPayment;
+    Dataset* TtPayment;
+    Dataset* TbPaymentLnk;
+    Dataset* TpBankscore;
+    Dataset* QbTaxBlank;
+    Dataset* TbTaxBlankLnk;
+    Dataset* TtPaymentLnk;
+    Dataset* QbPeople;
+    Dataset* QbFirm;
+    Dataset* TbDepartment;
+    Dataset* TbBankScore;
+    Dataset* TbWorking;
+    Dataset* QbBank;
+    Dataset* QsBank;
+    Dataset* QsPeople;
+    Dataset* QsFirm;
+    Dataset* QbDecision;
+    Dataset* QiDecision;
+    Dataset* QbListDoc;
+    Dataset* TbListDocLnk;
+    Dataset* QbListWork;
+    Dataset* TbListWorkLnk;
+    Dataset* QbListPlan;
+    Dataset* TbListPlanLnk;
+    Dataset* QbAgrTree;
+    Dataset* TbAgrTree;
+    Dataset* QbTaskUser;
+    Dataset* QsAgrTask;
+    Dataset* TsAgrService;
+    Dataset* QiAgrObject;
+    Dataset* QiAgrTask;
+    Dataset* QbSelect;
+    Dataset* QbObjUser;
+    Dataset* QbAdo;
+    Dataset* Query;
+    Dataset* QuerySQL;
+    Dataset* QbSql;
+    Dataset* QpQuery;
+
+    // --- data sources ---
+    DataSource* DbAgreement;
+    DataSource* DbPayment;
+    DataSource* DbPaymentLnk;
+    DataSource* DbTaxBlank;
+    DataSource* DbTaxBlankLnk;
+    DataSource* DbFirm;
+    DataSource* DbPeople;
+    DataSource* DbWorking;
+    DataSource* DbBank;
+    DataSource* DbBankScore;
+    DataSource* DbDecision;
+    DataSource* DbListDoc;
+    DataSource* DbListDocLnk;
+    DataSource* DbListWork;
+    DataSource* DbListWorkLnk;
+    DataSource* DbListPlan;
+    DataSource* DbListPLanLnk;
+    DataSource* DbAgrTree;
+    DataSource* DbTaskUser;
+    DataSource* DsAgrTask;
+    DataSource* DsAgrService;
+    DataSource* DbAgrObject;
+    DataSource* DbAgrUser;
+    DataSource* DbAgrService;
+    DataSource* DbAgrVisit;
+    DataSource* DbAgrDoc;
+    DataSource* DbAgrTask;
+    DataSource* DbAgrPlan;
+    DataSource* DbDepartment;
+    DataSource* DaPayment;
+    DataSource* DaAgrObject;
+    DataSource* DsAgreement;
+    DataSource* DcBankScore;
+    DataSource* DrBankScore;
+    DataSource* DpBankscore;
+    DataSource* DtPayment;
+    DataSource* DtPaymentLnk;
+    DataSource* DbObjUser;
+    DataSource* DbSelect;
+    DataSource* DiAgrObject;
+    DataSource* DiAgrTask;
+
+    // --- event handlers ---
+    void QbAgreementBeforeInsert(Dataset& d);
+    void QbAgreementNewRecord(Dataset& d);
+    void QbAgreementBeforeEdit(Dataset& d);
+    void QbAgreementBeforePost(Dataset& d);
+    void QbAgreementAfterPost(Dataset& d);
+    void QbAgreementBeforeDelete(Dataset& d);
+    void QbAgreementCalcFields(Dataset& d);
+
+    void QbPaymentNewRecord(Dataset& d);
+    void QbPaymentBeforeEdit(Dataset& d);
+    void QbPaymentBeforePost(Dataset& d);
+    void QbPaymentAfterPost(Dataset& d);
+    void QbPaymentBeforeDelete(Dataset& d);
+    void QbPaymentCalcFields(Dataset& d);
+    void TbPaymentLnkNewRecord(Dataset& d);
+    void TbPaymentLnkBeforePost(Dataset& d);
+    void TbPaymentLnkAfterPost(Dataset& d);
+    void TbPaymentLnkBeforeDelete(Dataset& d);
+    void TbPaymentLnkCalcFields(Dataset& d);
+    void TtPaymentCalcFields(Dataset& d);
+    void TaPaymentCalcFields(Dataset& d);
+    void TtPaymentLnkCalcFields(Dataset& d);
+    void QbTaxBlankNewRecord(Dataset& d);
+    void QbTaxBlankBeforeEdit(Dataset& d);
+    void QbTaxBlankBeforePost(Dataset& d);
+    void QbTaxBlankAfterPost(Dataset& d);
+    void QbTaxBlankBeforeDelete(Dataset& d);
+    void TbTaxBlankLnkNewRecord(Dataset& d);
+    void TbTaxBlankLnkBeforePost(Dataset& d);
+    void TbTaxBlankLnkCalcFields(Dataset& d);
+
+private:
+    // declaration
+    Dataset* component(const char* name, ComponentKind kind);
+    Dataset* table(const char* name, ComponentKind kind, const QString& table,
+                   const QString& order = {});
+    Dataset* query(const char* name, ComponentKind kind, const QString& text,
+                   const QString& updateTable = {}, const QString& key = {});
+    DataSource* source(const char* name, Dataset* dataset);
+    void declareDatasets();
+    void declareLinks();
+    void declareAgreementEvents();
+    void declarePaymentEvents();
+    void declareDetailEvents();
+    void declareCalculatedFields();
+
+    // creation
+    void readRights();
+    void stopStart();
+    void setReadOnlyTables();
+    void openSharedTables();
+    void ensureTable(const QString& table);
+    void openJournalTable(const QString& table, std::initializer_list<Dataset*> datasets,
+                          bool announce = true);
+    void readInterfaceState();
+    void readPageQueries();
+    void restrictList(Dataset* list, const QString& table, const QString& key);
+    void openJournalTables();
+    void applyDecisionSizes();
+
+    // rules
+    std::optional<AgreementSettings> currentSettings() const;
+    Dataset& openAdo(const QString& sql, const QString& param = {}, const QVariant& value = {});
+    QString previousScoreNumber(const AgreementSettings& settings);
+    qint64 barcodeBlock(Dataset& d, const AgreementSettings& settings);
+    void numberNewAgreement(Dataset& d);
+    void applyPaymentToAgreement();
+    void clearAgreementPayment();
+    QVariant newestTaxInvoice(const QString& field);
+    void deleteAll(Dataset* detail);
+    void stampNew(Dataset& d);
+    void stampEdited(Dataset& d);
+    int nextNumberWithin(const QString& table, const QString& masterKey, const QVariant& value);
+    void rememberServiceEmployee(Dataset& d);
+    void agrUserNewRecord(Dataset& d);
+    void agrVisitNewRecord(Dataset& d);
+    void keepTaskValues(Dataset& d);
+
+    // audit
+    struct AuditSubject
+    {
+        Dataset* dataset = nullptr; // nullptr for a tag of none of the five
+        QString key;
+        QList<QPair<QString, bool>> note; // field, shown as displayed
+    };
+    AuditSubject auditSubject(const QString& tag) const;
+    QStringList* keptValues(const QString& tag);
+    static void keepFieldTexts(Dataset& d, QStringList& kept);
+    bool changedSinceEdit(const QString& tag, Dataset& d);
+    QString auditNote(const QString& tag, Dataset& d) const;
+
+    // lookups
+    bool seekLike(Dataset* target, const QString& table, const QString& column,
+                  const QString& value);
+    bool seekId(Dataset* target, const QString& table, const QString& key, int id);
+    int maxOf(const QString& table, const QString& column);
+
+    // reports
+    Dataset* resolvePath(const QString& path) const;
+
+    TDM2& m_dm2;
+    QList<Dataset*> m_components;
+    QList<DataSource*> m_sources;
+
+    QVariant m_serviceEmployee; // employee a new work-progress row takes
+    QStringList m_keptAgreement, m_keptPayment, m_keptTax, m_keptTask;
+    DatasetState m_stateAgreement = DatasetState::Browse;
+    DatasetState m_statePayment = DatasetState::Browse;
+    DatasetState m_stateTax = DatasetState::Browse;
+    DatasetState m_stateTask = DatasetState::Browse;
+};
+
+// Numbers of a new agreement that no two workstations may get alike. Each
+// call belongs inside the transaction that writes the agreement: the first
+// one takes the numbering lock that the others then hold on to.
+namespace JournalNumbers {
+
+// The largest registration number of the executor firm plus one (1 for none).
+int nextRegistrationNumber(Connection& connection, int firm);
+// The largest barcode strictly inside the block (block, block + 10^6) plus
+// one; block + 1 for an empty block.
+qint64 nextBarcode(Connection& connection, qint64 block);
+// The key of the newest agreement of the firm, 0 for none.
+int newestAgreementKey(Connection& connection, int firm);
+// The invoice number of the newest agreement of the firm that has one; empty for none.
+QString newestScoreNumber(Connection& connection, int firm);
+
+} // namespace JournalNumbers
+
+// The empty value of a field type: "" for texts, False, 0 for numbers and
+// dates, Null otherwise.
+QVariant EmptyFieldValue(FieldType type);
+
+// The journal data module of this run; nullptr before it is created.
+TDM1* DM1();

@@ -1,0 +1,240 @@
+// Agreement record rules: defaults, stamps, numbering, barcode, change log and
+// the deletion cascade of QbAgreement.
+#include "data/Data1.h"
+
+#include "common/TarnFunctions.h"
+#include "data/Data2.h"
+#include "platform/db/Connection.h"
+#include "platform/db/KeyAllocator.h"
+#include "platform/text/DelphiFormat.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+// The block of an executor firm without a usable firm code.
+constexpr qint64 kDefaultBarcodeBlock = 4821031000000;
+constexpr qint64 kBarcodeBlockSize = 1000000;
+
+const QString kAgreement = QStringLiteral("Agreement");
+
+// The fields a new agreement copies from the newest agreement of its firm.
+const char* const kInheritedFields[] = {"Reg_Firm",     "Reg_BankScore", "Reg_People",
+                                        "Reg_Writeing", "Cust_TypeUser", "Termin"};
+
+QDateTime today()
+{
+    return QDate::currentDate().startOfDay();
+}
+
+} // namespace
+
+// --- numbers no two workstations may get alike ------------------------------------
+
+int JournalNumbers::nextRegistrationNumber(Connection& connection, int firm)
+{
+    return int(
+        KeyAllocator(connection)
+            .next(kAgreement, QStringLiteral("Number"), QStringLiteral("Reg_Firm = ?"), {firm}));
+}
+
+qint64 JournalNumbers::nextBarcode(Connection& connection, qint64 block)
+{
+    // Barcodes are kept as text: the range is compared as numbers.
+    const QString asNumber = connection.dialect().castToBigint(QStringLiteral("Barcode"));
+    return KeyAllocator(connection)
+        .nextInRange(kAgreement, asNumber, block, block + kBarcodeBlockSize);
+}
+
+int JournalNumbers::newestAgreementKey(Connection& connection, int firm)
+{
+    return connection
+        .scalar(QStringLiteral("Select Max(ID_Agreement) From Agreement Where Reg_Firm = ?"),
+                {firm})
+        .toInt();
+}
+
+QString JournalNumbers::newestScoreNumber(Connection& connection, int firm)
+{
+    const QString length = connection.dialect().length(QStringLiteral("Score_num"));
+    return connection
+        .scalar(QStringLiteral("Select Score_Num From Agreement Where ID_Agreement = (Select "
+                               "Max(ID_Agreement) From Agreement Where Score_num Is Not Null And "
+                               "(%1 > 0) And Reg_Firm = ?)")
+                    .arg(length),
+                {firm})
+        .toString();
+}
+
+// --- settings ------------------------------------------------------------------------
+
+std::optional<AgreementSettings> TDM1::currentSettings() const
+{
+    return SetupValues ? SetupValues() : std::nullopt;
+}
+
+Dataset& TDM1::openAdo(const QString& sql, const QString& param, const QVariant& value)
+{
+    QbAdo->Close();
+    QbAdo->setCommandText(sql);
+    if (!param.isEmpty())
+        QbAdo->setParamValue(param, value);
+    QbAdo->Open();
+    return *QbAdo;
+}
+
+// --- handlers ------------------------------------------------------------------------
+
+void TDM1::QbAgreementBeforeInsert(Dataset& d)
+{
+    if (FilterRegFirm == 0)
+        FilterRegFirm = d.IsEmpty() ? 0 : d.FieldByName(QStringLiteral("Reg_Firm")).AsInteger();
+}
+
+void TDM1::QbAgreementNewRecord(Dataset& d)
+{
+    Dataset& newest = openAdo(
+        QStringLiteral("Select * From Agreement Where ID_Agreement = (Select Max(ID_Agreement) "
+                       "From Agreement Where Reg_Firm = :Reg_Firm)"),
+        QStringLiteral("Reg_Firm"), FilterRegFirm);
+    const auto close = qScopeGuard([this] { QbAdo->Close(); });
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(QDateTime::currentDateTime());
+    d.FieldByName(QStringLiteral("Score_Date")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("Agreement_Date")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("Area_Show")).setAsInteger(0);
+    d.FieldByName(QStringLiteral("fAutoCalc")).setAsBoolean(true);
+    d.FieldByName(QStringLiteral("ID_AgrTree")).setAsInteger(FilterTree);
+    if (const std::optional<AgreementSettings> settings = currentSettings()) {
+        if (const int before = TxtToInt(settings->edTeminBefore); before > 0)
+            d.FieldByName(QStringLiteral("Days_Before")).setAsInteger(before);
+        if (const int after = TxtToInt(settings->edTeminAfter); after > 0)
+            d.FieldByName(QStringLiteral("Days_After")).setAsInteger(after);
+    }
+    if (!d.IsEmpty()) {
+        if (newest.IsEmpty())
+            return;
+        for (const char* name : kInheritedFields) {
+            const QVariant value = newest.FieldByName(QString::fromLatin1(name)).Value();
+            if (!value.isNull())
+                d.FieldByName(QString::fromLatin1(name)).setValue(value);
+        }
+        return;
+    }
+    d.FieldByName(QStringLiteral("Score_Num")).setAsString(QStringLiteral("1"));
+    d.FieldByName(QStringLiteral("Agreement_Num")).setAsString(QStringLiteral("1"));
+    d.FieldByName(QStringLiteral("Cust_TypeUser")).setAsInteger(3);
+}
+
+void TDM1::QbAgreementBeforeEdit(Dataset& d)
+{
+    keepFieldTexts(d, m_keptAgreement);
+}
+
+void TDM1::QbAgreementBeforePost(Dataset& d)
+{
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(QDateTime::currentDateTime());
+    m_stateAgreement = d.State();
+    if (d.State() == DatasetState::Insert)
+        numberNewAgreement(d);
+}
+
+// The post runs in a write transaction; the first allocation below takes the
+// numbering lock, so every number read here stays this agreement's alone.
+void TDM1::numberNewAgreement(Dataset& d)
+{
+    Connection& db = connection();
+    const int registration = JournalNumbers::nextRegistrationNumber(db, FilterRegFirm);
+    const AgreementSettings settings = currentSettings().value_or(AgreementSettings());
+    Field& score = d.FieldByName(QStringLiteral("Score_Num"));
+    if (settings.cbAutoNumber) {
+        if (score.AsString().trimmed().isEmpty()) {
+            const QString previous = previousScoreNumber(settings);
+            score.setAsString(
+                settings.cbFormatScore
+                    ? NumberFromTemplate(previous, settings.edUniqueCode, settings.cbFormat1,
+                                         settings.cbFormat2, settings.cbFormat3,
+                                         d.FieldByName(QStringLiteral("Score_Date")).AsDateTime())
+                    : IncrementTrailingNumber(previous));
+        }
+        for (const char* name : {"Agreement_Num", "Akt_Num"}) {
+            Field& number = d.FieldByName(QString::fromLatin1(name));
+            if (number.AsString().trimmed().isEmpty() && settings.cbNumScore)
+                number.setAsString(score.AsString());
+        }
+    }
+    Field& number = d.FieldByName(QStringLiteral("Number"));
+    if (number.AsInteger() == 0)
+        number.setAsInteger(registration);
+    const qint64 barcode = JournalNumbers::nextBarcode(db, barcodeBlock(d, settings));
+    d.FieldByName(QStringLiteral("Barcode")).setAsString(QString::number(barcode));
+}
+
+QString TDM1::previousScoreNumber(const AgreementSettings& settings)
+{
+    if (!settings.cbCalcNum)
+        return JournalNumbers::newestScoreNumber(connection(), FilterRegFirm);
+    const QString key =
+        QString::number(JournalNumbers::newestAgreementKey(connection(), FilterRegFirm));
+    return settings.cbFormatScore ? key + QStringLiteral("/00/00") : key;
+}
+
+// The department code plus ten, then the last five characters of the executor
+// firm's code, times a million; the default block without such a code.
+qint64 TDM1::barcodeBlock(Dataset& d, const AgreementSettings& settings)
+{
+    if (d.IsEmpty() || !SeekFirmId(d.FieldByName(QStringLiteral("Reg_Firm")).AsInteger()))
+        return kDefaultBarcodeBlock;
+    const QString firmCode = QsFirm->FieldByName(QStringLiteral("ID_Code")).AsString();
+    if (firmCode.size() < 5)
+        return kDefaultBarcodeBlock;
+    const QString head = QString::number(TxtToInt(settings.edUniqueCode) + 10);
+    return DelphiFormat::strToInt64(head + firmCode.right(5)) * kBarcodeBlockSize;
+}
+
+void TDM1::QbAgreementAfterPost(Dataset&)
+{
+    WriteEventEdit(QStringLiteral("agreement"), m_stateAgreement == DatasetState::Insert ? 1 : 2);
+}
+
+// Deletion for good: runs inside the deletion's transaction, so the log row,
+// the detail rows and the agreement go together or not at all.
+void TDM1::QbAgreementBeforeDelete(Dataset&)
+{
+    WriteEventEdit(QStringLiteral("agreement"), 3);
+    for (Dataset* detail : {TbAgrObject, TbAgrUser, TbAgrService, TbAgrVisit, TbAgrDoc})
+        deleteAll(detail);
+    if (DeleteAgreementEstimates)
+        DeleteAgreementEstimates();
+}
+
+void TDM1::deleteAll(Dataset* detail)
+{
+    while (!detail->IsEmpty())
+        detail->Delete();
+}
+
+void TDM1::QbAgreementCalcFields(Dataset& d)
+{
+    const double real = d.FieldByName(QStringLiteral("Sum_Real")).AsFloat();
+    d.FieldByName(QStringLiteral("Summ"))
+        .setAsFloat(real > 0 ? real : d.FieldByName(QStringLiteral("Sum_Full")).AsFloat());
+    d.FieldByName(QStringLiteral("S"))
+        .setAsFloat(d.FieldByName(QStringLiteral("Area")).AsFloat() / 10000);
+    const int category = d.FieldByName(QStringLiteral("ID_AgrTree")).AsInteger();
+    QString name;
+    if (category > 0 && TbAgrTree->Active())
+        name = TbAgrTree->Lookup(QStringLiteral("ID_AgrTree"), category, QStringLiteral("Name"))
+                   .toString();
+    d.FieldByName(QStringLiteral("AgrTree")).setAsString(name);
+}
+
+void TDM1::declareAgreementEvents()
+{
+    QbAgreement->BeforeInsert = [this](Dataset& d) { QbAgreementBeforeInsert(d); };
+    QbAgreement->OnNewRecord = [this](Dataset& d) { QbAgreementNewRecord(d); };
+    QbAgreement->BeforeEdit = [this](Dataset& d) { QbAgreementBeforeEdit(d); };
+    QbAgreement->BeforePost = [this](Dataset& d) { QbAgreementBeforePost(d); };
+    QbAgreement->AfterPost = [this](Dataset& d) { QbAgreementAfterPost(d); };
+    QbAgreement->BeforeDelete = [this](Dataset& d) { QbAgreementBeforeDelete(d); };
+    QbAgreement->OnCalcFields = [this](Dataset& d) { QbAgreementCalcFields(d); };
+}

@@ -1,0 +1,120 @@
+// The change log: one EventEdit row per created, changed, deleted or restored
+// agreement, payment order, tax invoice or task.
+#include "data/Data1.h"
+
+#include "data/Data2.h"
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" | ");
+
+} // namespace
+
+TDM1::AuditSubject TDM1::auditSubject(const QString& tag) const
+{
+    const QString task = QStringLiteral("ID_AgrTask");
+    const QList<QPair<QString, bool>> taskNote = {{QStringLiteral("NamePeople"), false},
+                                                  {QStringLiteral("NameTypeTask"), false}};
+    if (tag == QLatin1String("agreement"))
+        return {QbAgreement,
+                QStringLiteral("ID_Agreement"),
+                {{QStringLiteral("Score_Num"), false},
+                 {QStringLiteral("Score_Date"), true},
+                 {QStringLiteral("Cust_Name"), true}}};
+    if (tag == QLatin1String("agrpay"))
+        return {QbPayment,
+                QStringLiteral("ID_AgrPay"),
+                {{QStringLiteral("Number"), false}, {QStringLiteral("PaymentDate"), true}}};
+    if (tag == QLatin1String("agrtax"))
+        return {QbTaxBlank,
+                QStringLiteral("ID_AgrTax"),
+                {{QStringLiteral("Number"), false}, {QStringLiteral("Cust_Name"), false}}};
+    if (tag == QLatin1String("agrtask"))
+        return {TbAgrTask, task, taskNote};
+    if (tag == QLatin1String("agrtask_sql"))
+        return {QsAgrTask, task, taskNote};
+    return {};
+}
+
+QStringList* TDM1::keptValues(const QString& tag)
+{
+    if (tag == QLatin1String("agreement"))
+        return &m_keptAgreement;
+    if (tag == QLatin1String("agrpay"))
+        return &m_keptPayment;
+    if (tag == QLatin1String("agrtax"))
+        return &m_keptTax;
+    if (tag == QLatin1String("agrtask") || tag == QLatin1String("agrtask_sql"))
+        return &m_keptTask;
+    return nullptr;
+}
+
+// The text of every field by position, as the dataset enters edit state.
+void TDM1::keepFieldTexts(Dataset& d, QStringList& kept)
+{
+    if (kept.isEmpty())
+        kept = QStringList(d.FieldCount());
+    for (int i = 0; i < d.FieldCount() && i < kept.size(); ++i)
+        kept[i] = d.Fields(i).AsString();
+}
+
+bool TDM1::changedSinceEdit(const QString& tag, Dataset& d)
+{
+    const QStringList* kept = keptValues(tag);
+    for (int i = 0; i < d.FieldCount(); ++i) {
+        const QString name = d.Fields(i).FieldName();
+        if (name.compare(QLatin1String("Edited"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (tag == QLatin1String("agreement") &&
+            name.compare(QLatin1String("Flag"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (d.Fields(i).AsString() != kept->value(i))
+            return true;
+    }
+    return false;
+}
+
+QString TDM1::auditNote(const QString& tag, Dataset& d) const
+{
+    QStringList parts;
+    const bool readable = d.Active() && !d.IsEmpty();
+    for (const auto& [name, shown] : auditSubject(tag).note) {
+        const Field* field = readable ? d.FindField(name) : nullptr;
+        parts.append(!field ? QString() : shown ? field->DisplayText() : field->AsString());
+    }
+    return parts.join(kSeparator);
+}
+
+void TDM1::WriteEventEdit(const QString& tag, int kind)
+{
+    const AuditSubject subject = auditSubject(tag);
+    Dataset* d = subject.dataset;
+    if (kind == 2 && (!d || !changedSinceEdit(tag, *d)))
+        return;
+    Dataset* log = m_dm2.TbEventEdit;
+    log->Append();
+    try {
+        const Field* run = m_dm2.QbEventUser->Active()
+                               ? m_dm2.QbEventUser->FindField(QStringLiteral("ID_EventUser"))
+                               : nullptr;
+        log->FieldByName(QStringLiteral("ID_EventUser"))
+            .setValue(run && !run->IsNull() ? run->Value() : QVariant(m_dm2.RunId));
+        log->FieldByName(QStringLiteral("ID_TypeEvent")).setAsInteger(kind);
+        log->FieldByName(QStringLiteral("DateEdit")).setAsDateTime(QDateTime::currentDateTime());
+        log->FieldByName(QStringLiteral("TableName")).setAsString(tag);
+        if (d) {
+            const bool readable = d->Active() && !d->IsEmpty();
+            log->FieldByName(QStringLiteral("ID_Code"))
+                .setAsInteger(readable ? d->FieldByName(subject.key).AsInteger() : 0);
+            // A long note is cut to its column: the log never fails the save it records.
+            Field& note = log->FieldByName(QStringLiteral("Note"));
+            const int size = note.Size() > 0 ? note.Size() : 200;
+            note.setAsString(auditNote(tag, *d).left(size));
+        }
+        log->Post();
+    } catch (...) {
+        if (log->State() == DatasetState::Insert)
+            log->Cancel();
+        throw;
+    }
+}

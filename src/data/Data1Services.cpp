@@ -1,0 +1,488 @@
+// Lookups, the category tree, find-or-add of people and firms, and the rules
+// of the detail, template and category datasets.
+#include "data/Data1.h"
+
+#include "common/TarnFunctions.h"
+#include "data/Data2.h"
+#include "platform/db/Connection.h"
+#include "platform/db/KeyAllocator.h"
+
+#include <QScopeGuard>
+#include <QSet>
+
+namespace {
+
+QDateTime now()
+{
+    return QDateTime::currentDateTime();
+}
+
+QDateTime today()
+{
+    return QDate::currentDate().startOfDay();
+}
+
+constexpr int kUkraine = 804;
+
+const LocateOptions kIgnoreCase{true, false};
+
+} // namespace
+
+// --- lookups ----------------------------------------------------------------------------
+
+int TDM1::maxOf(const QString& tableName, const QString& column)
+{
+    Dataset& result = openAdo(QStringLiteral("Select Max( %1) From %2").arg(column, tableName));
+    const int value = result.IsEmpty() ? 0 : result.Fields(0).AsInteger();
+    QbAdo->Close();
+    return value;
+}
+
+int TDM1::MaxPeopleId()
+{
+    return maxOf(QStringLiteral("People"), QStringLiteral("ID_People"));
+}
+
+int TDM1::MaxFirmId()
+{
+    return maxOf(QStringLiteral("Firm"), QStringLiteral("ID_Firm"));
+}
+
+// The value is bound, never put into the text; the column must be one the
+// table declares, so no text of the caller reaches the statement.
+bool TDM1::seekLike(Dataset* target, const QString& tableName, const QString& column,
+                    const QString& value)
+{
+    const TableMeta* meta =
+        connection().catalog() ? connection().catalog()->table(tableName) : nullptr;
+    const ColumnMeta* declared = meta ? meta->column(column.trimmed()) : nullptr;
+    if (!declared)
+        throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(column));
+    target->Close();
+    target->setCommandText(QStringLiteral("Select * From %1 Where %2")
+                               .arg(tableName, connection().dialect().caseInsensitiveLike(
+                                                   connection().dialect().quoteName(declared->name),
+                                                   QStringLiteral(":Value"))));
+    target->setParamValue(QStringLiteral("Value"), value.trimmed());
+    target->Open();
+    return target->RecordCount() > 0;
+}
+
+bool TDM1::seekId(Dataset* target, const QString& tableName, const QString& key, int id)
+{
+    target->Close();
+    target->setCommandText(QStringLiteral("Select * From %1 Where %2 = :Id").arg(tableName, key));
+    target->setParamValue(QStringLiteral("Id"), id);
+    target->Open();
+    return target->RecordCount() > 0;
+}
+
+bool TDM1::SeekPeopleLike(const QString& column, const QString& value)
+{
+    return seekLike(QsPeople, QStringLiteral("People"), column, value);
+}
+
+bool TDM1::SeekPeopleId(int idPeople)
+{
+    return seekId(QsPeople, QStringLiteral("People"), QStringLiteral("Id_People"), idPeople);
+}
+
+bool TDM1::SeekFirmLike(const QString& column, const QString& value)
+{
+    return seekLike(QsFirm, QStringLiteral("Firm"), column, value);
+}
+
+bool TDM1::SeekFirmId(int idFirm)
+{
+    return seekId(QsFirm, QStringLiteral("Firm"), QStringLiteral("Id_Firm"), idFirm);
+}
+
+// --- category tree ------------------------------------------------------------------------
+
+// Level by level, each level in key order. A category reached a second time
+// (a tree with a cycle) is not walked again, so the walk always ends.
+QString TDM1::TreeBranchIds(int idAgrTree)
+{
+    Query->Close();
+    Query->setCommandText(QStringLiteral("Select * From AgrTree Order by ID_AgrTree, ID_Primary"));
+    Query->Open();
+    const auto close = qScopeGuard([this] { Query->Close(); });
+    QList<int> branch{idAgrTree};
+    QSet<int> seen{idAgrTree};
+    Field& key = Query->FieldByName(QStringLiteral("ID_AgrTree"));
+    Field& parent = Query->FieldByName(QStringLiteral("ID_Primary"));
+    for (qsizetype i = 0; i < branch.size(); ++i) {
+        for (Query->First(); !Query->Eof(); Query->Next()) {
+            if (parent.IsNull() || parent.AsInteger() != branch[i])
+                continue;
+            const int child = key.AsInteger();
+            if (!seen.contains(child)) {
+                seen.insert(child);
+                branch.append(child);
+            }
+        }
+    }
+    QStringList ids;
+    for (int id : std::as_const(branch))
+        ids.append(QString::number(id));
+    return ids.join(QStringLiteral(", "));
+}
+
+int TDM1::TreeAgreementCount(int idAgrTree)
+{
+    // The list holds only numbers the walk produced.
+    const QString ids = TreeBranchIds(idAgrTree);
+    return connection()
+        .scalar(QStringLiteral("Select Count(*) From Agreement Where ID_AgrTree in ( %1)").arg(ids))
+        .toInt();
+}
+
+// --- find or add ------------------------------------------------------------------------
+
+int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QString& address,
+                          const QString& serial, const QString& number, const QString& issued,
+                          const QString& phone, int mode)
+{
+    tax = tax.trimmed();
+    code = code.trimmed().left(10);
+    family = family.trimmed();
+    const QString key = QStringLiteral("ID_People");
+    const auto found = [&](const QString& fields, const QVariant& values) {
+        return QbPeople->Locate(fields, values, kIgnoreCase);
+    };
+    if (tax.size() == 10 && found(QStringLiteral("Taxcode"), tax))
+        return QbPeople->FieldByName(key).AsInteger();
+    if (!serial.isEmpty() && !number.isEmpty() &&
+        found(QStringLiteral("Pas_Serial;Pas_Number"), QVariantList{serial, number}))
+        return QbPeople->FieldByName(key).AsInteger();
+    if (!family.isEmpty() && !code.isEmpty() &&
+        found(QStringLiteral("ID_Kuatu;Family"), QVariantList{code, family}))
+        return QbPeople->FieldByName(key).AsInteger();
+    if (!family.isEmpty() && found(QStringLiteral("Family"), family))
+        return QbPeople->FieldByName(key).AsInteger();
+    if (family.isEmpty())
+        return 0;
+    QbPeople->Append();
+    const auto set = [this](const char* name, const QString& value) {
+        QbPeople->FieldByName(QString::fromLatin1(name)).setAsString(value);
+    };
+    set("Taxcode", tax);
+    set("ID_Kuatu", code);
+    set("Family", family);
+    if (mode == 1) {
+        set("Family2", NamesToDative(family));
+        set("Family3", NameToGenitive(family));
+    } else if (mode == 2) {
+        set("Family2", family);
+        set("Family3", family);
+    }
+    set("Address", address.trimmed());
+    set("Pas_Serial", serial.trimmed());
+    set("Pas_Number", number.trimmed());
+    set("Pas_Take", issued.trimmed());
+    set("Phone", phone.trimmed());
+    QbPeople->Post();
+    // The key the insert returned; the largest key could be another workstation's.
+    return QbPeople->FieldByName(key).AsInteger();
+}
+
+int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
+                        const QString& phone)
+{
+    firmCode = firmCode.trimmed();
+    code = code.trimmed().left(10);
+    name = name.trimmed();
+    const QString shortName = name.left(100).trimmed();
+    const QString key = QStringLiteral("ID_Firm");
+    const auto found = [&](const QString& fields, const QVariant& values) {
+        return QbFirm->Locate(fields, values, kIgnoreCase);
+    };
+    if (firmCode.size() >= 8 && firmCode.size() <= 10 && found(QStringLiteral("ID_Code"), firmCode))
+        return QbFirm->FieldByName(key).AsInteger();
+    if (!name.isEmpty() && !code.isEmpty() &&
+        (found(QStringLiteral("ID_Kuatu;Name_Who"), QVariantList{code, name}) ||
+         found(QStringLiteral("ID_Kuatu;Name_Small"), QVariantList{code, shortName})))
+        return QbFirm->FieldByName(key).AsInteger();
+    if (!name.isEmpty() &&
+        (found(QStringLiteral("Name_Who"), name) || found(QStringLiteral("Name_Small"), shortName)))
+        return QbFirm->FieldByName(key).AsInteger();
+    if (name.isEmpty())
+        return 0;
+    QbFirm->Append();
+    QbFirm->FieldByName(QStringLiteral("ID_Code")).setAsString(firmCode);
+    QbFirm->FieldByName(QStringLiteral("ID_Kuatu")).setAsString(code);
+    QbFirm->FieldByName(QStringLiteral("Name_Who")).setAsString(name);
+    QbFirm->FieldByName(QStringLiteral("Name_Small")).setAsString(shortName);
+    QbFirm->FieldByName(QStringLiteral("Address")).setAsString(address.trimmed());
+    QbFirm->FieldByName(QStringLiteral("Phone")).setAsString(phone.trimmed());
+    QbFirm->Post();
+    return QbFirm->FieldByName(key).AsInteger();
+}
+
+// --- detail-table rules -----------------------------------------------------------------
+
+void TDM1::stampNew(Dataset& d)
+{
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+}
+
+void TDM1::stampEdited(Dataset& d)
+{
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
+}
+
+// The largest number within the master row plus one, 1 for the first.
+int TDM1::nextNumberWithin(const QString& tableName, const QString& masterKey,
+                           const QVariant& value)
+{
+    const QVariant largest = connection().scalar(
+        QStringLiteral("Select Max( Number) From %1 Where %2 = ?").arg(tableName, masterKey),
+        {value});
+    return largest.toInt() + 1;
+}
+
+void TDM1::rememberServiceEmployee(Dataset& d)
+{
+    m_serviceEmployee = d.IsEmpty() ? QbAgreement->FieldByName(QStringLiteral("Reg_People")).Value()
+                                    : d.FieldByName(QStringLiteral("ID_People")).Value();
+}
+
+// The right holder of the current agreement: its customer.
+void TDM1::agrUserNewRecord(Dataset& d)
+{
+    stampNew(d);
+    d.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("NameUser"))
+        .setValue(QbAgreement->FieldByName(QStringLiteral("Cust_Name")).Value());
+    if (!TbAgrObject->IsEmpty())
+        d.FieldByName(QStringLiteral("ID_AgrObject"))
+            .setValue(TbAgrObject->FieldByName(QStringLiteral("ID_AgrObject")).Value());
+    const int kind = QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger();
+    d.FieldByName(QStringLiteral("ID_TypeOwner")).setAsInteger(kind > 2 ? 4 : 1);
+    if (kind < 3) {
+        const QVariant person = QbAgreement->FieldByName(QStringLiteral("Cust_People")).Value();
+        if (SeekPeopleId(person.toInt())) {
+            d.FieldByName(QStringLiteral("NameUser"))
+                .setValue(QsPeople->FieldByName(QStringLiteral("Family")).Value());
+            d.FieldByName(QStringLiteral("ID_People")).setValue(person);
+        }
+    } else {
+        const QVariant firm = QbAgreement->FieldByName(QStringLiteral("Cust_Firm")).Value();
+        if (SeekFirmId(firm.toInt())) {
+            d.FieldByName(QStringLiteral("NameUser"))
+                .setValue(QsFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+            d.FieldByName(QStringLiteral("ID_Firm")).setValue(firm);
+        }
+    }
+}
+
+void TDM1::agrVisitNewRecord(Dataset& d)
+{
+    stampNew(d);
+    d.FieldByName(QStringLiteral("DateInput")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("Reg_People"))
+        .setValue(QbAgreement->FieldByName(QStringLiteral("Reg_People")).Value());
+    if (QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger() > 2) {
+        const QVariant firm = QbAgreement->FieldByName(QStringLiteral("Cust_Firm")).Value();
+        if (QbFirm->Locate(QStringLiteral("ID_Firm"), firm) && !TbWorking->IsEmpty()) {
+            TbWorking->First();
+            d.FieldByName(QStringLiteral("Cust_People"))
+                .setValue(TbWorking->FieldByName(QStringLiteral("ID_People")).Value());
+        }
+        return;
+    }
+    d.FieldByName(QStringLiteral("Cust_People"))
+        .setValue(QbAgreement->FieldByName(QStringLiteral("Cust_People")).Value());
+}
+
+void TDM1::keepTaskValues(Dataset& d)
+{
+    keepFieldTexts(d, m_keptTask);
+}
+
+void TDM1::declareDetailEvents()
+{
+    const auto refresh = [](Dataset& d) { d.Refresh(); };
+    const auto stampNewRow = [this](Dataset& d) { stampNew(d); };
+    const auto stampPost = [this](Dataset& d) { stampEdited(d); };
+
+    QbPeople->BeforeInsert = [](Dataset& d) {
+        if (d.IndexName().compare(QLatin1String("PR_People"), Qt::CaseInsensitive) == 0)
+            d.setIndexName(QStringLiteral("SE_People_Name"));
+    };
+    QbPeople->OnNewRecord = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("ID_Country")).setAsInteger(kUkraine);
+        d.FieldByName(QStringLiteral("Citizenship")).setAsInteger(kUkraine);
+        d.FieldByName(QStringLiteral("ID_TypeDoc")).setAsInteger(1);
+    };
+    QbPeople->AfterPost = refresh;
+    QbFirm->BeforeInsert = [](Dataset& d) {
+        if (d.IndexName().compare(QLatin1String("PR_Firm"), Qt::CaseInsensitive) == 0)
+            d.setIndexName(QStringLiteral("SE_Firm_Name"));
+    };
+    QbFirm->OnNewRecord = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("Citizenship")).setAsInteger(kUkraine);
+        d.FieldByName(QStringLiteral("ID_TypeFirm")).setAsInteger(1);
+        d.FieldByName(QStringLiteral("ID_TypeDoc")).setAsInteger(19);
+    };
+    QbFirm->AfterPost = refresh;
+    QbFirm->BeforeDelete = [this](Dataset&) {
+        deleteAll(TbWorking);
+        deleteAll(TbBankScore);
+    };
+    TbBankScore->AfterPost = refresh;
+    TbDepartment->AfterPost = refresh;
+
+    TbAgrObject->OnNewRecord = [this](Dataset& d) {
+        stampNew(d);
+        d.FieldByName(QStringLiteral("ObjectCount")).setAsInteger(1);
+        d.FieldByName(QStringLiteral("PointsCount")).setAsInteger(4);
+    };
+    TbAgrUser->OnNewRecord = [this](Dataset& d) { agrUserNewRecord(d); };
+    TbAgrService->BeforeInsert = [this](Dataset& d) { rememberServiceEmployee(d); };
+    TbAgrService->OnNewRecord = [this](Dataset& d) {
+        stampNew(d);
+        d.FieldByName(QStringLiteral("ID_People")).setValue(m_serviceEmployee);
+        if (!TbAgrObject->IsEmpty())
+            d.FieldByName(QStringLiteral("ID_AgrObject"))
+                .setValue(TbAgrObject->FieldByName(QStringLiteral("ID_AgrObject")).Value());
+    };
+    TsAgrService->OnNewRecord = [this](Dataset& d) {
+        stampNew(d);
+        if (!QsAgrTask->Active())
+            return;
+        for (const char* name : {"ID_Agreement", "ID_People", "ID_AgrObject"})
+            d.FieldByName(QString::fromLatin1(name))
+                .setValue(QsAgrTask->FieldByName(QString::fromLatin1(name)).Value());
+    };
+    TbAgrVisit->OnNewRecord = [this](Dataset& d) { agrVisitNewRecord(d); };
+    TbAgrDoc->OnNewRecord = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("DateTake")).setAsDateTime(now());
+        d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+    };
+    TbAgrTask->OnNewRecord = [this](Dataset& d) {
+        stampNew(d);
+        if (!TbAgrObject->IsEmpty())
+            d.FieldByName(QStringLiteral("ID_AgrObject"))
+                .setValue(TbAgrObject->FieldByName(QStringLiteral("ID_AgrObject")).Value());
+    };
+    QsAgrTask->OnNewRecord = [this](Dataset& d) {
+        stampNew(d);
+        if (!QbTaskUser->IsEmpty())
+            d.FieldByName(QStringLiteral("ID_People"))
+                .setValue(QbTaskUser->FieldByName(QStringLiteral("ID_People")).Value());
+    };
+    for (Dataset* task : {TbAgrTask, QsAgrTask}) {
+        task->BeforeEdit = [this](Dataset& d) { keepTaskValues(d); };
+        task->BeforePost = [this](Dataset& d) {
+            stampEdited(d);
+            m_stateTask = d.State();
+        };
+    }
+    TbAgrTask->AfterPost = [this](Dataset& d) {
+        d.Refresh();
+        WriteEventEdit(QStringLiteral("agrtask"), m_stateTask == DatasetState::Insert ? 1 : 2);
+    };
+    TbAgrTask->BeforeDelete = [this](Dataset&) { WriteEventEdit(QStringLiteral("agrtask"), 3); };
+    QsAgrTask->AfterPost = [this](Dataset&) {
+        WriteEventEdit(QStringLiteral("agrtask_sql"), m_stateTask == DatasetState::Insert ? 1 : 2);
+    };
+    QsAgrTask->BeforeDelete = [this](Dataset&) {
+        WriteEventEdit(QStringLiteral("agrtask_sql"), 3);
+    };
+    QbAgrTree->OnNewRecord = [this](Dataset& d) {
+        stampNew(d);
+        const QVariant parent = d.ParamValue(QStringLiteral("idAgrTree"));
+        d.FieldByName(QStringLiteral("ID_Primary")).setValue(parent.isNull() ? 0 : parent);
+    };
+    TbAgrPlan->OnNewRecord = [this](Dataset& d) {
+        stampNew(d);
+        d.FieldByName(QStringLiteral("Number"))
+            .setAsInteger(
+                nextNumberWithin(QStringLiteral("AgrPlan"), QStringLiteral("ID_Agreement"),
+                                 QbAgreement->FieldByName(QStringLiteral("ID_Agreement")).Value()));
+    };
+    for (Dataset* list : {QbListDoc, QbListWork, QbListPlan})
+        list->OnNewRecord = stampNewRow;
+    for (Dataset* lines : {TbListDocLnk, TbListWorkLnk})
+        lines->OnNewRecord = stampNewRow;
+    TbListPlanLnk->OnNewRecord = [this](Dataset& d) {
+        d.FieldByName(QStringLiteral("Number"))
+            .setAsInteger(
+                nextNumberWithin(QStringLiteral("ListPlanLnk"), QStringLiteral("ID_ListPlan"),
+                                 QbListPlan->FieldByName(QStringLiteral("ID_ListPlan")).Value()));
+    };
+    // Template lines are numbered over the whole table, under the numbering lock.
+    for (Dataset* lines : {TbListDocLnk, TbListWorkLnk})
+        lines->BeforePost = [this](Dataset& d) {
+            stampEdited(d);
+            if (d.State() == DatasetState::Insert)
+                d.FieldByName(QStringLiteral("Number"))
+                    .setAsInteger(int(
+                        KeyAllocator(connection()).next(d.TableName(), QStringLiteral("Number"))));
+        };
+    for (Dataset* stamped : {TbAgrObject, TbAgrUser, TbAgrService, TsAgrService, TbAgrVisit,
+                             TbAgrDoc, TbAgrPlan, QbAgrTree, QbListDoc, QbListWork, QbListPlan})
+        stamped->BeforePost = stampPost;
+    for (Dataset* refreshed :
+         {TbAgrObject, TbAgrUser, TbAgrService, TsAgrService, TbAgrVisit, TbAgrDoc, TbAgrPlan})
+        refreshed->AfterPost = refresh;
+}
+
+void TDM1::declareCalculatedFields()
+{
+    QbAgreement->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+    QbAgreement->addCalculatedField(QStringLiteral("S"), FieldType::Float);
+    QbAgreement->addCalculatedField(QStringLiteral("AgrTree"), FieldType::String, 250);
+    QbPayment->addCalculatedField(QStringLiteral("ListName"), FieldType::String, 250);
+    QbPayment->addCalculatedField(QStringLiteral("TypeOrder"), FieldType::String, 20);
+    TtPayment->addCalculatedField(QStringLiteral("ListName"), FieldType::String, 250);
+    TaPayment->addCalculatedField(QStringLiteral("TypeOrder"), FieldType::String, 20);
+    for (Dataset* links : {TbPaymentLnk, TtPaymentLnk}) {
+        const bool lower = links == TbPaymentLnk;
+        links->addCalculatedField(lower ? QStringLiteral("Score_num") : QStringLiteral("Score_Num"),
+                                  FieldType::String, 30);
+        links->addCalculatedField(lower ? QStringLiteral("Score_date")
+                                        : QStringLiteral("Score_Date"),
+                                  FieldType::DateTime);
+        links->addCalculatedField(lower ? QStringLiteral("Agreement_num")
+                                        : QStringLiteral("Agreement_Num"),
+                                  FieldType::String, 30);
+        links->addCalculatedField(lower ? QStringLiteral("Agreement_date")
+                                        : QStringLiteral("Agreement_Date"),
+                                  FieldType::DateTime);
+        links->addCalculatedField(QStringLiteral("Cust_Name"), FieldType::String, 250);
+        links->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+    }
+    TbTaxBlankLnk->addCalculatedField(QStringLiteral("PaymentDate"), FieldType::DateTime);
+    TbTaxBlankLnk->addCalculatedField(QStringLiteral("Number"), FieldType::String, 10);
+    TbTaxBlankLnk->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+    TbTaxBlankLnk->addCalculatedField(QStringLiteral("ID_TypePayment"), FieldType::Integer);
+    TbTaxBlankLnk->addCalculatedField(QStringLiteral("Firm_Name"), FieldType::String, 250);
+    TbBankScore->addCalculatedField(QStringLiteral("BankName"), FieldType::String, 200);
+    TbBankScore->OnCalcFields = [this](Dataset& d) {
+        const QVariant bank = d.FieldByName(QStringLiteral("ID_Bank")).Value();
+        if (d.State() == DatasetState::Insert || bank.toInt() <= 0 || !QsBank->Active())
+            return;
+        const QVariant name =
+            QsBank->Lookup(QStringLiteral("ID_Bank"), bank, QStringLiteral("Name"));
+        if (!name.isNull())
+            d.FieldByName(QStringLiteral("BankName")).setValue(name);
+    };
+    TbAgrObject->addCalculatedField(QStringLiteral("S"), FieldType::Float);
+    TbAgrObject->OnCalcFields = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("S"))
+            .setAsFloat(d.FieldByName(QStringLiteral("Area")).AsFloat() / 10000);
+    };
+    TbAgrDoc->addCalculatedField(QStringLiteral("Flag"), FieldType::String, 1);
+    TbAgrDoc->addCalculatedField(QStringLiteral("TypeDoc"), FieldType::String, 20);
+    TbAgrDoc->OnCalcFields = [](Dataset& d) {
+        const bool attached =
+            d.FieldByName(QStringLiteral("AttachDoc")).AsString().contains(QLatin1Char('.'));
+        d.FieldByName(QStringLiteral("Flag"))
+            .setAsString(attached ? QStringLiteral("*") : QString());
+        const bool outgoing = d.FieldByName(QStringLiteral("ID_TypeDoc")).AsInteger() != 0;
+        d.FieldByName(QStringLiteral("TypeDoc"))
+            .setAsString(outgoing ? QStringLiteral("вихідний") : QStringLiteral("вхідний"));
+    };
+}

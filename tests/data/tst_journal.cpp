@@ -1,0 +1,1286 @@
+#include "JournalFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "common/TarnFunctions.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/AppError.h"
+
+#include <QSqlQuery>
+#include <QThread>
+
+#include <set>
+
+namespace {
+
+const QList<int> kAllRights = {60, 70, 71, 72, 73, 74, 75, 76, 78, 170, 171, 172, 173};
+
+// The rights members by code, as the module shows them.
+QList<int> heldRights(const TDM1& dm1)
+{
+    const QList<QPair<int, bool>> rights = {
+        {60, dm1.RightLogin},         {70, dm1.RightAgreement},   {71, dm1.RightPayment},
+        {72, dm1.RightTaxBlank},      {73, dm1.RightPrint},       {74, dm1.RightStatistics},
+        {75, dm1.RightSelect},        {76, dm1.RightImport},      {78, dm1.RightHideSums},
+        {170, dm1.RightDelAgreement}, {171, dm1.RightDelPayment}, {172, dm1.RightDelTaxBlank},
+        {173, dm1.RightRun}};
+    QList<int> held;
+    for (const auto& [code, member] : rights)
+        if (member)
+            held.append(code);
+    return held;
+}
+
+QList<int> without(QList<int> codes, int code)
+{
+    codes.removeAll(code);
+    return codes;
+}
+
+QStringList column(Dataset& d, const QString& field)
+{
+    QStringList values;
+    for (d.First(); !d.Eof(); d.Next())
+        values.append(d.FieldByName(field).AsString());
+    return values;
+}
+
+// Posts a new agreement through the journal list with the given values.
+void postAgreement(TDM1& dm1, const QList<QPair<QString, QVariant>>& values = {})
+{
+    dm1.QbAgreement->Append();
+    for (const auto& [field, value] : values)
+        dm1.QbAgreement->FieldByName(field).setValue(value);
+    dm1.QbAgreement->Post();
+}
+
+QString field(Dataset& d, const QString& name)
+{
+    return d.FieldByName(name).AsString();
+}
+
+} // namespace
+
+class TestJournal : public QObject
+{
+    Q_OBJECT
+private slots:
+    // start-up and rights
+    void rights_data();
+    void rights();
+    void eachRightAlone_data();
+    void eachRightAlone();
+    void startOpensTablesAndReadsState();
+    void missingTablesAndColumnsAreAdded();
+    void pageQueries_data();
+    void pageQueries();
+    void softDeletedRowsHidden_data();
+    void softDeletedRowsHidden();
+    void unsafeListTextRefused();
+
+    // agreements
+    void firstAgreement_data();
+    void firstAgreement();
+    void invoiceNumbering_data();
+    void invoiceNumbering();
+    void failedNumberingAbortsPost();
+    void registrationNumberPerFirm();
+    void barcodeBlock_data();
+    void barcodeBlock();
+    void editKeepsNumbers();
+    void calculatedFields();
+    void concurrentNumbering();
+    void deleteForGood();
+    void failedCascadeLeavesEverything();
+
+    // payments and tax invoices
+    void paymentLink_data();
+    void paymentLink();
+    void paymentLinkedToTwoAgreements();
+    void deletingPaymentClearsAgreements();
+    void taxInvoiceNumbers();
+    void taxInvoiceWithoutPredecessorFails();
+    void linkDisplayFields();
+
+    // audit
+    void agreementAudit_data();
+    void agreementAudit();
+    void paymentStampOnlyWritesNothing();
+    void softDeleteAndRestoreRows();
+    void longNoteIsCut();
+
+    // services
+    void findOrAddPeople_data();
+    void findOrAddPeople();
+    void findOrAddFirm_data();
+    void findOrAddFirm();
+    void seekLike_data();
+    void seekLike();
+    void treeBranchIds_data();
+    void treeBranchIds();
+    void detailRules();
+    void firmDeleteCascades();
+
+    // report access
+    void reportPaths_data();
+    void reportPaths();
+    void emptyFieldValue_data();
+    void emptyFieldValue();
+    void reportOperations();
+};
+
+// --- start-up and rights --------------------------------------------------------
+
+enum class RightsCase
+{
+    Administrator,
+    NoAccessRow,
+    OtherLetterCase,
+    MissingRole,
+    WithoutRun,
+    RunOnly
+};
+Q_DECLARE_METATYPE(RightsCase)
+
+void TestJournal::rights_data()
+{
+    QTest::addColumn<RightsCase>("rightsCase");
+    QTest::addColumn<QList<int>>("held");
+    QTest::newRow("administrator") << RightsCase::Administrator << kAllRights;
+    QTest::newRow("no Access row") << RightsCase::NoAccessRow << QList<int>();
+    QTest::newRow("login in other case") << RightsCase::OtherLetterCase << kAllRights;
+    QTest::newRow("role missing") << RightsCase::MissingRole << QList<int>();
+    QTest::newRow("role without 173") << RightsCase::WithoutRun << without(kAllRights, 173);
+    QTest::newRow("173 only") << RightsCase::RunOnly << QList<int>{173};
+}
+
+void TestJournal::rights()
+{
+    QFETCH(RightsCase, rightsCase);
+    QFETCH(QList<int>, held);
+    JournalFixture f;
+    if (rightsCase == RightsCase::MissingRole)
+        f.db->exec(QStringLiteral("UPDATE Access SET ID_Role = 999"));
+    if (rightsCase == RightsCase::WithoutRun)
+        f.keepRights(without(kAllRights, 173));
+    if (rightsCase == RightsCase::RunOnly)
+        f.keepRights({173});
+    f.start([&](TDM2& dm2) {
+        if (rightsCase == RightsCase::NoAccessRow)
+            dm2.LoginName = QStringLiteral("nobody");
+        if (rightsCase == RightsCase::OtherLetterCase)
+            dm2.LoginName = dm2.LoginName.toUpper();
+    });
+    QCOMPARE(heldRights(*f.dm1), held);
+    const bool runs = held.contains(173);
+    QCOMPARE(f.startup.progress.StopStart, !runs);
+    QCOMPARE(f.startup.progress.closes, runs ? 0 : 1);
+    // The creation goes on to its end either way.
+    QVERIFY(f.startup.progress.DM1Created);
+}
+
+void TestJournal::eachRightAlone_data()
+{
+    QTest::addColumn<int>("missing");
+    for (int code : kAllRights)
+        QTest::newRow(qPrintable(QString::number(code))) << code;
+}
+
+// Every right withdrawn on its own: its member alone is False, and the tables
+// it guards are the only read-only ones.
+void TestJournal::eachRightAlone()
+{
+    QFETCH(int, missing);
+    JournalFixture f;
+    f.keepRights(without(kAllRights, missing));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    QCOMPARE(heldRights(dm1), without(kAllRights, missing));
+    for (Dataset* d : {dm1.TsAgreement, dm1.TbAgrObject, dm1.TsAgrObject})
+        QCOMPARE(d->ReadOnly(), missing == 70);
+    for (Dataset* d : {dm1.TsPayment, dm1.TbPaymentLnk})
+        QCOMPARE(d->ReadOnly(), missing == 71);
+    QCOMPARE(dm1.TbTaxBlankLnk->ReadOnly(), missing == 72);
+    QVERIFY(!dm1.QbAgreement->ReadOnly());
+    QCOMPARE(f.startup.progress.StopStart, missing == 173);
+    if (missing == 70)
+        QVERIFY_THROWS_EXCEPTION(DbError, dm1.TbAgrObject->Append());
+}
+
+void TestJournal::startOpensTablesAndReadsState()
+{
+    JournalFixture f;
+    f.writeWorkFile(QStringLiteral("vorn2.ini"),
+                    QStringLiteral("[Интерфейс]\r\nКод фильтра по категории=7\r\nКода для "
+                                   "фильтра по категориям=7, 9\r\n"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    QCOMPARE(dm1.FilterTree, 7);
+    QCOMPARE(dm1.FilterTreeIds, QStringLiteral("7, 9"));
+    QVERIFY(f.startup.progress.DM1Created);
+    for (Dataset* d : dm1.Components()) {
+        const bool closed =
+            QStringList{"TaPayment",   "TaAgrObject", "QsPeople", "QsFirm",    "QiDecision",
+                        "QiAgrObject", "QiAgrTask",   "QbSelect", "QbObjUser", "QbAdo",
+                        "Query",       "QuerySQL",    "QbSql",    "QpQuery"}
+                .contains(d->objectName());
+        QVERIFY2(d->Active() != closed, qPrintable(d->objectName()));
+    }
+    const QStringList lines = f.startup.progress.lines;
+    const QStringList announced = {
+        "People",     "Firm",      "Bank",        "Department", "Working",    "BankScore",
+        "Agreement",  "AgrObject", "AgrUser",     "AgrTask",    "AgrService", "AgrVisit",
+        "AgrDoc",     "AgrPay",    "AgrPayLnk",   "AgrTax",     "AgrTaxLnk",  "ListDoc",
+        "ListDocLnk", "ListWork",  "ListWorkLnk", "AgrTree"};
+    const qsizetype first = lines.indexOf(QStringLiteral("People"));
+    QVERIFY(first >= 0);
+    QCOMPARE(lines.mid(first), announced);
+}
+
+void TestJournal::missingTablesAndColumnsAreAdded()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("DROP TABLE AgrPlan"));
+    f.db->exec(QStringLiteral("DROP TABLE Decision"));
+    f.db->exec(QStringLiteral("CREATE TABLE Decision (ID_Decision integer, Name varchar(80), "
+                              "Dec_Num varchar(12))"));
+    f.db->exec(QStringLiteral("ALTER TABLE Firm DROP COLUMN License"));
+    f.start();
+    QVERIFY(f.db->tableExists(QStringLiteral("AgrPlan")));
+    QVERIFY(f.db->columnExists(QStringLiteral("Firm"), QStringLiteral("License")));
+    QVERIFY(f.dm1->TbAgrPlan->Active());
+    QCOMPARE(f.dm1->QbDecision->FieldByName(QStringLiteral("Name")).Size(), 80);
+    QCOMPARE(f.dm1->QbDecision->FieldByName(QStringLiteral("Dec_Num")).DisplayWidth(), 12);
+}
+
+void TestJournal::pageQueries_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("commandText");
+    const QString design = QStringLiteral("Select *\r\nFrom Agreement\r\nOrder by Score_Num");
+    QTest::newRow("missing file") << QString() << design;
+    QTest::newRow("one line") << QStringLiteral("Select * From Agreement Order By Number")
+                              << QStringLiteral("Select * From Agreement Order By Number");
+    QTest::newRow("three lines")
+        << QStringLiteral("Select *\r\nFrom Agreement\r\nOrder By ID_Agreement\r\n")
+        << QStringLiteral("Select *\r\nFrom Agreement\r\nOrder By ID_Agreement");
+    QTest::newRow("leading empty lines")
+        << QStringLiteral("\r\n\r\nSelect *\r\n\r\nFrom Agreement\r\n")
+        << QStringLiteral("Select *\r\n\r\nFrom Agreement");
+}
+
+void TestJournal::pageQueries()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, commandText);
+    JournalFixture f;
+    if (!file.isNull())
+        f.writeWorkFile(QStringLiteral("vorn2.sql"), file);
+    f.start(); // the administrator sees deleted rows: the text stays as read
+    QCOMPARE(f.dm1->QbAgreement->CommandText(), commandText);
+}
+
+void TestJournal::softDeletedRowsHidden_data()
+{
+    QTest::addColumn<QString>("pageText");
+    QTest::addColumn<bool>("mayDelete");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList all = {"A-1", "A-2", "A-3"}, live = {"A-1", "A-3"};
+    const QString design;
+    QTest::newRow("design text, right 170") << design << true << all;
+    QTest::newRow("design text") << design << false << live;
+    QTest::newRow("Or lifts nothing")
+        << QStringLiteral("Select * From Agreement Where (1=1) Or (1=1) Order By Score_Num")
+        << false << live;
+    QTest::newRow("lower-case where")
+        << QStringLiteral("select * from Agreement where Score_Num like 'A%' order by Score_Num")
+        << false << live;
+    QTest::newRow("condition in a comment")
+        << QStringLiteral("Select * From Agreement /* (fDelete is Null) */ Order By Score_Num")
+        << false << live;
+    QTest::newRow("date-order prefix")
+        << QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * From Agreement Where (1=1) \nOrder "
+                          "By Score_Num")
+        << false << live;
+}
+
+void TestJournal::softDeletedRowsHidden()
+{
+    QFETCH(QString, pageText);
+    QFETCH(bool, mayDelete);
+    QFETCH(QStringList, shown);
+    JournalFixture f;
+    f.addAgreement(QStringLiteral("A-1"), 1);
+    f.addAgreement(QStringLiteral("A-2"), 1, 1);
+    f.addAgreement(QStringLiteral("A-3"), 1);
+    const int payment =
+        f.insert(QStringLiteral("INSERT INTO AgrPay (Number, fDelete) VALUES ('P-1', 1)"), {},
+                 QStringLiteral("ID_AgrPay"));
+    f.insert(QStringLiteral("INSERT INTO AgrTax (Number, fDelete) VALUES ('T-1', 1)"), {},
+             QStringLiteral("ID_AgrTax"));
+    if (!pageText.isEmpty())
+        f.writeWorkFile(QStringLiteral("vorn2.sql"), pageText);
+    if (!mayDelete)
+        f.keepRights(without(without(without(kAllRights, 170), 171), 172));
+    f.start();
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), shown);
+    QCOMPARE(f.dm1->QbPayment->RecordCount(), mayDelete ? 1 : 0);
+    QCOMPARE(f.dm1->QbTaxBlank->RecordCount(), mayDelete ? 1 : 0);
+    // A text set later, as the main window sets its filters, is restricted too.
+    f.dm1->QbAgreement->Close();
+    f.dm1->QbAgreement->setCommandText(
+        QStringLiteral("Select * From Agreement Where Reg_Firm = 1 Or fDelete = 1"));
+    f.dm1->QbAgreement->Open();
+    QCOMPARE(f.dm1->QbAgreement->RecordCount(), int(shown.size()));
+    f.dm1->QbAgreement->Refresh();
+    QCOMPARE(f.dm1->QbAgreement->RecordCount(), int(shown.size()));
+    Q_UNUSED(payment);
+}
+
+void TestJournal::unsafeListTextRefused()
+{
+    const QString table = QStringLiteral("Agreement"), key = QStringLiteral("ID_Agreement");
+    for (const QString& text :
+         {QStringLiteral("Select * From Agreement) x Union Select * From (Select * From Agreement"),
+          QStringLiteral("Select * From Agreement /* open comment"),
+          QStringLiteral("Select * From Agreement; Select * From Agreement"),
+          QStringLiteral("Select * From Agreement Where Score_Num = 'open")})
+        QVERIFY_THROWS_EXCEPTION(DbError, TDM1::RestrictedListText(text, table, key));
+    const QString inner = QStringLiteral("Select * From Agreement -- note");
+    const QString restricted = TDM1::RestrictedListText(inner, table, key);
+    QCOMPARE(TDM1::UnrestrictedListText(restricted, table, key), inner);
+    QCOMPARE(TDM1::RestrictedListText(restricted, table, key), restricted);
+}
+
+// --- agreements ----------------------------------------------------------------------
+
+void TestJournal::firstAgreement_data()
+{
+    QTest::addColumn<bool>("autoNumber");
+    QTest::addColumn<bool>("calcNum");
+    QTest::addColumn<bool>("formatScore");
+    QTest::newRow("defaults") << true << true << true;
+    QTest::newRow("numbering off") << false << false << false;
+    QTest::newRow("trailing rule") << true << false << false;
+}
+
+void TestJournal::firstAgreement()
+{
+    QFETCH(bool, autoNumber);
+    QFETCH(bool, calcNum);
+    QFETCH(bool, formatScore);
+    JournalFixture f;
+    f.settings->cbAutoNumber = autoNumber;
+    f.settings->cbCalcNum = calcNum;
+    f.settings->cbFormatScore = formatScore;
+    f.start();
+    Dataset& list = *f.dm1->QbAgreement;
+    list.Append();
+    QCOMPARE(field(list, QStringLiteral("Score_Num")), QStringLiteral("1"));
+    QCOMPARE(field(list, QStringLiteral("Agreement_Num")), QStringLiteral("1"));
+    QCOMPARE(list.FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger(), 3);
+    QCOMPARE(list.FieldByName(QStringLiteral("Days_Before")).AsInteger(), 7);
+    QCOMPARE(list.FieldByName(QStringLiteral("Days_After")).AsInteger(), 5);
+    QVERIFY(list.FieldByName(QStringLiteral("fAutoCalc")).AsBoolean());
+    list.Post();
+    const QVariant key = list.FieldByName(QStringLiteral("ID_Agreement")).Value();
+    QVERIFY(key.toInt() > 0);
+    QCOMPARE(f.value(QStringLiteral("SELECT Number FROM Agreement WHERE ID_Agreement = ?"), {key})
+                 .toInt(),
+             1);
+    QCOMPARE(f.value(QStringLiteral("SELECT Barcode FROM Agreement WHERE ID_Agreement = ?"), {key})
+                 .toString(),
+             QStringLiteral("4821031000001"));
+    QCOMPARE(f.events(),
+             QStringList{QStringLiteral("agreement 1 %1 1 | %2 |")
+                             .arg(key.toString(), QDate::currentDate().toString("dd.MM.yyyy"))});
+}
+
+void TestJournal::invoiceNumbering_data()
+{
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<bool>("calcNum");
+    QTest::addColumn<bool>("formatScore");
+    QTest::addColumn<bool>("numScore");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("numbers"); // invoice, contract, act
+    QTest::newRow("trailing number, copied") << "A-0099" << false << false << true << QString()
+                                             << QStringList{"A-0100", "A-0100", "A-0100"};
+    QTest::newRow("trailing number, not copied")
+        << "A-0099" << false << false << false << QString() << QStringList{"A-0100", "", ""};
+    QTest::newRow("typed number stays")
+        << "A-0099" << false << false << true << "X-5" << QStringList{"X-5", "X-5", "X-5"};
+    QTest::newRow("template from the newest key")
+        << "whatever" << true << true << false << QString() << QStringList{"42/03/07", "", ""};
+}
+
+void TestJournal::invoiceNumbering()
+{
+    QFETCH(QString, previous);
+    QFETCH(bool, calcNum);
+    QFETCH(bool, formatScore);
+    QFETCH(bool, numScore);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, numbers);
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"));
+    // The newest agreement of the firm has the key 41.
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (ID_Agreement, Score_Num, Reg_Firm) VALUES "
+                              "(41, ?, ?)"),
+               {previous, firm});
+    f.settings->cbCalcNum = calcNum;
+    f.settings->cbFormatScore = formatScore;
+    f.settings->cbNumScore = numScore;
+    f.settings->cbFormat1 = RoleRunningNumber;
+    f.settings->cbFormat2 = RoleMonth;
+    f.settings->cbFormat3 = RoleDepartment;
+    f.settings->edUniqueCode = QStringLiteral("07");
+    f.start();
+    f.dm1->FilterRegFirm = firm;
+    Dataset& list = *f.dm1->QbAgreement;
+    list.Append();
+    QCOMPARE(list.FieldByName(QStringLiteral("Reg_Firm")).AsInteger(), firm);
+    list.FieldByName(QStringLiteral("Score_Num")).setAsString(typed);
+    list.FieldByName(QStringLiteral("Agreement_Num")).Clear();
+    list.FieldByName(QStringLiteral("Score_Date")).setAsDateTime(QDateTime(QDate(2025, 3, 10), {}));
+    list.Post();
+    QCOMPARE((QStringList{field(list, "Score_Num"), field(list, "Agreement_Num"),
+                          field(list, "Akt_Num")}),
+             numbers);
+}
+
+void TestJournal::failedNumberingAbortsPost()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"));
+    f.addAgreement(QString(), firm); // no invoice number to continue
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    f.dm1->FilterRegFirm = firm;
+    Dataset& list = *f.dm1->QbAgreement;
+    list.Append();
+    QVERIFY_THROWS_EXCEPTION(ConversionError, list.Post());
+    QCOMPARE(list.State(), DatasetState::Insert);
+    list.Cancel();
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 1);
+    QVERIFY(f.events().isEmpty());
+}
+
+void TestJournal::registrationNumberPerFirm()
+{
+    JournalFixture f;
+    const int first = f.addFirm(QStringLiteral("Перша"));
+    const int second = f.addFirm(QStringLiteral("Друга"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    QList<int> numbers;
+    for (int firm : {first, first, second, first}) {
+        dm1.FilterRegFirm = firm;
+        postAgreement(dm1, {{"Reg_Firm", firm}, {"Score_Num", "N"}});
+        numbers.append(dm1.QbAgreement->FieldByName(QStringLiteral("Number")).AsInteger());
+    }
+    QCOMPARE(numbers, (QList<int>{1, 2, 1, 3}));
+}
+
+void TestJournal::barcodeBlock_data()
+{
+    QTest::addColumn<QString>("firmCode");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QStringList>("barcodes");
+    QTest::newRow("firm code") << "12345678"
+                               << "00"
+                               << QStringList{"4821031000001", "1045678000001", "1045678000002"};
+    QTest::newRow("department 7") << "00045678"
+                                  << "7"
+                                  << QStringList{"4821031000001", "1745678000001", "1745678000002"};
+    QTest::newRow("short firm code")
+        << "1234"
+        << "00" << QStringList{"4821031000001", "4821031000002", "4821031000003"};
+}
+
+// The first agreement of an empty list takes the default block; the next ones
+// the block of their executor firm's code.
+void TestJournal::barcodeBlock()
+{
+    QFETCH(QString, firmCode);
+    QFETCH(QString, department);
+    QFETCH(QStringList, barcodes);
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"), firmCode);
+    f.settings->edUniqueCode = department;
+    f.start();
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        postAgreement(*f.dm1, {{"Reg_Firm", firm}, {"Score_Num", QString::number(i)}});
+        made.append(field(*f.dm1->QbAgreement, QStringLiteral("Barcode")));
+    }
+    QCOMPARE(made, barcodes);
+}
+
+void TestJournal::editKeepsNumbers()
+{
+    JournalFixture f;
+    f.start();
+    Dataset& list = *f.dm1->QbAgreement;
+    postAgreement(*f.dm1);
+    const QStringList before = {field(list, "Score_Num"), field(list, "Number"),
+                                field(list, "Barcode")};
+    const QVariant key = list.FieldByName(QStringLiteral("ID_Agreement")).Value();
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Edited = ? WHERE ID_Agreement = ?"),
+               {QDateTime(QDate(2000, 1, 1), {}), key});
+    list.Edit();
+    list.FieldByName(QStringLiteral("Note")).setAsString(QStringLiteral("змінено"));
+    list.Post();
+    QCOMPARE((QStringList{field(list, "Score_Num"), field(list, "Number"), field(list, "Barcode")}),
+             before);
+    QVERIFY(f.value(QStringLiteral("SELECT Edited FROM Agreement WHERE ID_Agreement = ?"), {key})
+                .toString()
+                .startsWith(QString::number(QDate::currentDate().year())));
+}
+
+void TestJournal::calculatedFields()
+{
+    JournalFixture f;
+    const int category = f.insert(QStringLiteral("INSERT INTO AgrTree (ID_Primary, Name) VALUES "
+                                                 "(0, 'Землевпорядкування')"),
+                                  {}, QStringLiteral("ID_AgrTree"));
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full, Sum_Real, Area, "
+                              "ID_AgrTree) VALUES ('1', 1000, 0, 25000, ?), ('2', 1000, -5, 0, 0), "
+                              "('3', 1000, 800, 0, 0)"),
+               {category});
+    f.start();
+    Dataset& list = *f.dm1->QbAgreement;
+    QCOMPARE(column(list, QStringLiteral("Summ")), (QStringList{"1000", "1000", "800"}));
+    list.First();
+    QCOMPARE(list.FieldByName(QStringLiteral("S")).AsFloat(), 2.5);
+    QCOMPARE(field(list, QStringLiteral("AgrTree")), QStringLiteral("Землевпорядкування"));
+}
+
+namespace {
+
+// One workstation numbering agreements of a firm in its own transactions.
+class NumberingWorkstation : public QThread
+{
+public:
+    NumberingWorkstation(Connection::Params params, int firm, int rounds)
+        : m_params(std::move(params)), m_firm(firm), m_rounds(rounds)
+    {}
+    QString failure;
+
+protected:
+    void run() override
+    {
+        try {
+            auto db = Connection::open(m_params);
+            for (int i = 0; i < m_rounds; ++i) {
+                Transaction transaction(*db);
+                const int number = JournalNumbers::nextRegistrationNumber(*db, m_firm);
+                const QString score =
+                    IncrementTrailingNumber(JournalNumbers::newestScoreNumber(*db, m_firm));
+                const qint64 barcode = JournalNumbers::nextBarcode(*db, 4821031000000);
+                QThread::msleep(2); // let the other workstation try meanwhile
+                db->exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Number, Score_Num, "
+                                        "Barcode) VALUES (?, ?, ?, ?)"),
+                         {m_firm, number, score, QString::number(barcode)});
+                transaction.commit();
+            }
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+
+private:
+    Connection::Params m_params;
+    int m_firm;
+    int m_rounds;
+};
+
+} // namespace
+
+void TestJournal::concurrentNumbering()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"));
+    f.addAgreement(QStringLiteral("R-000"), firm);
+    constexpr int rounds = 15;
+    NumberingWorkstation first(f.params, firm, rounds), second(f.params, firm, rounds);
+    first.start();
+    second.start();
+    QVERIFY(first.wait(60000) && second.wait(60000));
+    QCOMPARE(first.failure, QString());
+    QCOMPARE(second.failure, QString());
+    for (const char* columnName : {"Number", "Score_Num", "Barcode"}) {
+        const QString sql = QStringLiteral("SELECT COUNT(DISTINCT %1) FROM Agreement WHERE "
+                                           "Reg_Firm = ? AND Number IS NOT NULL")
+                                .arg(QLatin1String(columnName));
+        QCOMPARE(f.value(sql, {firm}).toInt(), 2 * rounds);
+    }
+}
+
+namespace {
+
+// An agreement with one row in every detail table, posted through the module.
+int agreementWithDetails(JournalFixture& f)
+{
+    TDM1& dm1 = *f.dm1;
+    postAgreement(dm1, {{"Score_Num", "D-1"}, {"Cust_Name", "Петренко"}});
+    const int key = dm1.QbAgreement->FieldByName(QStringLiteral("ID_Agreement")).AsInteger();
+    dm1.TbAgrObject->Append();
+    dm1.TbAgrObject->FieldByName(QStringLiteral("Address")).setAsString(QStringLiteral("с. Липи"));
+    dm1.TbAgrObject->Post();
+    for (Dataset* d : {dm1.TbAgrUser, dm1.TbAgrService, dm1.TbAgrDoc, dm1.TbAgrPlan}) {
+        d->Append();
+        d->Post();
+    }
+    dm1.TbAgrVisit->Append();
+    dm1.TbAgrVisit->FieldByName(QStringLiteral("ID_TypeVisit")).setAsInteger(1);
+    dm1.TbAgrVisit->Post();
+    dm1.TbAgrTask->Append();
+    dm1.TbAgrTask->FieldByName(QStringLiteral("NamePeople")).setAsString(QStringLiteral("Коваль"));
+    dm1.TbAgrTask->Post();
+    f.db->exec(QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (1, ?)"),
+               {key});
+    return key;
+}
+
+QList<int> detailCounts(JournalFixture& f, int key)
+{
+    QList<int> counts;
+    for (const char* table : {"AgrObject", "AgrUser", "AgrService", "AgrVisit", "AgrDoc", "AgrTask",
+                              "AgrPlan", "AgrPayLnk"})
+        counts.append(
+            f.count(QLatin1String(table) + QStringLiteral(" WHERE ID_Agreement = ?"), {key}));
+    return counts;
+}
+
+} // namespace
+
+void TestJournal::deleteForGood()
+{
+    JournalFixture f;
+    f.start();
+    const int key = agreementWithDetails(f);
+    QCOMPARE(detailCounts(f, key), (QList<int>{1, 1, 1, 1, 1, 1, 1, 1}));
+    int estimates = 0;
+    f.dm1->DeleteAgreementEstimates = [&] { ++estimates; };
+    f.dm1->QbAgreement->Delete();
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE ID_Agreement = ?"), {key}), 0);
+    // Tasks, plan stages and payment links stay, as the rule lists them.
+    QCOMPARE(detailCounts(f, key), (QList<int>{0, 0, 0, 0, 0, 1, 1, 1}));
+    QCOMPARE(estimates, 1);
+    QCOMPARE(f.events().last(), QStringLiteral("agreement 3 %1 D-1 | %2 | Петренко")
+                                    .arg(key)
+                                    .arg(QDate::currentDate().toString("dd.MM.yyyy")));
+}
+
+void TestJournal::failedCascadeLeavesEverything()
+{
+    JournalFixture f;
+    f.start();
+    const int key = agreementWithDetails(f);
+    const int logged = int(f.events().size());
+    f.dm1->DeleteAgreementEstimates = [] { throw DbError(QStringLiteral("кошторис зайнятий")); };
+    QVERIFY_THROWS_EXCEPTION(DbError, f.dm1->QbAgreement->Delete());
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE ID_Agreement = ?"), {key}), 1);
+    QCOMPARE(detailCounts(f, key), (QList<int>{1, 1, 1, 1, 1, 1, 1, 1}));
+    QCOMPARE(int(f.events().size()), logged);
+}
+
+// --- payments and tax invoices -----------------------------------------------------------
+
+void TestJournal::paymentLink_data()
+{
+    QTest::addColumn<double>("sumFull");
+    QTest::addColumn<double>("sumReal");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("paymentSum");
+    QTest::addColumn<bool>("fPay");
+    QTest::newRow("part payment") << 1000.0 << 0.0 << 400.0 << 400.0 << false;
+    QTest::newRow("exact payment") << 1000.0 << 0.0 << 1000.0 << 1000.0 << true;
+    QTest::newRow("over payment") << 1000.0 << 0.0 << 1500.0 << 1000.0 << true;
+    QTest::newRow("real sum counts") << 1000.0 << 600.0 << 700.0 << 600.0 << true;
+}
+
+void TestJournal::paymentLink()
+{
+    QFETCH(double, sumFull);
+    QFETCH(double, sumReal);
+    QFETCH(double, paid);
+    QFETCH(double, paymentSum);
+    QFETCH(bool, fPay);
+    JournalFixture f;
+    const int agreement =
+        f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full, Sum_Real, Termin) "
+                                "VALUES ('1', ?, ?, 10)"),
+                 {sumFull, sumReal}, QStringLiteral("ID_Agreement"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    dm1.QbPayment->Append();
+    dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(paid);
+    dm1.QbPayment->FieldByName(QStringLiteral("PaymentDate"))
+        .setAsDateTime(QDateTime(QDate(2024, 5, 1), {}));
+    dm1.QbPayment->Post();
+    dm1.TbPaymentLnk->Append();
+    dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(agreement);
+    dm1.TbPaymentLnk->Post();
+    QCOMPARE(f.value(QStringLiteral("SELECT Payment_Sum FROM Agreement")).toDouble(), paymentSum);
+    QCOMPARE(f.value(QStringLiteral("SELECT fPay FROM Agreement")).toInt() == 1, fPay);
+    Dataset& list = *dm1.QbAgreement;
+    QCOMPARE(list.FieldByName(QStringLiteral("Termin_Date")).AsDateTime(),
+             QDateTime(QDate(2024, 5, 11), {}));
+    QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2 %1 ").arg(agreement)));
+}
+
+void TestJournal::paymentLinkedToTwoAgreements()
+{
+    JournalFixture f;
+    const int small = f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full) VALUES "
+                                              "('1', 300)"),
+                               {}, QStringLiteral("ID_Agreement"));
+    const int large = f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full) VALUES "
+                                              "('2', 800)"),
+                               {}, QStringLiteral("ID_Agreement"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    dm1.QbPayment->Append();
+    dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(500);
+    dm1.QbPayment->Post();
+    for (int agreement : {small, large}) {
+        dm1.TbPaymentLnk->Append();
+        dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(agreement);
+        dm1.TbPaymentLnk->Post();
+    }
+    QSqlQuery rows = f.db->query(
+        QStringLiteral("SELECT Payment_Sum, fPay FROM Agreement ORDER BY ID_Agreement"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toDouble(), 300.0);
+    QCOMPARE(rows.value(1).toInt(), 1);
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toDouble(), 500.0);
+    QVERIFY(rows.value(1).isNull());
+    // A refresh of the links books the current link's payment again.
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Payment_Sum = 1"));
+    rows.finish();
+    dm1.QbAgreement->Refresh();
+    qDebug() << "links" << dm1.TbPaymentLnk->RecordCount() << dm1.TbPaymentLnk->FieldByName("ID_Agreement").AsInteger() << dm1.QbAgreement->RecordCount();
+    dm1.TbPaymentLnk->Refresh();
+    qDebug() << "after" << dm1.QbAgreement->FieldByName("Payment_Sum").AsFloat() << dm1.QbAgreement->FieldByName("ID_Agreement").AsInteger();
+    // The current link is the second one: only its agreement is written again.
+    QCOMPARE(f.value(QStringLiteral("SELECT SUM(Payment_Sum) FROM Agreement")).toDouble(), 501.0);
+}
+
+void TestJournal::deletingPaymentClearsAgreements()
+{
+    JournalFixture f;
+    for (int i = 0; i < 2; ++i)
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full, fPay) VALUES (?, "
+                                  "100, 1)"),
+                   {QString::number(i)});
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    dm1.QbPayment->Append();
+    dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(100);
+    dm1.QbPayment->FieldByName(QStringLiteral("Number")).setAsString(QStringLiteral("17"));
+    dm1.QbPayment->Post();
+    for (dm1.QbAgreement->First(); !dm1.QbAgreement->Eof(); dm1.QbAgreement->Next()) {
+        dm1.TbPaymentLnk->Append();
+        dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement"))
+            .setValue(dm1.QbAgreement->FieldByName(QStringLiteral("ID_Agreement")).Value());
+        dm1.TbPaymentLnk->Post();
+    }
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Payment_Sum = 100")), 2);
+    const int payment = dm1.QbPayment->FieldByName(QStringLiteral("ID_AgrPay")).AsInteger();
+    const qsizetype before = f.events().size();
+    dm1.QbPayment->Delete();
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 0);
+    QCOMPARE(f.count(QStringLiteral("AgrPayLnk")), 0);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Payment_Sum IS NULL AND Payment_Date IS NULL "
+                                    "AND Termin_Date IS NULL AND fPay = 1")),
+             2);
+    // The payment order's row comes before the changes its links make.
+    const QStringList logged = f.events().mid(before);
+    QCOMPARE(logged.first(), QStringLiteral("agrpay 3 %1 17 | %2")
+                                 .arg(payment)
+                                 .arg(QDate::currentDate().toString("dd.MM.yyyy")));
+    QCOMPARE(logged.size(), 3);
+}
+
+void TestJournal::taxInvoiceNumbers()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"));
+    const int person = f.addPerson(QStringLiteral("Бухгалтер"));
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm, Reg_People) VALUES "
+                              "('1', ?, ?)"),
+               {firm, person});
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    Dataset& invoices = *dm1.QbTaxBlank;
+    invoices.Append();
+    QCOMPARE(field(invoices, QStringLiteral("Number")), QStringLiteral("1"));
+    QCOMPARE(invoices.FieldByName(QStringLiteral("Reg_Firm")).AsInteger(), firm);
+    QCOMPARE(invoices.FieldByName(QStringLiteral("Reg_People")).AsInteger(), person);
+    invoices.FieldByName(QStringLiteral("Number")).setAsString(QStringLiteral("0099"));
+    invoices.Post();
+    invoices.Append();
+    QCOMPARE(invoices.FieldByName(QStringLiteral("Reg_Firm")).AsInteger(), firm);
+    invoices.FieldByName(QStringLiteral("Number")).Clear();
+    invoices.Post();
+    QCOMPARE(field(invoices, QStringLiteral("Number")), QStringLiteral("0100"));
+    invoices.Append();
+    invoices.FieldByName(QStringLiteral("Number")).setAsString(QStringLiteral("7"));
+    invoices.Post();
+    QCOMPARE(field(invoices, QStringLiteral("Number")), QStringLiteral("7"));
+}
+
+void TestJournal::taxInvoiceWithoutPredecessorFails()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO AgrTax (Number) VALUES ('')"));
+    f.start();
+    Dataset& invoices = *f.dm1->QbTaxBlank;
+    invoices.Append();
+    invoices.FieldByName(QStringLiteral("Number")).Clear();
+    QVERIFY_THROWS_EXCEPTION(ConversionError, invoices.Post());
+    QCOMPARE(invoices.State(), DatasetState::Insert);
+    invoices.Cancel();
+    QCOMPARE(f.count(QStringLiteral("AgrTax")), 1);
+}
+
+void TestJournal::linkDisplayFields()
+{
+    JournalFixture f;
+    const int agreement = f.insert(
+        QStringLiteral("INSERT INTO Agreement (Score_Num, Cust_Name, Sum_Full, Sum_Real) VALUES "
+                       "('S-5', 'Петренко', 900, 700)"),
+        {}, QStringLiteral("ID_Agreement"));
+    const int payment =
+        f.insert(QStringLiteral("INSERT INTO AgrPay (Number, Summ, Firm_Name, "
+                                "ID_TypeOrder, fDelete) VALUES ('П-3', 250, 'Банк', "
+                                "1, 1)"),
+                 {}, QStringLiteral("ID_AgrPay"));
+    f.db->exec(QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
+               {payment, agreement});
+    const int invoice = f.insert(QStringLiteral("INSERT INTO AgrTax (Number) VALUES ('T-1')"), {},
+                                 QStringLiteral("ID_AgrTax"));
+    f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
+               {invoice, payment});
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), payment));
+    QCOMPARE(field(*dm1.QbPayment, QStringLiteral("TypeOrder")), QStringLiteral("видатковий"));
+    QCOMPARE(field(*dm1.TbPaymentLnk, QStringLiteral("Score_num")), QStringLiteral("S-5"));
+    QCOMPARE(dm1.TbPaymentLnk->FieldByName(QStringLiteral("Summ")).AsFloat(), 700.0);
+    // The tax invoice's link shows its payment order, soft-deleted as it is.
+    QCOMPARE(field(*dm1.TbTaxBlankLnk, QStringLiteral("Number")), QStringLiteral("П-3"));
+    QCOMPARE(field(*dm1.TbTaxBlankLnk, QStringLiteral("Firm_Name")), QStringLiteral("Банк"));
+    QCOMPARE(field(*dm1.TtPaymentLnk, QStringLiteral("Cust_Name")), QStringLiteral("Петренко"));
+    QCOMPARE(dm1.TtPaymentLnk->FieldByName(QStringLiteral("Summ")).AsFloat(), 900.0);
+    dm1.TaPayment->Open();
+    QCOMPARE(field(*dm1.TaPayment, QStringLiteral("TypeOrder")), QStringLiteral("приймання"));
+}
+
+// --- audit -----------------------------------------------------------------------------------
+
+void TestJournal::agreementAudit_data()
+{
+    QTest::addColumn<QString>("changedField");
+    QTest::addColumn<QString>("newValue");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("nothing changed") << QString() << QString() << QString();
+    QTest::newRow("print mark only") << "Flag"
+                                     << "*" << QString();
+    QTest::newRow("note") << "Note"
+                          << "новий текст"
+                          << "125 | 05.03.2008 | Петренко І. П.";
+}
+
+void TestJournal::agreementAudit()
+{
+    QFETCH(QString, changedField);
+    QFETCH(QString, newValue);
+    QFETCH(QString, logged);
+    JournalFixture f;
+    const int key = f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, "
+                                            "Cust_Name) VALUES ('125', ?, 'Петренко І. П.')"),
+                             {QDateTime(QDate(2008, 3, 5), {})}, QStringLiteral("ID_Agreement"));
+    f.start();
+    Dataset& list = *f.dm1->QbAgreement;
+    list.Edit();
+    if (!changedField.isEmpty())
+        list.FieldByName(changedField).setAsString(newValue);
+    list.Post();
+    const QStringList expected =
+        logged.isEmpty() ? QStringList()
+                         : QStringList{QStringLiteral("agreement 2 %1 %2").arg(key).arg(logged)};
+    QCOMPARE(f.events(), expected);
+}
+
+void TestJournal::paymentStampOnlyWritesNothing()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO AgrPay (Number) VALUES ('1')"));
+    f.start();
+    f.dm1->QbPayment->Edit();
+    f.dm1->QbPayment->Post();
+    QVERIFY(f.events().isEmpty());
+}
+
+// The main window logs soft deletions and restorations itself, with the tag
+// of the page.
+void TestJournal::softDeleteAndRestoreRows()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO AgrTax (Number, Cust_Name) VALUES ('T-9', 'ТОВ Лан')"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    const int key = dm1.QbTaxBlank->FieldByName(QStringLiteral("ID_AgrTax")).AsInteger();
+    dm1.WriteEventEdit(QStringLiteral("agrtax"), 3);
+    dm1.WriteEventEdit(QStringLiteral("agrtax"), 5);
+    dm1.WriteEventEdit(QStringLiteral("other"), 5);
+    dm1.WriteEventEdit(QStringLiteral("other"), 2);
+    QCOMPARE(f.events(), (QStringList{QStringLiteral("agrtax 3 %1 T-9 | ТОВ Лан").arg(key),
+                                      QStringLiteral("agrtax 5 %1 T-9 | ТОВ Лан").arg(key),
+                                      QStringLiteral("other 5")}));
+    QCOMPARE(f.value(QStringLiteral("SELECT MIN(ID_EventUser) FROM EventEdit")).toInt(),
+             f.dm2->RunId);
+}
+
+void TestJournal::longNoteIsCut()
+{
+    JournalFixture f;
+    f.start();
+    const QString name(300, QChar(u'Ж'));
+    postAgreement(*f.dm1, {{"Score_Num", "L-1"}, {"Cust_Name", name.left(250)}});
+    const QString note = f.value(QStringLiteral("SELECT Note FROM EventEdit")).toString();
+    QCOMPARE(note.size(), 200);
+    QVERIFY(note.startsWith(QStringLiteral("L-1 | ")));
+}
+
+// --- services -----------------------------------------------------------------------------------
+
+void TestJournal::findOrAddPeople_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // tax, code, family, serial, number
+    QTest::addColumn<QString>("found");         // family of the person found; "" appends; "0" none
+    QTest::newRow("tax code") << QStringList{"1234567890", "", "Інший", "", ""} << "Податковий";
+    QTest::newRow("9-character tax code skipped")
+        << QStringList{"123456789", "", "", "", ""} << "0";
+    QTest::newRow("passport, any letter case")
+        << QStringList{"", "", "Інший", "ab", "123456"} << "Паспортний Латиниця";
+    QTest::newRow("code and family")
+        << QStringList{"", "3200000000", "однофамілець", "", ""} << "Однофамілець";
+    QTest::newRow("family only") << QStringList{"", "", "  Дем'ян  ", "", ""} << "Дем'ян";
+    QTest::newRow("empty family") << QStringList{"", "", "", "", ""} << "0";
+    QTest::newRow("new person") << QStringList{"", "", "Новенький", "", ""} << "";
+}
+
+void TestJournal::findOrAddPeople()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, found);
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO People (Family, Taxcode) VALUES ('Податковий', "
+                              "'1234567890')"));
+    f.db->exec(QStringLiteral("INSERT INTO People (Family, Pas_Serial, Pas_Number) VALUES "
+                              "('Паспортний', 'АБ', '123456')"));
+    f.db->exec(QStringLiteral("INSERT INTO People (Family, Pas_Serial, Pas_Number) VALUES "
+                              "('Паспортний Латиниця', 'AB', '123456')"));
+    f.db->exec(QStringLiteral("INSERT INTO People (Family, ID_Kuatu) VALUES ('Однофамілець', "
+                              "'9999999999'), ('Однофамілець', '3200000000'), ('Дем''ян', NULL)"));
+    f.start();
+    const int before = f.count(QStringLiteral("People"));
+    const int id = f.dm1->FindOrAddPeople(arguments[0], arguments[1], arguments[2], "вул. Шевченка",
+                                          arguments[3], arguments[4], "", "", 1);
+    if (found == QLatin1String("0")) {
+        QCOMPARE(id, 0);
+        QCOMPARE(f.count(QStringLiteral("People")), before);
+        return;
+    }
+    QVERIFY(id > 0);
+    if (found.isEmpty()) {
+        QCOMPARE(f.count(QStringLiteral("People")), before + 1);
+        QCOMPARE(f.value(QStringLiteral("SELECT Family2 FROM People WHERE ID_People = ?"), {id})
+                     .toString(),
+                 NamesToDative(arguments[2]));
+        QCOMPARE(id, f.value(QStringLiteral("SELECT MAX(ID_People) FROM People")).toInt());
+        return;
+    }
+    QCOMPARE(f.count(QStringLiteral("People")), before);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Family FROM People WHERE ID_People = ?"), {id}).toString(),
+        found);
+    if (arguments[1] == QLatin1String("3200000000"))
+        QCOMPARE(f.value(QStringLiteral("SELECT ID_Kuatu FROM People WHERE ID_People = ?"), {id})
+                     .toString(),
+                 arguments[1]);
+}
+
+void TestJournal::findOrAddFirm_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // firm code, code, name
+    QTest::addColumn<QString>("found");
+    QTest::newRow("firm code") << QStringList{"12345678", "", "Інша"} << "Кодова";
+    QTest::newRow("7-character code skipped") << QStringList{"1234567", "", "Нова фірма"} << "";
+    QTest::newRow("code and name") << QStringList{"", "3200000000", "тезка"} << "Тезка";
+    QTest::newRow("short name") << QStringList{"", "", "Коротка"} << "Довга назва";
+    QTest::newRow("empty name") << QStringList{"", "", ""} << "0";
+    QTest::newRow("long name") << QStringList{"", "", QString(150, QChar(u'Ф'))} << "";
+}
+
+void TestJournal::findOrAddFirm()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, found);
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO Firm (Name_Who, ID_Code) VALUES ('Кодова', "
+                              "'12345678')"));
+    f.db->exec(QStringLiteral("INSERT INTO Firm (Name_Who, ID_Kuatu) VALUES ('Тезка', "
+                              "'1111111111'), ('Тезка', '3200000000')"));
+    f.db->exec(QStringLiteral("INSERT INTO Firm (Name_Who, Name_Small) VALUES ('Довга назва', "
+                              "'Коротка')"));
+    f.start();
+    const int before = f.count(QStringLiteral("Firm"));
+    const int id = f.dm1->FindOrAddFirm(arguments[0], arguments[1], arguments[2], "", "");
+    if (found == QLatin1String("0")) {
+        QCOMPARE(id, 0);
+        QCOMPARE(f.count(QStringLiteral("Firm")), before);
+        return;
+    }
+    QVERIFY(id > 0);
+    if (found.isEmpty()) {
+        QCOMPARE(f.count(QStringLiteral("Firm")), before + 1);
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT Name_Who FROM Firm WHERE ID_Firm = ?"), {id}).toString(),
+            arguments[2]);
+        QCOMPARE(f.value(QStringLiteral("SELECT Name_Small FROM Firm WHERE ID_Firm = ?"), {id})
+                     .toString(),
+                 arguments[2].left(100));
+        return;
+    }
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Name_Who FROM Firm WHERE ID_Firm = ?"), {id}).toString(),
+        found);
+}
+
+void TestJournal::seekLike_data()
+{
+    QTest::addColumn<QString>("columnName");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("apostrophe") << "Family"
+                                << "Дем'ян" << 1;
+    QTest::newRow("other letter case") << "family"
+                                       << "ДЕМ'ЯН" << 1;
+    QTest::newRow("pattern") << "Family"
+                             << "Пет%" << 2;
+    QTest::newRow("quote stays a value") << "Family"
+                                         << "' Or 1=1 --" << 0;
+}
+
+void TestJournal::seekLike()
+{
+    QFETCH(QString, columnName);
+    QFETCH(QString, value);
+    QFETCH(int, rows);
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO People (Family) VALUES ('Дем''ян'), ('Петренко'), "
+                              "('Петрук')"));
+    f.start();
+    QCOMPARE(f.dm1->SeekPeopleLike(columnName, value), rows > 0);
+    QCOMPARE(f.dm1->QsPeople->RecordCount(), rows);
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             f.dm1->SeekPeopleLike(QStringLiteral("1=1 Or Family"), value));
+    QVERIFY(!f.dm1->SeekFirmLike(QStringLiteral("Name_Who"), value));
+}
+
+void TestJournal::treeBranchIds_data()
+{
+    QTest::addColumn<QString>("tree"); // "key:parent" pairs
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<int>("agreements");
+    const QString tree = QStringLiteral("5:0 7:5 9:5 11:7 12:0");
+    QTest::newRow("branch") << tree << 5 << "5, 7, 9, 11" << 3;
+    QTest::newRow("leaf") << tree << 11 << "11" << 1;
+    QTest::newRow("whole tree") << tree << 0 << "0, 5, 12, 7, 9, 11" << 4;
+    QTest::newRow("cycle") << QStringLiteral("5:9 7:5 9:7") << 5 << "5, 7, 9" << 2;
+}
+
+void TestJournal::treeBranchIds()
+{
+    QFETCH(QString, tree);
+    QFETCH(int, top);
+    QFETCH(QString, branch);
+    QFETCH(int, agreements);
+    JournalFixture f;
+    for (const QString& pair : tree.split(u' '))
+        f.db->exec(QStringLiteral("INSERT INTO AgrTree (ID_AgrTree, ID_Primary, Name) VALUES (?, "
+                                  "?, 'к')"),
+                   {pair.section(u':', 0, 0).toInt(), pair.section(u':', 1).toInt()});
+    for (int category : {5, 11, 12, 9})
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, ID_AgrTree, fDelete) VALUES "
+                                  "('a', ?, 1)"),
+                   {category});
+    f.start();
+    QCOMPARE(f.dm1->TreeBranchIds(top), branch);
+    QCOMPARE(f.dm1->TreeAgreementCount(top), agreements);
+}
+
+void TestJournal::detailRules()
+{
+    JournalFixture f;
+    const int person = f.addPerson(QStringLiteral("Виконроб"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    postAgreement(dm1, {{"Reg_People", person}});
+    // Plan stages 1, 2 and 5: the next is 6.
+    for (int number : {1, 2, 5}) {
+        dm1.TbAgrPlan->Append();
+        dm1.TbAgrPlan->FieldByName(QStringLiteral("Number")).setAsInteger(number);
+        dm1.TbAgrPlan->Post();
+    }
+    dm1.TbAgrPlan->Append();
+    QCOMPARE(dm1.TbAgrPlan->FieldByName(QStringLiteral("Number")).AsInteger(), 6);
+    dm1.TbAgrPlan->Cancel();
+    // Work progress: the agreement's staff member first, then the current row's.
+    dm1.TbAgrService->Append();
+    QCOMPARE(dm1.TbAgrService->FieldByName(QStringLiteral("ID_People")).AsInteger(), person);
+    dm1.TbAgrService->FieldByName(QStringLiteral("ID_People")).setAsInteger(person + 100);
+    dm1.TbAgrService->Post();
+    dm1.TbAgrService->Append();
+    QCOMPARE(dm1.TbAgrService->FieldByName(QStringLiteral("ID_People")).AsInteger(), person + 100);
+    dm1.TbAgrService->Cancel();
+    // Template lines are numbered over the whole table.
+    for (const char* name : {"Перший", "Другий"}) {
+        dm1.QbListDoc->Append();
+        dm1.QbListDoc->FieldByName(QStringLiteral("Name")).setAsString(QString::fromUtf8(name));
+        dm1.QbListDoc->Post();
+        dm1.TbListDocLnk->Append();
+        dm1.TbListDocLnk->FieldByName(QStringLiteral("ID_TypeBlank")).setAsInteger(1);
+        dm1.TbListDocLnk->FieldByName(QStringLiteral("NameBlank")).setAsString(QStringLiteral("б"));
+        dm1.TbListDocLnk->Post();
+    }
+    QCOMPARE(f.value(QStringLiteral("SELECT MAX(Number) FROM ListDocLnk")).toInt(), 2);
+    QVERIFY(dm1.TbAgrPlan->FieldByName(QStringLiteral("Created")).AsDateTime().isValid());
+}
+
+void TestJournal::firmDeleteCascades()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Закрита"));
+    const int person = f.addPerson(QStringLiteral("Працівник"));
+    f.db->exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People) VALUES (?, ?)"),
+               {firm, person});
+    f.db->exec(QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) VALUES (?, "
+                              "1, '26000')"),
+               {firm});
+    f.start();
+    QVERIFY(f.dm1->QbFirm->Locate(QStringLiteral("ID_Firm"), firm));
+    QCOMPARE(f.dm1->TbWorking->RecordCount(), 1);
+    f.dm1->QbFirm->Delete();
+    QCOMPARE(f.count(QStringLiteral("Firm")), 0);
+    QCOMPARE(f.count(QStringLiteral("Working")), 0);
+    QCOMPARE(f.count(QStringLiteral("BankScore")), 0);
+}
+
+// --- report access ----------------------------------------------------------------------------
+
+void TestJournal::reportPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("count");
+    QTest::newRow("module and name") << "DM1.QbAgreement" << 2;
+    QTest::newRow("lower case") << "dm1.qbagreement" << 2;
+    QTest::newRow("no dot") << "dm1qbagreement" << 0;
+    QTest::newRow("unknown module") << "dm3.QbAgreement" << 0;
+    QTest::newRow("reference module") << "dm2.TbAccess" << 1;
+    QTest::newRow("catalogue module without it") << "dm4.TbCostSrv" << 0;
+}
+
+void TestJournal::reportPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(int, count);
+    JournalFixture f;
+    f.addAgreement(QStringLiteral("1"), 0);
+    f.addAgreement(QStringLiteral("2"), 0);
+    f.start();
+    QCOMPARE(f.dm1->RecordCount(path), count);
+    QCOMPARE(f.dm1->DataMove(path, 3).toBool(), false);
+}
+
+void TestJournal::emptyFieldValue_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("string") << int(FieldType::String) << QVariant(QString());
+    QTest::newRow("memo") << int(FieldType::Memo) << QVariant(QString());
+    QTest::newRow("boolean") << int(FieldType::Boolean) << QVariant(false);
+    QTest::newRow("integer") << int(FieldType::Integer) << QVariant(0);
+    QTest::newRow("float") << int(FieldType::Float) << QVariant(0);
+    QTest::newRow("date") << int(FieldType::DateTime) << QVariant(0);
+    QTest::newRow("identity") << int(FieldType::AutoInc) << QVariant(0);
+    QTest::newRow("other") << int(FieldType::Unknown) << QVariant();
+}
+
+void TestJournal::emptyFieldValue()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    const QVariant empty = EmptyFieldValue(FieldType(type));
+    QCOMPARE(empty.isNull(), value.isNull());
+    QCOMPARE(empty.typeId(), value.typeId());
+    QCOMPARE(empty, value);
+}
+
+void TestJournal::reportOperations()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num) VALUES ('R-1')"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    for (int area : {500, 1500, 2500}) {
+        dm1.TbAgrObject->Append();
+        dm1.TbAgrObject->FieldByName(QStringLiteral("Area")).setAsInteger(area);
+        dm1.TbAgrObject->Post();
+    }
+    const QString plots = QStringLiteral("dm1.TbAgrObject");
+    QCOMPARE(dm1.FilterData(plots, QStringLiteral("Area > 1000")), false);
+    QCOMPARE(dm1.RecordCount(plots), 2);
+    QCOMPARE(dm1.FilterData(plots, QStringLiteral("  ")), false);
+    QCOMPARE(dm1.RecordCount(plots), 3);
+    // An ADO dataset is not filtered.
+    QCOMPARE(dm1.FilterData(QStringLiteral("dm1.QbAgreement"), QStringLiteral("Number > 5")),
+             false);
+    QCOMPARE(dm1.RecordCount(QStringLiteral("dm1.QbAgreement")), 1);
+    // Empty values by type, and a missing field.
+    const QString list = QStringLiteral("dm1.QbAgreement");
+    QCOMPARE(dm1.GetValue(list, QStringLiteral("Cust_Name")), QVariant(QString()));
+    QCOMPARE(dm1.GetValue(list, QStringLiteral("Termin")), QVariant(0));
+    QCOMPARE(dm1.GetValue(list, QStringLiteral("fPay")), QVariant(false));
+    QCOMPARE(dm1.GetValue(list, QStringLiteral("NoSuchField")), QVariant(false));
+    QCOMPARE(dm1.GetValue(list, QStringLiteral("score_num")), QVariant(QStringLiteral("R-1")));
+    // Moving and searching.
+    QCOMPARE(dm1.DataMove(plots, 6), QVariant(false));
+    QCOMPARE(dm1.DataMove(plots, 3), QVariant(true));
+    QVERIFY(dm1.LocateData(plots, QStringLiteral("Area"), 1500));
+    QCOMPARE(dm1.GetValue(plots, QStringLiteral("Area")).toDouble(), 1500.0);
+    QVERIFY(!dm1.LocateData(plots, QStringLiteral("Area"), 7));
+    dm1.QuerySQL->Close();
+    QVERIFY(dm1.OpenQuerySQL(QStringLiteral("Select * From AgrObject")));
+    QCOMPARE(dm1.DataMove(QStringLiteral("dm1.QuerySQL"), 3), QVariant(false));
+    QVERIFY(dm1.OpenQuerySQL(QStringLiteral("Select * From AgrObject Where Area < 0")));
+    QCOMPARE(dm1.DataMove(QStringLiteral("dm1.QuerySQL"), 3), QVariant(true));
+    // Writing runs the agreement's rules: a change-log row.
+    const qsizetype logged = f.events().size();
+    dm1.SetValue(list, QStringLiteral("Note"), QStringLiteral("з шаблону"));
+    QCOMPARE(f.events().size(), logged + 1);
+    QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2")));
+    QCOMPARE(f.value(QStringLiteral("SELECT Note FROM Agreement")).toString(),
+             QStringLiteral("з шаблону"));
+}
+
+VORN_DB_TEST_MAIN(TestJournal)
+#include "tst_journal.moc"
