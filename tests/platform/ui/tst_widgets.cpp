@@ -141,14 +141,14 @@ struct Journal
 struct WidgetKind
 {
     QString field;
-    std::function<QWidget*(Journal&)> make;
+    std::function<std::unique_ptr<QWidget>(Journal&)> make;
     std::function<QString(QWidget*)> shown;
     std::function<void(QWidget*)> userChange;
 };
 
-template <class W> W* bound(Journal& journal, const QString& field)
+template <class W> std::unique_ptr<W> bound(Journal& journal, const QString& field)
 {
-    auto* widget = new W;
+    auto widget = std::make_unique<W>();
     widget->setDataSource(&journal.source);
     widget->setDataField(field);
     return widget;
@@ -184,7 +184,7 @@ const WidgetKind& widgetKind(const QString& name)
         {QStringLiteral("DbComboBox"),
          {QStringLiteral("City"),
           [](Journal& j) {
-              auto* box = bound<DbComboBox>(j, QStringLiteral("City"));
+              auto box = bound<DbComboBox>(j, QStringLiteral("City"));
               box->setItems(
                   {QStringLiteral("Київ"), QStringLiteral("Львів"), QStringLiteral("Одеса")});
               return box;
@@ -194,7 +194,7 @@ const WidgetKind& widgetKind(const QString& name)
         {QStringLiteral("DbLookupComboBox"),
          {QStringLiteral("ID_TypeState"),
           [](Journal& j) {
-              auto* box = bound<DbLookupComboBox>(j, QStringLiteral("ID_TypeState"));
+              auto box = bound<DbLookupComboBox>(j, QStringLiteral("ID_TypeState"));
               box->setListSource(&j.stateSource);
               box->setKeyField(QStringLiteral("ID_TypeState"));
               box->setListField(QStringLiteral("Name"));
@@ -324,7 +324,7 @@ void TestWidgets::boundWidgetShowsRowAndFollowsScroll()
     QFETCH(QString, empty);
     Journal journal;
     const WidgetKind& k = widgetKind(kind);
-    std::unique_ptr<QWidget> widget(k.make(journal));
+    const std::unique_ptr<QWidget> widget = k.make(journal);
     QCOMPARE(k.shown(widget.get()), first);
     journal.agreements.Next();
     QCOMPARE(k.shown(widget.get()), second);
@@ -360,7 +360,7 @@ void TestWidgets::userChangeEditsAndReachesPost()
     QFETCH(QString, stored);
     Journal journal;
     const WidgetKind& k = widgetKind(kind);
-    std::unique_ptr<QWidget> widget(k.make(journal));
+    const std::unique_ptr<QWidget> widget = k.make(journal);
     widget->show();
     k.userChange(widget.get());
     QCOMPARE(journal.agreements.State(), DatasetState::Edit);
@@ -383,7 +383,7 @@ void TestWidgets::cancelledEditShowsTheRowAgain()
     QFETCH(QString, kind);
     Journal journal;
     const WidgetKind& k = widgetKind(kind);
-    std::unique_ptr<QWidget> widget(k.make(journal));
+    const std::unique_ptr<QWidget> widget = k.make(journal);
     widget->show();
     const QString before = k.shown(widget.get());
     k.userChange(widget.get());
@@ -413,7 +413,7 @@ void TestWidgets::lockedFieldIgnoresTheUser()
     QFETCH(Journal::Lock, lock);
     const WidgetKind& k = widgetKind(kind);
     Journal journal(lock, k.field);
-    std::unique_ptr<QWidget> widget(k.make(journal));
+    const std::unique_ptr<QWidget> widget = k.make(journal);
     widget->show();
     const QString before = k.shown(widget.get());
     k.userChange(widget.get());
@@ -432,24 +432,22 @@ void TestWidgets::numberTextWaitsUntilItIsAValue()
     Journal journal;
     DialogScript script;
     script->answer(mrOk);
-    DbEdit edit;
-    edit.setDataSource(&journal.source);
-    edit.setDataField(QStringLiteral("Summ"));
-    QCOMPARE(edit.text(), QStringLiteral("100,5"));
-    edit.selectAll();
-    TestSupport::typeText(&edit, QStringLiteral("1x"));
+    const auto edit = bound<DbEdit>(journal, QStringLiteral("Summ"));
+    QCOMPARE(edit->text(), QStringLiteral("100,5"));
+    edit->selectAll();
+    TestSupport::typeText(edit.get(), QStringLiteral("1x"));
     QCOMPARE(journal.agreements.FieldByName(QStringLiteral("Summ")).AsFloat(), 1.0);
     // The dataset will not post or move past a text it cannot take.
     QVERIFY_THROWS_EXCEPTION(ConversionError, journal.agreements.Post());
     QVERIFY_THROWS_EXCEPTION(ConversionError, journal.agreements.Next());
     QCOMPARE(journal.agreements.State(), DatasetState::Edit);
     QCOMPARE(journal.agreements.RecNo(), 1);
-    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClick(edit.get(), Qt::Key_Return);
     QCOMPARE(script->shown().size(), 1);
     QCOMPARE(script->shown().first().type, MsgType::Error);
-    QCOMPARE(edit.text(), QStringLiteral("1x")); // left for the user to correct
-    QTest::keyClick(&edit, Qt::Key_Backspace);
-    TestSupport::typeText(&edit, QStringLiteral(",25"));
+    QCOMPARE(edit->text(), QStringLiteral("1x")); // left for the user to correct
+    QTest::keyClick(edit.get(), Qt::Key_Backspace);
+    TestSupport::typeText(edit.get(), QStringLiteral(",25"));
     journal.agreements.Post();
     QCOMPARE(journal.stored(QStringLiteral("Summ")), QStringLiteral("1,25"));
 }
@@ -460,10 +458,8 @@ void TestWidgets::typingIntoAnEmptyJournalInsertsARow()
     journal.connection->exec(QStringLiteral("DELETE FROM Agreement"));
     journal.agreements.Refresh();
     auto grid = shownGrid(journal, {{QStringLiteral("Cust_Name"), QStringLiteral("Замовник")}});
-    DbEdit edit;
-    edit.setDataSource(&journal.source);
-    edit.setDataField(QStringLiteral("Cust_Name"));
-    TestSupport::typeText(&edit, QStringLiteral("Ющенко"));
+    const auto edit = bound<DbEdit>(journal, QStringLiteral("Cust_Name"));
+    TestSupport::typeText(edit.get(), QStringLiteral("Ющенко"));
     QCOMPARE(journal.agreements.State(), DatasetState::Insert);
     QCOMPARE(grid->model()->rowCount(), 1); // the row being inserted
     QCOMPARE(cellText(*grid, 0, 0), QStringLiteral("Ющенко"));
@@ -473,7 +469,7 @@ void TestWidgets::typingIntoAnEmptyJournalInsertsARow()
         journal.connection->scalar(QStringLiteral("SELECT Cust_Name FROM Agreement")).toString(),
         QStringLiteral("Ющенко"));
     QVERIFY(!journal.agreements.FieldByName(QStringLiteral("ID_Agreement")).IsNull());
-    QCOMPARE(edit.text(), QStringLiteral("Ющенко"));
+    QCOMPARE(edit->text(), QStringLiteral("Ющенко"));
 }
 
 void TestWidgets::editShowsDisplayTextUntilFocused()
@@ -506,18 +502,16 @@ void TestWidgets::editShowsDisplayTextUntilFocused()
 void TestWidgets::checkBoxValuesAreConfigurable()
 {
     Journal journal;
-    DbCheckBox box;
-    box.setDataSource(&journal.source);
-    box.setDataField(QStringLiteral("City"));
-    box.setValueChecked(QStringLiteral("Київ"));
-    box.setValueUnchecked(QStringLiteral("Львів"));
-    box.show();
-    QVERIFY(box.isChecked());
+    const auto box = bound<DbCheckBox>(journal, QStringLiteral("City"));
+    box->setValueChecked(QStringLiteral("Київ"));
+    box->setValueUnchecked(QStringLiteral("Львів"));
+    box->show();
+    QVERIFY(box->isChecked());
     journal.agreements.Next(); // Львів
-    QVERIFY(!box.isChecked());
+    QVERIFY(!box->isChecked());
     journal.agreements.First();
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, 6));
-    QVERIFY(!box.isChecked());
+    QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(6, 6));
+    QVERIFY(!box->isChecked());
     journal.agreements.Post();
     QCOMPARE(journal.stored(QStringLiteral("City")), QStringLiteral("Львів"));
 }
@@ -525,19 +519,17 @@ void TestWidgets::checkBoxValuesAreConfigurable()
 void TestWidgets::dateEditKeepsTimeAndEmpties()
 {
     Journal journal;
-    DbDateEdit edit;
-    edit.setDataSource(&journal.source);
-    edit.setDataField(QStringLiteral("Score_Date"));
-    edit.show();
+    const auto edit = bound<DbDateEdit>(journal, QStringLiteral("Score_Date"));
+    edit->show();
     journal.agreements.Next(); // 05.03.2024 10:30
-    QTest::keyClick(&edit, Qt::Key_Up);
+    QTest::keyClick(edit.get(), Qt::Key_Up);
     const Field& date = journal.agreements.FieldByName(QStringLiteral("Score_Date"));
     QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 3, 6), QTime(10, 30)));
-    edit.setSelectedSection(QDateTimeEdit::NoSection);
-    edit.findChild<QLineEdit*>()->selectAll();
-    QTest::keyClick(&edit, Qt::Key_Delete);
+    edit->setSelectedSection(QDateTimeEdit::NoSection);
+    edit->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClick(edit.get(), Qt::Key_Delete);
     QVERIFY(date.IsNull());
-    QVERIFY(!edit.shownDate().isValid());
+    QVERIFY(!edit->shownDate().isValid());
     journal.agreements.Post();
     Dataset fresh(ComponentKind::AdoTable);
     journal.open(fresh, QStringLiteral("Agreement"));
@@ -548,20 +540,18 @@ void TestWidgets::dateEditKeepsTimeAndEmpties()
 void TestWidgets::dateEditTakesATypedDate()
 {
     Journal journal;
-    DbDateEdit edit;
-    edit.setDataSource(&journal.source);
-    edit.setDataField(QStringLiteral("Score_Date"));
-    edit.show();
+    const auto edit = bound<DbDateEdit>(journal, QStringLiteral("Score_Date"));
+    edit->show();
     const Field& date = journal.agreements.FieldByName(QStringLiteral("Score_Date"));
-    edit.setSelectedSection(QDateTimeEdit::DaySection);
-    QTest::keyClicks(&edit, QStringLiteral("15"));
+    edit->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(edit.get(), QStringLiteral("15"));
     QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
     journal.agreements.Cancel();
     journal.agreements.Next();
     journal.agreements.Next(); // no date: the box is empty
-    QCOMPARE(edit.text().trimmed(), QString());
-    QTest::keyClicks(&edit, QStringLiteral("05042024")); // sections advance by themselves
-    QCOMPARE(edit.text(), QStringLiteral("05.04.2024"));
+    QCOMPARE(edit->text().trimmed(), QString());
+    QTest::keyClicks(edit.get(), QStringLiteral("05042024")); // sections advance by themselves
+    QCOMPARE(edit->text(), QStringLiteral("05.04.2024"));
     journal.agreements.Post();
     QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
 }
@@ -570,7 +560,7 @@ void TestWidgets::lookupFollowsItsListReadAgain()
 {
     Journal journal;
     const WidgetKind& k = widgetKind(QStringLiteral("DbLookupComboBox"));
-    std::unique_ptr<QWidget> widget(k.make(journal));
+    const std::unique_ptr<QWidget> widget = k.make(journal);
     journal.agreements.Edit();
     journal.agreements.FieldByName(QStringLiteral("ID_TypeState")).setValue(4);
     QCOMPARE(k.shown(widget.get()), QString()); // no such state yet
@@ -612,12 +602,10 @@ void TestWidgets::gridShowsTheValueBeingTyped()
 {
     Journal journal;
     auto grid = shownGrid(journal);
-    DbEdit edit;
-    edit.setDataSource(&journal.source);
-    edit.setDataField(QStringLiteral("Cust_Name"));
+    const auto edit = bound<DbEdit>(journal, QStringLiteral("Cust_Name"));
     journal.agreements.Next();
-    edit.selectAll();
-    TestSupport::typeText(&edit, QStringLiteral("Їжак"));
+    edit->selectAll();
+    TestSupport::typeText(edit.get(), QStringLiteral("Їжак"));
     const int column = journal.agreements.FieldByName(QStringLiteral("Cust_Name")).Index();
     QCOMPARE(cellText(*grid, 1, column), QStringLiteral("Їжак"));
     journal.agreements.Cancel();
@@ -630,17 +618,15 @@ void TestWidgets::gridStaysWhenTheRowCannotBePosted()
     DialogScript script;
     script->answer(mrOk);
     auto grid = shownGrid(journal);
-    DbEdit edit;
-    edit.setDataSource(&journal.source);
-    edit.setDataField(QStringLiteral("Summ"));
-    edit.selectAll();
-    TestSupport::typeText(&edit, QStringLiteral("1x"));
+    const auto edit = bound<DbEdit>(journal, QStringLiteral("Summ"));
+    edit->selectAll();
+    TestSupport::typeText(edit.get(), QStringLiteral("1x"));
     clickRow(*grid, 2);
     QCOMPARE(script->shown().size(), 1); // the conversion error
     QCOMPARE(journal.agreements.State(), DatasetState::Edit);
     QCOMPARE(journal.agreements.RecNo(), 1);
     QCOMPARE(grid->currentIndex().row(), 0);
-    QCOMPARE(edit.text(), QStringLiteral("1x"));
+    QCOMPARE(edit->text(), QStringLiteral("1x"));
 }
 
 void TestWidgets::gridMultiSelectReportsKeys_data()
