@@ -556,6 +556,7 @@ void TestCatalogue::secondCursorsFollowAnySection()
                                      {"Date", QDateTime(QDate(year, 1, 1), QTime())}});
     dm4.TbService->Refresh();
     const QVariantList names = Fixture::column(dm4.TbService, "Name");
+    QVERIFY(names.contains("2019"));
     QVERIFY(names.indexOf("2019") < names.indexOf("2021"));
 }
 
