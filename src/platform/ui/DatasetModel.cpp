@@ -9,9 +9,8 @@ void DatasetModel::setDataSource(DataSource* source)
 {
     if (m_source == source)
         return;
-    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     connectSource();
     reset();
@@ -21,15 +20,12 @@ void DatasetModel::connectSource()
 {
     if (!m_source)
         return;
-    m_connections = {
-        connect(m_source, &DataSource::activeChanged, this, &DatasetModel::reset),
-        connect(m_source, &DataSource::dataChanged, this, &DatasetModel::reset),
-        connect(m_source, &DataSource::stateChanged, this, &DatasetModel::stateChanged),
-        connect(m_source, &DataSource::recordChanged, this, &DatasetModel::recordChanged),
-        connect(m_source, &DataSource::scrolled, this,
-                [this] { emit currentRowMoved(currentRow()); }),
-        connect(m_source, &QObject::destroyed, this, &DatasetModel::reset),
-    };
+    connect(m_source, &DataSource::activeChanged, this, &DatasetModel::reset);
+    connect(m_source, &DataSource::dataChanged, this, &DatasetModel::reset);
+    connect(m_source, &DataSource::stateChanged, this, &DatasetModel::stateChanged);
+    connect(m_source, &DataSource::recordChanged, this, &DatasetModel::recordChanged);
+    connect(m_source, &DataSource::scrolled, this, [this] { emit currentRowMoved(currentRow()); });
+    connect(m_source, &QObject::destroyed, this, &DatasetModel::reset);
 }
 
 Dataset* DatasetModel::dataset() const

@@ -67,5 +67,4 @@ private:
     DbColumns m_columns;
     bool m_automatic = true;
     int m_rows = 0; // the row count the views were last told
-    QList<QMetaObject::Connection> m_connections;
 };

@@ -12,9 +12,8 @@ void FieldLink::setDataSource(DataSource* source)
 {
     if (m_source == source)
         return;
-    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     connectSource();
     emit editableChanged();
@@ -29,15 +28,13 @@ void FieldLink::connectSource()
         emit editableChanged();
         dataChanged();
     };
-    m_connections = {
-        connect(m_source, &DataSource::activeChanged, this, stateChanged),
-        connect(m_source, &DataSource::stateChanged, this, &FieldLink::editableChanged),
-        connect(m_source, &DataSource::dataChanged, this, &FieldLink::dataChanged),
-        connect(m_source, &DataSource::scrolled, this, &FieldLink::dataChanged),
-        connect(m_source, &DataSource::recordChanged, this, &FieldLink::recordChanged),
-        connect(m_source, &DataSource::updateData, this, &FieldLink::updateData),
-        connect(m_source, &QObject::destroyed, this, stateChanged),
-    };
+    connect(m_source, &DataSource::activeChanged, this, stateChanged);
+    connect(m_source, &DataSource::stateChanged, this, &FieldLink::editableChanged);
+    connect(m_source, &DataSource::dataChanged, this, &FieldLink::dataChanged);
+    connect(m_source, &DataSource::scrolled, this, &FieldLink::dataChanged);
+    connect(m_source, &DataSource::recordChanged, this, &FieldLink::recordChanged);
+    connect(m_source, &DataSource::updateData, this, &FieldLink::updateData);
+    connect(m_source, &QObject::destroyed, this, stateChanged);
 }
 
 void FieldLink::setFieldName(const QString& name)

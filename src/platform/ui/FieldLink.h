@@ -55,5 +55,4 @@ private:
     QPointer<DataSource> m_source;
     QString m_fieldName;
     bool m_writing = false;
-    QList<QMetaObject::Connection> m_connections;
 };
