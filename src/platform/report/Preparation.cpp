@@ -314,11 +314,7 @@ void Preparation::finishPage()
     double height = 0;
     std::vector<ReportObject> objects = evaluateObjects(*m_bands->pageFooter, height);
     m_y = m_page->settings.printableArea().bottom() - height;
-    const QPointF origin(m_page->settings.leftMargin, m_y);
-    for (ReportObject& object : objects) {
-        base(object).rect.translate(origin);
-        m_result.pages.back().objects.push_back(std::move(object));
-    }
+    place(std::move(objects));
     m_inPageBand = false;
 }
 
@@ -334,14 +330,73 @@ void Preparation::printBand(const Band& band)
         finishPage();
         startPage();
     }
+    // A band taller than a whole page is cut into pieces that fill the pages.
+    while (!m_inPageBand && m_y + height > m_limit + tolerance) {
+        const double room = m_limit - m_y;
+        double restHeight = height - room;
+        std::vector<ReportObject> head;
+        std::vector<ReportObject> rest = cutObjects(objects, room, head, restHeight);
+        if (restHeight >= height - tolerance)
+            break; // nothing could be cut: let it run over the page
+        place(std::move(head));
+        objects = std::move(rest);
+        height = restHeight;
+        finishPage();
+        startPage();
+    }
+    place(std::move(objects));
+    m_y += height;
+    if (!m_inPageBand)
+        m_pageHasData = true;
+}
+
+void Preparation::place(std::vector<ReportObject> objects)
+{
     const QPointF origin(m_page->settings.leftMargin, m_y);
     for (ReportObject& object : objects) {
         base(object).rect.translate(origin);
         m_result.pages.back().objects.push_back(std::move(object));
     }
-    m_y += height;
-    if (!m_inPageBand)
-        m_pageHasData = true;
+}
+
+std::vector<ReportObject> Preparation::cutObjects(const std::vector<ReportObject>& objects,
+                                                  double room, std::vector<ReportObject>& head,
+                                                  double& restHeight)
+{
+    std::vector<ReportObject> rest;
+    for (ReportObject object : objects) {
+        QRectF& rect = base(object).rect;
+        if (rect.bottom() <= room + tolerance) {
+            head.push_back(std::move(object));
+            continue;
+        }
+        ReportObject tail = object;
+        QRectF& tailRect = base(tail).rect;
+        tailRect.setTop(std::max(0.0, rect.top() - room));
+        tailRect.setHeight(rect.bottom() - room - tailRect.top());
+        if (rect.top() < room - tolerance) {
+            if (auto* text = std::get_if<TextObject>(&object)) {
+                // The lines that fit stay; the others go on from the next page.
+                const qsizetype cut = layout::fittingLength(*text, room - rect.top());
+                auto& tailText = std::get<TextObject>(tail);
+                tailText.text = text->text.mid(cut);
+                text->text = text->text.left(cut).trimmed();
+                if (tailText.stretch == StretchMode::Actual)
+                    tailRect.setHeight(std::max(tailRect.height(), layout::textHeight(tailText)));
+                rect.setBottom(room);
+                head.push_back(std::move(object));
+            } else if (!std::holds_alternative<PictureObject>(object)) {
+                rect.setBottom(room);
+                head.push_back(std::move(object));
+            }
+        }
+        restHeight = std::max(restHeight, tailRect.bottom());
+        rest.push_back(std::move(tail));
+    }
+    for (ReportObject& object : rest)
+        if (base(object).stretch == StretchMode::MaxHeight)
+            base(object).rect.setBottom(restHeight);
+    return rest;
 }
 
 std::vector<ReportObject> Preparation::evaluateObjects(const Band& band, double& height)
@@ -375,7 +430,9 @@ QString Preparation::evaluateText(const TextObject& text)
         auto found = m_texts.find(&text);
         if (found == m_texts.end())
             found = m_texts.insert(&text, MemoText::compile(text.text));
-        return found->evaluate(m_scope, text.displayFormat);
+        // Memo fields written on Windows break lines with "\r\n".
+        return found->evaluate(m_scope, text.displayFormat)
+            .replace(QLatin1String("\r\n"), QLatin1String("\n"));
     });
 }
 

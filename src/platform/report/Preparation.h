@@ -69,6 +69,12 @@ private:
     void finishPage();
     // Lays the band out below the last one, on a new page when it does not fit.
     void printBand(const Band& band);
+    void place(std::vector<ReportObject> objects);
+    // Puts in `head` what fits in `room` mm and returns the rest, moved up to
+    // start at 0; `restHeight` grows to the height the rest needs.
+    static std::vector<ReportObject> cutObjects(const std::vector<ReportObject>& objects,
+                                                double room, std::vector<ReportObject>& head,
+                                                double& restHeight);
     std::vector<ReportObject> evaluateObjects(const Band& band, double& height);
     QString evaluateText(const TextObject& text);
     // Runs a band's or object's before-print procedure of the script.

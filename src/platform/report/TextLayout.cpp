@@ -22,8 +22,8 @@ struct LaidOut
 LaidOut lay(QTextLayout& textLayout, const TextObject& text)
 {
     QString content = text.text;
-    content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     content.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    content.replace(QLatin1Char('\r'), QChar::LineSeparator);
     textLayout.setText(content);
     textLayout.setFont(font(text.font));
     QTextOption option;
@@ -64,6 +64,19 @@ double textHeight(const TextObject& text)
         return 0;
     QTextLayout textLayout;
     return lay(textLayout, text).height / unitsPerMm + 2 * textPadding;
+}
+
+qsizetype fittingLength(const TextObject& text, double height)
+{
+    QTextLayout textLayout;
+    lay(textLayout, text);
+    const double room = (height - 2 * textPadding) * unitsPerMm;
+    for (int i = 0; i < textLayout.lineCount(); ++i) {
+        const QTextLine line = textLayout.lineAt(i);
+        if (line.y() + line.height() > room)
+            return line.textStart();
+    }
+    return text.text.size();
 }
 
 void drawText(QPainter& painter, const TextObject& text)

@@ -17,6 +17,10 @@ inline constexpr double textPadding = 0.5;
 QFont font(const FontSpec& spec);
 // The height in mm that the text needs when wrapped inside its width.
 double textHeight(const TextObject& text);
+// Where to cut the text so that the lines before the cut fit in `height` mm
+// (padding included): 0 when no line fits, the text's length when all do.
+// The text is taken with its line breaks as "\n".
+qsizetype fittingLength(const TextObject& text, double height);
 // Draws the text inside its rectangle; the painter works in mm.
 void drawText(QPainter& painter, const TextObject& text);
 

@@ -166,6 +166,7 @@ private slots:
     void pageBreaksHeadersFootersAndPageNumbers();
     void startNewPageAndMultiplePages();
     void stretchedTextBandsGrow();
+    void tallBandsContinueOnTheNextPages();
     void displayFormats_data();
     void displayFormats();
     void variablesDatasetsAndScriptVariables();
@@ -489,6 +490,52 @@ void TestReport::stretchedTextBandsGrow()
     report.prepare();
     QCOMPARE(report.preparedPages().pages.size(), std::size_t(2));
     QCOMPARE(report.preparedPages().texts(1).at(1), QStringLiteral("2"));
+}
+
+void TestReport::tallBandsContinueOnTheNextPages()
+{
+    QStringList words;
+    for (int i = 1; i <= 3000; ++i)
+        words << QStringLiteral("слово%1").arg(i);
+    TextObject body = text(words.join(QLatin1Char(' ')), QRectF(0, 0, 190, 10));
+    body.stretch = StretchMode::Actual;
+    RectangleObject border;
+    border.rect = QRectF(0, 0, 190, 10);
+    border.stretch = StretchMode::MaxHeight;
+    Band contract = band(BandKind::MasterData, 10, {body, border});
+    contract.stretch = true;
+
+    Report report;
+    report.setTemplate(onePage({textBand(BandKind::PageHeader, QStringLiteral("Договір")), contract,
+                                textBand(BandKind::Summary, QStringLiteral("Підписи")),
+                                textBand(BandKind::PageFooter, QStringLiteral("с. [Page#]"))}));
+    report.prepare();
+    const PreparedReport& prepared = report.preparedPages();
+    QVERIFY(prepared.pages.size() >= 3);
+
+    QStringList pieces;
+    for (int page = 0; page < int(prepared.pages.size()); ++page) {
+        const QStringList texts = prepared.texts(page);
+        QCOMPARE(texts.first(), QStringLiteral("Договір"));
+        QCOMPARE(texts.last(), QStringLiteral("с. %1").arg(page + 1));
+        int borders = 0;
+        for (const ReportObject& object : prepared.pages[std::size_t(page)].objects) {
+            const QRectF rect = base(object).rect;
+            if (std::get_if<TextObject>(&object) &&
+                std::get<TextObject>(object).text.startsWith(QStringLiteral("с. ")))
+                continue;
+            QVERIFY2(rect.bottom() <= 277 + 0.001, qPrintable(QString::number(rect.bottom())));
+            if (std::holds_alternative<RectangleObject>(object)) {
+                ++borders;
+                QCOMPARE(rect.height(), base(prepared.pages[std::size_t(page)].objects[1])
+                                            .rect.height()); // as tall as the text piece
+            }
+        }
+        QCOMPARE(borders, 1);
+        pieces << texts.at(1);
+    }
+    QCOMPARE(pieces.join(QLatin1Char(' ')), words.join(QLatin1Char(' ')));
+    QVERIFY(prepared.texts(int(prepared.pages.size()) - 1).contains(QStringLiteral("Підписи")));
 }
 
 void TestReport::displayFormats_data()
