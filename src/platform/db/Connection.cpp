@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QAtomicInteger>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -62,6 +63,7 @@ std::unique_ptr<Connection> Connection::open(const Params& params)
 
 Connection::~Connection()
 {
+    m_failedQuery = QSqlQuery();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -111,6 +113,8 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
         QString reason = reasonOf(q.lastError());
         if (reason.isEmpty() && !m_db.isOpen())
             reason = QStringLiteral("З'єднання з базою даних втрачено.");
+        // Kept until the transaction ends: PostgreSQL frees the statement only then.
+        m_failedQuery = std::move(q);
         throw DbError(reason);
     }
     return q;
@@ -192,6 +196,7 @@ void Connection::rollbackLevel()
     const int level = m_depth - 1;
     // The level ends whatever the server answers, so that later work starts clean.
     m_depth = level;
+    const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
     if (level == 0) {
         exec(QStringLiteral("ROLLBACK"));
     } else {

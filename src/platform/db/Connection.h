@@ -79,6 +79,7 @@ private:
     const SqlDialect* m_dialect;
     const MetaCatalog* m_catalog = nullptr;
     int m_depth = 0;
+    QSqlQuery m_failedQuery;
     struct SqliteExtras;
     std::unique_ptr<SqliteExtras> m_sqlite;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/db/DatasetState.h"
+#include "platform/db/Field.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 class Dataset;
-class Field;
 
 // The notifier between a dataset and whatever follows it: bound widgets,
 // grids (through DatasetModel), detail datasets and report datasets. Detail

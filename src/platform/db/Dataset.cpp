@@ -1175,10 +1175,12 @@ void Dataset::Delete()
         if (index > rowIndex)
             --index;
     invalidateIndexes();
-    if (m_cursor >= int(m_view.size()))
+    // Deleting the last row leaves the cursor on the new last one, at the end.
+    const bool wasLast = m_cursor >= int(m_view.size());
+    if (wasLast)
         m_cursor = int(m_view.size()) - 1;
     m_bof = m_cursor <= 0;
-    m_eof = m_view.empty();
+    m_eof = wasLast;
     notify(DataEvent);
     fire(AfterDelete);
     notify(ScrollEvent);

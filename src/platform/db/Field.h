@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -97,3 +98,5 @@ private:
     bool m_sizeFixed = false; // set by the program before open: keep it
     QString m_displayFormat;
 };
+
+Q_DECLARE_METATYPE(Field*)

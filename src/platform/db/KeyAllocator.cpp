@@ -31,7 +31,8 @@ qint64 KeyAllocator::nextInRange(const QString& table, const QString& column, qi
     lock(table, column);
     const SqlDialect& dialect = m_connection.dialect();
     const QVariant largest = m_connection.scalar(
-        QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ? AND %1 < ?")
+        QStringLiteral(
+            "SELECT MAX(%1) FROM %2 WHERE %1 > CAST(? AS bigint) AND %1 < CAST(? AS bigint)")
             .arg(dialect.quoteName(column), dialect.quoteName(SqlDialect::plainTableName(table))),
         {low, high});
     return largest.isNull() ? low + 1 : largest.toLongLong() + 1;

@@ -109,10 +109,13 @@ struct DbFixture
     {
         return connection().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
     }
-    // Values of one field over all rows in the dataset's order; the cursor ends at Eof.
+    // Values of one field over all rows in the dataset's order (opening it when
+    // closed); the cursor ends at Eof.
     static QStringList column(Dataset& dataset, const QString& field)
     {
         QStringList values;
+        if (!dataset.Active())
+            dataset.Open();
         for (dataset.First(); !dataset.Eof(); dataset.Next())
             values.append(dataset.FieldByName(field).AsString());
         return values;
