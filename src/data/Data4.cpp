@@ -1,5 +1,6 @@
 #include "data/Data4.h"
 
+#include "data/Data1.h"
 #include "data/SchemaInstaller.h"
 #include "data/StartLinks.h"
 #include "platform/db/Connection.h"
@@ -58,8 +59,19 @@ TDM4::TDM4(Connection& connection, DataSource* agreement, QObject* parent)
     instance() = this;
 }
 
+TDM4::TDM4(TDM1& journal, QObject* parent) : TDM4(journal.connection(), journal.DbAgreement, parent)
+{
+    m_journal = &journal;
+    journal.DeleteAgreementEstimates = [this] { DeleteAgreementEstimate(); };
+    journal.DM4Components = [this] { return Components(); };
+}
+
 TDM4::~TDM4()
 {
+    if (m_journal) {
+        m_journal->DeleteAgreementEstimates = nullptr;
+        m_journal->DM4Components = nullptr;
+    }
     if (instance() == this)
         instance() = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +13,7 @@
 #include <initializer_list>
 
 class Connection;
+class TDM1;
 
 // The catalogue and estimate data module: the price catalogue of surveying
 // services (collections, their indexation coefficients, the tree of sections
@@ -25,6 +27,10 @@ class TDM4 : public QObject
 public:
     // `agreement` is the journal's current agreement, which the estimate follows.
     TDM4(Connection& connection, DataSource* agreement, QObject* parent = nullptr);
+    // Over the journal's connection and current agreement; the journal's
+    // deletion of an agreement then deletes its estimate too, and its report
+    // paths find this module's datasets.
+    explicit TDM4(TDM1& journal, QObject* parent = nullptr);
     ~TDM4() override;
 
     // Creates the module's tables that the database lacks, opens the catalogue
@@ -130,6 +136,7 @@ private:
     static void rereadQuietly(Dataset* dataset);
 
     Connection& m_connection;
+    QPointer<TDM1> m_journal;
     QHash<const Dataset*, PositionRule> m_positions;
     // Handed from a dataset's before-insert to the new record that follows it.
     QHash<const Dataset*, QVariant> m_nextValue;

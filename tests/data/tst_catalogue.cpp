@@ -1,3 +1,4 @@
+#include "JournalFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
@@ -175,6 +176,7 @@ private slots:
     void failedCascadeLeavesEverything();
     void deletingTheAgreementEstimate();
     void estimateFollowsTheAgreement();
+    void journalAgreementCarriesItsEstimate();
     void fillList_data();
     void fillList();
     void valueRowFullName_data();
@@ -671,6 +673,42 @@ void TestCatalogue::estimateFollowsTheAgreement()
     QCOMPARE(Fixture::column(dm4.TbCostLnk, "Name"), (QVariantList{"Розділ 2", "Розділ 1"}));
     QCOMPARE(dm4.TbCostParam->RecordCount(), 1);
     QVERIFY(dm4.QbCostSrv->IsEmpty()); // its collections are not in the catalogue
+}
+
+// Started after the journal, the estimate follows the journal's current
+// agreement, and deleting that agreement for good deletes its estimate.
+void TestCatalogue::journalAgreementCarriesItsEstimate()
+{
+    JournalFixture journal;
+    journal.start();
+    TDM1& dm1 = *journal.dm1;
+    auto dm4 = std::make_unique<TDM4>(dm1);
+    dm4->DataModuleCreate();
+    QList<int> agreements;
+    for (const char* number : {"E-1", "E-2"}) {
+        dm1.QbAgreement->Append();
+        dm1.QbAgreement->FieldByName("Score_Num").setAsString(number);
+        dm1.QbAgreement->Post();
+        agreements.append(dm1.QbAgreement->FieldByName("ID_Agreement").AsInteger());
+        Fixture::add(dm4->TbCostSrv, {{"ID_Service", 10}});
+        QCOMPARE(dm4->TbCostSrv->FieldByName("ID_Agreement").AsInteger(), agreements.last());
+        Fixture::add(dm4->TbCostLnk);
+        Fixture::add(dm4->TbCostParam);
+    }
+    QVERIFY(dm1.QbAgreement->Locate("ID_Agreement", agreements[0]));
+    QCOMPARE(dm4->TbCostSrv->RecordCount(), 1);
+    QCOMPARE(dm4->TbCostSrv->FieldByName("ID_Agreement").AsInteger(), agreements[0]);
+    QVERIFY(dm1.LocateData("dm4.TbCostSrv", "ID_Service", 10));
+
+    dm1.QbAgreement->Delete();
+    QCOMPARE(journal.count("CostSrv"), 1);
+    QCOMPARE(journal.count("CostLnk WHERE ID_Agreement = ?", {agreements[1]}), 1);
+    QCOMPARE(journal.count("CostLnk"), 1);
+    QCOMPARE(journal.count("CostParam"), 1);
+
+    dm4.reset();
+    QVERIFY(!dm1.DeleteAgreementEstimates);
+    QVERIFY(!dm1.DM4Components);
 }
 
 void TestCatalogue::fillList_data()
