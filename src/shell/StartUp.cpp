@@ -1,6 +1,8 @@
 #include "shell/StartUp.h"
 
+#include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/Data4.h"
 #include "data/FSetup.h"
 #include "platform/ui/Application.h"
 #include "shell/FAbout.h"
@@ -10,9 +12,7 @@ StartUp::StartUp() = default;
 
 StartUp::~StartUp()
 {
-    m_dm2.reset();
-    m_main.reset();
-    m_about.reset();
+    stop();
 }
 
 bool StartUp::run()
@@ -44,13 +44,22 @@ bool StartUp::createDataModules()
     });
     if (!created || !m_dm2->Connected())
         return false;
-    if (!Application::guarded([] { Setup(); }))
-        return false;
-    return !m_about->StopStart;
+    // A run right found missing here stops the start only after the other
+    // modules, as the journal module expects; nothing runs on without it.
+    const bool rest = Application::guarded([this] {
+        m_dm1 = std::make_unique<TDM1>(*m_dm2);
+        m_dm1->DataModuleCreate();
+        m_dm4 = std::make_unique<TDM4>(m_dm2->connection(), m_dm1->DbAgreement);
+        m_dm4->DataModuleCreate();
+        Setup();
+    });
+    return rest && !m_about->StopStart;
 }
 
 void StartUp::stop()
 {
+    m_dm4.reset();
+    m_dm1.reset();
     m_dm2.reset();
     m_main.reset();
     m_about.reset();
