@@ -35,8 +35,7 @@ void writeWhole(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-Report::Report(QObject* parent) : QObject(parent), m_printTarget(std::make_unique<PrinterTarget>())
-{}
+Report::Report(QObject* parent) : QObject(parent) {}
 
 Report::~Report() = default;
 
@@ -156,6 +155,9 @@ void Report::showPreparedReport(QWidget* parent)
 
 bool Report::print(QWidget* parent)
 {
+    // The system's printers are asked for only when the user prints.
+    if (!m_printTarget)
+        m_printTarget = std::make_unique<PrinterTarget>();
     int copies = m_copies;
     if (!m_printTarget->choose(copies, parent))
         return false;
