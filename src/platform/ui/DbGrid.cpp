@@ -96,8 +96,8 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
     setCornerButtonEnabled(false);
     // Fixed row heights: the view never measures rows, whatever their number.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
+    fitRowHeightToFont();
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -117,6 +117,18 @@ void DbGrid::setDataSource(DataSource* source)
 DataSource* DbGrid::dataSource() const
 {
     return m_model->dataSource();
+}
+
+void DbGrid::fitRowHeightToFont()
+{
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void DbGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowHeightToFont();
 }
 
 // --- columns ------------------------------------------------------------------

@@ -81,6 +81,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyboardSearch(const QString& search) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
@@ -89,6 +90,7 @@ protected:
                           const QItemSelection& deselected) override;
 
 private:
+    void fitRowHeightToFont();
     void applyColumns();
     void sizeUnsizedColumns();
     int defaultWidth(int column) const;

@@ -594,6 +594,11 @@ void TestWidgets::gridShowsRowsAndFollowsTheDataset()
     journal.agreements.Cancel();
     QCOMPARE(grid->model()->rowCount(), 5);
     QCOMPARE(grid->currentIndex().row(), 4);
+    QFont bigger = grid->font();
+    bigger.setPointSize(bigger.pointSize() * 2);
+    const int rowHeight = grid->rowHeight(0);
+    grid->setFont(bigger); // the journal's grid font from the settings
+    QVERIFY(grid->rowHeight(0) > rowHeight);
     journal.agreements.Close();
     QCOMPARE(grid->model()->rowCount(), 0);
 }
