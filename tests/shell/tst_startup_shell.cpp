@@ -93,6 +93,7 @@ private slots:
     void cancelledStartEnds();
     void failedCheckStopsBeforeConnecting();
     void failedDataModuleEndsStart();
+    void missingRunRightEndsStart();
 };
 
 void TestStartupShell::startFolderChecks_data()
@@ -328,6 +329,9 @@ void TestStartupShell::startReachesMainWindow()
         QVERIFY(start.splash()->DM2Created);
         QVERIFY(!start.splash()->StopStart);
         QVERIFY(start.dataModule()->Connected());
+        QVERIFY(start.splash()->DM1Created);
+        QVERIFY(start.journalModule());
+        QVERIFY(start.catalogueModule());
         QVERIFY(FormRegistry::exists<TSetup>());
         QCOMPARE(start.mainWindow()->VersionText, QStringLiteral("2.0.4.3"));
         QCOMPARE(Main(), start.mainWindow());
@@ -336,6 +340,8 @@ void TestStartupShell::startReachesMainWindow()
     const QStringList lines = logLines(folder);
     QVERIFY(lines.contains(QStringLiteral("Связь MS SQL 2000 базой Tarn")));
     QVERIFY(lines.contains(QStringLiteral("Region")));
+    QVERIFY(lines.contains(QStringLiteral("Agreement")));
+    QCOMPARE(lines.last(), QStringLiteral(" ")); // the last module ended the log
     QVERIFY(script->finished());
 }
 
@@ -395,6 +401,29 @@ void TestStartupShell::failedDataModuleEndsStart()
     QVERIFY(!start.mainWindow());
     // The connection values are written on the way out all the same.
     QCOMPARE(StartupFixture::userValue(QStringLiteral("Server")), QStringLiteral("(local)"));
+}
+
+void TestStartupShell::missingRunRightEndsStart()
+{
+    StartupFixture fixture;
+    enterFolder(fixture, QStringLiteral("norights"));
+    {
+        DialogScript script;
+        script->modal(pressLogin(true));
+        StartUp start;
+        QVERIFY(start.run());
+    }
+    {
+        auto connection = Connection::open(CatalogFiles::catalogParams(
+            QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
+        connection->exec(QStringLiteral("Delete From RoleLnk Where ID_TypeRole = 173"));
+    }
+    DialogScript script;
+    script->modal(pressLogin(true));
+    StartUp start;
+    QVERIFY(!start.run());
+    QVERIFY(!start.mainWindow());
+    QVERIFY(!start.dataModule());
 }
 
 VORN_TEST_MAIN(TestStartupShell)
