@@ -71,10 +71,9 @@ Connection::~Connection()
 
 void Connection::prepareSqlite()
 {
-    const QVariant handle = m_db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+    if (sqlite3* handle = sqliteHandle()) {
         m_sqlite = std::make_unique<SqliteExtras>();
-        m_sqlite->functions.registerOn(*static_cast<sqlite3* const*>(handle.constData()));
+        m_sqlite->functions.registerOn(handle);
     }
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     query(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -205,24 +204,12 @@ void Connection::rollbackLevel()
     }
 }
 
-QStringList Connection::declaredColumnTypes(const QString& sql)
+sqlite3* Connection::sqliteHandle() const
 {
-    QStringList types;
     if (engine() != Engine::SQLite)
-        return types;
+        return nullptr;
     const QVariant handle = m_db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return types;
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) !=
-            SQLITE_OK ||
-        !statement)
-        return types;
-    const int count = sqlite3_column_count(statement);
-    for (int i = 0; i < count; ++i)
-        types.append(QString::fromUtf8(sqlite3_column_decltype(statement, i)));
-    sqlite3_finalize(statement);
-    return types;
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 // One open database: an embedded SQLite catalogue file or a PostgreSQL
 // database. Each object has its own Qt connection, so several (two
 // workstations in one test, a thread of its own) can be open at once.
@@ -53,9 +55,8 @@ public:
     // Splits the script and runs each statement in order; a failure names the statement.
     void runScript(const QString& text);
 
-    // SQLite: the declared type of each result column of a SELECT ("" for expressions);
-    // empty on PostgreSQL, whose driver reports column types itself.
-    QStringList declaredColumnTypes(const QString& sql);
+    // The SQLite handle, for reading rows straight from statements; nullptr on PostgreSQL.
+    sqlite3* sqliteHandle() const;
 
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/PackedRow.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/script/Expression.h"
@@ -11,6 +12,8 @@
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -149,24 +152,33 @@ struct Dataset::Impl
 
 namespace {
 
+// Field values of one row for a filter expression.
 class RowResolver : public script::Resolver
 {
 public:
-    RowResolver(const Dataset& dataset, const QVariantList& values)
-        : m_dataset(dataset), m_values(values)
+    using Getter = std::function<QVariant(int column)>;
+    RowResolver(const Dataset& dataset, Getter getter)
+        : m_dataset(dataset), m_getter(std::move(getter))
     {}
     bool identifier(const QString& name, QVariant& value) const override
     {
         const Field* field = m_dataset.FindField(name);
         if (!field || field->Index() < 0)
             return false;
-        value = field->fromStored(m_values.value(m_dataset.storedColumn(*field)));
+        value = field->fromStored(m_getter(m_dataset.storedColumn(*field)));
         return true;
     }
 
 private:
     const Dataset& m_dataset;
-    const QVariantList& m_values;
+    Getter m_getter;
+};
+
+// A SQLite statement finalised however the read ends.
+struct StatementGuard
+{
+    sqlite3_stmt* statement = nullptr;
+    ~StatementGuard() { sqlite3_finalize(statement); }
 };
 
 } // namespace
@@ -399,7 +411,7 @@ void Dataset::applyFilterChange()
 
 bool Dataset::passesFilter(const Row& row) const
 {
-    const RowResolver resolver(*this, row.values);
+    const RowResolver resolver(*this, [this, &row](int column) { return cell(row, column); });
     const QVariant result = m_impl->filter.evaluate(resolver);
     return !result.isNull() && result.toBool();
 }
@@ -483,7 +495,15 @@ QList<const TableMeta*> Dataset::metaSources() const
     return metas;
 }
 
-void Dataset::bindFields(const QSqlRecord& record, const QStringList& declaredTypes)
+struct Dataset::ResultColumn
+{
+    QString name;
+    QString declaredType; // SQLite's declared type, or empty
+    QSqlField driverField;
+    FieldType valueType = FieldType::Unknown; // from the first row, for expressions
+};
+
+void Dataset::bindFields(const QList<ResultColumn>& columns)
 {
     const QList<const TableMeta*> metas = metaSources();
     const TableMeta* updateMeta = tableMeta(effectiveUpdateTable());
@@ -502,10 +522,10 @@ void Dataset::bindFields(const QSqlRecord& record, const QStringList& declaredTy
     }
     m_fieldOrder.clear();
     m_fieldByName.clear();
-    m_storedColumns = record.count();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField driverField = record.field(i);
-        QString name = driverField.name();
+    m_storedColumns = int(columns.size());
+    for (int i = 0; i < m_storedColumns; ++i) {
+        const ResultColumn& result = columns[i];
+        QString name = result.name;
         const ColumnMeta* column = nullptr;
         bool fromUpdateTable = false;
         for (const TableMeta* meta : metas)
@@ -521,11 +541,11 @@ void Dataset::bindFields(const QSqlRecord& record, const QStringList& declaredTy
             size = column->size;
         } else {
             name = spellingInText(name);
-            type = i < declaredTypes.size() && !declaredTypes[i].isEmpty()
-                       ? typeOfDeclared(declaredTypes[i], size)
-                       : typeOfDriverField(driverField, m_connection->engine(), size);
+            type = typeOfDeclared(result.declaredType, size);
             if (type == FieldType::Unknown)
-                type = typeOfDriverField(driverField, m_connection->engine(), size);
+                type = typeOfDriverField(result.driverField, m_connection->engine(), size);
+            if (type == FieldType::Unknown)
+                type = result.valueType;
         }
         Field* field = nullptr;
         QList<Field*>& candidates = unused[name.toLower()];
@@ -551,7 +571,7 @@ void Dataset::bindFields(const QSqlRecord& record, const QStringList& declaredTy
     }
     for (Field* field : calculated) {
         field->m_index = int(m_fieldOrder.size());
-        field->m_column = m_storedColumns + int(m_fieldOrder.size()) - record.count();
+        field->m_column = int(m_fieldOrder.size());
         m_fieldOrder.push_back(field);
     }
     for (Field* field : m_fieldOrder)
@@ -658,27 +678,129 @@ void Dataset::readRows()
         m_impl->lastLinkValues = masterLinkValues();
     QVariantList binds;
     const QString sql = selectSql(binds);
-    QSqlQuery query = m_connection->query(sql, binds);
-    bindFields(query.record(), m_connection->declaredColumnTypes(sql));
-
-    const int stored = m_storedColumns;
-    const int total = int(m_fieldOrder.size());
-    std::vector<Row> rows;
-    while (query.next()) {
-        Row row;
-        row.values.reserve(total);
-        for (int i = 0; i < stored; ++i)
-            row.values.append(query.value(i));
-        for (int i = stored; i < total; ++i)
-            row.values.append(QVariant());
-        row.id = m_nextId++;
-        rows.push_back(std::move(row));
-    }
-    m_rows = std::move(rows);
-    for (Row& row : m_rows)
+    if (m_connection->sqliteHandle())
+        readSqliteRows(sql, binds);
+    else
+        readDriverRows(sql, binds);
+    const int calculated = int(m_fieldOrder.size()) - m_storedColumns;
+    for (Row& row : m_rows) {
+        row.calc.resize(calculated);
         calculate(row);
+    }
     parseFilter();
     rebuildView();
+}
+
+// SQLite: read straight from the statement into packed rows, without a
+// QVariant per value.
+void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
+{
+    sqlite3* db = m_connection->sqliteHandle();
+    StatementGuard guard;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &guard.statement, nullptr) !=
+        SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_stmt* statement = guard.statement;
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant value = m_connection->dialect().bindValue(binds[i]);
+        const int type = value.typeId();
+        if (value.isNull()) {
+            sqlite3_bind_null(statement, i + 1);
+        } else if (type == QMetaType::Double) {
+            sqlite3_bind_double(statement, i + 1, value.toDouble());
+        } else if (type == QMetaType::Int || type == QMetaType::LongLong ||
+                   type == QMetaType::UInt || type == QMetaType::Bool) {
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+        } else {
+            const QString textValue = value.toString();
+            sqlite3_bind_text16(statement, i + 1, textValue.utf16(), int(textValue.size() * 2),
+                                SQLITE_TRANSIENT);
+        }
+    }
+    const int count = sqlite3_column_count(statement);
+    int step = sqlite3_step(statement);
+    QList<ResultColumn> columns;
+    for (int i = 0; i < count; ++i) {
+        ResultColumn column;
+        column.name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        column.declaredType = QString::fromUtf8(sqlite3_column_decltype(statement, i));
+        if (step == SQLITE_ROW) {
+            const int kind = sqlite3_column_type(statement, i);
+            column.valueType = kind == SQLITE_INTEGER ? FieldType::Integer
+                               : kind == SQLITE_FLOAT ? FieldType::Float
+                               : kind == SQLITE_TEXT  ? FieldType::String
+                                                      : FieldType::Unknown;
+        }
+        columns.append(column);
+    }
+    bindFields(columns);
+
+    std::vector<Row> rows;
+    RowPacker packer;
+    for (; step == SQLITE_ROW; step = sqlite3_step(statement)) {
+        packer.begin(count);
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                packer.addInteger(sqlite3_column_int64(statement, i));
+                break;
+            case SQLITE_FLOAT:
+                packer.addFloat(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_NULL:
+                packer.addNull();
+                break;
+            case SQLITE_BLOB:
+                packer.addValue(
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)),
+                               sqlite3_column_bytes(statement, i)));
+                break;
+            default: {
+                const auto* chars =
+                    static_cast<const char16_t*>(sqlite3_column_text16(statement, i));
+                packer.addText(chars, sqlite3_column_bytes16(statement, i) / 2);
+                break;
+            }
+            }
+        }
+        rows.push_back(Row{packer.finish(), {}, m_nextId++});
+    }
+    if (step != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    m_rows = std::move(rows);
+}
+
+void Dataset::readDriverRows(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery query = m_connection->query(sql, binds);
+    const QSqlRecord record = query.record();
+    QList<ResultColumn> columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.append({record.fieldName(i), QString(), record.field(i), FieldType::Unknown});
+    bindFields(columns);
+    std::vector<Row> rows;
+    RowPacker packer;
+    const int count = record.count();
+    while (query.next()) {
+        packer.begin(count);
+        for (int i = 0; i < count; ++i)
+            packer.addValue(query.value(i));
+        rows.push_back(Row{packer.finish(), {}, m_nextId++});
+    }
+    m_rows = std::move(rows);
+}
+
+QVariant Dataset::cell(const Row& row, int column) const
+{
+    if (column < m_storedColumns)
+        return PackedRow::value(row.packed, column);
+    return row.calc.value(column - m_storedColumns);
+}
+
+Dataset::Row Dataset::packBuffer(Bookmark id) const
+{
+    return Row{PackedRow::pack(m_buffer, m_storedColumns), m_buffer.mid(m_storedColumns), id};
 }
 
 void Dataset::rebuildView()
@@ -699,17 +821,34 @@ void Dataset::invalidateIndexes()
 
 void Dataset::calculate(Row& row)
 {
+    runCalc(&row, nullptr);
+}
+
+void Dataset::calculateBuffer()
+{
+    runCalc(nullptr, &m_buffer);
+}
+
+// Runs OnCalcFields on a stored row or on the edit buffer.
+void Dataset::runCalc(Row* row, QVariantList* buffer)
+{
     if (!OnCalcFields || m_storedColumns == int(m_fieldOrder.size()))
         return;
-    for (int i = m_storedColumns; i < row.values.size(); ++i)
-        row.values[i] = QVariant();
+    if (row)
+        row->calc.fill(QVariant());
+    else
+        for (int i = m_storedColumns; i < buffer->size(); ++i)
+            (*buffer)[i] = QVariant();
     const DatasetState previous = m_state;
     Row* previousRow = m_calcRow;
+    QVariantList* previousBuffer = m_calcBuffer;
     m_state = DatasetState::CalcFields;
-    m_calcRow = &row;
+    m_calcRow = row;
+    m_calcBuffer = buffer;
     const auto restore = qScopeGuard([&] {
         m_state = previous;
         m_calcRow = previousRow;
+        m_calcBuffer = previousBuffer;
     });
     OnCalcFields(*this);
 }
@@ -761,8 +900,7 @@ void Dataset::reloadKeepingRow()
 {
     const QStringList keys = KeyFields();
     const Row* current = currentRowData();
-    const QVariantList key =
-        current && !keys.isEmpty() ? keyValues(current->values) : QVariantList();
+    const QVariantList key = current && !keys.isEmpty() ? keyValues(*current) : QVariantList();
     const int oldPosition = m_cursor;
     readRows();
     int position = key.isEmpty() ? -1 : findByKey(key);
@@ -915,7 +1053,7 @@ int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOp
             const Row& row = m_rows[size_t(m_view[size_t(position)])];
             rowValues.clear();
             for (const Field* field : std::as_const(fields))
-                rowValues.append(row.values.value(field->m_column));
+                rowValues.append(cell(row, field->m_column));
             index->insert(locateKey(fields, rowValues, options.caseInsensitive), position);
         }
     }
@@ -932,7 +1070,7 @@ int Dataset::scanPartial(const QList<Field*>& fields, const QVariantList& wanted
         bool matches = true;
         for (int i = 0; i < fields.size() && matches; ++i) {
             const Field& field = *fields[i];
-            const QVariant value = field.fromStored(row.values.value(field.m_column));
+            const QVariant value = field.fromStored(cell(row, field.m_column));
             if (field.IsText() && !wanted[i].isNull())
                 matches = !value.isNull() &&
                           value.toString().startsWith(wanted[i].toString(), sensitivity);
@@ -964,7 +1102,7 @@ QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QS
     if (position < 0)
         return QVariant();
     const Field& field = FieldByName(resultField);
-    return field.fromStored(m_rows[size_t(m_view[size_t(position)])].values.value(field.m_column));
+    return field.fromStored(cell(m_rows[size_t(m_view[size_t(position)])], field.m_column));
 }
 
 Bookmark Dataset::GetBookmark() const
@@ -1023,8 +1161,9 @@ void Dataset::setState(DatasetState state)
 
 void Dataset::discardBuffer()
 {
-    m_buffer = Row();
-    m_original = Row();
+    m_buffer.clear();
+    m_original.clear();
+    m_originalId = 0;
     m_insertAt = -1;
     m_modified = false;
 }
@@ -1044,14 +1183,13 @@ void Dataset::startInsert(bool append)
     checkWritable();
     CheckBrowseMode();
     fire(BeforeInsert);
-    m_buffer = Row();
-    m_buffer.values.resize(m_fieldOrder.size());
+    m_buffer = QVariantList(qsizetype(m_fieldOrder.size()));
     m_insertAt = append || m_cursor < 0 ? int(m_view.size()) : m_cursor;
     setState(DatasetState::Insert);
     try {
         fillLinkFields();
         fire(OnNewRecord);
-        calculate(m_buffer);
+        calculateBuffer();
     } catch (...) {
         discardBuffer();
         setState(DatasetState::Browse);
@@ -1070,7 +1208,7 @@ void Dataset::fillLinkFields()
     const QVariantList values = masterLinkValues();
     for (int i = 0; i < m_detailFieldList.size(); ++i)
         if (const Field* field = FindField(m_detailFieldList[i]); field && field->m_column >= 0)
-            m_buffer.values[field->m_column] = field->converted(values.value(i));
+            m_buffer[field->m_column] = field->converted(values.value(i));
 }
 
 void Dataset::Edit()
@@ -1081,7 +1219,11 @@ void Dataset::Edit()
     if (m_view.empty())
         return Insert();
     fire(BeforeEdit);
-    m_original = *currentRowData();
+    const Row& current = *currentRowData();
+    m_original.clear();
+    for (int column = 0; column < int(m_fieldOrder.size()); ++column)
+        m_original.append(cell(current, column));
+    m_originalId = current.id;
     m_buffer = m_original;
     m_modified = false;
     setState(DatasetState::Edit);
@@ -1118,16 +1260,14 @@ void Dataset::Post()
         writeUpdate();
     transaction.commit();
 
-    calculate(m_buffer);
+    calculateBuffer();
     if (m_state == DatasetState::Insert) {
-        m_buffer.id = m_nextId++;
-        m_rows.push_back(std::move(m_buffer));
+        m_rows.push_back(packBuffer(m_nextId++));
         m_insertAt = qBound(0, m_insertAt, int(m_view.size()));
         m_view.insert(m_view.begin() + m_insertAt, int(m_rows.size()) - 1);
         m_cursor = m_insertAt;
     } else {
-        m_buffer.id = m_original.id;
-        m_rows[size_t(m_view[size_t(m_cursor)])] = std::move(m_buffer);
+        m_rows[size_t(m_view[size_t(m_cursor)])] = packBuffer(m_originalId);
     }
     m_eof = m_bof = false;
     discardBuffer();
@@ -1190,12 +1330,21 @@ void Dataset::Delete()
 void Dataset::checkRequired() const
 {
     for (const Field* field : m_fieldOrder)
-        if (field->Required() && !field->m_calculated &&
-            m_buffer.values.value(field->m_column).isNull())
+        if (field->Required() && !field->m_calculated && m_buffer.value(field->m_column).isNull())
             throw DbError(QStringLiteral("Поле '%1' має бути заповнене.").arg(field->FieldName()));
 }
 
-QVariantList Dataset::keyValues(const QVariantList& values) const
+QVariantList Dataset::keyValues(const Row& row) const
+{
+    QVariantList key;
+    for (const QString& name : KeyFields()) {
+        const Field& field = FieldByName(name);
+        key.append(field.fromStored(cell(row, field.m_column)));
+    }
+    return key;
+}
+
+QVariantList Dataset::bufferKeyValues(const QVariantList& values) const
 {
     QVariantList key;
     for (const QString& name : KeyFields()) {
@@ -1208,7 +1357,7 @@ QVariantList Dataset::keyValues(const QVariantList& values) const
 int Dataset::findByKey(const QVariantList& key) const
 {
     for (int position = 0; position < int(m_view.size()); ++position) {
-        const QVariantList candidate = keyValues(m_rows[size_t(m_view[size_t(position)])].values);
+        const QVariantList candidate = keyValues(m_rows[size_t(m_view[size_t(position)])]);
         if (candidate == key)
             return position;
     }
@@ -1224,14 +1373,13 @@ QString Dataset::writeTable() const
     return m_connection->dialect().quoteName(table);
 }
 
-QString Dataset::keyCondition(QVariantList& binds, const QVariantList& values) const
+QString Dataset::keyCondition(QVariantList& binds, const QVariantList& key) const
 {
     const QStringList keys = KeyFields();
     if (keys.isEmpty())
         throw DbError(QStringLiteral("Набір даних %1 не має ключа для запису.").arg(objectName()));
     const SqlDialect& dialect = m_connection->dialect();
     QStringList conditions;
-    const QVariantList key = keyValues(values);
     for (int i = 0; i < keys.size(); ++i) {
         conditions.append(dialect.quoteName(keys[i]) + QStringLiteral(" = ?"));
         binds.append(key[i]);
@@ -1253,7 +1401,7 @@ void Dataset::writeInsert()
     Field* identity =
         m_impl->identityColumn.isEmpty() ? nullptr : FindField(m_impl->identityColumn);
     for (const Field* field : m_fieldOrder) {
-        const QVariant value = m_buffer.values.value(field->m_column);
+        const QVariant value = m_buffer.value(field->m_column);
         if (!isUpdatable(*field) || value.isNull())
             continue;
         columns.append(dialect.quoteName(field->FieldName()));
@@ -1265,9 +1413,9 @@ void Dataset::writeInsert()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (identity && identity->m_column >= 0 && m_buffer.values[identity->m_column].isNull()) {
+    if (identity && identity->m_column >= 0 && m_buffer[identity->m_column].isNull()) {
         const QVariant key = m_connection->insertReturningKey(sql, binds, identity->FieldName());
-        m_buffer.values[identity->m_column] = identity->fromStored(key);
+        m_buffer[identity->m_column] = identity->fromStored(key);
     } else {
         m_connection->exec(sql, binds);
     }
@@ -1282,15 +1430,15 @@ void Dataset::writeUpdate()
     for (const Field* field : m_fieldOrder) {
         if (!isUpdatable(*field))
             continue;
-        const QVariant value = m_buffer.values.value(field->m_column);
-        if (sameValue(*field, value, m_original.values.value(field->m_column)))
+        const QVariant value = m_buffer.value(field->m_column);
+        if (sameValue(*field, value, m_original.value(field->m_column)))
             continue;
         assignments.append(dialect.quoteName(field->FieldName()) + QStringLiteral(" = ?"));
         binds.append(field->fromStored(value));
     }
     if (assignments.isEmpty())
         return;
-    const QString where = keyCondition(binds, m_original.values);
+    const QString where = keyCondition(binds, bufferKeyValues(m_original));
     const int changed =
         m_connection->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                .arg(table, assignments.join(QStringLiteral(", ")), where),
@@ -1304,7 +1452,7 @@ void Dataset::writeDelete(const Row& row)
 {
     const QString table = writeTable();
     QVariantList binds;
-    const QString where = keyCondition(binds, row.values);
+    const QString where = keyCondition(binds, keyValues(row));
     m_connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), binds);
 }
 
@@ -1317,37 +1465,34 @@ const Dataset::Row* Dataset::currentRowData() const
     return &m_rows[size_t(m_view[size_t(m_cursor)])];
 }
 
-const QVariantList* Dataset::recordValues() const
-{
-    switch (m_state) {
-    case DatasetState::CalcFields:
-        return m_calcRow ? &m_calcRow->values : nullptr;
-    case DatasetState::Edit:
-    case DatasetState::Insert:
-        return &m_buffer.values;
-    case DatasetState::Browse: {
-        const Row* row = currentRowData();
-        return row ? &row->values : nullptr;
-    }
-    case DatasetState::Inactive:
-        break;
-    }
-    return nullptr;
-}
-
 QVariant Dataset::fieldValue(const Field& field) const
 {
     if (field.m_column < 0)
         throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
                           .arg(field.FieldName(), objectName()));
-    const QVariantList* values = recordValues();
-    return values ? field.fromStored(values->value(field.m_column)) : QVariant();
+    QVariant stored;
+    switch (m_state) {
+    case DatasetState::CalcFields:
+        stored = m_calcRow ? cell(*m_calcRow, field.m_column) : m_calcBuffer->value(field.m_column);
+        break;
+    case DatasetState::Edit:
+    case DatasetState::Insert:
+        stored = m_buffer.value(field.m_column);
+        break;
+    case DatasetState::Browse:
+        if (const Row* row = currentRowData())
+            stored = cell(*row, field.m_column);
+        break;
+    case DatasetState::Inactive:
+        break;
+    }
+    return field.fromStored(stored);
 }
 
 QVariant Dataset::oldFieldValue(const Field& field) const
 {
     if (m_state == DatasetState::Edit)
-        return field.fromStored(m_original.values.value(field.m_column));
+        return field.fromStored(m_original.value(field.m_column));
     if (m_state == DatasetState::Insert)
         return QVariant();
     return fieldValue(field);
@@ -1359,9 +1504,12 @@ void Dataset::setFieldValue(Field& field, const QVariant& value)
         throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
                           .arg(field.FieldName(), objectName()));
     if (m_state == DatasetState::CalcFields) {
-        if (!field.m_calculated || !m_calcRow)
+        if (!field.m_calculated)
             throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
-        m_calcRow->values[field.m_column] = field.converted(value);
+        if (m_calcRow)
+            m_calcRow->calc[field.m_column - m_storedColumns] = field.converted(value);
+        else
+            (*m_calcBuffer)[field.m_column] = field.converted(value);
         return;
     }
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
@@ -1369,10 +1517,10 @@ void Dataset::setFieldValue(Field& field, const QVariant& value)
                           .arg(objectName()));
     if (field.ReadOnly() && !field.m_calculated)
         throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
-    m_buffer.values[field.m_column] = field.converted(value);
+    m_buffer[field.m_column] = field.converted(value);
     m_modified = true;
     if (!field.m_calculated)
-        calculate(m_buffer);
+        calculateBuffer();
     notify(RecordEvent, &field);
 }
 
@@ -1403,7 +1551,7 @@ QVariant Dataset::valueAt(int row, int fieldIndex) const
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= FieldCount())
         return QVariant();
     const Field& field = *m_fieldOrder[size_t(fieldIndex)];
-    return field.fromStored(m_rows[size_t(m_view[size_t(row)])].values.value(field.m_column));
+    return field.fromStored(cell(m_rows[size_t(m_view[size_t(row)])], field.m_column));
 }
 
 int Dataset::pendingInsertRow() const

@@ -18,7 +18,6 @@
 
 class Connection;
 class DataSource;
-class QSqlRecord;
 struct TableMeta;
 
 // How a dataset reads: a whole table in a named or listed order, a query
@@ -197,10 +196,12 @@ private:
     friend class DataSource;
     struct Row
     {
-        QVariantList values; // stored values, then calculated ones
+        QByteArray packed; // the stored values (PackedRow)
+        QVariantList calc; // the calculated ones
         Bookmark id = 0;
     };
     struct Impl;
+    struct ResultColumn;
 
     // reading
     void readRows();
@@ -209,10 +210,16 @@ private:
     QString effectiveUpdateTable() const;
     const TableMeta* tableMeta(const QString& table) const;
     QList<const TableMeta*> metaSources() const;
-    void bindFields(const QSqlRecord& record, const QStringList& declaredTypes);
+    void readSqliteRows(const QString& sql, const QVariantList& binds);
+    void readDriverRows(const QString& sql, const QVariantList& binds);
+    void bindFields(const QList<ResultColumn>& columns);
     QString spellingInText(const QString& name) const;
     void loadUpdateColumns(const TableMeta* updateMeta);
     void calculate(Row& row);
+    void calculateBuffer();
+    void runCalc(Row* row, QVariantList* buffer);
+    QVariant cell(const Row& row, int column) const;
+    Row packBuffer(Bookmark id) const;
     void rebuildView();
     void invalidateIndexes();
     bool filtering() const;
@@ -223,14 +230,14 @@ private:
     // moving and finding
     void moveTo(int viewIndex, bool bof, bool eof, bool dataChanged = false);
     const Row* currentRowData() const;
-    const QVariantList* recordValues() const;
     QString locateKey(const QList<Field*>& fields, const QVariantList& values,
                       bool caseInsensitive) const;
     int findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const;
     int scanPartial(const QList<Field*>& fields, const QVariantList& wanted,
                     bool caseInsensitive) const;
     int positionOf(Bookmark bookmark) const;
-    QVariantList keyValues(const QVariantList& values) const;
+    QVariantList keyValues(const Row& row) const;
+    QVariantList bufferKeyValues(const QVariantList& values) const;
     int findByKey(const QVariantList& key) const;
     // editing
     void startInsert(bool append);
@@ -241,7 +248,7 @@ private:
     void setFieldValue(Field& field, const QVariant& value);
     bool isUpdatable(const Field& field) const;
     QString writeTable() const;
-    QString keyCondition(QVariantList& binds, const QVariantList& values) const;
+    QString keyCondition(QVariantList& binds, const QVariantList& key) const;
     void writeInsert();
     void writeUpdate();
     void writeDelete(const Row& row);
@@ -282,11 +289,13 @@ private:
     int m_cursor = -1;       // index into m_view
     bool m_bof = true, m_eof = true;
     DatasetState m_state = DatasetState::Inactive;
-    Row m_buffer;        // the record being inserted or edited
-    Row m_original;      // the row as it was before the edit
+    QVariantList m_buffer;   // the record being inserted or edited: stored, then calculated
+    QVariantList m_original; // the row as it was before the edit
+    Bookmark m_originalId = 0;
     int m_insertAt = -1; // view position of the pending insert
     bool m_modified = false;
-    Row* m_calcRow = nullptr;
+    Row* m_calcRow = nullptr;             // the row OnCalcFields works on, or
+    QVariantList* m_calcBuffer = nullptr; // the edit buffer it works on
     Bookmark m_nextId = 1;
     int m_disableCount = 0;
     bool m_pendingNotify = false;

@@ -1,0 +1,183 @@
+#include "platform/db/PackedRow.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QIODevice>
+
+#include <cstring>
+
+namespace {
+
+enum Tag : char
+{
+    Null,
+    Integer,
+    Float,
+    Text,
+    DateTime,
+    Boolean,
+    Other
+};
+
+quint32 offsetAt(const QByteArray& row, int index)
+{
+    quint32 offset;
+    std::memcpy(&offset, row.constData() + sizeof(quint32) * index, sizeof offset);
+    return offset;
+}
+
+template <typename T> T read(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+} // namespace
+
+void RowPacker::begin(int columns)
+{
+    m_columns = columns;
+    m_cell = 0;
+    m_scratch.resize(qsizetype(sizeof(quint32)) * (columns + 1));
+}
+
+void RowPacker::startCell(char tag)
+{
+    const quint32 offset = quint32(m_scratch.size());
+    std::memcpy(m_scratch.data() + sizeof(quint32) * m_cell, &offset, sizeof offset);
+    ++m_cell;
+    m_scratch.append(tag);
+}
+
+void RowPacker::append(const void* data, qsizetype bytes)
+{
+    m_scratch.append(static_cast<const char*>(data), bytes);
+}
+
+void RowPacker::addNull()
+{
+    startCell(Null);
+}
+
+void RowPacker::addInteger(qint64 value)
+{
+    startCell(Integer);
+    append(&value, sizeof value);
+}
+
+void RowPacker::addFloat(double value)
+{
+    startCell(Float);
+    append(&value, sizeof value);
+}
+
+void RowPacker::addText(const char16_t* text, qsizetype length)
+{
+    startCell(Text);
+    if (m_scratch.size() % 2 != 0)
+        m_scratch.append('\0'); // keep the characters 2-byte aligned
+    append(text, length * qsizetype(sizeof(char16_t)));
+}
+
+void RowPacker::addValue(const QVariant& value)
+{
+    if (value.isNull())
+        return addNull();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return addInteger(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return addFloat(value.toDouble());
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return addText(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+    }
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QDateTime moment =
+            value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        const qint64 day = moment.date().toJulianDay();
+        const qint32 msecs = moment.time().msecsSinceStartOfDay();
+        startCell(DateTime);
+        append(&day, sizeof day);
+        append(&msecs, sizeof msecs);
+        return;
+    }
+    case QMetaType::Bool: {
+        startCell(Boolean);
+        const char flag = value.toBool() ? 1 : 0;
+        return append(&flag, 1);
+    }
+    default: {
+        startCell(Other);
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << value;
+        return append(bytes.constData(), bytes.size());
+    }
+    }
+}
+
+QByteArray RowPacker::finish()
+{
+    while (m_cell < m_columns)
+        addNull();
+    const quint32 end = quint32(m_scratch.size());
+    std::memcpy(m_scratch.data() + sizeof(quint32) * m_columns, &end, sizeof end);
+    return QByteArray(m_scratch.constData(), m_scratch.size()); // exact size, one allocation
+}
+
+int PackedRow::columnCount(const QByteArray& row)
+{
+    return row.isEmpty() ? 0 : int(offsetAt(row, 0) / sizeof(quint32)) - 1;
+}
+
+QVariant PackedRow::value(const QByteArray& row, int column)
+{
+    if (column < 0 || column >= columnCount(row))
+        return QVariant();
+    const quint32 begin = offsetAt(row, column);
+    const quint32 end = offsetAt(row, column + 1);
+    const char* at = row.constData() + begin + 1;
+    qsizetype size = qsizetype(end - begin - 1);
+    switch (row.at(begin)) {
+    case Integer:
+        return read<qint64>(at);
+    case Float:
+        return read<double>(at);
+    case Text:
+        if ((begin + 1) % 2 != 0) {
+            ++at;
+            --size;
+        }
+        return QString(reinterpret_cast<const QChar*>(at), size / 2);
+    case DateTime:
+        return QDateTime(QDate::fromJulianDay(read<qint64>(at)),
+                         QTime::fromMSecsSinceStartOfDay(read<qint32>(at + sizeof(qint64))));
+    case Boolean:
+        return *at != 0;
+    case Other: {
+        QVariant value;
+        QDataStream stream(QByteArray::fromRawData(at, size));
+        stream >> value;
+        return value;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QByteArray PackedRow::pack(const QVariantList& values, int columns)
+{
+    RowPacker packer;
+    packer.begin(columns);
+    for (int i = 0; i < columns; ++i)
+        packer.addValue(values.value(i));
+    return packer.finish();
+}
