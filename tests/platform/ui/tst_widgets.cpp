@@ -269,6 +269,7 @@ private slots:
 
     void gridShowsRowsAndFollowsTheDataset();
     void gridShowsTheValueBeingTyped();
+    void gridWaitsWhileControlsAreDisabled();
     void gridStaysWhenTheRowCannotBePosted();
     void gridMultiSelectReportsKeys_data();
     void gridMultiSelectReportsKeys();
@@ -615,6 +616,23 @@ void TestWidgets::gridShowsTheValueBeingTyped()
     QCOMPARE(cellText(*grid, 1, column), QStringLiteral("Їжак"));
     journal.agreements.Cancel();
     QCOMPARE(cellText(*grid, 1, column), QStringLiteral("Петренко"));
+}
+
+void TestWidgets::gridWaitsWhileControlsAreDisabled()
+{
+    Journal journal;
+    auto grid = shownGrid(journal);
+    const auto edit = bound<DbEdit>(journal, QStringLiteral("Cust_Name"));
+    journal.agreements.DisableControls();
+    journal.connection->exec(QStringLiteral("DELETE FROM Agreement WHERE ID_Agreement = 1"));
+    journal.agreements.Refresh();
+    journal.agreements.Last();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(edit->text(), QStringLiteral("Іванов"));
+    journal.agreements.EnableControls();
+    QCOMPARE(grid->model()->rowCount(), 4);
+    QCOMPARE(grid->currentIndex().row(), 3);
+    QCOMPARE(edit->text(), QStringLiteral("Шевченко"));
 }
 
 void TestWidgets::gridStaysWhenTheRowCannotBePosted()
