@@ -329,6 +329,7 @@ void Preparation::printBand(const Band& band)
     if (!m_inPageBand && m_pageHasData && m_y + height > m_limit + tolerance) {
         finishPage();
         startPage();
+        refreshPageNumbers(band, objects);
     }
     // A band taller than a whole page is cut into pieces that fill the pages.
     while (!m_inPageBand && m_y + height > m_limit + tolerance) {
@@ -348,6 +349,16 @@ void Preparation::printBand(const Band& band)
     m_y += height;
     if (!m_inPageBand)
         m_pageHasData = true;
+}
+
+// The band was worked out before it moved to the new page.
+void Preparation::refreshPageNumbers(const Band& band, std::vector<ReportObject>& objects)
+{
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto* source = std::get_if<TextObject>(&band.objects[i]);
+        if (source && source->text.contains(systemNames::page, Qt::CaseInsensitive))
+            std::get<TextObject>(objects[i]).text = evaluateText(*source);
+    }
 }
 
 void Preparation::place(std::vector<ReportObject> objects)

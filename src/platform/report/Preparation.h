@@ -70,6 +70,7 @@ private:
     // Lays the band out below the last one, on a new page when it does not fit.
     void printBand(const Band& band);
     void place(std::vector<ReportObject> objects);
+    void refreshPageNumbers(const Band& band, std::vector<ReportObject>& objects);
     // Puts in `head` what fits in `room` mm and returns the rest, moved up to
     // start at 0; `restHeight` grows to the height the rest needs.
     static std::vector<ReportObject> cutObjects(const std::vector<ReportObject>& objects,

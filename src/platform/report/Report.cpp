@@ -155,6 +155,8 @@ void Report::showPreparedReport(QWidget* parent)
 
 bool Report::print(QWidget* parent)
 {
+    if (m_prepared.isEmpty())
+        return false;
     // The system's printers are asked for only when the user prints.
     if (!m_printTarget)
         m_printTarget = std::make_unique<PrinterTarget>();

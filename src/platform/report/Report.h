@@ -90,8 +90,9 @@ public:
     void showPreparedReport(QWidget* parent = nullptr);
 
     // Asks for a printer and copies, prints the prepared pages, and fires
-    // afterPrintReport once the pages went to the printer. False when the
-    // user cancelled; raises ReportError when the printer failed.
+    // afterPrintReport once the pages went to the printer. False when there
+    // is nothing to print or the user cancelled; raises ReportError when the
+    // printer failed.
     bool print(QWidget* parent = nullptr);
     void setPrintTarget(std::unique_ptr<PrintTarget> target);
 

@@ -456,6 +456,13 @@ void TestReport::startNewPageAndMultiplePages()
     QCOMPARE(report.preparedPages().texts(3), QStringList{"4"});
     QCOMPARE(pages[0].paperSize, QSizeF(210, 297));
     QCOMPARE(pages[3].paperSize, QSizeF(297, 210));
+
+    // A row that does not fit shows the number of the page it moved to.
+    report.setTemplate(onePage({textBand(BandKind::MasterData, QStringLiteral("[Rows.N]/[Page#]"),
+                                         QStringLiteral("Rows"), 100)}));
+    report.prepare();
+    QCOMPARE(report.preparedPages().texts(0), (QStringList{"1/1", "2/1"}));
+    QCOMPARE(report.preparedPages().texts(1), QStringList{"3/2"});
 }
 
 void TestReport::stretchedTextBandsGrow()
@@ -797,9 +804,11 @@ void TestReport::afterPrintOnlyAfterARealPrint()
     FakePrinter& printer = *owned;
     report.setPrintTarget(std::move(owned));
     report.setTemplate(onePage({textBand(BandKind::ReportTitle, QStringLiteral("Акт"))}));
+    QSignalSpy printed(&report, &Report::afterPrintReport);
+    QVERIFY(!report.print()); // nothing prepared: no dialog, no event
+    QCOMPARE(printer.presetCopies, 0);
     report.prepare();
     report.setCopies(2);
-    QSignalSpy printed(&report, &Report::afterPrintReport);
 
     // Preview and export alone do not count as printing.
     report.exportPdf(m_folder.file(QStringLiteral("a.pdf")));
