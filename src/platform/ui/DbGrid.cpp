@@ -321,7 +321,7 @@ void DbGrid::selectionChanged(const QItemSelection& selected, const QItemSelecti
     for (const QItemSelectionRange& range : selected)
         for (int row = range.top(); row <= range.bottom(); ++row)
             if (const QVariant key = m_model->value(row, *field); !key.isNull())
-                m_selectedKeys.insert(keyText(key), key);
+                m_selectedKeys.insert(keyText(key));
 }
 
 void DbGrid::modelWasReset()
@@ -349,18 +349,25 @@ void DbGrid::restoreSelection()
 {
     if (m_selectedKeys.isEmpty() || !selectionModel())
         return;
-    QSet<QString> wanted;
-    for (auto key = m_selectedKeys.keyBegin(); key != m_selectedKeys.keyEnd(); ++key)
-        wanted.insert(*key);
-    m_selectedKeys.clear();
+    QSet<QString> wanted = std::exchange(m_selectedKeys, {});
     const Field* field = keyFieldOfDataset();
     if (!field)
         return;
     QItemSelection selection;
+    const int rows = m_model->rowCount();
     const int last = m_model->columnCount() - 1;
-    for (int row = 0; row < m_model->rowCount() && !wanted.isEmpty(); ++row)
-        if (wanted.remove(keyText(m_model->value(row, *field))))
-            selection.select(m_model->index(row, 0), m_model->index(row, last));
+    // Runs of selected rows become one range each: a whole selected journal is one range.
+    for (int row = 0, runStart = -1; row <= rows; ++row) {
+        const bool selected =
+            row < rows && !wanted.isEmpty() && wanted.remove(keyText(m_model->value(row, *field)));
+        if (selected && runStart < 0)
+            runStart = row;
+        if (!selected && runStart >= 0) {
+            selection.append(
+                QItemSelectionRange(m_model->index(runStart, 0), m_model->index(row - 1, last)));
+            runStart = -1;
+        }
+    }
     selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 

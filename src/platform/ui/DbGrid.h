@@ -3,7 +3,7 @@
 #include "platform/ui/DbColumn.h"
 
 #include <QColor>
-#include <QHash>
+#include <QSet>
 #include <QTableView>
 #include <QVariantList>
 
@@ -110,7 +110,7 @@ private:
     SearchHook m_searchHook;
     // Keys of the selected rows, noted while the rows are valid: the dataset
     // has already re-read its rows when it tells the grid.
-    QHash<QString, QVariant> m_selectedKeys;
+    QSet<QString> m_selectedKeys;
     bool m_syncing = false;
     bool m_applying = false; // setColumns is replacing the model's columns
 };
