@@ -263,6 +263,8 @@ private slots:
     void typingIntoAnEmptyJournalInsertsARow();
     void editShowsDisplayTextUntilFocused();
     void checkBoxValuesAreConfigurable();
+    void comboBoxStoresTextTypedOrPicked_data();
+    void comboBoxStoresTextTypedOrPicked();
     void dateEditKeepsTimeAndEmpties();
     void dateEditTakesATypedDate();
     void lookupFollowsItsListReadAgain();
@@ -515,6 +517,45 @@ void TestWidgets::checkBoxValuesAreConfigurable()
     QVERIFY(!box->isChecked());
     journal.agreements.Post();
     QCOMPARE(journal.stored(QStringLiteral("City")), QStringLiteral("Львів"));
+}
+
+void TestWidgets::comboBoxStoresTextTypedOrPicked_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("typed"); // empty: the user presses Down
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("typed, not in the list") << true << "Херсон"
+                                            << "Херсон";
+    QTest::newRow("picked in an editable box") << true << ""
+                                               << "Львів";
+    QTest::newRow("picked from a fixed list") << false << ""
+                                              << "Львів";
+    QTest::newRow("a fixed list takes no typing") << false << "Херсон"
+                                                  << "Київ";
+}
+
+void TestWidgets::comboBoxStoresTextTypedOrPicked()
+{
+    QFETCH(bool, editable);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Journal journal;
+    const auto box = bound<DbComboBox>(journal, QStringLiteral("City"));
+    box->setEditable(editable);
+    box->setItems({QStringLiteral("Київ"), QStringLiteral("Львів"), QStringLiteral("Одеса")});
+    box->show();
+    QCOMPARE(box->currentText(), QStringLiteral("Київ"));
+    if (typed.isEmpty()) {
+        QTest::keyClick(box.get(), Qt::Key_Down);
+    } else {
+        if (editable)
+            box->lineEdit()->selectAll();
+        TestSupport::typeText(editable ? static_cast<QWidget*>(box->lineEdit()) : box.get(), typed);
+    }
+    QCOMPARE(box->currentText(), stored);
+    if (journal.agreements.State() == DatasetState::Edit)
+        journal.agreements.Post();
+    QCOMPARE(journal.stored(QStringLiteral("City")), stored);
 }
 
 void TestWidgets::dateEditKeepsTimeAndEmpties()
