@@ -5,8 +5,11 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh
 bash tools/build.sh Vorn2lt
 export ASAN_OPTIONS=detect_leaks=0
+# The program works in the folder it starts from: its log, splash picture and
+# report archive sit beside it.
+cd build/app
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
     echo "No display found: starting Vorn2lt under a virtual X server." >&2
-    exec xvfb-run -a build/app/Vorn2lt
+    exec xvfb-run -a ./Vorn2lt
 fi
-exec build/app/Vorn2lt
+exec ./Vorn2lt
