@@ -474,6 +474,10 @@ private:
         settings.topMargin = m_in.number(QStringLiteral("topMargin"), settings.topMargin);
         settings.rightMargin = m_in.number(QStringLiteral("rightMargin"), settings.rightMargin);
         settings.bottomMargin = m_in.number(QStringLiteral("bottomMargin"), settings.bottomMargin);
+        const QRectF area = settings.printableArea();
+        if (settings.leftMargin < 0 || settings.topMargin < 0 || settings.rightMargin < 0 ||
+            settings.bottomMargin < 0 || area.width() <= 0 || area.height() <= 0)
+            m_in.fail(QStringLiteral("Поля не оставляют места на листе"));
         while (m_in.nextElement()) {
             if (m_in.name() != QLatin1String("Band"))
                 m_in.unexpected();

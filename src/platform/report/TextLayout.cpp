@@ -49,7 +49,9 @@ LaidOut lay(QTextLayout& textLayout, const TextObject& text)
 QFont font(const FontSpec& spec)
 {
     QFont result(spec.family);
-    result.setPixelSize(std::max(1, int(std::lround(spec.size * mmPerPoint * unitsPerMm))));
+    // Sizes outside what any document uses are brought back to it.
+    const double points = std::clamp(spec.size, 1.0, 500.0);
+    result.setPixelSize(int(std::lround(points * mmPerPoint * unitsPerMm)));
     result.setBold(spec.bold);
     result.setItalic(spec.italic);
     result.setUnderline(spec.underline);

@@ -293,6 +293,12 @@ void TestReport::malformedTemplatesAreRefused_data()
     QTest::newRow("bad stretch") << QByteArray("<Report version=\"1\"><Page><Band kind=\"Summary\">"
                                                "<Text stretch=\"more\"/></Band></Page></Report>")
                                  << "more";
+    QTest::newRow("margins fill the paper")
+        << QByteArray("<Report version=\"1\"><Page width=\"100\" leftMargin=\"60\" "
+                      "rightMargin=\"40\"/></Report>")
+        << "Поля";
+    QTest::newRow("negative margin")
+        << QByteArray("<Report version=\"1\"><Page topMargin=\"-1\"/></Report>") << "Поля";
     QTest::newRow("unclosed") << QByteArray("<Report version=\"1\"><Page><Band kind=\"Summary\">")
                               << "строка 1";
 }
