@@ -49,7 +49,7 @@ bool StartUp::createDataModules()
     const bool rest = Application::guarded([this] {
         m_dm1 = std::make_unique<TDM1>(*m_dm2);
         m_dm1->DataModuleCreate();
-        m_dm4 = std::make_unique<TDM4>(m_dm2->connection(), m_dm1->DbAgreement);
+        m_dm4 = std::make_unique<TDM4>(*m_dm1);
         m_dm4->DataModuleCreate();
         Setup();
     });
