@@ -148,6 +148,7 @@ struct Dataset::Impl
     QSet<QString> updateColumns; // lower-case columns of the update table
     QString identityColumn;
     QVariantList lastLinkValues;
+    std::unique_ptr<RowArena> arena; // where the snapshot's packed rows live
 };
 
 namespace {
@@ -737,6 +738,7 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
     bindFields(columns);
 
     std::vector<Row> rows;
+    auto arena = std::make_unique<RowArena>();
     RowPacker packer;
     for (; step == SQLITE_ROW; step = sqlite3_step(statement)) {
         packer.begin(count);
@@ -764,11 +766,12 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
             }
             }
         }
-        rows.push_back(Row{packer.finish(), {}, m_nextId++});
+        rows.push_back(Row{packer.finishInto(*arena), {}, m_nextId++});
     }
     if (step != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
     m_rows = std::move(rows);
+    m_impl->arena = std::move(arena);
 }
 
 void Dataset::readDriverRows(const QString& sql, const QVariantList& binds)
@@ -780,15 +783,17 @@ void Dataset::readDriverRows(const QString& sql, const QVariantList& binds)
         columns.append({record.fieldName(i), QString(), record.field(i), FieldType::Unknown});
     bindFields(columns);
     std::vector<Row> rows;
+    auto arena = std::make_unique<RowArena>();
     RowPacker packer;
     const int count = record.count();
     while (query.next()) {
         packer.begin(count);
         for (int i = 0; i < count; ++i)
             packer.addValue(query.value(i));
-        rows.push_back(Row{packer.finish(), {}, m_nextId++});
+        rows.push_back(Row{packer.finishInto(*arena), {}, m_nextId++});
     }
     m_rows = std::move(rows);
+    m_impl->arena = std::move(arena);
 }
 
 QVariant Dataset::cell(const Row& row, int column) const
@@ -800,7 +805,9 @@ QVariant Dataset::cell(const Row& row, int column) const
 
 Dataset::Row Dataset::packBuffer(Bookmark id) const
 {
-    return Row{PackedRow::pack(m_buffer, m_storedColumns), m_buffer.mid(m_storedColumns), id};
+    const QByteArray packed = PackedRow::pack(m_buffer, m_storedColumns);
+    return Row{m_impl->arena->store(packed.constData(), packed.size()),
+               m_buffer.mid(m_storedColumns), id};
 }
 
 void Dataset::rebuildView()
@@ -880,6 +887,7 @@ void Dataset::Close()
         return;
     discardBuffer();
     m_rows.clear();
+    m_impl->arena.reset();
     m_view.clear();
     invalidateIndexes();
     m_cursor = -1;

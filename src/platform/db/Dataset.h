@@ -4,6 +4,7 @@
 #include "platform/db/DatasetState.h"
 #include "platform/db/Field.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -196,8 +197,8 @@ private:
     friend class DataSource;
     struct Row
     {
-        QByteArray packed; // the stored values (PackedRow)
-        QVariantList calc; // the calculated ones
+        QByteArrayView packed; // the stored values (PackedRow), kept in the dataset's arena
+        QVariantList calc;     // the calculated ones
         Bookmark id = 0;
     };
     struct Impl;

@@ -4,7 +4,12 @@
 #include <QDateTime>
 #include <QIODevice>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -19,12 +24,15 @@ enum Tag : char
     Other
 };
 
-quint32 offsetAt(const QByteArray& row, int index)
+quint32 offsetAt(QByteArrayView row, int index)
 {
     quint32 offset;
-    std::memcpy(&offset, row.constData() + sizeof(quint32) * index, sizeof offset);
+    std::memcpy(&offset, row.data() + sizeof(quint32) * index, sizeof offset);
     return offset;
 }
+
+constexpr size_t hugePage = size_t(2) << 20;
+constexpr size_t blockSize = 4 * hugePage;
 
 template <typename T> T read(const char* at)
 {
@@ -133,18 +141,51 @@ QByteArray RowPacker::finish()
     return QByteArray(m_scratch.constData(), m_scratch.size()); // exact size, one allocation
 }
 
-int PackedRow::columnCount(const QByteArray& row)
+QByteArrayView RowPacker::finishInto(RowArena& arena)
+{
+    finish();
+    return arena.store(m_scratch.constData(), m_scratch.size());
+}
+
+RowArena::~RowArena()
+{
+    for (const Block& block : m_blocks)
+        std::free(block.data);
+}
+
+QByteArrayView RowArena::store(const char* data, qsizetype size)
+{
+    // Rows start 8-byte aligned, so the offset table and numbers read cleanly.
+    const size_t needed = (size_t(size) + 7) & ~size_t(7);
+    if (m_blocks.empty() || m_blocks.back().used + needed > m_blocks.back().size) {
+        const size_t bytes = std::max(blockSize, (needed + hugePage - 1) & ~(hugePage - 1));
+        void* memory = nullptr;
+        if (posix_memalign(&memory, hugePage, bytes) != 0)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        m_blocks.push_back({static_cast<char*>(memory), bytes, 0});
+    }
+    Block& block = m_blocks.back();
+    char* at = block.data + block.used;
+    std::memcpy(at, data, size_t(size));
+    block.used += needed;
+    return QByteArrayView(at, size);
+}
+
+int PackedRow::columnCount(QByteArrayView row)
 {
     return row.isEmpty() ? 0 : int(offsetAt(row, 0) / sizeof(quint32)) - 1;
 }
 
-QVariant PackedRow::value(const QByteArray& row, int column)
+QVariant PackedRow::value(QByteArrayView row, int column)
 {
     if (column < 0 || column >= columnCount(row))
         return QVariant();
     const quint32 begin = offsetAt(row, column);
     const quint32 end = offsetAt(row, column + 1);
-    const char* at = row.constData() + begin + 1;
+    const char* at = row.data() + begin + 1;
     qsizetype size = qsizetype(end - begin - 1);
     switch (row.at(begin)) {
     case Integer:
@@ -164,7 +205,8 @@ QVariant PackedRow::value(const QByteArray& row, int column)
         return *at != 0;
     case Other: {
         QVariant value;
-        QDataStream stream(QByteArray::fromRawData(at, size));
+        const QByteArray bytes = QByteArray::fromRawData(at, size);
+        QDataStream stream(bytes);
         stream >> value;
         return value;
     }

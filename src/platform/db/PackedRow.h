@@ -1,7 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// Keeps packed rows in large blocks that the kernel may back with huge
+// pages, so that reading a big snapshot does not fault page by page. Rows
+// stay where they are until the arena goes.
+class RowArena
+{
+public:
+    RowArena() = default;
+    ~RowArena();
+    RowArena(const RowArena&) = delete;
+    RowArena& operator=(const RowArena&) = delete;
+
+    QByteArrayView store(const char* data, qsizetype size);
+
+private:
+    struct Block
+    {
+        char* data;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Block> m_blocks;
+};
 
 // A dataset row kept in one allocation: an offset table, then each value
 // tagged with its kind (null, integer, float, text, date-time, Boolean, other).
@@ -17,6 +44,7 @@ public:
     void addText(const char16_t* text, qsizetype length);
     void addValue(const QVariant& value);
     QByteArray finish();
+    QByteArrayView finishInto(RowArena& arena);
 
 private:
     void startCell(char tag);
@@ -28,7 +56,7 @@ private:
 };
 
 namespace PackedRow {
-int columnCount(const QByteArray& row);
-QVariant value(const QByteArray& row, int column);
+int columnCount(QByteArrayView row);
+QVariant value(QByteArrayView row, int column);
 QByteArray pack(const QVariantList& values, int columns);
 } // namespace PackedRow
