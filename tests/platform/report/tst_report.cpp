@@ -4,6 +4,7 @@
 #include "ReportFixtures.h"
 
 #include "platform/report/PreviewWindow.h"
+#include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportXml.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -179,6 +181,7 @@ private slots:
     void preparedPagesRoundTrip();
     void copiesRepeatThePagesInOrder();
     void pdfExportReadsBack();
+    void rendererDrawsEveryObject();
     void afterPrintOnlyAfterARealPrint();
     void previewPagesThroughAndExports();
 
@@ -801,6 +804,57 @@ void TestReport::pdfExportReadsBack()
     QVERIFY2(content.contains(QStringLiteral("Сума: 100,50")), qPrintable(content));
     QVERIFY2(content.contains(QStringLiteral("Сума: 7,25")), qPrintable(content));
     QCOMPARE(pdfPages(pdf), 1);
+}
+
+void TestReport::rendererDrawsEveryObject()
+{
+    // 10 pixels a millimetre on a 50 x 40 mm page.
+    PreparedPage page;
+    page.paperSize = QSizeF(50, 40);
+    RectangleObject box;
+    box.rect = QRectF(2, 2, 10, 10);
+    box.fill = Qt::yellow;
+    box.frame.width = 0.5;
+    box.frame.right = false;
+    LineObject line;
+    line.rect = QRectF(2, 20, 40, 0);
+    line.width = 0.5;
+    line.color = Qt::red;
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    PictureObject picture;
+    picture.rect = QRectF(20, 2, 20, 10); // kept square: 10 x 10 in the middle
+    picture.data = png;
+    TextObject label = text(QStringLiteral("ЖЖЖЖ"), QRectF(2, 25, 30, 10));
+    label.font.size = 20;
+    label.fill = Qt::green;
+    label.color = Qt::black;
+    page.objects = {box, line, picture, label};
+
+    QImage image(500, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(10, 10);
+    render::drawPage(painter, page);
+    painter.end();
+
+    auto at = [&](double x, double y) { return image.pixelColor(int(x * 10), int(y * 10)); };
+    QCOMPARE(at(7, 7), QColor(Qt::yellow));
+    QCOMPARE(at(2, 7), QColor(Qt::black));  // left side framed
+    QCOMPARE(at(12, 7), QColor(Qt::white)); // right side not
+    QCOMPARE(at(20, 20), QColor(Qt::red));
+    QCOMPARE(at(30, 7), QColor(Qt::blue));
+    QCOMPARE(at(22, 7), QColor(Qt::white)); // beside the square picture
+    QCOMPARE(at(31, 33), QColor(Qt::green));
+    int dark = 0;
+    for (int x = 25; x < 300; ++x)
+        for (int y = 260; y < 340; ++y)
+            dark += image.pixelColor(x, y).lightness() < 60;
+    QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
 }
 
 void TestReport::afterPrintOnlyAfterARealPrint()
