@@ -574,6 +574,9 @@ void TDM1::openJournalTables()
     openJournalTable(QStringLiteral("ListWorkLnk"), {TbListWorkLnk});
     openJournalTable(QStringLiteral("AgrTree"),
                      {QbAgrTree, TbAgrTree, QbTaskUser, QsAgrTask, TsAgrService});
+    // The agreement list was read before the categories were open: read it
+    // again so that its rows show their category names.
+    QbAgreement->Refresh();
     openJournalTable(QStringLiteral("AgrPlan"), {TbAgrPlan}, false);
     openJournalTable(QStringLiteral("ListPlan"), {QbListPlan}, false);
     openJournalTable(QStringLiteral("ListPlanLnk"), {TbListPlanLnk}, false);
@@ -584,7 +587,8 @@ void TDM1::applyDecisionSizes()
 {
     Connection& db = connection();
     const QString decision = QStringLiteral("Decision");
-    const QSqlRecord columns = db.database().record(decision);
+    const QSqlRecord columns =
+        db.query(QStringLiteral("Select * From Decision Where 1 = 0")).record();
     for (int i = 0; i < columns.count(); ++i) {
         const int size = db.dialect().varcharSize(db.database(), decision, columns.fieldName(i));
         if (size > 0)

@@ -6,52 +6,136 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/NewCatalogue.h"
+#include "data/PasswordHash.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/Connection.h"
 #include "platform/text/CodePage.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+// The catalogue every journal test starts from: the whole schema with its
+// first user, built once per engine and copied for each test. The user's
+// password hash uses one iteration so that logging in costs nothing here.
+class JournalTemplate
+{
+public:
+    static QString login(Engine engine)
+    {
+        return engine == Engine::PostgreSQL ? TestSupport::TestDatabase::serverParams().login
+                                            : QStringLiteral("tester");
+    }
+    static QString password(Engine engine)
+    {
+        return engine == Engine::PostgreSQL ? TestSupport::TestDatabase::serverParams().password
+                                            : QStringLiteral("secret");
+    }
+
+    // The template of the engine: a file (SQLite) or a database name (PostgreSQL).
+    static QString name(Engine engine)
+    {
+        QString& built = slot(engine);
+        if (built.isEmpty())
+            built = build(engine);
+        return built;
+    }
+
+    // Drops the PostgreSQL template; the SQLite one goes with the scratch folder.
+    static void drop()
+    {
+        QString& built = slot(Engine::PostgreSQL);
+        if (built.isEmpty())
+            return;
+        Connection::open(TestSupport::TestDatabase::serverParams())
+            ->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(built));
+        built.clear();
+    }
+
+    static QString uniqueName(const QString& stem)
+    {
+        static QAtomicInteger<int> counter;
+        return QStringLiteral("%1_%2_%3")
+            .arg(stem)
+            .arg(QCoreApplication::applicationPid())
+            .arg(++counter);
+    }
+
+private:
+    static QString& slot(Engine engine)
+    {
+        static QString names[2];
+        return names[engine == Engine::PostgreSQL ? 1 : 0];
+    }
+
+    static QString build(Engine engine)
+    {
+        QTemporaryDir work;
+        Connection::Params params;
+        QString result;
+        if (engine == Engine::PostgreSQL) {
+            params = TestSupport::TestDatabase::serverParams();
+            result = uniqueName(QStringLiteral("vorn_t_journal"));
+            Connection::open(params)->exec(QStringLiteral("CREATE DATABASE ") + result);
+            params.database = result;
+        } else {
+            params.engine = Engine::SQLite;
+            result = params.file = TestSupport::scratchRoot() + QStringLiteral("/journal.sqlite");
+            QFile::remove(result);
+        }
+        auto db = Connection::open(params);
+        NewCatalogue::create(*db, work.path(), {login(engine), QString(), password(engine)});
+        const QByteArray salt("journal-tests");
+        const QString quickHash =
+            QStringLiteral("pbkdf2-sha256$1$%1$%2")
+                .arg(
+                    QString::fromLatin1(salt.toBase64()),
+                    QString::fromLatin1(
+                        PasswordHash::pbkdf2Sha256(password(engine).toUtf8(), salt, 1).toBase64()));
+        db->exec(QStringLiteral("UPDATE Access SET %1 = ?")
+                     .arg(db->dialect().quoteName(QStringLiteral("Password"))),
+                 {quickHash});
+        return result;
+    }
+};
+
 // A fresh catalogue of the running engine with its first user, and the two
-// data modules started on it as the program starts them. `before` runs on
-// the catalogue before the modules start (rights, tables, files); `db` is a
-// connection of its own for checks, as another workstation would see it.
+// data modules started on it as the program starts them. `db` is a
+// connection of its own for preparing rows and checking what was written,
+// as another workstation would see it.
 class JournalFixture
 {
 public:
-    using Preparation = std::function<void(JournalFixture&)>;
-
     explicit JournalFixture(Engine engine = TestSupport::currentEngine())
     {
         m_folders.StartPath = m_folders.WorkPath = startup.work.path();
         MainFolders::install(&m_folders);
+        login = JournalTemplate::login(engine);
+        password = JournalTemplate::password(engine);
+        const QString source = JournalTemplate::name(engine);
         if (engine == Engine::PostgreSQL) {
-            m_server = std::make_unique<TestSupport::TestDatabase>(Engine::PostgreSQL);
-            params = m_server->params();
-            login = params.login;
-            password = params.password;
+            params = TestSupport::TestDatabase::serverParams();
+            catalogue = JournalTemplate::uniqueName(QStringLiteral("vorn_t_journal_case"));
+            Connection::open(params)->exec(
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(catalogue, source));
+            params.database = catalogue;
             server = params.host + QLatin1Char(':') + QString::number(params.port);
-            catalogue = params.database;
-            db = m_server->connect();
         } else {
-            static QAtomicInteger<int> counter;
-            login = QStringLiteral("tester");
-            password = QStringLiteral("secret");
             server = CatalogFiles::localServerName();
-            catalogue = QStringLiteral("Journal%1").arg(++counter);
+            catalogue = JournalTemplate::uniqueName(QStringLiteral("Journal"));
             QDir().mkpath(CatalogFiles::catalogFolder());
             QFile::remove(CatalogFiles::catalogFile(catalogue));
+            QFile::copy(source, CatalogFiles::catalogFile(catalogue));
             params = CatalogFiles::catalogParams(server, catalogue, login, password);
-            db = Connection::open(params);
         }
-        NewCatalogue::create(*db, startup.work.path(), {login, QString(), password});
+        db = Connection::open(params);
         StartupFixture::setUserValue(QStringLiteral("Server"), server);
         StartupFixture::setUserValue(QStringLiteral("Database"), catalogue);
         StartupFixture::setUserValue(QStringLiteral("LastUser"), login);
@@ -65,7 +149,10 @@ public:
         dm2.reset();
         MainFolders::install(nullptr);
         db.reset();
-        if (!m_server)
+        if (params.engine == Engine::PostgreSQL)
+            Connection::open(TestSupport::TestDatabase::serverParams())
+                ->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(catalogue));
+        else
             QFile::remove(CatalogFiles::catalogFile(catalogue));
     }
 
@@ -131,6 +218,11 @@ public:
             {scoreNum, regFirm, deleted.isNull() ? QVariant(QMetaType(QMetaType::Int)) : deleted},
             QStringLiteral("ID_Agreement"));
     }
+    // A value as text; Null reads empty on every engine.
+    static QString text(const QVariant& value)
+    {
+        return value.isNull() ? QString() : value.toString();
+    }
     // The change-log rows as "tag kind key note", oldest first.
     QStringList events()
     {
@@ -138,18 +230,18 @@ public:
         QSqlQuery q = db->query(QStringLiteral(
             "SELECT TableName, ID_TypeEvent, ID_Code, Note FROM EventEdit ORDER BY ID_EventEdit"));
         while (q.next())
-            rows.append(QStringLiteral("%1 %2 %3 %4")
-                            .arg(q.value(0).toString(), q.value(1).toString(),
-                                 q.value(2).toString(), q.value(3).toString())
-                            .trimmed());
+            rows.append(
+                QStringLiteral("%1 %2 %3 %4")
+                    .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)))
+                    .trimmed());
         return rows;
     }
-    // Writes a file of the work folder in the Windows-1251 code page.
-    void writeWorkFile(const QString& name, const QString& text)
+    // Writes a file of the work folder: in the Windows-1251 code page, or UTF-8.
+    void writeWorkFile(const QString& name, const QString& text, bool utf8 = false)
     {
         QFile file(QDir(startup.work.path()).filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(CodePage::encode1251(text));
+        file.write(utf8 ? text.toUtf8() : CodePage::encode1251(text));
     }
 
     StartupFixture startup;
@@ -165,5 +257,4 @@ private:
     {
     };
     Folders m_folders;
-    std::unique_ptr<TestSupport::TestDatabase> m_server;
 };

@@ -65,11 +65,14 @@ class TestJournal : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { JournalTemplate::drop(); }
+
     // start-up and rights
     void rights_data();
     void rights();
     void eachRightAlone_data();
     void eachRightAlone();
+    void unreadableRightsStopTheStart();
     void startOpensTablesAndReadsState();
     void missingTablesAndColumnsAreAdded();
     void pageQueries_data();
@@ -207,12 +210,29 @@ void TestJournal::eachRightAlone()
         QVERIFY_THROWS_EXCEPTION(DbError, dm1.TbAgrObject->Append());
 }
 
+// Rights that cannot be read count as none: the start stops, and the error
+// goes on to the start-up's handler.
+void TestJournal::unreadableRightsStopTheStart()
+{
+    JournalFixture f;
+    f.dm2 = std::make_unique<TDM2>();
+    f.dm2->PasswordListFolder = f.startup.work.path();
+    f.dm2->DataModuleCreate();
+    f.dm2->TbAccess->Close();
+    f.dm1 = std::make_unique<TDM1>(*f.dm2);
+    QVERIFY_THROWS_EXCEPTION(DbError, f.dm1->DataModuleCreate());
+    QCOMPARE(heldRights(*f.dm1), QList<int>());
+    QVERIFY(f.startup.progress.StopStart);
+    QVERIFY(!f.startup.progress.DM1Created);
+}
+
 void TestJournal::startOpensTablesAndReadsState()
 {
     JournalFixture f;
     f.writeWorkFile(QStringLiteral("vorn2.ini"),
                     QStringLiteral("[Интерфейс]\r\nКод фильтра по категории=7\r\nКода для "
-                                   "фильтра по категориям=7, 9\r\n"));
+                                   "фильтра по категориям=7, 9\r\n"),
+                    true);
     f.start();
     TDM1& dm1 = *f.dm1;
     QCOMPARE(dm1.FilterTree, 7);
@@ -763,9 +783,7 @@ void TestJournal::paymentLinkedToTwoAgreements()
     f.db->exec(QStringLiteral("UPDATE Agreement SET Payment_Sum = 1"));
     rows.finish();
     dm1.QbAgreement->Refresh();
-    qDebug() << "links" << dm1.TbPaymentLnk->RecordCount() << dm1.TbPaymentLnk->FieldByName("ID_Agreement").AsInteger() << dm1.QbAgreement->RecordCount();
     dm1.TbPaymentLnk->Refresh();
-    qDebug() << "after" << dm1.QbAgreement->FieldByName("Payment_Sum").AsFloat() << dm1.QbAgreement->FieldByName("ID_Agreement").AsInteger();
     // The current link is the second one: only its agreement is written again.
     QCOMPARE(f.value(QStringLiteral("SELECT SUM(Payment_Sum) FROM Agreement")).toDouble(), 501.0);
 }
