@@ -109,13 +109,9 @@ void copyRows(SqliteFile& source, Connection& target, const TableMeta& table)
 // Identity keys go on after the largest key copied.
 void resetIdentities(Connection& target, const TableMeta& table)
 {
-    const SqlDialect& to = target.dialect();
     for (const ColumnMeta& column : table.columns)
         if (column.key == KeyKind::Identity)
-            target.query(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                        "COALESCE(MAX(%1), 0) + 1, false) FROM %2")
-                             .arg(to.quoteName(column.name), to.quoteName(table.name)),
-                         {to.quoteName(table.name), column.name.toLower()});
+            target.query(target.dialect().syncIdentitySql(table.name, column.name));
 }
 
 // Statements a plain dump may hold that only psql understands.
