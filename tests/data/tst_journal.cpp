@@ -93,6 +93,7 @@ private slots:
     void editKeepsNumbers();
     void calculatedFields();
     void concurrentNumbering();
+    void barcodeIsUnique();
     void deleteForGood();
     void failedCascadeLeavesEverything();
 
@@ -111,6 +112,7 @@ private slots:
     void paymentStampOnlyWritesNothing();
     void softDeleteAndRestoreRows();
     void longNoteIsCut();
+    void taskAudit();
 
     // services
     void findOrAddPeople_data();
@@ -638,6 +640,16 @@ void TestJournal::concurrentNumbering()
     }
 }
 
+void TestJournal::barcodeIsUnique()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Barcode) VALUES ('4821031000001')"));
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Barcode) VALUES (NULL), (NULL)"));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             f.db->exec(QStringLiteral("INSERT INTO Agreement (Barcode) VALUES "
+                                                       "('4821031000001')")));
+}
+
 namespace {
 
 // An agreement with one row in every detail table, posted through the module.
@@ -974,6 +986,42 @@ void TestJournal::longNoteIsCut()
     const QString note = f.value(QStringLiteral("SELECT Note FROM EventEdit")).toString();
     QCOMPARE(note.size(), 200);
     QVERIFY(note.startsWith(QStringLiteral("L-1 | ")));
+}
+
+// Both task lists log their rows under their own tags; they share the kept values.
+void TestJournal::taskAudit()
+{
+    JournalFixture f;
+    const int person = f.addPerson(QStringLiteral("Коваль"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    postAgreement(dm1, {{"Score_Num", "T-1"}});
+    Dataset& tasks = *dm1.TbAgrTask;
+    tasks.Append();
+    tasks.FieldByName(QStringLiteral("NamePeople")).setAsString(QStringLiteral("Коваль"));
+    tasks.FieldByName(QStringLiteral("NameTypeTask")).setAsString(QStringLiteral("Зйомка"));
+    tasks.FieldByName(QStringLiteral("ID_People")).setAsInteger(person);
+    tasks.Post();
+    const int key = tasks.FieldByName(QStringLiteral("ID_AgrTask")).AsInteger();
+    tasks.Edit();
+    tasks.FieldByName(QStringLiteral("NameTypeTask")).setAsString(QStringLiteral("Винесення"));
+    tasks.Post();
+    dm1.QbTaskUser->Refresh();
+    QVERIFY(dm1.QbTaskUser->Locate(QStringLiteral("ID_People"), person));
+    Dataset& ofEmployee = *dm1.QsAgrTask;
+    QCOMPARE(ofEmployee.RecordCount(), 1);
+    ofEmployee.Edit();
+    ofEmployee.Post();
+    ofEmployee.Edit();
+    ofEmployee.FieldByName(QStringLiteral("Note")).setAsString(QStringLiteral("терміново"));
+    ofEmployee.Post();
+    tasks.Refresh();
+    tasks.Delete();
+    const QStringList logged = f.events().mid(1);
+    QCOMPARE(logged, (QStringList{QStringLiteral("agrtask 1 %1 Коваль | Зйомка").arg(key),
+                                  QStringLiteral("agrtask 2 %1 Коваль | Винесення").arg(key),
+                                  QStringLiteral("agrtask_sql 2 %1 Коваль | Винесення").arg(key),
+                                  QStringLiteral("agrtask 3 %1 Коваль | Винесення").arg(key)}));
 }
 
 // --- services -----------------------------------------------------------------------------------
