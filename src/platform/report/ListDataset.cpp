@@ -9,7 +9,8 @@ ListDataset::ListDataset(QString name, QStringList fields)
 void ListDataset::addRow(const QVariantList& values)
 {
     m_rows.push_back(values);
-    selectRows();
+    if (!m_master || values.value(m_linkField) == m_master->value(m_masterField))
+        m_position.visible.push_back(int(m_rows.size()) - 1);
 }
 
 void ListDataset::linkTo(const ReportDataset* master, const QString& masterField,

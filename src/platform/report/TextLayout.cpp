@@ -16,6 +16,7 @@ constexpr double mmPerPoint = 25.4 / 72;
 struct LaidOut
 {
     double height = 0; // units
+    double width = 0;  // of the widest line, units
 };
 
 // Lays the text out in layout units, lines starting at the top.
@@ -39,6 +40,7 @@ LaidOut lay(QTextLayout& textLayout, const TextObject& text)
         line.setLineWidth(width);
         line.setPosition(QPointF(0, result.height));
         result.height += line.height();
+        result.width = std::max(result.width, line.naturalTextWidth());
     }
     textLayout.endLayout();
     return result;
@@ -86,7 +88,8 @@ void drawText(QPainter& painter, const TextObject& text)
     if (text.text.isEmpty())
         return;
     QTextLayout textLayout;
-    const double height = lay(textLayout, text).height / unitsPerMm;
+    const LaidOut laidOut = lay(textLayout, text);
+    const double height = laidOut.height / unitsPerMm;
     const QRectF box = text.rect.adjusted(textPadding, textPadding, -textPadding, -textPadding);
     double top = box.top();
     if (text.alignment & Qt::AlignBottom)
@@ -95,7 +98,9 @@ void drawText(QPainter& painter, const TextObject& text)
         top = box.top() + (box.height() - height) / 2;
 
     painter.save();
-    painter.setClipRect(text.rect, Qt::IntersectClip);
+    // Only a text that runs out of its box needs a clip (each one costs the PDF a path).
+    if (height > box.height() || laidOut.width / unitsPerMm > box.width())
+        painter.setClipRect(text.rect, Qt::IntersectClip);
     painter.setPen(text.color);
     painter.translate(box.left(), top);
     painter.scale(1 / unitsPerMm, 1 / unitsPerMm);
