@@ -34,7 +34,11 @@ public:
     bool IsText() const { return m_type == FieldType::String || m_type == FieldType::Memo; }
     bool IsNumeric() const;
     int Size() const { return m_size; }
-    void setSize(int size) { m_size = size; }
+    void setSize(int size)
+    {
+        m_size = size;
+        m_sizeFixed = true; // kept when the dataset opens again
+    }
     int DisplayWidth() const { return m_displayWidth > 0 ? m_displayWidth : m_size; }
     void setDisplayWidth(int width) { m_displayWidth = width; }
     bool Required() const { return m_required; }
