@@ -76,14 +76,16 @@ QString readPageQuery(const QString& path)
 
 const QString kRestrictionAlias = QStringLiteral("VisibleRows");
 
+// Lines end in CR LF as in the page-query files, so that a restricted text
+// written there at exit reads back the same.
 QString restrictionHead()
 {
-    return QStringLiteral("SELECT * FROM (\n");
+    return QStringLiteral("SELECT * FROM (\r\n");
 }
 
 QString restrictionTail(const QString& table, const QString& key)
 {
-    return QStringLiteral("\n) %1 WHERE %1.%3 IN (SELECT %3 FROM %2 WHERE fDelete IS NULL)")
+    return QStringLiteral("\r\n) %1 WHERE %1.%3 IN (SELECT %3 FROM %2 WHERE fDelete IS NULL)")
         .arg(kRestrictionAlias, table, key);
 }
 
@@ -505,16 +507,28 @@ void TDM1::readInterfaceState()
         ini.readString(kInterface, QStringLiteral("Кода для фильтра по категориям"), QString());
 }
 
+// A text saved while the list was restricted reads back as the caller's
+// text; the restriction is put on again at every open where it applies.
 void TDM1::readPageQueries()
 {
+    struct Page
+    {
+        QString file;
+        Dataset* list;
+        QString table, key;
+    };
     const QDir work(MainFolders::current().StartPath);
-    const QList<QPair<QString, Dataset*>> pages = {{QStringLiteral("vorn2.sql"), QbAgreement},
-                                                   {QStringLiteral("vorn2pay.sql"), QbPayment},
-                                                   {QStringLiteral("vorn2tax.sql"), QbTaxBlank}};
-    for (const auto& [file, dataset] : pages) {
-        const QString path = work.filePath(file);
+    const QList<Page> pages = {{QStringLiteral("vorn2.sql"), QbAgreement,
+                                QStringLiteral("Agreement"), QStringLiteral("ID_Agreement")},
+                               {QStringLiteral("vorn2pay.sql"), QbPayment, QStringLiteral("AgrPay"),
+                                QStringLiteral("ID_AgrPay")},
+                               {QStringLiteral("vorn2tax.sql"), QbTaxBlank,
+                                QStringLiteral("AgrTax"), QStringLiteral("ID_AgrTax")}};
+    for (const Page& page : pages) {
+        const QString path = work.filePath(page.file);
         if (QFileInfo::exists(path))
-            dataset->setCommandText(readPageQuery(path));
+            page.list->setCommandText(
+                UnrestrictedListText(readPageQuery(path), page.table, page.key));
     }
 }
 

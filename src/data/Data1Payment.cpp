@@ -18,13 +18,25 @@ QDateTime today()
     return QDate::currentDate().startOfDay();
 }
 
-// Copies the named fields of the found row into the calculated fields of d.
-void copyFields(Dataset& d, const Dataset& found, const QVariant& key, const QString& keyName,
-                std::initializer_list<const char*> names)
+bool hasLinkedRow(const Dataset& rows, const QString& key, const QVariant& id)
 {
+    return id.toInt() > 0 && rows.Active() && !rows.Lookup(key, id, key).isNull();
+}
+
+// Fills the calculated fields of a link from the row its key names in a
+// whole-table cursor; a field named like a column of another name takes the
+// column after the colon ("Summ:Sum_Full").
+void showLinkedRow(Dataset& d, const Dataset& rows, const QString& key,
+                   std::initializer_list<const char*> names)
+{
+    const QVariant id = d.FieldByName(key).Value();
+    if (!hasLinkedRow(rows, key, id))
+        return;
     for (const char* name : names) {
-        const QString field = QString::fromLatin1(name);
-        d.FieldByName(field).setValue(found.Lookup(keyName, key, field));
+        const QString spec = QString::fromLatin1(name);
+        const QString target = spec.section(u':', 0, 0);
+        const QString source = spec.contains(u':') ? spec.section(u':', 1) : target;
+        d.FieldByName(target).setValue(rows.Lookup(key, id, source));
     }
 }
 
@@ -160,30 +172,22 @@ void TDM1::clearAgreementPayment()
     QbAgreement->Post();
 }
 
+// The link's agreement as the links show it; nothing when the whole-table
+// cursor does not have it.
 void TDM1::TbPaymentLnkCalcFields(Dataset& d)
 {
+    showLinkedRow(d, *TsAgreement, QStringLiteral("ID_Agreement"),
+                  {"Score_num", "Score_date", "Agreement_num", "Agreement_date", "Cust_Name"});
     const QVariant id = d.FieldByName(QStringLiteral("ID_Agreement")).Value();
-    if (id.toInt() <= 0 || !TsAgreement->Active() ||
-        TsAgreement->Lookup(QStringLiteral("ID_Agreement"), id, QStringLiteral("ID_Agreement"))
-            .isNull())
-        return;
-    copyFields(d, *TsAgreement, id, QStringLiteral("ID_Agreement"),
-               {"Score_num", "Score_date", "Agreement_num", "Agreement_date", "Cust_Name"});
-    d.FieldByName(QStringLiteral("Summ")).setValue(agreementSum(*TsAgreement, id));
+    if (hasLinkedRow(*TsAgreement, QStringLiteral("ID_Agreement"), id))
+        d.FieldByName(QStringLiteral("Summ")).setValue(agreementSum(*TsAgreement, id));
 }
 
 void TDM1::TtPaymentLnkCalcFields(Dataset& d)
 {
-    const QVariant id = d.FieldByName(QStringLiteral("ID_Agreement")).Value();
-    if (id.toInt() <= 0 || !TsAgreement->Active() ||
-        TsAgreement->Lookup(QStringLiteral("ID_Agreement"), id, QStringLiteral("ID_Agreement"))
-            .isNull())
-        return;
-    copyFields(d, *TsAgreement, id, QStringLiteral("ID_Agreement"),
-               {"Score_Num", "Score_Date", "Agreement_Num", "Agreement_Date", "Cust_Name"});
-    d.FieldByName(QStringLiteral("Summ"))
-        .setValue(
-            TsAgreement->Lookup(QStringLiteral("ID_Agreement"), id, QStringLiteral("Sum_Full")));
+    showLinkedRow(d, *TsAgreement, QStringLiteral("ID_Agreement"),
+                  {"Score_Num", "Score_Date", "Agreement_Num", "Agreement_Date", "Cust_Name",
+                   "Summ:Sum_Full"});
 }
 
 // --- tax invoices ----------------------------------------------------------------------
@@ -260,12 +264,8 @@ void TDM1::TbTaxBlankLnkBeforePost(Dataset& d)
 
 void TDM1::TbTaxBlankLnkCalcFields(Dataset& d)
 {
-    const QVariant id = d.FieldByName(QStringLiteral("ID_AgrPay")).Value();
-    if (id.toInt() <= 0 || !TsPayment->Active() ||
-        TsPayment->Lookup(QStringLiteral("ID_AgrPay"), id, QStringLiteral("ID_AgrPay")).isNull())
-        return;
-    copyFields(d, *TsPayment, id, QStringLiteral("ID_AgrPay"),
-               {"PaymentDate", "Number", "Summ", "ID_TypePayment", "Firm_Name"});
+    showLinkedRow(d, *TsPayment, QStringLiteral("ID_AgrPay"),
+                  {"PaymentDate", "Number", "Summ", "ID_TypePayment", "Firm_Name"});
 }
 
 void TDM1::declarePaymentEvents()

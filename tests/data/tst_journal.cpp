@@ -286,6 +286,11 @@ void TestJournal::pageQueries_data()
     QTest::newRow("three lines")
         << QStringLiteral("Select *\r\nFrom Agreement\r\nOrder By ID_Agreement\r\n")
         << QStringLiteral("Select *\r\nFrom Agreement\r\nOrder By ID_Agreement");
+    QTest::newRow("saved while restricted")
+        << TDM1::RestrictedListText(QStringLiteral("Select *\r\nFrom Agreement"),
+                                    QStringLiteral("Agreement"), QStringLiteral("ID_Agreement")) +
+               QStringLiteral("\r\n")
+        << QStringLiteral("Select *\r\nFrom Agreement");
     QTest::newRow("leading empty lines")
         << QStringLiteral("\r\n\r\nSelect *\r\n\r\nFrom Agreement\r\n")
         << QStringLiteral("Select *\r\n\r\nFrom Agreement");
