@@ -26,6 +26,7 @@ TDataSourceForm::TDataSourceForm(QWidget* parent)
       edLogin(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Источники данных ODBC"));
+    setMinimumWidth(360); // room for "host:port"
     edServer->setObjectName(QStringLiteral("edServer"));
     edDatabase->setObjectName(QStringLiteral("edDatabase"));
     edLogin->setObjectName(QStringLiteral("edLogin"));
