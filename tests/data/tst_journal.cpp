@@ -73,6 +73,7 @@ private slots:
     void eachRightAlone_data();
     void eachRightAlone();
     void unreadableRightsStopTheStart();
+    void missingRightCodesAreAdded();
     void startOpensTablesAndReadsState();
     void missingTablesAndColumnsAreAdded();
     void pageQueries_data();
@@ -124,6 +125,8 @@ private slots:
     void treeBranchIds_data();
     void treeBranchIds();
     void detailRules();
+    void customerDefaults_data();
+    void customerDefaults();
     void firmDeleteCascades();
 
     // report access
@@ -226,6 +229,15 @@ void TestJournal::unreadableRightsStopTheStart()
     QCOMPARE(heldRights(*f.dm1), QList<int>());
     QVERIFY(f.startup.progress.StopStart);
     QVERIFY(!f.startup.progress.DM1Created);
+}
+
+void TestJournal::missingRightCodesAreAdded()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("DELETE FROM TypeRole"));
+    f.start();
+    QCOMPARE(f.count(QStringLiteral("TypeRole WHERE ID_TypeRole IN (70, 173)")), 2);
+    QCOMPARE(heldRights(*f.dm1), kAllRights);
 }
 
 void TestJournal::startOpensTablesAndReadsState()
@@ -1235,6 +1247,53 @@ void TestJournal::detailRules()
     }
     QCOMPARE(f.value(QStringLiteral("SELECT MAX(Number) FROM ListDocLnk")).toInt(), 2);
     QVERIFY(dm1.TbAgrPlan->FieldByName(QStringLiteral("Created")).AsDateTime().isValid());
+}
+
+void TestJournal::customerDefaults_data()
+{
+    QTest::addColumn<int>("customerKind");
+    QTest::addColumn<int>("ownerKind");
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("person") << 1 << 1 << "Петренко";
+    QTest::newRow("firm") << 3 << 4 << "ТОВ Замовник";
+}
+
+// A right holder and a visit take the agreement's customer: the person, or
+// the firm and its first member of staff.
+void TestJournal::customerDefaults()
+{
+    QFETCH(int, customerKind);
+    QFETCH(int, ownerKind);
+    QFETCH(QString, holder);
+    JournalFixture f;
+    const int person = f.addPerson(QStringLiteral("Петренко"));
+    const int firm = f.addFirm(QStringLiteral("ТОВ Замовник"));
+    const int staff = f.addPerson(QStringLiteral("Директор"));
+    f.db->exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People, DateIn) VALUES (?, ?, ?)"),
+               {firm, staff, QDateTime(QDate(2020, 1, 1), {})});
+    const int executor = f.addPerson(QStringLiteral("Виконавець"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    postAgreement(dm1, {{"Cust_TypeUser", customerKind},
+                        {"Cust_People", person},
+                        {"Cust_Firm", firm},
+                        {"Reg_People", executor},
+                        {"Cust_Name", "замовник"}});
+    dm1.TbAgrUser->Append();
+    QCOMPARE(dm1.TbAgrUser->FieldByName(QStringLiteral("ID_TypeOwner")).AsInteger(), ownerKind);
+    QCOMPARE(field(*dm1.TbAgrUser, QStringLiteral("NameUser")), holder);
+    QCOMPARE(dm1.TbAgrUser->FieldByName(QStringLiteral("ID_People")).AsInteger(),
+             customerKind < 3 ? person : 0);
+    QCOMPARE(dm1.TbAgrUser->FieldByName(QStringLiteral("ID_Firm")).AsInteger(),
+             customerKind > 2 ? firm : 0);
+    dm1.TbAgrUser->Cancel();
+    dm1.TbAgrVisit->Append();
+    QCOMPARE(dm1.TbAgrVisit->FieldByName(QStringLiteral("Reg_People")).AsInteger(), executor);
+    QCOMPARE(dm1.TbAgrVisit->FieldByName(QStringLiteral("Cust_People")).AsInteger(),
+             customerKind > 2 ? staff : person);
+    QCOMPARE(dm1.TbAgrVisit->FieldByName(QStringLiteral("DateInput")).AsDateTime().date(),
+             QDate::currentDate());
+    dm1.TbAgrVisit->Cancel();
 }
 
 void TestJournal::firmDeleteCascades()
