@@ -1,11 +1,12 @@
 #include "AttachFixture.h"
 
-#include "data/Schema.h"
+#include "data/NewCatalogue.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/SqlDialect.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 namespace AttachFixture {
 
@@ -43,17 +44,19 @@ Server byEngine(const QString& engine)
     return engine == QLatin1String("postgres") ? postgres() : local();
 }
 
+NewCatalogue::FirstUser firstUser()
+{
+    return {QStringLiteral("sa"), QStringLiteral("Адміністратор"), QStringLiteral("pumbo")};
+}
+
 void makeCatalogue(const QString& path, const QString& marker)
 {
     Connection::Params params;
     params.engine = Engine::SQLite;
     params.file = path;
     const std::unique_ptr<Connection> db = Connection::open(params);
-    for (const TableMeta& table : Schema::tables()) {
-        db->exec(db->dialect().createTableSql(table));
-        for (const QString& index : db->dialect().createIndexSql(table))
-            db->exec(index);
-    }
+    const QTemporaryDir workFolder;
+    NewCatalogue::create(*db, workFolder.path(), firstUser());
     db->exec(QStringLiteral("INSERT INTO People (ID_People, Family, DateBirthes) VALUES (?, ?, ?)"),
              {7, marker, QStringLiteral("1961-08-24 00:00:00")});
     for (int key : {1, 2, 5})
@@ -61,8 +64,6 @@ void makeCatalogue(const QString& path, const QString& marker)
                                 "Sum_Full, fPay, Reg_People) VALUES (?, ?, ?, ?, ?, ?)"),
                  {key, QStringLiteral("№ %1/Є").arg(key), QStringLiteral("2024-03-05 10:20:30"),
                   1234.5 * key, key % 2, 7});
-    db->exec(QStringLiteral("INSERT INTO Access (Login, Name) VALUES (?, ?)"),
-             {QStringLiteral("sa"), QStringLiteral("Адміністратор")});
     // Back to a single file, as a catalogue is handed from one machine to another.
     db->query(QStringLiteral("PRAGMA journal_mode = DELETE"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/NewCatalogue.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -25,9 +26,12 @@ Server local();
 Server postgres();
 Server byEngine(const QString& engine); // "sqlite" or "postgres"
 
-// A catalogue file as the journal program makes it: every table of the
-// schema, and a few rows marked with `marker` (the family name of the one
-// person). Agreement keys are 1, 2 and 5.
+// The first user of every catalogue the tests make.
+NewCatalogue::FirstUser firstUser();
+
+// A catalogue file made as the journal program makes a new one (the schema,
+// the right codes, a role and the first user), with a few rows marked with
+// `marker` (the family name of the one person). Agreement keys are 1, 2 and 5.
 void makeCatalogue(const QString& path, const QString& marker);
 
 // The connection the journal program opens on a catalogue of a server.

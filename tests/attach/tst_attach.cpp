@@ -462,6 +462,8 @@ private slots:
             db->insertReturningKey(QStringLiteral("INSERT INTO Agreement (Score_Num) VALUES (?)"),
                                    {"new"}, QStringLiteral("ID_Agreement"));
         QCOMPARE(key.toInt(), 6);
+        QVERIFY(NewCatalogue::passwordMatches(*db, firstUser().login, firstUser().password));
+        QVERIFY(!NewCatalogue::passwordMatches(*db, firstUser().login, QStringLiteral("x")));
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM Access WHERE lower(Name) = lower(?)",
                             {QStringLiteral("АДМІНІСТРАТОР")})
                      .toInt(),
