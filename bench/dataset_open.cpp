@@ -17,6 +17,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include <cstdio>
 
 namespace {
@@ -107,10 +109,31 @@ void fill(Connection& c, const BenchCatalog& catalog, int rows)
     transaction.commit();
 }
 
-double bareRead(Connection& c)
+// Wall and processor time of one piece of work, in milliseconds. The
+// processor time (page faults included) is steadier on a busy machine.
+struct Timing
+{
+    double wall = 0, cpu = 0;
+};
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+template <typename Work> Timing timed(Work work)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
+    work();
+    return {timer.nsecsElapsed() / 1e6, cpuMs() - cpuStart};
+}
+
+void bareRead(Connection& c)
+{
     QSqlQuery query(c.database());
     query.setForwardOnly(true);
     query.exec(QStringLiteral("SELECT * FROM Bench"));
@@ -119,10 +142,8 @@ double bareRead(Connection& c)
     while (query.next())
         for (int i = 0; i < columns; ++i)
             touched += query.value(i).isNull() ? 0 : 1;
-    const double ms = timer.nsecsElapsed() / 1e6;
     if (touched == 0)
         std::puts("(no values read)");
-    return ms;
 }
 
 long peakMemoryMb()
@@ -143,16 +164,16 @@ void run(const QString& title, Connection& c, int rows)
     std::printf("fill:                 %8.0f ms\n", timer.nsecsElapsed() / 1e6);
 
     bareRead(c); // warm the caches the same way for both reads
-    const double bare = bareRead(c);
+    const Timing bare = timed([&] { bareRead(c); });
     Dataset dataset(ComponentKind::EngineTable);
     dataset.setConnection(&c);
     dataset.setTableName(QStringLiteral("Bench"));
-    timer.restart();
-    dataset.Open();
-    const double open = timer.nsecsElapsed() / 1e6;
-    std::printf("bare forward read:    %8.1f ms\n", bare);
-    std::printf("Dataset::Open:        %8.1f ms  (%d rows)\n", open, dataset.RecordCount());
-    std::printf("ratio open / bare:    %8.2f   (target <= 1.5)\n", open / bare);
+    const Timing open = timed([&] { dataset.Open(); });
+    std::printf("bare forward read:    %8.1f ms wall %8.1f ms cpu\n", bare.wall, bare.cpu);
+    std::printf("Dataset::Open:        %8.1f ms wall %8.1f ms cpu  (%d rows)\n", open.wall,
+                open.cpu, dataset.RecordCount());
+    std::printf("ratio open / bare:    %8.2f wall    %8.2f cpu  (target <= 1.5)\n",
+                open.wall / bare.wall, open.cpu / bare.cpu);
 
     // Locate on a text column that is not the key: the first builds the index.
     const QString wanted = dataset.valueAt(rows * 3 / 4, 2).toString();
@@ -169,12 +190,17 @@ void run(const QString& title, Connection& c, int rows)
         found += dataset.Locate(QStringLiteral("C02"), i % 2 ? wanted : other, options) ? 1 : 0;
     const double laterMs = timer.nsecsElapsed() / 1e6 / repeats;
     timer.restart();
+    found += dataset.Locate(QStringLiteral("ID_Bench"), rows / 2) ? 1 : 0;
+    const double keyFirstMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
     for (int i = 0; i < repeats; ++i)
         found += dataset.Locate(QStringLiteral("ID_Bench"), 1 + i * 97 % rows) ? 1 : 0;
     const double keyMs = timer.nsecsElapsed() / 1e6 / repeats;
     std::printf("Locate text, first:   %8.1f ms  (found %s)\n", firstMs, first ? "yes" : "no");
     std::printf("Locate text, later:   %8.4f ms  (target < 1)\n", laterMs);
-    std::printf("Locate key, average:  %8.4f ms  (%d of %d found)\n", keyMs, found, 2 * repeats);
+    std::printf("Locate key, first:    %8.1f ms\n", keyFirstMs);
+    std::printf("Locate key, later:    %8.4f ms  (target < 1; %d of %d found)\n", keyMs, found,
+                2 * repeats + 1);
     std::printf("peak memory:          %8ld MB\n", peakMemoryMb());
 }
 

@@ -175,6 +175,34 @@ private:
     Getter m_getter;
 };
 
+// Reads "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" as a day and a time.
+bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs)
+{
+    if ((bytes != 10 && bytes != 19) || text[4] != '-' || text[7] != '-')
+        return false;
+    const auto number = [text](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    QTime time(0, 0);
+    if (bytes == 19) {
+        if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
+            return false;
+        time = QTime(number(11, 2), number(14, 2), number(17, 2));
+    }
+    if (!date.isValid() || !time.isValid())
+        return false;
+    julianDay = date.toJulianDay();
+    msecs = time.msecsSinceStartOfDay();
+    return true;
+}
+
 // A SQLite statement finalised however the read ends.
 struct StatementGuard
 {
@@ -737,6 +765,10 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
     }
     bindFields(columns);
 
+    // Timestamps are ISO text in SQLite; kept as dates they take less room.
+    std::vector<bool> isDate(size_t(count), false);
+    for (int i = 0; i < count; ++i)
+        isDate[size_t(i)] = m_fieldOrder[size_t(i)]->DataType() == FieldType::DateTime;
     std::vector<Row> rows;
     auto arena = std::make_unique<RowArena>();
     RowPacker packer;
@@ -759,9 +791,15 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
                                sqlite3_column_bytes(statement, i)));
                 break;
             default: {
-                const auto* chars =
-                    static_cast<const char16_t*>(sqlite3_column_text16(statement, i));
-                packer.addText(chars, sqlite3_column_bytes16(statement, i) / 2);
+                // Texts stay in SQLite's own UTF-8: no conversion while reading.
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                const int bytes = sqlite3_column_bytes(statement, i);
+                qint64 day;
+                int msecs;
+                if (isDate[size_t(i)] && parseIsoText(text, bytes, day, msecs))
+                    packer.addDateTime(day, msecs);
+                else
+                    packer.addUtf8(text, bytes);
                 break;
             }
             }

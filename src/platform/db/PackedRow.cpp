@@ -21,7 +21,8 @@ enum Tag : char
     Text,
     DateTime,
     Boolean,
-    Other
+    Other,
+    Utf8Text,
 };
 
 quint32 offsetAt(QByteArrayView row, int index)
@@ -88,6 +89,20 @@ void RowPacker::addText(const char16_t* text, qsizetype length)
     append(text, length * qsizetype(sizeof(char16_t)));
 }
 
+void RowPacker::addUtf8(const char* text, qsizetype bytes)
+{
+    startCell(Utf8Text);
+    append(text, bytes);
+}
+
+void RowPacker::addDateTime(qint64 julianDay, int msecsOfDay)
+{
+    startCell(DateTime);
+    const qint32 msecs = msecsOfDay;
+    append(&julianDay, sizeof julianDay);
+    append(&msecs, sizeof msecs);
+}
+
 void RowPacker::addValue(const QVariant& value)
 {
     if (value.isNull())
@@ -110,12 +125,7 @@ void RowPacker::addValue(const QVariant& value)
     case QMetaType::QDateTime: {
         const QDateTime moment =
             value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
-        const qint64 day = moment.date().toJulianDay();
-        const qint32 msecs = moment.time().msecsSinceStartOfDay();
-        startCell(DateTime);
-        append(&day, sizeof day);
-        append(&msecs, sizeof msecs);
-        return;
+        return addDateTime(moment.date().toJulianDay(), moment.time().msecsSinceStartOfDay());
     }
     case QMetaType::Bool: {
         startCell(Boolean);
@@ -201,6 +211,8 @@ QVariant PackedRow::value(QByteArrayView row, int column)
     case DateTime:
         return QDateTime(QDate::fromJulianDay(read<qint64>(at)),
                          QTime::fromMSecsSinceStartOfDay(read<qint32>(at + sizeof(qint64))));
+    case Utf8Text:
+        return QString::fromUtf8(at, size);
     case Boolean:
         return *at != 0;
     case Other: {

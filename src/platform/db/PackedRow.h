@@ -42,6 +42,8 @@ public:
     void addInteger(qint64 value);
     void addFloat(double value);
     void addText(const char16_t* text, qsizetype length);
+    void addUtf8(const char* text, qsizetype bytes);
+    void addDateTime(qint64 julianDay, int msecsOfDay);
     void addValue(const QVariant& value);
     QByteArray finish();
     QByteArrayView finishInto(RowArena& arena);
