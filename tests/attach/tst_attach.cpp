@@ -2,6 +2,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
+#include "attach/CatalogCopy.h"
 #include "attach/CatalogName.h"
 #include "attach/DataSourceForm.h"
 #include "attach/FMain.h"
@@ -620,6 +621,40 @@ private slots:
         QVERIFY(!form.DatabaseExists(name.toLower()));
         QVERIFY(!form.DatabaseExists(QString(name).replace(1, 1, QLatin1Char('_'))));
         QVERIFY(!form.DatabaseExists(name.left(3) + QLatin1Char('%')));
+    }
+
+    void declaredTypes_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::newRow("integer") << "integer" << int(ColumnType::Integer) << 0;
+        QTest::newRow("int key") << "int" << int(ColumnType::Integer) << 0;
+        QTest::newRow("bigint") << "BIGINT" << int(ColumnType::Integer) << 0;
+        QTest::newRow("smallint") << "smallint" << int(ColumnType::Bit) << 0;
+        QTest::newRow("bit") << "bit" << int(ColumnType::Bit) << 0;
+        QTest::newRow("varchar") << "varchar(50)" << int(ColumnType::Varchar) << 50;
+        QTest::newRow("spaced varchar") << "VARCHAR ( 12 )" << int(ColumnType::Varchar) << 12;
+        QTest::newRow("character varying")
+            << "character varying(7)" << int(ColumnType::Varchar) << 7;
+        QTest::newRow("double") << "double precision" << int(ColumnType::Float) << 0;
+        QTest::newRow("real") << "REAL" << int(ColumnType::Float) << 0;
+        QTest::newRow("numeric") << "numeric(10,2)" << int(ColumnType::Float) << 0;
+        QTest::newRow("timestamp") << "timestamp" << int(ColumnType::DateTime) << 0;
+        QTest::newRow("datetime") << "datetime" << int(ColumnType::DateTime) << 0;
+        QTest::newRow("text") << "text" << int(ColumnType::Memo) << 0;
+        QTest::newRow("no type") << "" << int(ColumnType::Memo) << 0;
+    }
+
+    // The column kinds a catalogue's declarations become on PostgreSQL.
+    void declaredTypes()
+    {
+        QFETCH(QString, declared);
+        QFETCH(int, type);
+        QFETCH(int, size);
+        int found = -1;
+        QCOMPARE(int(CatalogCopy::typeOf(declared, found)), type);
+        QCOMPARE(found, size);
     }
 
     void keptAsideNames()
