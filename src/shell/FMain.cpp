@@ -1,11 +1,37 @@
 #include "shell/FMain.h"
 
 #include "common/TarnFunctions.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/FSetup.h"
 #include "data/SettingsKeys.h"
+#include "platform/settings/CredentialStore.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/Dialogs.h"
 #include "shell/FAbout.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -14,6 +40,9 @@ TMain*& instance()
     static TMain* main = nullptr;
     return main;
 }
+
+// The version the registry keeps after a start that did not finish.
+const QString kFailedStartVersion = QStringLiteral("2.0.0.0");
 
 } // namespace
 
@@ -25,6 +54,7 @@ TMain* Main()
 TMain::TMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Main"));
+    buildWindow();
     FormCreate();
     instance() = this;
     MainFolders::install(this);
@@ -49,6 +79,15 @@ QString TMain::reportFolderSetting(const QString& startPath)
                            startPath);
 }
 
+QString TMain::helpFileFor(const QString& startPath)
+{
+    const QDir work(startPath);
+    const QString inHelp = work.filePath(QStringLiteral("help/vorn2.hlp"));
+    QString chosen =
+        QFileInfo::exists(inHelp) ? inHelp : work.filePath(QStringLiteral("vorn2.hlp"));
+    return chosen.replace(u'\\', u'/');
+}
+
 void TMain::FormCreate()
 {
     StartPath = workFolderSetting();
@@ -56,6 +95,180 @@ void TMain::FormCreate()
     ReportPath = reportFolderSetting(StartPath);
     if (const TAbout* about = About())
         VersionText = about->VersionText;
-    setWindowTitle(QCoreApplication::applicationName());
-    resize(1000, 700);
+    setWindowTitle(QCoreApplication::applicationName() + u' ' + VersionText);
+    HelpFile = helpFileFor(StartPath);
+    readInterfaceState();
+    LayoutSortButtons();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ApplyGridFonts();
+}
+
+void TMain::ApplyGridFonts()
+{
+    const QString name = ReadRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
+                                       QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+    const int size = TxtToInt(ReadRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
+                                            QStringLiteral("FontSize"), QStringLiteral("8")));
+    for (DbGrid* grid : {DBGridAgreement, DBGridPayment, DBGridTaxBlank, DBGridTask}) {
+        QFont font = grid->font();
+        font.setFamily(name);
+        if (size > 0)
+            font.setPointSize(size);
+        grid->setFont(font);
+    }
+}
+
+// --- show -----------------------------------------------------------------------
+
+void TMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Application::guarded([this] { FormShow(); });
+}
+
+void TMain::FormShow()
+{
+    setWindowTitle(QCoreApplication::applicationName() + u' ' + VersionText);
+    TDM1* dm1 = DM1();
+    if (!dm1)
+        return;
+    bindDataModule();
+    applyRights();
+    locateSavedAgreement();
+    applyAgreementColumns();
+    LayoutSortButtons();
+    showUserName();
+    dm1->FilterRegFirm =
+        IniFile(QDir(StartPath).filePath(QStringLiteral("vorn2.ini")))
+            .readInteger(QStringLiteral("Интерфейс"), QStringLiteral("Код предприятия"), 0);
+    fillRegFirm();
+    selectExecutorFirm();
+    TabSheet1Enter();
+}
+
+void TMain::applyRights()
+{
+    const TDM1& dm1 = *DM1();
+    const QList<QPair<bool, QStringList>> rights = {
+        {dm1.RightPrint,
+         {"mPrint", "sbPrintScore", "sbPrintAgreement", "sbPrintListObjects", "sbPrintAkt"}},
+        {dm1.RightStatistics, {"N15", "mScoreStat", "N16"}},
+        {dm1.RightAgreement,
+         {"nScoreNew", "nScoreEdit", "nScoreDel", "mScoreNew", "mScoreEdit", "mScoreDel"}},
+        {dm1.RightPayment,
+         {"nCreatePayment", "nPaymentNew", "nPaymentEdit", "nPaymentDel", "mPaymentNew",
+          "mPaymentEdit", "mPaymentDel"}},
+        {dm1.RightTaxBlank,
+         {"nCreateTaxblank", "nTaxBlankNew", "nTaxBlankEdit", "nTaxBlankDel", "mTaxBlankNew",
+          "mTaxBlankEdit", "mTaxBlankDel"}},
+        {dm1.RightSelect, {"mSelect"}},
+        {dm1.RightImport, {"mImport"}},
+    };
+    for (const auto& [held, names] : rights)
+        for (const QString& name : names)
+            if (QAction* action = command(name))
+                action->setEnabled(held);
+}
+
+void TMain::locateSavedAgreement()
+{
+    Dataset* list = DM1()->QbAgreement;
+    if (list->Active() && m_savedAgreement > 0)
+        list->Locate(QStringLiteral("ID_Agreement"), m_savedAgreement);
+}
+
+void TMain::applyAgreementColumns()
+{
+    const bool showScore = Setup().cbShowScore->isChecked();
+    const bool showSums = !DM1()->RightHideSums;
+    DBGridAgreement->setColumnVisible(QStringLiteral("Score_Num"), showScore);
+    DBGridAgreement->setColumnVisible(QStringLiteral("Score_Date"), showScore);
+    DBGridAgreement->setColumnVisible(QStringLiteral("Summ"), showSums);
+    DBGridAgreement->setColumnVisible(QStringLiteral("Payment_Sum"), showSums);
+}
+
+void TMain::showUserName()
+{
+    QString name;
+    if (TDM2* dm2 = DM2(); dm2 && dm2->TbAccess->Active() && !dm2->TbAccess->IsEmpty())
+        name = dm2->TbAccess->FieldByName(QStringLiteral("Name")).AsString();
+    StatusPanels.last()->setText(QStringLiteral("Пользователь: ") + name);
+}
+
+// --- close ----------------------------------------------------------------------
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Asks before leaving and saves the interface state; false keeps the window.
+bool TMain::FormClose()
+{
+    if (StartProgress::current().StopStart)
+        return true;
+    if (Dialogs::current().messageDlg(QStringLiteral("Бажаєте вийти з програми ?"),
+                                      MsgType::Confirmation, mbOKCancel) != mrOk)
+        return false;
+    writeVersion();
+    writeInterfaceState();
+    writePageQueries();
+    return true;
+}
+
+void TMain::writeVersion()
+{
+    const StartProgress& progress = StartProgress::current();
+    const QString key = SettingsKeys::program();
+    if (progress.DM1Created && progress.DM2Created) {
+        WriteRegString(Registry::Root::LocalMachine, key, QStringLiteral("Version"), VersionText);
+        return;
+    }
+    // A start that did not finish forgets the remembered login.
+    CredentialStore::current().remove(SettingsKeys::passwordEntry());
+    WriteRegString(Registry::Root::LocalMachine, key, QStringLiteral("LoginPrompt"),
+                   QStringLiteral("0"));
+    WriteRegString(Registry::Root::LocalMachine, key, QStringLiteral("Version"),
+                   kFailedStartVersion);
+}
+
+// --- window-wide commands ----------------------------------------------------------
+
+void TMain::tbShowFilterClick()
+{
+    showFilterPanels(tbShowFilter->isChecked());
+}
+
+void TMain::showFilterPanels(bool shown)
+{
+    tbShowFilter->setChecked(shown);
+    // Image 0 while the panels show, 1 while they are hidden.
+    tbShowFilter->setArrowType(shown ? Qt::UpArrow : Qt::DownArrow);
+    for (QFrame* panel : {pFilterAgreement, pFilterPayment, pFilterTaxBlank})
+        panel->setVisible(shown);
+}
+
+void TMain::N59Click()
+{
+    Setup().ShowModal();
+}
+
+void TMain::N19Click()
+{
+    if (QFileInfo::exists(HelpFile))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile));
+}
+
+void TMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    LayoutSortButtons();
 }

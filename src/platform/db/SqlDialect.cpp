@@ -295,6 +295,13 @@ QString SqlDialect::datePlusDays(const QString& expr, int days) const
     return QStringLiteral("(%1 + interval '%2 days')").arg(expr).arg(days);
 }
 
+QString SqlDialect::datePlusDayCount(const QString& expr, const QString& daysExpr) const
+{
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("datetime(%1, (%2) || ' days')").arg(expr, daysExpr);
+    return QStringLiteral("(%1 + (%2) * interval '1 day')").arg(expr, daysExpr);
+}
+
 QString SqlDialect::limit(const QString& select, int rows) const
 {
     QString text = select.trimmed();

@@ -53,6 +53,8 @@ public:
     QString dateLiteral(const QDate& date) const;
     QString dateTimeLiteral(const QDateTime& value) const;
     QString datePlusDays(const QString& expr, int days) const;
+    // A date plus a number of days that an integer expression gives (a column).
+    QString datePlusDayCount(const QString& expr, const QString& daysExpr) const;
     QString limit(const QString& select, int rows) const; // "Top n" of a SELECT
     QString coalesce(const QString& expr, const QString& fallback) const;
     QString length(const QString& expr) const;

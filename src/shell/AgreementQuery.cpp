@@ -1,0 +1,264 @@
+#include "shell/AgreementQuery.h"
+
+#include "common/TarnFunctions.h"
+#include "platform/db/SqlDialect.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString LF = QStringLiteral("\n");
+const QString CRLF = QStringLiteral("\r\n");
+
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+QString joinIds(const QList<int>& ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts.append(number(id));
+    return texts.join(QStringLiteral(", "));
+}
+
+// Builds the text piece by piece; user text goes in as a bound parameter.
+class Builder
+{
+public:
+    Builder(const AgreementFilter& filter, const SqlDialect& dialect) : f(filter), d(dialect) {}
+
+    AgreementQuery run()
+    {
+        q.text = QStringLiteral("Select * ") + LF + QStringLiteral("From Agreement ") + LF +
+                 QStringLiteral("Where (1=1) ") + LF;
+        if (!f.showDeleted)
+            q.text += QStringLiteral(" And (fDelete is Null)") + LF;
+        if (f.agreementId > 0) {
+            q.text += QStringLiteral(" And (ID_Agreement = ") + number(f.agreementId) + u')' + LF;
+            return q;
+        }
+        firmAndQuickButtons();
+        textFilters();
+        choice(QStringLiteral("ID_TypeAgrState"), f.state, f.stateId);
+        choice(QStringLiteral("ID_AgrTree"), f.tree, f.treeId);
+        dateRange(QStringLiteral("Score_date"), f.scoreDate);
+        dateRange(QStringLiteral("Agreement_Date"), f.agreementDate);
+        dateRange(QStringLiteral("Akt_Date"), f.aktDate);
+        dateRange(QStringLiteral("Date_Start"), f.dateStart);
+        dateRange(QStringLiteral("Termin_Date"), f.dateFinish);
+        department();
+        category();
+        q.text += AgreementQuery::orderClause(f.sort);
+        return q;
+    }
+
+private:
+    QString today() const { return d.dateLiteral(f.today); }
+
+    void firmAndQuickButtons()
+    {
+        using Quick = AgreementFilter::Quick;
+        if (f.regFirm != 0)
+            q.text += QStringLiteral(" And (Reg_Firm = ") + number(f.regFirm) + u')' + LF;
+        switch (f.quick) {
+        case Quick::InWork:
+            q.text +=
+                QStringLiteral(" And (Date_Start Is Not Null) And (Date_Finish Is Null)") + LF;
+            break;
+        case Quick::Debt:
+            // The work term ends within five days or has passed, unfinished.
+            q.text +=
+                QStringLiteral(" And (") +
+                d.datePlusDayCount(QStringLiteral("Date_Start"), QStringLiteral("Termin -5")) +
+                QStringLiteral(" < ") + today() + QStringLiteral(") And (Date_Finish Is Null)") +
+                LF;
+            break;
+        case Quick::Finish:
+            q.text += QStringLiteral(" And (Date_Finish Is Not Null)") + LF;
+            break;
+        case Quick::Deleted:
+            q.text += QStringLiteral(" And (fDelete is Not Null)") + LF;
+            break;
+        case Quick::LastWeek:
+            q.text += QStringLiteral(" And (") + d.datePlusDays(QStringLiteral("Created"), 7) +
+                      QStringLiteral(" > ") + today() + u')' + LF;
+            break;
+        case Quick::None:
+        case Quick::All:
+            break;
+        }
+    }
+
+    QString like(const QString& column, const QString& name, const QString& pattern)
+    {
+        q.params.insert(name, pattern);
+        return d.caseInsensitiveLike(column, u':' + name);
+    }
+
+    void textFilters()
+    {
+        if (f.address.on)
+            q.text += QStringLiteral(" And ID_Agreement in (Select O.ID_Agreement From AgrObject O "
+                                     "Where ") +
+                      like(QStringLiteral("O.Address"), QStringLiteral("fAddress"),
+                           u'%' + f.address.text + u'%') +
+                      u')' + LF;
+        if (f.typeAgreement.on)
+            q.text += QStringLiteral(" And ID_TypeAgreement in (Select T.ID_TypeAgreement From "
+                                     "TypeAgreement T Where ") +
+                      like(QStringLiteral("T.Name"), QStringLiteral("fTypeAgreement"),
+                           u'%' + f.typeAgreement.text + u'%') +
+                      u')' + LF;
+        if (f.customer.on)
+            q.text += QStringLiteral(" And ") +
+                      like(QStringLiteral("Cust_Name"), QStringLiteral("fCustomer"),
+                           u'%' + f.customer.text + u'%') +
+                      LF;
+    }
+
+    void choice(const QString& column, AgreementFilter::Choice choice, int key)
+    {
+        using Choice = AgreementFilter::Choice;
+        switch (choice) {
+        case Choice::WithAny:
+            q.text += QStringLiteral(" And (%1 is Not Null) And (%1 > 0)").arg(column) + LF;
+            break;
+        case Choice::WithoutAny:
+            q.text += QStringLiteral(" And ((%1 is Null) Or (%1 = 0))").arg(column) + LF;
+            break;
+        case Choice::Key:
+            q.text += QStringLiteral(" And %1 = %2").arg(column, number(key)) + LF;
+            break;
+        case Choice::Off:
+        case Choice::Unknown:
+            break;
+        }
+    }
+
+    void dateRange(const QString& column, const AgreementFilter::DateRange& range)
+    {
+        if (!range.on)
+            return;
+        q.text += QStringLiteral("And %1 >= %2 And %1 <= %3")
+                      .arg(column, d.dateLiteral(range.from), d.dateLiteral(range.to)) +
+                  CRLF;
+    }
+
+    // The department code sits in the part of the invoice number that the
+    // numbering settings give it.
+    void department()
+    {
+        const QString code = f.department.text.trimmed();
+        if (!f.department.on || code.isEmpty())
+            return;
+        QString pattern;
+        switch (f.departmentPart) {
+        case 1:
+            pattern = code + QStringLiteral("/%");
+            break;
+        case 2:
+            pattern = QStringLiteral("%/") + code + QStringLiteral("/%");
+            break;
+        case 3:
+            pattern = QStringLiteral("%/") + code;
+            break;
+        default:
+            return;
+        }
+        q.text += QStringLiteral("And ") +
+                  like(QStringLiteral("Score_num"), QStringLiteral("fNum"), pattern) + CRLF;
+    }
+
+    void category()
+    {
+        const bool branch = !f.categoryIds.isEmpty() && f.categoryIds != QList<int>{0};
+        if (branch)
+            q.text += QStringLiteral(" And ID_AgrTree in (") + joinIds(f.categoryIds) + u')' + LF;
+        else if (f.category > 0)
+            q.text += QStringLiteral(" And ID_AgrTree = ") + number(f.category) + LF;
+    }
+
+    const AgreementFilter& f;
+    const SqlDialect& d;
+    AgreementQuery q;
+};
+
+} // namespace
+
+AgreementQuery AgreementQuery::build(const AgreementFilter& filter, const SqlDialect& dialect)
+{
+    return Builder(filter, dialect).run();
+}
+
+QString AgreementQuery::orderClause(int sort)
+{
+    switch (sort) {
+    case AgreementFilter::SortID:
+        return QStringLiteral("Order By ID_Agreement");
+    case AgreementFilter::SortCode:
+        return QStringLiteral("Order By BarCode");
+    case AgreementFilter::SortAgreement:
+        return QStringLiteral("Order By Agreement_Num");
+    case AgreementFilter::SortTermin:
+        return QStringLiteral("Order By Termin_Date");
+    case AgreementFilter::SortCustomer:
+        return QStringLiteral("Order By Cust_Name");
+    case AgreementFilter::SortSumm:
+        return QStringLiteral("Order By Case When Sum_Real > 0 Then Sum_Real Else Sum_Full End");
+    case AgreementFilter::SortPayment:
+        return QStringLiteral("Order By Payment_Sum");
+    case AgreementFilter::SortScoreDate:
+        return QStringLiteral("Order By Score_Date");
+    case AgreementFilter::SortAgreementDate:
+        return QStringLiteral("Order By Agreement_Date");
+    case AgreementFilter::SortTree:
+        return QStringLiteral("Order By ID_AgrTree");
+    default:
+        return QStringLiteral("Order By Score_Num");
+    }
+}
+
+QString AgreementQuery::withLiterals(const QString& text, const QVariantMap& params)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') { // a quoted text or name goes over unchanged
+            const qsizetype end = text.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? text.size() : end + 1;
+            out += text.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == u':' && i + 1 < text.size() && text[i + 1].isLetter() &&
+            (i == 0 || text[i - 1] != u':')) {
+            qsizetype end = i + 1;
+            while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_'))
+                ++end;
+            const QString name = text.mid(i + 1, end - i - 1);
+            if (params.contains(name)) {
+                out += u'\'' + QuoteSql(params.value(name).toString()) + u'\'';
+                i = end - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QList<int> AgreementQuery::parseIds(const QString& text)
+{
+    QList<int> ids;
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.toInt(&ok);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}

@@ -1,0 +1,398 @@
+// The agreements page: the list's query, its filters, the executor firm,
+// the sort buttons and the refresh.
+
+#include "shell/FMain.h"
+
+#include "common/TarnFunctions.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/FSetup.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kAllFirms = QStringLiteral("Весь список");
+const QString kFirmNames = QStringLiteral(
+    "Select DISTINCT F.Name_Who From Agreement A, Firm F Where A.Reg_Firm = F.ID_Firm");
+
+AgreementFilter::DateRange dateRange(const QCheckBox* box, const QDateEdit* from,
+                                     const QDateEdit* to)
+{
+    return {box->isChecked(), from->date(), to->date()};
+}
+
+AgreementFilter::Text textFilter(const QCheckBox* box, const QComboBox* combo)
+{
+    return {box->isChecked(), combo->currentText()};
+}
+
+// A state or category chosen in a list whose first two items mean "any" and "none".
+void choose(const QCheckBox* box, const QComboBox* combo, Dataset* names, const QString& key,
+            AgreementFilter::Choice& choice, int& id)
+{
+    using Choice = AgreementFilter::Choice;
+    if (!box->isChecked()) {
+        choice = Choice::Off;
+        return;
+    }
+    if (combo->currentIndex() == 0 || combo->currentIndex() == 1) {
+        choice = combo->currentIndex() == 0 ? Choice::WithAny : Choice::WithoutAny;
+        return;
+    }
+    const QVariant found =
+        names && names->Active()
+            ? names->Lookup(QStringLiteral("Name"), combo->currentText(), key, {true, false})
+            : QVariant();
+    choice = found.isNull() ? Choice::Unknown : Choice::Key;
+    id = found.toInt();
+}
+
+// Where the settings' numbering puts the department code: part 1, 2 or 3, 0 for nowhere.
+int departmentPart()
+{
+    const TSetup& setup = Setup();
+    const QComboBox* parts[] = {setup.cbFormat1, setup.cbFormat2, setup.cbFormat3};
+    for (int i = 0; i < 3; ++i)
+        if (parts[i]->currentIndex() == NumberPartRole::RoleDepartment)
+            return i + 1;
+    return 0;
+}
+
+// Refills a list keeping the choice it shows (or the one restored before it had items).
+void refill(QComboBox* combo, const QStringList& items)
+{
+    const QVariant pending = combo->property("pendingText");
+    const QString keep = pending.isValid() ? pending.toString() : combo->currentText();
+    combo->setProperty("pendingText", QVariant());
+    combo->clear();
+    combo->addItems(items);
+    if (combo->isEditable())
+        combo->setEditText(keep);
+    else
+        combo->setCurrentIndex(combo->findText(keep));
+}
+
+} // namespace
+
+AgreementFilter TMain::agreementFilter(int agreementId) const
+{
+    const TDM1& dm1 = *DM1();
+    AgreementFilter f;
+    f.agreementId = agreementId;
+    f.showDeleted = dm1.RightDelAgreement;
+    f.today = QDate::currentDate();
+    if (cbRegFirm->currentIndex() > 0)
+        f.regFirm = dm1.FilterRegFirm;
+    using Quick = AgreementFilter::Quick;
+    const QList<QPair<QToolButton*, Quick>> quick = {
+        {sbFilterAll, Quick::All},       {sbFilterDebt, Quick::Debt},
+        {sbFilterInWork, Quick::InWork}, {sbFilterFinish, Quick::Finish},
+        {sbFilterDel, Quick::Deleted},   {sbFilterLast, Quick::LastWeek}};
+    for (const auto& [button, kind] : quick)
+        if (button->isChecked())
+            f.quick = kind;
+    f.scoreDate = dateRange(cbScore_date, pScore_date1, pScore_date2);
+    f.agreementDate = dateRange(cbAgreement_date, pAgreement_date1, pAgreement_date2);
+    f.aktDate = dateRange(cbAkt_Date, pAkt_Date1, pAkt_Date2);
+    f.dateStart = dateRange(cbDate_Start, pDate_Start1, pDate_Start2);
+    f.dateFinish = dateRange(cbDate_Finish, pDate_Finish1, pDate_Finish2);
+    f.address = textFilter(cbAddress, sbAddress);
+    f.typeAgreement = textFilter(cbTypeAgreement, sbTypeAgreement);
+    f.customer = textFilter(cbCustomer, sbCustomer);
+    choose(cbTypeState, sbTypeState, DM2() ? DM2()->TbTypeAgrState : nullptr,
+           QStringLiteral("ID_TypeAgrState"), f.state, f.stateId);
+    choose(cbTypeTree, sbTypeTree, dm1.TbAgrTree, QStringLiteral("ID_AgrTree"), f.tree, f.treeId);
+    f.department = textFilter(cbNum, sbNum);
+    if (f.department.on)
+        f.departmentPart = departmentPart();
+    f.categoryIds = AgreementQuery::parseIds(dm1.FilterTreeIds);
+    f.category = dm1.FilterTree;
+    f.sort = pressedSort();
+    return f;
+}
+
+void TMain::RefreshAgreements(int AgreementId)
+{
+    if (PageControl1->currentIndex() != 0 && AgreementId == 0)
+        return;
+    TDM1& dm1 = *DM1();
+    Dataset* list = dm1.QbAgreement;
+    const int current = list->Active() && !list->IsEmpty()
+                            ? list->FieldByName(QStringLiteral("ID_Agreement")).AsInteger()
+                            : 0;
+    list->Close();
+    const AgreementQuery query =
+        AgreementQuery::build(agreementFilter(AgreementId), dm1.connection().dialect());
+    list->setCommandText(query.text);
+    for (auto it = query.params.begin(); it != query.params.end(); ++it)
+        list->setParamValue(it.key(), it.value());
+    list->Open();
+    if (AgreementId == 0 && current > 0)
+        list->Locate(QStringLiteral("ID_Agreement"), current);
+}
+
+// --- handlers -------------------------------------------------------------------------
+
+void TMain::sbFilterAllClick()
+{
+    RefreshAgreements(0);
+}
+
+void TMain::sbSortCodeClick()
+{
+    RefreshAgreements(0);
+}
+
+void TMain::cbRegFirmSelect()
+{
+    TDM1& dm1 = *DM1();
+    Connection& db = dm1.connection();
+    QSqlQuery rows = db.query(
+        QStringLiteral("Select DISTINCT A.Reg_Firm, F.Name_Who From Agreement A, Firm F Where "
+                       "A.Reg_Firm = F.ID_Firm And ") +
+            db.dialect().caseInsensitiveEquals(QStringLiteral("F.Name_Who"), QStringLiteral("?")),
+        {cbRegFirm->currentText()});
+    int firm = 0;
+    while (rows.next())
+        firm = rows.value(0).toInt();
+    dm1.FilterRegFirm = firm;
+    RefreshAgreements(0);
+}
+
+void TMain::sbSelectClick()
+{
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        RefreshAgreements(0);
+        break;
+    default:
+        break; // the other pages' filters rebuild their lists themselves
+    }
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(watched);
+    if (watched == Splitter1 && event->type() == QEvent::Resize) {
+        setRightPanelWidth(m_rightWidth);
+    } else if (event->type() == QEvent::KeyPress) {
+        // Typing into a filter's editor ticks that filter.
+        for (const auto& [ticker, box] : std::as_const(m_tickers))
+            if (ticker == editor)
+                box->setChecked(true);
+    } else if (event->type() == QEvent::KeyRelease && m_enterEditors.contains(editor)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            RefreshAgreements(0);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- lists of the filter panel and the executor firm ------------------------------------
+
+void TMain::TabSheet1Enter()
+{
+    if (DM1())
+        fillFilterLists();
+}
+
+void TMain::fillFilterLists()
+{
+    TDM2& dm2 = *DM2();
+    QStringList items;
+    dm2.FillListFromSql(QStringLiteral("Select '', Name From TypeAgreement ORDER By Name"), items,
+                        true, true);
+    refill(sbTypeAgreement, items);
+    dm2.FillListFromSql(QStringLiteral("Select '', Cust_Name From Agreement Where Cust_TypeUser "
+                                       "> 2 Group By Cust_Name"),
+                        items, true, true);
+    dm2.FillListFromSql(QStringLiteral("Select '', Cust_Name From Agreement Where Cust_TypeUser "
+                                       "< 3 Group By Cust_Name"),
+                        items, true, false);
+    refill(sbCustomer, items);
+    items = {QStringLiteral("з станом запису"), QStringLiteral("без станоу запису")};
+    dm2.FillListFromSql(QStringLiteral("Select '', Name From TypeAgrState ORDER By Name"), items,
+                        true, false);
+    refill(sbTypeState, items);
+    items = {QStringLiteral("з категорією запису"), QStringLiteral("без категорії запису")};
+    dm2.FillListFromSql(QStringLiteral("Select '', Name From AgrTree ORDER By Name"), items, true,
+                        false);
+    refill(sbTypeTree, items);
+}
+
+void TMain::fillRegFirm()
+{
+    QStringList names{kAllFirms};
+    DM2()->FillListFromSql(kFirmNames, names, true, false);
+    cbRegFirm->clear();
+    cbRegFirm->addItems(names);
+    cbRegFirm->setCurrentIndex(0);
+}
+
+QString TMain::firmName(int firm) const
+{
+    return DM2()
+        ->SqlValue(QStringLiteral("Select DISTINCT F.Name_Who From Agreement A, Firm F Where "
+                                  "A.Reg_Firm = %1 And A.Reg_Firm = F.ID_Firm")
+                       .arg(firm))
+        .toString();
+}
+
+int TMain::agreementRegFirm() const
+{
+    const Dataset* list = DM1()->QbAgreement;
+    return list->Active() && !list->IsEmpty()
+               ? list->FieldByName(QStringLiteral("Reg_Firm")).AsInteger()
+               : 0;
+}
+
+// After a start some executor firm is always chosen: the saved one while it
+// still has agreements, else the current agreement's.
+void TMain::selectExecutorFirm()
+{
+    TDM1& dm1 = *DM1();
+    if (dm1.FilterRegFirm == 0 || firmName(dm1.FilterRegFirm).isEmpty())
+        dm1.FilterRegFirm = agreementRegFirm();
+    cbRegFirm->setCurrentIndex(cbRegFirm->findText(firmName(dm1.FilterRegFirm)));
+}
+
+// --- refresh ------------------------------------------------------------------------------
+
+void TMain::reopenKeeping(Dataset* dataset, const QString& key)
+{
+    const QVariant current =
+        dataset->Active() && !dataset->IsEmpty() ? dataset->FieldByName(key).Value() : QVariant();
+    dataset->Close();
+    dataset->Open();
+    if (!current.isNull())
+        dataset->Locate(key, current);
+}
+
+void TMain::SpeedButton3Click()
+{
+    TDM1& dm1 = *DM1();
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        reopenKeeping(dm1.QbAgreement, QStringLiteral("ID_Agreement"));
+        reopenKeeping(dm1.QbDecision, QStringLiteral("ID_Decision"));
+        reopenKeeping(dm1.QbAgrTree, QStringLiteral("ID_AgrTree"));
+        for (Dataset* dataset :
+             {dm1.TbAgrTree, dm1.QbPeople, dm1.QbFirm, dm1.TbWorking, dm1.TbBankScore})
+            dataset->Refresh();
+        fillFilterLists();
+        fillRegFirm();
+        if (dm1.FilterRegFirm == 0)
+            dm1.FilterRegFirm = agreementRegFirm();
+        cbRegFirm->setCurrentIndex(cbRegFirm->findText(firmName(dm1.FilterRegFirm)));
+        break;
+    case 1:
+        reopenKeeping(dm1.QbPayment, QStringLiteral("ID_AgrPay"));
+        break;
+    case 2:
+        reopenKeeping(dm1.QbTaxBlank, QStringLiteral("ID_AgrTax"));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- sort buttons ----------------------------------------------------------------------------
+
+QHash<QString, SortButtonPlace> TMain::sortButtonPlaces(const DbColumns& columns, int origin)
+{
+    QHash<QString, SortButtonPlace> places;
+    int x = origin;
+    for (const DbColumn& c : columns) {
+        const int width = c.visible ? c.width : -1;
+        SortButtonPlace& place = places[c.fieldName.toLower()];
+        place.left = x + 2;
+        place.width = width - 4;
+        place.placed = true;
+        place.visible = c.visible;
+        x += width + 1;
+    }
+    return places;
+}
+
+void TMain::LayoutSortButtons()
+{
+    // The strip starts where the grid's first column starts.
+    const int origin = DBGridAgreement->viewport()->mapTo(this, QPoint(0, 0)).x() -
+                       Panel14->mapTo(this, QPoint(0, 0)).x();
+    const QHash<QString, SortButtonPlace> places =
+        sortButtonPlaces(DBGridAgreement->columns(), origin);
+    static const QStringList hiddenWithColumn = {
+        QStringLiteral("score_num"), QStringLiteral("score_date"), QStringLiteral("summ"),
+        QStringLiteral("payment_sum"), QStringLiteral("agrtree")};
+    for (auto it = m_sortButtonOf.cbegin(); it != m_sortButtonOf.cend(); ++it) {
+        const SortButtonPlace place = places.value(it.key());
+        if (!place.placed)
+            continue;
+        it.value()->setGeometry(place.left, 0, std::max(place.width, 0), it.value()->height());
+        if (hiddenWithColumn.contains(it.key()))
+            it.value()->setVisible(place.visible);
+    }
+    sbSortID->setGeometry(1, 0, std::max(origin - 2, 6), sbSortID->height());
+}
+
+int TMain::pressedSort() const
+{
+    const int id = SortGroup->checkedId();
+    return id < 0 ? int(AgreementFilter::SortScore) : id;
+}
+
+void TMain::pressSort(int value)
+{
+    if (QAbstractButton* button = SortGroup->button(value))
+        button->setChecked(true);
+}
+
+// --- the data module's datasets ----------------------------------------------------------
+
+void TMain::bindDataModule()
+{
+    TDM1& dm1 = *DM1();
+    DBGridAgreement->setDataSource(dm1.DbAgreement);
+    DBGridPayment->setDataSource(dm1.DbPayment);
+    DBGridTaxBlank->setDataSource(dm1.DbTaxBlank);
+    DBGrid1->setDataSource(dm1.DbTaskUser);
+    DBGridTask->setDataSource(dm1.DsAgrTask);
+    DBGridService->setDataSource(dm1.DsAgrService);
+    for (DataSource* source : {dm1.DbAgreement, dm1.DbAgrObject}) {
+        connect(source, &DataSource::scrolled, this, &TMain::showCurrentAgreement);
+        connect(source, &DataSource::dataChanged, this, &TMain::showCurrentAgreement);
+        connect(source, &DataSource::recordChanged, this, &TMain::showCurrentAgreement);
+        connect(source, &DataSource::activeChanged, this, &TMain::showCurrentAgreement);
+    }
+    showCurrentAgreement();
+}
+
+void TMain::showCurrentAgreement()
+{
+    const TDM1* dm1 = DM1();
+    if (!dm1)
+        return;
+    for (QLineEdit* edit : std::as_const(AgreementPanel)) {
+        const QString name = edit->property("field").toString();
+        const bool plot = name == QLatin1String("Address") || name == QLatin1String("Area");
+        const Dataset* dataset = plot ? dm1->TbAgrObject : dm1->QbAgreement;
+        const Field* field =
+            dataset->Active() && !dataset->IsEmpty() ? dataset->FindField(name) : nullptr;
+        edit->setText(field ? field->DisplayText() : QString());
+        edit->setCursorPosition(0);
+    }
+}
