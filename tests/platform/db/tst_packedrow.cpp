@@ -1,0 +1,89 @@
+#include "support/TestSupport.h"
+
+#include "platform/db/PackedRow.h"
+
+#include <QDateTime>
+
+class TestPackedRow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valuesComeBackAsStored_data();
+    void valuesComeBackAsStored();
+    void textsFromTheReaderAndOddPositions();
+    void arenaKeepsRowsOfAnySize();
+};
+
+void TestPackedRow::valuesComeBackAsStored_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+    const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58, 7));
+    QTest::newRow("null") << QVariant() << QVariant();
+    QTest::newRow("int") << QVariant(-42) << QVariant(qint64(-42));
+    QTest::newRow("large int") << QVariant(Q_INT64_C(4800000000123))
+                               << QVariant(Q_INT64_C(4800000000123));
+    QTest::newRow("float") << QVariant(1234.5) << QVariant(1234.5);
+    QTest::newRow("text") << QVariant(QString("Дем'ян ґ")) << QVariant(QString("Дем'ян ґ"));
+    QTest::newRow("empty text") << QVariant(QString("")) << QVariant(QString(""));
+    QTest::newRow("date-time") << QVariant(moment) << QVariant(moment);
+    QTest::newRow("date") << QVariant(QDate(2001, 1, 2))
+                          << QVariant(QDate(2001, 1, 2).startOfDay());
+    QTest::newRow("boolean") << QVariant(true) << QVariant(true);
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\1\2", 3))
+                           << QVariant(QByteArray("\0\1\2", 3));
+}
+
+void TestPackedRow::valuesComeBackAsStored()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    // Between two other values, so that the cell starts at an odd and an even place.
+    for (const QVariant& before : {QVariant(true), QVariant(7)}) {
+        const QByteArray row = PackedRow::pack({before, value, QString("кінець")}, 3);
+        QCOMPARE(PackedRow::columnCount(row), 3);
+        const QVariant actual = PackedRow::value(row, 1);
+        QCOMPARE(actual.isNull(), expected.isNull());
+        if (!expected.isNull()) {
+            QCOMPARE(actual.typeId(), expected.typeId());
+            QCOMPARE(actual, expected);
+        }
+        QCOMPARE(PackedRow::value(row, 2), QVariant(QString("кінець")));
+        QVERIFY(PackedRow::value(row, 3).isNull());
+    }
+}
+
+void TestPackedRow::textsFromTheReaderAndOddPositions()
+{
+    RowPacker packer;
+    packer.begin(4);
+    packer.addUtf8("Єрмак", qsizetype(qstrlen("Єрмак")));
+    packer.addDateTime(QDate(2024, 1, 31).toJulianDay(), 3600 * 1000);
+    const QString wide = QStringLiteral("Іванов");
+    packer.addText(reinterpret_cast<const char16_t*>(wide.utf16()), wide.size());
+    const QByteArray row = packer.finish(); // the fourth is left null
+    QCOMPARE(PackedRow::value(row, 0), QVariant(QString("Єрмак")));
+    QCOMPARE(PackedRow::value(row, 1), QVariant(QDateTime(QDate(2024, 1, 31), QTime(1, 0))));
+    QCOMPARE(PackedRow::value(row, 2), QVariant(wide));
+    QVERIFY(PackedRow::value(row, 3).isNull());
+}
+
+void TestPackedRow::arenaKeepsRowsOfAnySize()
+{
+    RowArena arena;
+    const QString memo(5'000'000, u'ї'); // larger than one block
+    const QByteArray big = PackedRow::pack({1, memo}, 2);
+    const QByteArray small = PackedRow::pack({2, QString("мала")}, 2);
+    const QByteArrayView first = arena.store(small.constData(), small.size());
+    const QByteArrayView second = arena.store(big.constData(), big.size());
+    const QByteArrayView third = arena.store(small.constData(), small.size());
+    QCOMPARE(PackedRow::value(first, 1), QVariant(QString("мала")));
+    QCOMPARE(PackedRow::value(second, 1).toString().size(), memo.size());
+    QCOMPARE(PackedRow::value(third, 0), QVariant(qint64(2)));
+    QCOMPARE(quintptr(first.data()) % 8, quintptr(0));
+    QCOMPARE(quintptr(third.data()) % 8, quintptr(0));
+}
+
+VORN_TEST_MAIN(TestPackedRow)
+#include "tst_packedrow.moc"
