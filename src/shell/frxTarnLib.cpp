@@ -2,6 +2,7 @@
 
 #include "common/TarnFunctions.h"
 #include "data/Data1.h"
+#include "data/Data2.h"
 #include "platform/db/Connection.h"
 #include "platform/report/ReportError.h"
 #include "platform/script/Expression.h"
@@ -85,8 +86,9 @@ QDate dateOfDayCount(double days)
     return QDate(1899, 12, 30).addDays(qint64(std::trunc(days)));
 }
 
-// The dataset a "dm1." or "dm4." path names, by the data module's own rule.
-// Paths of the reference module ("dm2.") name nothing a right guards.
+// The dataset a path names, by the data module's own rule, among those
+// whose writes are guarded: the journal and catalogue modules' datasets and
+// the reference module's tables of users and rights.
 Dataset* datasetAtPath(const TDM1& dm1, const QString& path)
 {
     const QString lower = path.toLower();
@@ -96,6 +98,9 @@ Dataset* datasetAtPath(const TDM1& dm1, const QString& path)
     QList<Dataset*> components;
     if (lower.startsWith(QLatin1String("dm1.")))
         components = dm1.Components();
+    else if (lower.startsWith(QLatin1String("dm2.")))
+        components = {dm1.dm2().TbTypeRole, dm1.dm2().TbAccess, dm1.dm2().TbRole,
+                      dm1.dm2().TbRoleLnk};
     else if (lower.startsWith(QLatin1String("dm4.")) && dm1.DM4Components)
         components = dm1.DM4Components();
     const QString name = lower.mid(dot + 1);
@@ -106,9 +111,12 @@ Dataset* datasetAtPath(const TDM1& dm1, const QString& path)
 }
 
 // Whether the user may change the table a dataset writes: the journal's
-// tables follow the create-and-edit right of their page.
+// tables follow the create-and-edit right of their page; users and rights
+// are never changed from a template (no form of the program changes them).
 bool mayWrite(const TDM1& dm1, const Dataset& dataset)
 {
+    static const QStringList rightsTables = {QStringLiteral("typerole"), QStringLiteral("access"),
+                                             QStringLiteral("role"), QStringLiteral("rolelnk")};
     static const QStringList agreementTables = {
         QStringLiteral("agreement"),  QStringLiteral("agrobject"), QStringLiteral("agruser"),
         QStringLiteral("agrservice"), QStringLiteral("agrvisit"),  QStringLiteral("agrdoc"),
@@ -118,6 +126,8 @@ bool mayWrite(const TDM1& dm1, const Dataset& dataset)
                                ? dataset.TableName()
                                : dataset.UpdateTable())
                               .toLower();
+    if (rightsTables.contains(table))
+        return false;
     if (agreementTables.contains(table))
         return dm1.RightAgreement;
     if (table == QLatin1String("agrpay") || table == QLatin1String("agrpaylnk"))

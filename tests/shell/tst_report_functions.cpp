@@ -306,23 +306,30 @@ void TestReportFunctions::setValueFollowsRights_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("field");
+    // The value as both the script and SQL write it.
+    QTest::addColumn<QString>("literal");
     QTest::addColumn<int>("missingRight");
     QTest::addColumn<bool>("written");
 
+    const QString text = QStringLiteral("'з шаблону'");
     QTest::newRow("agreement list, right held") << kList << "Agreement"
-                                                << "Note" << 0 << true;
+                                                << "Note" << text << 0 << true;
     QTest::newRow("agreement list, no agreement right") << kList << "Agreement"
-                                                        << "Note" << 70 << false;
+                                                        << "Note" << text << 70 << false;
     QTest::newRow("agreement list, any letter case")
         << QStringLiteral("DM1.qbagreement") << "Agreement"
-        << "Note" << 70 << false;
+        << "Note" << text << 70 << false;
     QTest::newRow("plots, no agreement right") << kPlots << "AgrObject"
-                                               << "Address" << 70 << false;
+                                               << "Address" << text << 70 << false;
     QTest::newRow("payments, no payment right") << QStringLiteral("dm1.QbPayment") << "AgrPay"
-                                                << "Note" << 71 << false;
+                                                << "Note" << text << 71 << false;
     QTest::newRow("payments, only the tax-invoice right missing")
         << QStringLiteral("dm1.QbPayment") << "AgrPay"
-        << "Note" << 72 << true;
+        << "Note" << text << 72 << true;
+    QTest::newRow("a user's rights, every right held")
+        << QStringLiteral("dm2.TbRoleLnk") << "RoleLnk"
+        << "ID_TypeRole"
+        << "99" << 0 << false;
 }
 
 void TestReportFunctions::setValueFollowsRights()
@@ -330,21 +337,24 @@ void TestReportFunctions::setValueFollowsRights()
     QFETCH(QString, path);
     QFETCH(QString, table);
     QFETCH(QString, field);
+    QFETCH(QString, literal);
     QFETCH(int, missingRight);
     QFETCH(bool, written);
     JournalFixture f;
     seedJournal(f, without(kAllRights, missingRight));
     ExtendedReport r(f.dm1.get());
     const QString script =
-        QStringLiteral("begin SetValue('%1', '%2', 'з шаблону') end").arg(path, field);
-    if (written) {
+        QStringLiteral("begin SetValue('%1', '%2', %3) end").arg(path, field, literal);
+    QString refusal;
+    try {
         r.run(script);
-    } else {
-        QVERIFY_THROWS_EXCEPTION(AppError, r.run(script));
+    } catch (const AppError& error) {
+        refusal = error.text();
     }
-    QCOMPARE(
-        f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, field), {QStringLiteral("з шаблону")}),
-        written ? 1 : 0);
+    // Refused by the rights check itself, not by some later failure.
+    QCOMPARE(refusal.startsWith(QLatin1String("SetValue:")), !written);
+    QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = %3").arg(table, field, literal)),
+             written ? 1 : 0);
 }
 
 void TestReportFunctions::querySqlOnlyReads_data()
