@@ -959,6 +959,14 @@ void Dataset::reloadKeepingRow()
     notify(ScrollEvent);
 }
 
+void Dataset::Requery()
+{
+    checkActive();
+    CheckBrowseMode();
+    Close();
+    Open();
+}
+
 int Dataset::ExecSQL()
 {
     if (!m_connection)

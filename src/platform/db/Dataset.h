@@ -135,6 +135,8 @@ public:
     DatasetState State() const { return m_state; }
     // Re-reads the rows and stays on the same row (by key); posts a pending row first.
     void Refresh();
+    // Posts a pending row, then closes and opens again (the open events run).
+    void Requery();
     // Runs the command text with its parameters; returns the rows affected.
     int ExecSQL();
 

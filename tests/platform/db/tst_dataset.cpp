@@ -806,10 +806,13 @@ void TestDataset::updatableQueryWithParameters()
     ds->FieldByName("Area").setValue(2000.0);
     ds->Post();
     QVERIFY(ds->FieldByName("ID_People").AsInteger() > 2);
-    ds->Close();
     ds->setParamValue("MinArea", 0);
-    ds->Open();
+    ds->Edit();
+    ds->FieldByName("Name").setValue("перед перечитуванням");
+    ds->Requery(); // posts the pending edit, then reads with the new parameter
     QCOMPARE(DbFixture::column(*ds, "Family"), QStringList({"Мала", "Найбільша", "Нова"}));
+    QCOMPARE(f.connection().scalar("SELECT COUNT(*) FROM People WHERE Name IS NOT NULL").toInt(),
+             1);
     // Without an update table a query is not written.
     auto plain = f.query("SELECT Family FROM People");
     plain->Open();
