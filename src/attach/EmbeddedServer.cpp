@@ -23,6 +23,13 @@ QString inUseMessage(const QString& name)
         .arg(name);
 }
 
+// Renames a file; a refusal is an error, so nothing goes on half done.
+void moveFile(const QString& from, const QString& to)
+{
+    if (!QFile::rename(from, to))
+        throw AppError(QStringLiteral("Не удалось переименовать файл\n%1\nв\n%2").arg(from, to));
+}
+
 class StagedFile : public StagedCatalog
 {
 public:
@@ -35,10 +42,7 @@ public:
 
     void install(const QString& name) override
     {
-        const QString target = CatalogFiles::catalogFile(name);
-        if (!QFile::rename(m_path, target))
-            throw AppError(
-                QStringLiteral("Не удалось переименовать файл\n%1\nв\n%2").arg(m_path, target));
+        moveFile(m_path, CatalogFiles::catalogFile(name));
         m_installed = true;
     }
 
@@ -82,9 +86,7 @@ QString EmbeddedServer::detachDatabase(const QString& name)
     while (databaseExists(aside))
         aside = CatalogName::keptAside(name, when = when.addSecs(1));
     const QString asidePath = CatalogFiles::catalogFile(aside);
-    if (!QFile::rename(path, asidePath))
-        throw AppError(
-            QStringLiteral("Не удалось переименовать файл\n%1\nв\n%2").arg(path, asidePath));
+    moveFile(path, asidePath);
     for (const QString& suffix : sidecars)
         if (QFileInfo::exists(path + suffix))
             QFile::rename(path + suffix, asidePath + suffix);
