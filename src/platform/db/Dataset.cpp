@@ -310,15 +310,17 @@ void Dataset::setParamValue(const QString& name, const QVariant& value)
 void Dataset::setMasterSource(DataSource* master, const QString& masterFields,
                               const QString& detailFields)
 {
+    const QStringList masterList = splitNames(masterFields);
+    const QStringList detailList = detailFields.isEmpty() ? masterList : splitNames(detailFields);
+    if (detailList.size() != masterList.size())
+        throw DbError(QStringLiteral("Кількість полів зв'язку головного й підлеглого наборів "
+                                     "даних різна."));
     if (m_masterSource)
         m_masterSource->removeDetail(this);
     m_masterSource = master;
     m_masterFields = masterFields;
-    m_masterFieldList = splitNames(masterFields);
-    m_detailFieldList = detailFields.isEmpty() ? m_masterFieldList : splitNames(detailFields);
-    if (m_detailFieldList.size() != m_masterFieldList.size())
-        throw DbError(QStringLiteral("Кількість полів зв'язку головного й підлеглого наборів "
-                                     "даних різна."));
+    m_masterFieldList = masterList;
+    m_detailFieldList = detailList;
     if (m_masterSource)
         m_masterSource->addDetail(this);
 }
@@ -690,6 +692,10 @@ QString Dataset::selectSql(QVariantList& binds) const
         }
         return sql + orderByClause();
     }
+    if (m_masterSource)
+        throw DbError(QStringLiteral("Запит %1 бере значення головного набору даних через "
+                                     "параметри, а не через поля зв'язку.")
+                          .arg(objectName()));
     if (m_commandText.trimmed().isEmpty())
         throw DbError(QStringLiteral("Не задано текст запиту набору даних %1.").arg(objectName()));
     QStringList names;

@@ -56,6 +56,9 @@ using Bookmark = quint64;
 // the operation and leaves the state as it was), master-detail, parameters,
 // filter, locate, bookmarks and writes through bound parameters to a declared
 // update table and key. All rows are read on Open and kept until Refresh.
+// Post and Delete run their Before... handler and the write in one
+// transaction: a number allocated in BeforePost goes in with the row, and a
+// failure leaves nothing of either behind.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -97,8 +100,10 @@ public:
     void setParamValue(const QString& name, const QVariant& value);
 
     // --- master-detail ---
-    // Shows only rows whose detailFields equal the master's masterFields (";"-separated,
-    // detailFields default to the same names); new rows take them from the master.
+    // A table dataset shows only rows whose detailFields equal the master's masterFields
+    // (";"-separated, detailFields default to the same names), read again on every master
+    // scroll, refresh and post; new rows take them from the master. Queries follow a master
+    // through setDataSource instead.
     void setMasterSource(DataSource* master, const QString& masterFields,
                          const QString& detailFields = {});
     DataSource* MasterSource() const { return m_masterSource; }

@@ -90,6 +90,9 @@ void TestDatasetLinks::detailLinkByDifferentNames()
     QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
     QVERIFY_THROWS_EXCEPTION(DbError,
                              plots->setMasterSource(&dsFirm, "Number;Name_Who", "ID_People"));
+    auto query = f.query("SELECT * FROM AgrObject");
+    query->setMasterSource(&dsFirm, "Number", "ID_People");
+    QVERIFY_THROWS_EXCEPTION(DbError, query->Open());
 }
 
 void TestDatasetLinks::newDetailRowTakesLinkFields()
