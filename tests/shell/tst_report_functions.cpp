@@ -2,6 +2,7 @@
 #include "support/TestDatabase.h"
 
 #include "common/TarnFunctions.h"
+#include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/script/Script.h"
@@ -101,6 +102,7 @@ private slots:
     void setValueFollowsRights();
     void querySqlOnlyReads_data();
     void querySqlOnlyReads();
+    void querySqlInsideTransaction();
     void formulaProfile();
 };
 
@@ -385,6 +387,28 @@ void TestReportFunctions::querySqlOnlyReads()
     QCOMPARE(r.value(QStringLiteral("QuerySQL('Select * From Agreement')")), QVariant(true));
     QCOMPARE(r.value(QStringLiteral("GetValue('dm1.QuerySQL', 'Note')")),
              QVariant(QStringLiteral("після")));
+}
+
+// A template run while the program holds a write transaction: the query
+// still only reads, and the program's own writes go on and commit.
+void TestReportFunctions::querySqlInsideTransaction()
+{
+    JournalFixture f;
+    seedJournal(f, kAllRights);
+    ExtendedReport r(f.dm1.get());
+    Connection& connection = f.dm1->connection();
+    Transaction transaction(connection);
+    connection.exec(QStringLiteral("UPDATE AgrPay SET Note = 'у транзакції'"));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             r.value(QStringLiteral("QuerySQL('Delete From AgrObject')")));
+    QCOMPARE(r.value(QStringLiteral("QuerySQL('Select Note From AgrPay')")), QVariant(true));
+    QCOMPARE(r.value(QStringLiteral("GetValue('dm1.QuerySQL', 'Note')")),
+             QVariant(QStringLiteral("у транзакції")));
+    connection.exec(QStringLiteral("UPDATE Agreement SET Note = 'у транзакції'"));
+    transaction.commit();
+    QCOMPARE(f.count(QStringLiteral("AgrObject")), 3);
+    QCOMPARE(f.value(QStringLiteral("SELECT Note FROM Agreement")),
+             QVariant(QStringLiteral("у транзакції")));
 }
 
 void TestReportFunctions::formulaProfile()
