@@ -94,8 +94,11 @@ QStringList databases(const Server& server)
     QStringList names;
     const std::unique_ptr<Connection> db = openAsProgram(server, QStringLiteral("postgres"));
     QSqlQuery query = db->query(QStringLiteral("SELECT datname FROM pg_database ORDER BY 1"));
+    // Other test suites create and drop their "vorn_" databases on the same
+    // server meanwhile; they are no part of what these tests compare.
     while (query.next())
-        names.append(query.value(0).toString());
+        if (!query.value(0).toString().startsWith(QLatin1String("vorn_")))
+            names.append(query.value(0).toString());
     return names;
 }
 
