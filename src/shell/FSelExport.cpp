@@ -7,8 +7,8 @@
 namespace {
 
 constexpr int kWidth = 320;
-constexpr int kInfoHeight = 72;
-constexpr int kButtonTop = 80;
+constexpr int kInfoHeight = 84;
+constexpr int kButtonTop = 92;  // button 3 starts just below a 170-high window
 constexpr int kButtonStep = 40; // each button row adds this much to the window
 
 } // namespace
