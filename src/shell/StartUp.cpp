@@ -5,8 +5,13 @@
 #include "data/Data4.h"
 #include "data/FSetup.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TForm.h"
+
 #include "shell/FAbout.h"
 #include "shell/FMain.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 StartUp::StartUp() = default;
 
@@ -34,6 +39,31 @@ bool StartUp::run()
     return true;
 }
 
+namespace {
+
+// The numbering and term values of the settings form, as the journal module
+// reads them when it numbers and fills a new agreement.
+std::optional<AgreementSettings> settingsFormValues()
+{
+    if (!FormRegistry::exists<TSetup>())
+        return std::nullopt;
+    const TSetup& form = Setup();
+    AgreementSettings values;
+    values.cbAutoNumber = form.cbAutoNumber->isChecked();
+    values.cbCalcNum = form.cbCalcNum->isChecked();
+    values.cbFormatScore = form.cbFormatScore->isChecked();
+    values.cbFormat1 = form.cbFormat1->currentIndex();
+    values.cbFormat2 = form.cbFormat2->currentIndex();
+    values.cbFormat3 = form.cbFormat3->currentIndex();
+    values.edUniqueCode = form.edUniqueCode->text();
+    values.cbNumScore = form.cbNumScore->isChecked();
+    values.edTeminBefore = form.edTeminBefore->text();
+    values.edTeminAfter = form.edTeminAfter->text();
+    return values;
+}
+
+} // namespace
+
 // A data module that fails to start ends the start: the program never runs
 // half connected or with the user's right to run it unchecked.
 bool StartUp::createDataModules()
@@ -48,6 +78,7 @@ bool StartUp::createDataModules()
     // modules, as the journal module expects; nothing runs on without it.
     const bool rest = Application::guarded([this] {
         m_dm1 = std::make_unique<TDM1>(*m_dm2);
+        m_dm1->SetupValues = settingsFormValues;
         m_dm1->DataModuleCreate();
         m_dm4 = std::make_unique<TDM4>(*m_dm1);
         m_dm4->DataModuleCreate();
