@@ -892,25 +892,25 @@ void TestTemplates::amountsInWords()
         QVERIFY2(texts.contains(words, Qt::CaseInsensitive), qPrintable(words));
 }
 
-// The archive the program ships holds every template byte for byte as in
-// the sources, with the marker file that stops it being unpacked again.
+// The archive the program ships holds every file of the template folder byte
+// for byte (the templates, both readmes and the marker file that stops it
+// being unpacked again).
 void TestTemplates::archiveHoldsTheSources()
 {
     TestSupport::TempFolder unpacked;
     QVERIFY(ReportArchive::extract(QStringLiteral(VORN_SHIPPED_ARCHIVE), unpacked.path()));
     QVERIFY(QFileInfo::exists(ReportArchive::markerFile(unpacked.path())));
-    QVERIFY(QFileInfo::exists(unpacked.file(QStringLiteral("README.txt"))));
-    const QStringList shipped =
-        QDir(unpacked.path()).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
-    const QStringList templates =
-        QDir(sources).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
-    QCOMPARE(shipped, templates);
+    const QStringList shipped = QDir(unpacked.path()).entryList(QDir::Files, QDir::Name);
+    const QStringList folder = QDir(sources).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(shipped, folder);
     for (const QString& name : documentNames())
-        QVERIFY2(templates.contains(name), qPrintable(name));
-    for (const QString& name : templates)
+        QVERIFY2(folder.contains(name), qPrintable(name));
+    QVERIFY(folder.contains(QStringLiteral("README.txt")));
+    for (const QString& name : folder)
         QVERIFY2(TestSupport::readFile(unpacked.file(name)) ==
                      TestSupport::readFile(QDir(sources).filePath(name)),
-                 qPrintable(name + QStringLiteral(" differs from its source")));
+                 qPrintable(name + QStringLiteral(" differs from its source: run "
+                                                  "tools/make-reports-zip.sh")));
 }
 
 VORN_TEST_MAIN(TestTemplates)
