@@ -760,7 +760,7 @@ void TestTemplates::prepares_data()
     const QString plot = QStringLiteral("3220881200:03:001:0015");
     row("Счёт.fr3", 1, 1,
         {QStringLiteral("РАХУНОК-ФАКТУРА № Р-0042"), supplier, QStringLiteral("26001234567890"),
-         QStringLiteral("МФО 300001"), QStringLiteral("Петренко Іван Петрович"),
+         QStringLiteral("МФО 300001"), QStringLiteral("Петренко Іван Петрович\nРНОКПП 2345678901"),
          QStringLiteral("Договір № Д-0042"), plot, QStringLiteral("1 028,75"),
          QStringLiteral("1 234,50"), QStringLiteral("205,75")});
     row("Договор для физических лиц.fr3", 1, 0,
@@ -789,7 +789,9 @@ void TestTemplates::prepares_data()
          QStringLiteral("АКТ № А-0042")});
     row("Комплект документов для юридических лиц.fr3", 3, 0,
         {QStringLiteral("ДОГОВІР № Д-0042"), QStringLiteral("РАХУНОК-ФАКТУРА № Р-0042"),
-         QStringLiteral("АКТ № А-0042"), QStringLiteral("Код ЄДРПОУ: 87654321")});
+         QStringLiteral("АКТ № А-0042"), QStringLiteral("Код ЄДРПОУ: 87654321"),
+         QStringLiteral("код ЄДРПОУ 87654321, ІПН 210987654321, р/р 26009876543210 в АТ «Другий "
+                        "банк»")});
     row("Налоговая накладная.fr3", 3, 1,
         {QStringLiteral("ПОДАТКОВА НАКЛАДНА"), QStringLiteral("Порядковий номер: 17"),
          QStringLiteral("10.03.2026"), QStringLiteral("123456789012"),
