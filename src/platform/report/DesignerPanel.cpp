@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -508,7 +509,7 @@ void DesignerPanel::addSpecific(const PictureObject& picture)
 void DesignerPanel::addFrame(const Frame& frame)
 {
     auto* row = new QWidget(m_content);
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QGridLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     const std::array<std::pair<const char*, bool Frame::*>, 4> sides{{
         {"frameLeft", &Frame::left},
@@ -529,7 +530,7 @@ void DesignerPanel::addFrame(const Frame& frame)
                 changed();
             }
         });
-        layout->addWidget(box);
+        layout->addWidget(box, int(i) / 2, int(i) % 2);
     }
     m_form->addRow(QStringLiteral("Рамка"), row);
     addNumber(QStringLiteral("frameWidth"), QStringLiteral("Толщина рамки"), frame.width, 0,

@@ -728,8 +728,13 @@ void DesignerScene::finishBandOrder(const QPointF& point)
 
 QRectF DesignerScene::placedRect(const QPointF& point) const
 {
-    const QPointF start = designer::snap(m_pressed - origin(m_dragBand));
-    const QPointF end = designer::snap(point - origin(m_dragBand));
+    // Drawn from above the band, an object still starts at the band's top.
+    const auto inBand = [this](const QPointF& scenePoint) {
+        const QPointF local = designer::snap(scenePoint - origin(m_dragBand));
+        return QPointF(local.x(), qMax(0.0, local.y()));
+    };
+    const QPointF start = inBand(m_pressed);
+    const QPointF end = inBand(point);
     const QPointF drawn = end - start;
     if (std::abs(drawn.x()) >= 1 || std::abs(drawn.y()) >= 1) {
         const QRectF rect(start, end);

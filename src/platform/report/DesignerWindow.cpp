@@ -17,8 +17,10 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,7 +73,7 @@ DesignerWindow::DesignerWindow(Report& report, QWidget* parent) : QDialog(parent
     splitter->addWidget(buildCentre());
     splitter->addWidget(m_dataTree);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 680, 260});
+    splitter->setSizes({340, 660, 240});
     layout->addWidget(splitter, 1);
 
     connect(m_scene, &DesignerScene::selectedChanged, this, &DesignerWindow::showSelected);
@@ -216,6 +218,22 @@ void DesignerWindow::documentLoaded()
     m_dataTree->reload();
     showSelected();
     showTitle();
+    showPageTop();
+}
+
+void DesignerWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    showPageTop();
+}
+
+// Once the view has its size, it shows the top left of the page.
+void DesignerWindow::showPageTop()
+{
+    QTimer::singleShot(0, this, [this] {
+        m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
+        m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
+    });
 }
 
 void DesignerWindow::markModified()

@@ -55,8 +55,12 @@ public:
     // Asks to save unsaved changes before closing.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildMenus();
+    void showPageTop();
     QWidget* buildCentre();
     void documentLoaded();
     void markModified();

@@ -443,6 +443,9 @@ void TestDesigner::toolsPlaceObjects_data()
     QTest::newRow("text clicked takes a default size")
         << DesignerTool::Text << QPointF(100, 1) << QPointF(100, 1) << QRectF(100, 1, 40, 6)
         << "Text1";
+    QTest::newRow("text drawn from the caption starts at the band's top")
+        << DesignerTool::Text << QPointF(30, -3) << QPointF(70, 5) << QRectF(30, 0, 40, 5)
+        << "Text1";
     QTest::newRow("line keeps its direction") << DesignerTool::Line << QPointF(10, 8)
                                               << QPointF(50, 2) << QRectF(10, 8, 40, -6) << "Line1";
     QTest::newRow("rectangle drawn backwards")
