@@ -77,6 +77,8 @@ public:
     // a hidden column counting -1. Keys are lower-case field names.
     static QHash<QString, SortButtonPlace> sortButtonPlaces(const DbColumns& columns, int origin);
     void ApplyGridFonts() override;
+    // The width of the right panel, kept when the window changes size.
+    int rightPanelWidth() const;
 
     // --- handlers ---
     void FormShow();
@@ -157,6 +159,7 @@ private:
     void buildMenus();
     QWidget* buildAgreementsPage();
     QWidget* buildQuickButtons();
+    QWidget* buildFirmFilter();
     QFrame* buildAgreementFilterPanel();
     QWidget* buildSortButtons();
     QWidget* buildAgreementPanel();
@@ -191,7 +194,6 @@ private:
     void writeFilterControls(IniFile& ini) const;
     void writePageQueries() const;
     int pressedSort() const;
-    int rightPanelWidth() const;
     void setRightPanelWidth(int width);
     void pressSort(int value);
     void showFilterPanels(bool shown);

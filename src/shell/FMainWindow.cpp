@@ -71,7 +71,7 @@ QComboBox* comboBox(const char* name, bool editable)
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(editable);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMinimumContentsLength(16);
+    combo->setMinimumContentsLength(8);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return combo;
 }
@@ -105,6 +105,8 @@ void TMain::buildWindow()
     tbShowFilter->setToolTip(QStringLiteral("Фільтр"));
     tools->addWidget(tbShowFilter);
     connect(tbShowFilter, &QToolButton::clicked, this, &TMain::tbShowFilterClick);
+    tools->addSeparator();
+    tools->addWidget(buildFirmFilter());
 
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -223,8 +225,7 @@ QWidget* TMain::buildAgreementsPage()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->addWidget(list);
     Splitter1->addWidget(PanelRight);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setCollapsible(1, false);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
         m_rightWidth = Splitter1->sizes().value(1);
         LayoutSortButtons();
@@ -283,17 +284,22 @@ QWidget* TMain::buildQuickButtons()
     row->addWidget(sbSelect);
     row->addWidget(SpeedButton3);
     row->addStretch(1);
+    return panel;
+}
+
+// The executor-firm filter of the agreement list.
+QWidget* TMain::buildFirmFilter()
+{
     auto* firm = new QWidget;
     firm->setObjectName(QStringLiteral("Panel21"));
     auto* firmRow = new QHBoxLayout(firm);
-    firmRow->setContentsMargins(0, 0, 0, 0);
+    firmRow->setContentsMargins(4, 0, 4, 0);
     firmRow->addWidget(new QLabel(QStringLiteral("Підприємство - виконавець")));
     cbRegFirm = comboBox("cbRegFirm", false);
-    cbRegFirm->setMinimumContentsLength(30);
+    cbRegFirm->setMinimumContentsLength(24);
     connect(cbRegFirm, &QComboBox::activated, this, &TMain::cbRegFirmSelect);
     firmRow->addWidget(cbRegFirm);
-    row->addWidget(firm);
-    return panel;
+    return firm;
 }
 
 QFrame* TMain::buildAgreementFilterPanel()

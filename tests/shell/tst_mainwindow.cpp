@@ -1,0 +1,813 @@
+#include "data/JournalFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+#include "data/FSetup.h"
+#include "platform/settings/IniFile.h"
+#include "platform/text/CodePage.h"
+#include "platform/ui/DatasetModel.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbGridLayout.h"
+#include "shell/FMain.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kIni = QStringLiteral("vorn2.ini");
+const QString kInterface = QStringLiteral("Интерфейс");
+
+// The seeded journal: four agreements of two executor firms, named by their
+// invoice numbers, whose order by invoice number is also their order here.
+struct Journal
+{
+    int firmA = 0, firmB = 0;
+    int a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+    int categoryA = 0, categoryB = 0; // B lies below A
+    int stateSigned = 7, stateClosed = 8;
+
+    void seed(JournalFixture& f)
+    {
+        const QDate today = QDate::currentDate();
+        firmA = f.addFirm(QStringLiteral("Альфа"));
+        firmB = f.addFirm(QStringLiteral("Бета"));
+        categoryA = f.insert(QStringLiteral("INSERT INTO AgrTree (ID_Primary, Name) VALUES (0, ?)"),
+                             {QStringLiteral("Землевпорядкування")}, QStringLiteral("ID_AgrTree"));
+        categoryB = f.insert(QStringLiteral("INSERT INTO AgrTree (ID_Primary, Name) VALUES (?, ?)"),
+                             {categoryA, QStringLiteral("Поділ")}, QStringLiteral("ID_AgrTree"));
+        f.db->exec(QStringLiteral("INSERT INTO TypeAgrState (ID_TypeAgrState, Name) VALUES (?, ?)"),
+                   {stateSigned, QStringLiteral("Підписано")});
+        f.db->exec(QStringLiteral("INSERT INTO TypeAgrState (ID_TypeAgrState, Name) VALUES (?, ?)"),
+                   {stateClosed, QStringLiteral("Закрито")});
+        const int survey =
+            f.insert(QStringLiteral("INSERT INTO TypeAgreement (Name) VALUES (?)"),
+                     {QStringLiteral("Топозйомка")}, QStringLiteral("ID_TypeAgreement"));
+        const int inventory =
+            f.insert(QStringLiteral("INSERT INTO TypeAgreement (Name) VALUES (?)"),
+                     {QStringLiteral("Інвентаризація")}, QStringLiteral("ID_TypeAgreement"));
+        const QVariant none;
+        // Overdue, in work, a person's, no state.
+        a1 = add(f, {QStringLiteral("1/5"), firmA, QStringLiteral("Іваненко Петро"), 1, 0.0, 500.0,
+                     today.addDays(-10), today.addDays(-20), 10, none, 0, categoryA,
+                     today.addDays(-30), survey, none});
+        // In work with a long term, a firm's, made today.
+        a2 = add(f, {QStringLiteral("12/5"), firmA, QStringLiteral("O'Brien Ltd"), 3, 300.0, 900.0,
+                     today, today.addDays(-2), 30, none, stateSigned, categoryB, today, inventory,
+                     none});
+        // Finished.
+        a3 = add(f, {QStringLiteral("3/12/5"), firmB, QStringLiteral("ТОВ Вектор"), 3, 1000.0,
+                     100.0, today.addDays(-50), today.addDays(-40), 20, today.addDays(-5),
+                     stateClosed, none, today.addDays(-100), none, none});
+        // Soft-deleted.
+        a4 = add(f, {QStringLiteral("7/5"), firmB, QStringLiteral("Стара угода"), 3, none, 50.0,
+                     today.addDays(-3), none, none, none, none, none, today.addDays(-1), none, 1});
+        f.db->exec(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, Address, Area) VALUES "
+                                  "(?, ?, ?)"),
+                   {a1, QStringLiteral("вул. Шевченка, 5"), 1200.0});
+        f.db->exec(QStringLiteral("UPDATE Agreement SET Akt_Date = ? WHERE ID_Agreement = ?"),
+                   {today, a2});
+    }
+
+    // Score_Num, Reg_Firm, Cust_Name, Cust_TypeUser, Sum_Real, Sum_Full,
+    // Score_Date (also the agreement and term dates), Date_Start, Termin,
+    // Date_Finish, ID_TypeAgrState, ID_AgrTree, Created, ID_TypeAgreement, fDelete
+    static int add(JournalFixture& f, const QVariantList& v)
+    {
+        const QVariantList binds = {v[0], v[1], v[2], v[3],  v[4],  v[5],  v[6],  v[6], v[6],
+                                    v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14]};
+        return f.insert(
+            QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm, Cust_Name, Cust_TypeUser, "
+                           "Sum_Real, Sum_Full, Score_Date, Agreement_Date, Termin_Date, "
+                           "Date_Start, Termin, Date_Finish, ID_TypeAgrState, ID_AgrTree, Created, "
+                           "ID_TypeAgreement, fDelete) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?)"),
+            binds, QStringLiteral("ID_Agreement"));
+    }
+};
+
+void pick(QComboBox* combo, const QString& text);
+
+// The main window over the fixture's catalogue, started as the program starts it.
+class Window
+{
+public:
+    explicit Window(JournalFixture& fixture) : f(fixture)
+    {
+        main = std::make_unique<TMain>();
+        f.start();
+        main->show();
+    }
+    ~Window() { stop(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Ends the run without the exit question.
+    void stop()
+    {
+        main.reset();
+        f.dm1.reset();
+        f.dm2.reset();
+    }
+
+    // After a start the list keeps to the current agreement's executor firm;
+    // the user widens it to every firm.
+    void allFirms() const { pick(main->cbRegFirm, QStringLiteral("Весь список")); }
+
+    TMain* operator->() const { return main.get(); }
+    TMain& operator*() const { return *main; }
+
+    Dataset& list() const { return *f.dm1->QbAgreement; }
+    // The invoice numbers the grid shows, top to bottom.
+    QStringList shown() const
+    {
+        QStringList numbers;
+        const DatasetModel& model = *main->DBGridAgreement->datasetModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            numbers.append(model.value(row, QStringLiteral("Score_Num")).toString());
+        return numbers;
+    }
+    int currentKey() const
+    {
+        return list().FieldByName(QStringLiteral("ID_Agreement")).AsInteger();
+    }
+
+    JournalFixture& f;
+    std::unique_ptr<TMain> main;
+};
+
+QStringList allFiles()
+{
+    return {QStringLiteral("vorn2.ini"),     QStringLiteral("vorn2agr.fbg"),
+            QStringLiteral("vorn2pay.fbg"),  QStringLiteral("vorn2tax.fbg"),
+            QStringLiteral("vorn2task.fbg"), QStringLiteral("vorn2.sql"),
+            QStringLiteral("vorn2pay.sql"),  QStringLiteral("vorn2tax.sql")};
+}
+
+QStringList existing(const JournalFixture& f)
+{
+    QStringList found;
+    for (const QString& name : allFiles())
+        if (QFileInfo::exists(f.startup.work.filePath(name)))
+            found.append(name);
+    return found;
+}
+
+void pick(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+using Apply = std::function<void(Window&, const Journal&)>;
+
+struct FilterCase
+{
+    const char* name;
+    Apply apply;
+    QStringList shown;
+};
+
+void typeInto(QComboBox* combo, const QString& text)
+{
+    combo->setFocus();
+    TestSupport::typeText(combo, text);
+}
+
+QList<FilterCase> filterCases()
+{
+    const QDate today = QDate::currentDate();
+    auto range = [](QDateEdit* from, QDateEdit* to, QDate a, QDate b) {
+        from->setDate(a);
+        to->setDate(b);
+        QTest::keyClick(from, Qt::Key_Right); // typing ticks the filter
+    };
+    return {
+        {"no filter", [](Window&, const Journal&) {}, {"1/5", "12/5", "3/12/5", "7/5"}},
+        {"executor firm",
+         [](Window& w, const Journal&) { pick(w->cbRegFirm, QStringLiteral("Альфа")); },
+         {"1/5", "12/5"}},
+        {"all firms",
+         [](Window& w, const Journal&) { pick(w->cbRegFirm, QStringLiteral("Весь список")); },
+         {"1/5", "12/5", "3/12/5", "7/5"}},
+        {"overdue", [](Window& w, const Journal&) { w->sbFilterDebt->click(); }, {"1/5"}},
+        {"in work", [](Window& w, const Journal&) { w->sbFilterInWork->click(); }, {"1/5", "12/5"}},
+        {"finished", [](Window& w, const Journal&) { w->sbFilterFinish->click(); }, {"3/12/5"}},
+        {"deleted", [](Window& w, const Journal&) { w->sbFilterDel->click(); }, {"7/5"}},
+        {"last week", [](Window& w, const Journal&) { w->sbFilterLast->click(); }, {"12/5", "7/5"}},
+        {"quick button raised again",
+         [](Window& w, const Journal&) {
+             w->sbFilterFinish->click();
+             w->sbFilterFinish->click();
+         },
+         {"1/5", "12/5", "3/12/5", "7/5"}},
+        {"address, other letter case",
+         [](Window& w, const Journal&) {
+             typeInto(w->sbAddress, QStringLiteral("шевЧЕНКА"));
+             QTest::keyClick(w->sbAddress, Qt::Key_Return);
+         },
+         {"1/5"}},
+        {"subject",
+         [](Window& w, const Journal&) {
+             typeInto(w->sbTypeAgreement, QStringLiteral("топо"));
+             w->RefreshAgreements(0);
+         },
+         {"1/5"}},
+        {"customer with a quote",
+         [](Window& w, const Journal&) {
+             typeInto(w->sbCustomer, QStringLiteral("o'brien"));
+             QTest::keyClick(w->sbCustomer, Qt::Key_Return);
+         },
+         {"12/5"}},
+        {"with a state",
+         [](Window& w, const Journal&) {
+             pick(w->sbTypeState, QStringLiteral("з станом запису"));
+             w->sbSelect->click();
+         },
+         {"12/5", "3/12/5"}},
+        {"without a state",
+         [](Window& w, const Journal&) {
+             pick(w->sbTypeState, QStringLiteral("без станоу запису"));
+             w->sbSelect->click();
+         },
+         {"1/5", "7/5"}},
+        {"without a state of one firm",
+         [](Window& w, const Journal&) {
+             pick(w->sbTypeState, QStringLiteral("без станоу запису"));
+             pick(w->cbRegFirm, QStringLiteral("Альфа"));
+         },
+         {"1/5"}},
+        {"state by name",
+         [](Window& w, const Journal&) {
+             pick(w->sbTypeState, QStringLiteral("Підписано"));
+             w->sbSelect->click();
+         },
+         {"12/5"}},
+        {"with a category",
+         [](Window& w, const Journal&) {
+             pick(w->sbTypeTree, QStringLiteral("з категорією запису"));
+             w->sbSelect->click();
+         },
+         {"1/5", "12/5"}},
+        {"without a category",
+         [](Window& w, const Journal&) {
+             pick(w->sbTypeTree, QStringLiteral("без категорії запису"));
+             w->sbSelect->click();
+         },
+         {"3/12/5", "7/5"}},
+        {"category by name",
+         [](Window& w, const Journal&) {
+             pick(w->sbTypeTree, QStringLiteral("Поділ"));
+             w->sbSelect->click();
+         },
+         {"12/5"}},
+        {"invoice date, both limits",
+         [today, range](Window& w, const Journal&) {
+             range(w->pScore_date1, w->pScore_date2, today.addDays(-10), today);
+             QTest::keyClick(w->pScore_date2, Qt::Key_Return);
+         },
+         {"1/5", "12/5", "7/5"}},
+        {"invoice date, one day",
+         [today, range](Window& w, const Journal&) {
+             range(w->pScore_date1, w->pScore_date2, today.addDays(-10), today.addDays(-10));
+             QTest::keyClick(w->pScore_date1, Qt::Key_Return);
+         },
+         {"1/5"}},
+        {"act date",
+         [today, range](Window& w, const Journal&) {
+             range(w->pAkt_Date1, w->pAkt_Date2, today, today);
+             w->sbSelect->click();
+         },
+         {"12/5"}},
+        {"start date",
+         [today, range](Window& w, const Journal&) {
+             range(w->pDate_Start1, w->pDate_Start2, today.addDays(-45), today.addDays(-15));
+             w->sbSelect->click();
+         },
+         {"1/5", "3/12/5"}},
+        {"hand-over date tests the term",
+         [today, range](Window& w, const Journal&) {
+             range(w->pDate_Finish1, w->pDate_Finish2, today.addDays(-60), today.addDays(-40));
+             w->sbSelect->click();
+         },
+         {"3/12/5"}},
+        {"department code first",
+         [](Window& w, const Journal&) {
+             Setup().cbFormat1->setCurrentIndex(4);
+             Setup().cbFormat2->setCurrentIndex(0);
+             Setup().cbFormat3->setCurrentIndex(2);
+             typeInto(w->sbNum, QStringLiteral("12"));
+             QTest::keyClick(w->sbNum, Qt::Key_Return);
+         },
+         {"12/5"}},
+        {"department code second",
+         [](Window& w, const Journal&) {
+             Setup().cbFormat1->setCurrentIndex(0);
+             Setup().cbFormat2->setCurrentIndex(4);
+             Setup().cbFormat3->setCurrentIndex(2);
+             typeInto(w->sbNum, QStringLiteral("12"));
+             QTest::keyClick(w->sbNum, Qt::Key_Return);
+         },
+         {"3/12/5"}},
+        {"category branch",
+         [](Window& w, const Journal& j) {
+             w.f.dm1->FilterTreeIds = QStringLiteral("%1, %2").arg(j.categoryA).arg(j.categoryB);
+             w->RefreshAgreements(0);
+         },
+         {"1/5", "12/5"}},
+        {"category without branch",
+         [](Window& w, const Journal& j) {
+             w.f.dm1->FilterTreeIds = QStringLiteral("0");
+             w.f.dm1->FilterTree = j.categoryB;
+             w->RefreshAgreements(0);
+         },
+         {"12/5"}},
+        {"a branch text that is no list of keys",
+         [](Window& w, const Journal& j) {
+             w.f.dm1->FilterTreeIds = QStringLiteral("%1) Or (1=1").arg(j.categoryA);
+             w.f.dm1->FilterTree = j.categoryB;
+             w->RefreshAgreements(0);
+         },
+         {"12/5"}},
+    };
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanupTestCase() { JournalTemplate::drop(); }
+
+    void firstStartShowsJournal();
+    void filters_data();
+    void filters();
+    void filtersWithoutDeleteRight_data();
+    void filtersWithoutDeleteRight();
+    void typingTicksItsFilter();
+    void sortButtons_data();
+    void sortButtons();
+    void oneAgreementFromAnyPage();
+    void refreshKeepsRow();
+    void rightsOnCommands_data();
+    void rightsOnCommands();
+    void hiddenSums();
+    void stateSavedAndRestored();
+    void iniValuesOutOfRange();
+    void exitCancelledSavesNothing();
+    void stoppedStartClosesSilently();
+    void unfinishedStartForgetsLogin();
+    void sortButtonPlaces();
+    void otherPagesShowTheirRows();
+};
+
+void TestMainWindow::init()
+{
+    Setup().cbShowScore->setChecked(true);
+}
+
+void TestMainWindow::firstStartShowsJournal()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    QCOMPARE(existing(f), QStringList());
+    // Defaults of a first run.
+    QVERIFY(w->sbSortScore->isChecked());
+    QVERIFY(w->tbShowFilter->isChecked());
+    QVERIFY(w->pFilterAgreement->isVisibleTo(&*w));
+    for (QCheckBox* box : {w->cbScore_date, w->cbAddress, w->cbNum})
+        QVERIFY(!box->isChecked());
+    QCOMPARE(w->pScore_date1->date(), QDate::currentDate());
+    QCOMPARE(w->rightPanelWidth(), 200);
+    QCOMPARE(w.shown(), QStringList({"1/5", "12/5", "3/12/5", "7/5"}));
+    QCOMPARE(w->PageControl1->currentIndex(), 0);
+    QCOMPARE(w->StatusPanels.last()->text().left(14), QStringLiteral("Пользователь: "));
+    // Some executor firm is chosen: the first agreement's.
+    QCOMPARE(w->cbRegFirm->itemText(0), QStringLiteral("Весь список"));
+    QCOMPARE(w->cbRegFirm->currentText(), QStringLiteral("Альфа"));
+    QCOMPARE(f.dm1->FilterRegFirm, j.firmA);
+    // The panel's lists are filled: firm customers first.
+    QCOMPARE(w->sbTypeState->itemText(1), QStringLiteral("без станоу запису"));
+    QVERIFY(w->sbTypeTree->findText(QStringLiteral("Поділ")) >= 2);
+    QCOMPARE(w->sbCustomer->itemText(w->sbCustomer->count() - 1), QStringLiteral("Іваненко Петро"));
+    // The panel under the grid shows the current agreement and its plot.
+    const QLineEdit* address = w->findChild<QLineEdit*>(QStringLiteral("edAddress"));
+    QCOMPARE(address->text(), QStringLiteral("вул. Шевченка, 5"));
+}
+
+void TestMainWindow::filters_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("shown");
+    const QList<FilterCase> cases = filterCases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases[i].name) << i << cases[i].shown;
+}
+
+void TestMainWindow::filters()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, shown);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    filterCases().at(index).apply(w, j);
+    QCOMPARE(w.shown(), shown);
+}
+
+void TestMainWindow::filtersWithoutDeleteRight_data()
+{
+    QTest::addColumn<QString>("quick");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("no filter") << "" << QStringList{"1/5", "12/5", "3/12/5"};
+    QTest::newRow("deleted") << "sbFilterDel" << QStringList();
+    QTest::newRow("last week") << "sbFilterLast" << QStringList{"12/5"};
+}
+
+void TestMainWindow::filtersWithoutDeleteRight()
+{
+    QFETCH(QString, quick);
+    QFETCH(QStringList, shown);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    QList<int> rights;
+    for (int code : {60, 70, 71, 72, 73, 74, 75, 76, 171, 172, 173})
+        rights.append(code);
+    f.keepRights(rights);
+    Window w(f);
+    w.allFirms();
+    if (quick.isEmpty())
+        w->RefreshAgreements(0);
+    else
+        w->findChild<QToolButton*>(quick)->click();
+    QCOMPARE(w.shown(), shown);
+    w->RefreshAgreements(j.a4);
+    QVERIFY(w.shown().isEmpty());
+}
+
+void TestMainWindow::typingTicksItsFilter()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    const int before = w.list().RecordCount();
+    QTest::keyClick(w->pAgreement_date2, Qt::Key_Left);
+    QVERIFY(w->cbAgreement_date->isChecked());
+    QCOMPARE(w.list().RecordCount(), before); // only Enter applies it
+    typeInto(w->sbCustomer, QStringLiteral("x"));
+    QVERIFY(w->cbCustomer->isChecked());
+    pick(w->sbTypeTree, QStringLiteral("Поділ"));
+    QVERIFY(w->cbTypeTree->isChecked());
+    // Unticking stays in the user's hands.
+    w->cbCustomer->setChecked(false);
+    pick(w->sbTypeTree, QStringLiteral("з категорією запису"));
+    QVERIFY(!w->cbCustomer->isChecked());
+}
+
+void TestMainWindow::sortButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("creation") << "sbSortID" << 0 << QStringList{"1/5", "12/5", "3/12/5", "7/5"};
+    QTest::newRow("invoice") << "sbSortScore" << 2 << QStringList{"1/5", "12/5", "3/12/5", "7/5"};
+    QTest::newRow("sum: real, else full")
+        << "sbSortSumm" << 6 << QStringList{"7/5", "12/5", "1/5", "3/12/5"};
+    // Ukrainian order: Cyrillic names before Latin ones.
+    QTest::newRow("customer") << "sbSortCustomer" << 5
+                              << QStringList{"1/5", "7/5", "3/12/5", "12/5"};
+    QTest::newRow("invoice date") << "sbSortScoreDate" << 8
+                                  << QStringList{"3/12/5", "1/5", "7/5", "12/5"};
+}
+
+void TestMainWindow::sortButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, stored);
+    QFETCH(QStringList, shown);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    {
+        Window w(f);
+        w.allFirms();
+        w->sbSortTree->click(); // another order first
+        w->findChild<QToolButton*>(button)->click();
+        QCOMPARE(w.shown(), shown);
+        QCOMPARE(w->SortGroup->checkedButton()->objectName(), button);
+        DialogScript script;
+        script->answer(mrOk);
+        QVERIFY(w->close());
+    }
+    QCOMPARE(IniFile(f.startup.work.filePath(kIni))
+                 .readInteger(kInterface, QStringLiteral("Сортировка записей"), -1),
+             stored);
+    // The next start lists the journal in the saved order.
+    Window again(f);
+    QCOMPARE(again.shown(), shown);
+    QCOMPARE(again->SortGroup->checkedButton()->objectName(), button);
+}
+
+void TestMainWindow::oneAgreementFromAnyPage()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    w->sbFilterFinish->click();
+    w->PageControl1->setCurrentIndex(1);
+    w->RefreshAgreements(0); // another page in view: nothing happens
+    QCOMPARE(w.shown(), QStringList{"3/12/5"});
+    w->RefreshAgreements(j.a2);
+    QCOMPARE(w.shown(), QStringList{"12/5"});
+}
+
+void TestMainWindow::refreshKeepsRow()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
+    // Another workstation adds an agreement; the refresh shows it and stays on the row.
+    Journal::add(f, {QStringLiteral("0/1"), j.firmA, QStringLiteral("Новий"), 1, QVariant(), 1.0,
+                     QDate::currentDate(), QVariant(), QVariant(), QVariant(), QVariant(),
+                     QVariant(), QDate::currentDate(), QVariant(), QVariant()});
+    w->SpeedButton3->click();
+    QCOMPARE(w.shown().first(), QStringLiteral("0/1"));
+    QCOMPARE(w.currentKey(), j.a3);
+    QCOMPARE(w->cbRegFirm->itemText(0), QStringLiteral("Весь список"));
+    // The firm filter chose no firm: the refresh shows the current agreement's.
+    QCOMPARE(w->cbRegFirm->currentText(), QStringLiteral("Бета"));
+    w.allFirms();
+    // A new filter keeps the row while it is listed, else the first row.
+    w->sbFilterFinish->click();
+    QCOMPARE(w.currentKey(), j.a3);
+    w->sbFilterInWork->click();
+    QCOMPARE(w.currentKey(), j.a1);
+}
+
+void TestMainWindow::rightsOnCommands_data()
+{
+    QTest::addColumn<QList<int>>("rights");
+    QTest::addColumn<QStringList>("enabled");
+    const QStringList agreement = {"nScoreNew", "nScoreEdit", "nScoreDel",
+                                   "mScoreNew", "mScoreEdit", "mScoreDel"};
+    const QStringList print = {"mPrint", "sbPrintScore", "sbPrintAgreement", "sbPrintListObjects",
+                               "sbPrintAkt"};
+    const QStringList payment = {"nCreatePayment", "nPaymentNew",  "nPaymentEdit", "nPaymentDel",
+                                 "mPaymentNew",    "mPaymentEdit", "mPaymentDel"};
+    const QStringList tax = {"nCreateTaxblank", "nTaxBlankNew",  "nTaxBlankEdit", "nTaxBlankDel",
+                             "mTaxBlankNew",    "mTaxBlankEdit", "mTaxBlankDel"};
+    QTest::newRow("run only") << QList<int>{173} << QStringList();
+    QTest::newRow("agreements") << QList<int>{173, 70} << agreement;
+    QTest::newRow("print and statistics")
+        << QList<int>{173, 73, 74} << print + QStringList{"N15", "mScoreStat", "N16"};
+    QTest::newRow("payments and tax invoices") << QList<int>{173, 71, 72} << payment + tax;
+    QTest::newRow("selection and import")
+        << QList<int>{173, 75, 76} << QStringList{"mSelect", "mImport"};
+}
+
+void TestMainWindow::rightsOnCommands()
+{
+    QFETCH(QList<int>, rights);
+    QFETCH(QStringList, enabled);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    f.keepRights(rights);
+    Window w(f);
+    QStringList found;
+    for (auto it = w->RightCommands.cbegin(); it != w->RightCommands.cend(); ++it)
+        if (it.value()->isEnabled())
+            found.append(it.key());
+    found.sort();
+    enabled.sort();
+    QCOMPARE(found, enabled);
+    QCOMPARE(f.dm1->TsAgreement->ReadOnly(), !rights.contains(70));
+    // The list still shows the journal, without the deleted rows.
+    QCOMPARE(w.shown(), QStringList({"1/5", "12/5", "3/12/5"}));
+}
+
+void TestMainWindow::hiddenSums()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    {
+        Window w(f); // every right: a layout with the sums shown is saved
+        DialogScript script;
+        script->answer(mrOk);
+        QVERIFY(w->close());
+    }
+    f.keepRights({173, 70, 78});
+    Window w(f);
+    QStringList hidden;
+    for (const DbColumn& c : w->DBGridAgreement->columns())
+        if (!c.visible)
+            hidden.append(c.fieldName);
+    QCOMPARE(hidden, QStringList({"Summ", "Payment_Sum"}));
+    QVERIFY(w->sbSortSumm->isHidden());
+    QVERIFY(w->sbSortPayment->isHidden());
+    // The category button moved left next to the customer's column.
+    int customerWidth = 0;
+    for (const DbColumn& c : w->DBGridAgreement->columns())
+        if (c.fieldName == QLatin1String("Cust_Name"))
+            customerWidth = c.width;
+    QVERIFY(customerWidth > 0);
+    QCOMPARE(w->sbSortTree->x(), w->sbSortCustomer->x() + customerWidth + 1);
+}
+
+void TestMainWindow::stateSavedAndRestored()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const QDate from = QDate::currentDate().addDays(-12), to = QDate::currentDate().addDays(-1);
+    int columnWidth = 0;
+    {
+        Window w(f);
+        w->VersionText = QStringLiteral("2.0.4.3");
+        typeInto(w->sbCustomer, QStringLiteral("O'Brien"));
+        w->pDate_Start1->setDate(from);
+        w->pDate_Start2->setDate(to);
+        w->cbDate_Start->setChecked(true);
+        pick(w->sbTypeTree, QStringLiteral("Поділ"));
+        w->sbSortCustomer->click();
+        QCOMPARE(w.shown(), QStringList{"12/5"});
+        w->tbShowFilter->click();
+        QVERIFY(!w->pFilterAgreement->isVisibleTo(&*w));
+        const int total = w->Splitter1->sizes().value(0) + w->Splitter1->sizes().value(1);
+        w->Splitter1->setSizes({total - 150, 150});
+        emit w->Splitter1->splitterMoved(600, 1);
+        w->DBGridAgreement->setColumnWidth(2, 123);
+        columnWidth = w->DBGridAgreement->columns().at(2).width;
+        pick(w->cbRegFirm, QStringLiteral("Альфа"));
+        DialogScript script;
+        script->answer(mrOk);
+        QVERIFY(w->close());
+        QCOMPARE(script->shownTexts(), QStringList{"Бажаєте вийти з програми ?"});
+        QCOMPARE(script->shown().first().type, MsgType::Confirmation);
+    }
+    QCOMPARE(existing(f), allFiles());
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("Version")), QStringLiteral("2.0.4.3"));
+    // The stored list text keeps the typed text as a quoted literal.
+    QString stored;
+    QVERIFY(CodePage::readFile1251(f.startup.work.filePath(QStringLiteral("vorn2.sql")), stored));
+    QVERIFY2(stored.contains(QStringLiteral("'%O''Brien%'")), qPrintable(stored));
+    QVERIFY(stored.endsWith(QStringLiteral("\r\n")));
+    const IniFile ini(f.startup.work.filePath(kIni));
+    QCOMPARE(ini.readString(QStringLiteral("Договор"), QStringLiteral("Заказчик - строка"), {}),
+             QStringLiteral("O'Brien"));
+    QCOMPARE(ini.readInteger(kInterface, QStringLiteral("Код записи"), 0), j.a2);
+    QCOMPARE(ini.readInteger(kInterface, QStringLiteral("Код предприятия"), 0), j.firmA);
+
+    Window w(f);
+    // The list shows what it showed at exit; the controls are as they were.
+    QCOMPARE(w.shown(), QStringList{"12/5"});
+    QCOMPARE(w.currentKey(), j.a2);
+    QVERIFY(w->cbCustomer->isChecked());
+    QCOMPARE(w->sbCustomer->currentText(), QStringLiteral("O'Brien"));
+    QVERIFY(w->cbDate_Start->isChecked());
+    QCOMPARE(w->pDate_Start1->date(), from);
+    QCOMPARE(w->pDate_Start2->date(), to);
+    QVERIFY(w->cbTypeTree->isChecked());
+    QCOMPARE(w->sbTypeTree->currentText(), QStringLiteral("Поділ"));
+    QVERIFY(!w->cbAddress->isChecked());
+    QVERIFY(w->sbSortCustomer->isChecked());
+    QVERIFY(!w->tbShowFilter->isChecked());
+    QVERIFY(!w->pFilterAgreement->isVisibleTo(&*w));
+    QCOMPARE(w->rightPanelWidth(), 150);
+    QCOMPARE(w->DBGridAgreement->columns().at(2).width, columnWidth);
+    QCOMPARE(w->cbRegFirm->currentText(), QStringLiteral("Альфа"));
+    // A refresh rebuilds the same list from the restored controls.
+    w->sbSelect->click();
+    QCOMPARE(w.shown(), QStringList{"12/5"});
+}
+
+void TestMainWindow::iniValuesOutOfRange()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    IniFile ini(f.startup.work.filePath(kIni));
+    ini.writeInteger(kInterface, QStringLiteral("Ширина правой панели"), 3);
+    ini.writeInteger(kInterface, QStringLiteral("Сортировка записей"), 11);
+    ini.writeInteger(kInterface, QStringLiteral("Код предприятия"), 0);
+    ini.writeInteger(kInterface, QStringLiteral("Код записи"), j.a3);
+    ini.writeString(QStringLiteral("Договор"), QStringLiteral("Счёт - дата с"),
+                    QStringLiteral("not a date"));
+    Window w(f);
+    QCOMPARE(w->rightPanelWidth(), 10);
+    QVERIFY(w->sbSortScore->isChecked());
+    QCOMPARE(w->pScore_date1->date(), QDate::currentDate());
+    // The firm of the last viewed agreement, not "Весь список".
+    QCOMPARE(w.currentKey(), j.a3);
+    QCOMPARE(w->cbRegFirm->currentText(), QStringLiteral("Бета"));
+}
+
+void TestMainWindow::exitCancelledSavesNothing()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    DialogScript script;
+    script->answer(mrCancel);
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QCOMPARE(existing(f), QStringList());
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("Version")), QStringLiteral("<none>"));
+}
+
+void TestMainWindow::stoppedStartClosesSilently()
+{
+    JournalFixture f;
+    Window w(f);
+    f.startup.progress.StopStart = true;
+    DialogScript script; // no question
+    QVERIFY(w->close());
+    QCOMPARE(existing(f), QStringList());
+}
+
+void TestMainWindow::unfinishedStartForgetsLogin()
+{
+    JournalFixture f;
+    Window w(f);
+    f.startup.progress.DM1Created = false;
+    DialogScript script;
+    script->answer(mrOk);
+    QVERIFY(w->close());
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("LoginPrompt")), QStringLiteral("0"));
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("Version")), QStringLiteral("2.0.0.0"));
+    QVERIFY(!f.startup.credentials->read(QStringLiteral("Password")).has_value());
+}
+
+void TestMainWindow::sortButtonPlaces()
+{
+    auto col = [](const char* field, int width, bool visible = true) {
+        DbColumn c;
+        c.fieldName = QString::fromLatin1(field);
+        c.width = width;
+        c.visible = visible;
+        return c;
+    };
+    const DbColumns columns = {col("Barcode", 80), col("Summ", 60, false), col("Cust_Name", 100)};
+    const QHash<QString, SortButtonPlace> places = TMain::sortButtonPlaces(columns, 13);
+    QCOMPARE(places.value("barcode").left, 15);
+    QCOMPARE(places.value("barcode").width, 76);
+    QVERIFY(!places.value("summ").visible);
+    // The hidden column takes no room: 13 + 81 + 0.
+    QCOMPARE(places.value("cust_name").left, 96);
+    QCOMPARE(places.value("cust_name").width, 96);
+    QVERIFY(!places.value("payment_sum").placed);
+}
+
+void TestMainWindow::otherPagesShowTheirRows()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    f.db->exec(QStringLiteral("INSERT INTO AgrPay (Number, Firm_Name, Summ) VALUES (?, ?, ?)"),
+               {QStringLiteral("15"), QStringLiteral("Альфа"), 120.0});
+    f.db->exec(QStringLiteral("INSERT INTO AgrTax (Number, Cust_Name, Summ) VALUES (?, ?, ?)"),
+               {QStringLiteral("3"), QStringLiteral("Бета"), 20.0});
+    f.db->exec(QStringLiteral("INSERT INTO AgrTask (ID_Agreement, ID_People, NamePeople) VALUES "
+                              "(?, ?, ?)"),
+               {j.a1, f.addPerson(QStringLiteral("Коваль")), QStringLiteral("Коваль")});
+    Window w(f);
+    w->PageControl1->setCurrentIndex(1);
+    w->SpeedButton3Click();
+    QCOMPARE(w->DBGridPayment->datasetModel()->rowCount(), 1);
+    w->PageControl1->setCurrentIndex(2);
+    w->SpeedButton3Click();
+    QCOMPARE(w->DBGridTaxBlank->datasetModel()->rowCount(), 1);
+    f.dm1->QbTaskUser->Refresh();
+    QCOMPARE(w->DBGrid1->datasetModel()->value(0, QStringLiteral("Family")).toString(),
+             QStringLiteral("Коваль"));
+    QCOMPARE(w->DBGridTask->datasetModel()->rowCount(), 1);
+}
+
+VORN_DB_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
