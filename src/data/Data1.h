@@ -238,19 +238,19 @@ public:
     void QbAgreementNewRecord(Dataset& d);
     void QbAgreementBeforeEdit(Dataset& d);
     void QbAgreementBeforePost(Dataset& d);
-    void QbAgreementAfterPost(Dataset& d);
+    void QbAgreementAfterWrite(Dataset& d);
     void QbAgreementBeforeDelete(Dataset& d);
     void QbAgreementCalcFields(Dataset& d);
 
     void QbPaymentNewRecord(Dataset& d);
     void QbPaymentBeforeEdit(Dataset& d);
     void QbPaymentBeforePost(Dataset& d);
-    void QbPaymentAfterPost(Dataset& d);
+    void QbPaymentAfterWrite(Dataset& d);
     void QbPaymentBeforeDelete(Dataset& d);
     void QbPaymentCalcFields(Dataset& d);
     void TbPaymentLnkNewRecord(Dataset& d);
     void TbPaymentLnkBeforePost(Dataset& d);
-    void TbPaymentLnkAfterPost(Dataset& d);
+    void TbPaymentLnkAfterWrite(Dataset& d);
     void TbPaymentLnkBeforeDelete(Dataset& d);
     void TbPaymentLnkCalcFields(Dataset& d);
     void TtPaymentCalcFields(Dataset& d);
@@ -259,7 +259,7 @@ public:
     void QbTaxBlankNewRecord(Dataset& d);
     void QbTaxBlankBeforeEdit(Dataset& d);
     void QbTaxBlankBeforePost(Dataset& d);
-    void QbTaxBlankAfterPost(Dataset& d);
+    void QbTaxBlankAfterWrite(Dataset& d);
     void QbTaxBlankBeforeDelete(Dataset& d);
     void TbTaxBlankLnkNewRecord(Dataset& d);
     void TbTaxBlankLnkBeforePost(Dataset& d);
@@ -302,6 +302,7 @@ private:
     void numberNewAgreement(Dataset& d);
     void applyPaymentToAgreement();
     void clearAgreementPayment();
+    void editLinkedAgreement(const std::function<void(Dataset&)>& change);
     QVariant newestTaxInvoice(const QString& field);
     void deleteAll(Dataset* detail);
     void stampNew(Dataset& d);
@@ -324,6 +325,8 @@ private:
     static void keepFieldTexts(Dataset& d, QStringList& kept);
     bool changedSinceEdit(const QString& tag, Dataset& d);
     QString auditNote(const QString& tag, Dataset& d) const;
+    // Kind 1 or 2 as the dataset inserts or edits, from its AfterWrite; nothing on a delete.
+    void writeSaveEvent(const QString& tag, const Dataset& d);
 
     // lookups
     bool seekLike(Dataset* target, const QString& table, const QString& column,
@@ -340,10 +343,6 @@ private:
 
     QVariant m_serviceEmployee; // employee a new work-progress row takes
     QStringList m_keptAgreement, m_keptPayment, m_keptTax, m_keptTask;
-    DatasetState m_stateAgreement = DatasetState::Browse;
-    DatasetState m_statePayment = DatasetState::Browse;
-    DatasetState m_stateTax = DatasetState::Browse;
-    DatasetState m_stateTask = DatasetState::Browse;
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

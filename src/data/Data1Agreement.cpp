@@ -133,7 +133,6 @@ void TDM1::QbAgreementBeforeEdit(Dataset& d)
 void TDM1::QbAgreementBeforePost(Dataset& d)
 {
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(QDateTime::currentDateTime());
-    m_stateAgreement = d.State();
     if (d.State() == DatasetState::Insert)
         numberNewAgreement(d);
 }
@@ -191,9 +190,10 @@ qint64 TDM1::barcodeBlock(Dataset& d, const AgreementSettings& settings)
     return DelphiFormat::strToInt64(head + firmCode.right(5)) * kBarcodeBlockSize;
 }
 
-void TDM1::QbAgreementAfterPost(Dataset&)
+// Inside the post's transaction: the log row goes in with the agreement or not at all.
+void TDM1::QbAgreementAfterWrite(Dataset& d)
 {
-    WriteEventEdit(QStringLiteral("agreement"), m_stateAgreement == DatasetState::Insert ? 1 : 2);
+    writeSaveEvent(QStringLiteral("agreement"), d);
 }
 
 // Deletion for good: runs inside the deletion's transaction, so the log row,
@@ -234,7 +234,7 @@ void TDM1::declareAgreementEvents()
     QbAgreement->OnNewRecord = [this](Dataset& d) { QbAgreementNewRecord(d); };
     QbAgreement->BeforeEdit = [this](Dataset& d) { QbAgreementBeforeEdit(d); };
     QbAgreement->BeforePost = [this](Dataset& d) { QbAgreementBeforePost(d); };
-    QbAgreement->AfterPost = [this](Dataset& d) { QbAgreementAfterPost(d); };
+    QbAgreement->AfterWrite = [this](Dataset& d) { QbAgreementAfterWrite(d); };
     QbAgreement->BeforeDelete = [this](Dataset& d) { QbAgreementBeforeDelete(d); };
     QbAgreement->OnCalcFields = [this](Dataset& d) { QbAgreementCalcFields(d); };
 }

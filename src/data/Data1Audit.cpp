@@ -8,6 +8,12 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" | ");
 
+// A row to read: the current one, or the one being written inside a post.
+bool hasReadableRow(const Dataset& d)
+{
+    return d.Active() && (!d.IsEmpty() || d.State() == DatasetState::Insert);
+}
+
 } // namespace
 
 TDM1::AuditSubject TDM1::auditSubject(const QString& tag) const
@@ -77,7 +83,7 @@ bool TDM1::changedSinceEdit(const QString& tag, Dataset& d)
 QString TDM1::auditNote(const QString& tag, Dataset& d) const
 {
     QStringList parts;
-    const bool readable = d.Active() && !d.IsEmpty();
+    const bool readable = hasReadableRow(d);
     for (const auto& [name, shown] : auditSubject(tag).note) {
         const Field* field = readable ? d.FindField(name) : nullptr;
         parts.append(!field ? QString() : shown ? field->DisplayText() : field->AsString());
@@ -103,7 +109,7 @@ void TDM1::WriteEventEdit(const QString& tag, int kind)
         log->FieldByName(QStringLiteral("DateEdit")).setAsDateTime(QDateTime::currentDateTime());
         log->FieldByName(QStringLiteral("TableName")).setAsString(tag);
         if (d) {
-            const bool readable = d->Active() && !d->IsEmpty();
+            const bool readable = hasReadableRow(*d);
             log->FieldByName(QStringLiteral("ID_Code"))
                 .setAsInteger(readable ? d->FieldByName(subject.key).AsInteger() : 0);
             // A long note is cut to its column: the log never fails the save it records.
@@ -117,4 +123,11 @@ void TDM1::WriteEventEdit(const QString& tag, int kind)
             log->Cancel();
         throw;
     }
+}
+
+void TDM1::writeSaveEvent(const QString& tag, const Dataset& d)
+{
+    if (d.State() != DatasetState::Insert && d.State() != DatasetState::Edit)
+        return; // a deletion, logged by its BeforeDelete
+    WriteEventEdit(tag, d.State() == DatasetState::Insert ? 1 : 2);
 }

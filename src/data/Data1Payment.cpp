@@ -76,12 +76,11 @@ void TDM1::QbPaymentBeforeEdit(Dataset& d)
 void TDM1::QbPaymentBeforePost(Dataset& d)
 {
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
-    m_statePayment = d.State();
 }
 
-void TDM1::QbPaymentAfterPost(Dataset&)
+void TDM1::QbPaymentAfterWrite(Dataset& d)
 {
-    WriteEventEdit(QStringLiteral("agrpay"), m_statePayment == DatasetState::Insert ? 1 : 2);
+    writeSaveEvent(QStringLiteral("agrpay"), d);
 }
 
 // Deletion for good, inside the deletion's transaction: the log row first,
@@ -124,36 +123,34 @@ void TDM1::TbPaymentLnkBeforePost(Dataset& d)
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
 }
 
-// After a post and after every refresh of the links: the agreement of the
-// current link takes the payment order's sum (capped at its own sum), date
-// and due date.
-void TDM1::TbPaymentLnkAfterPost(Dataset&)
+// Inside a link's post (so the agreement changes with the link or not at
+// all) and after every refresh of the links: the agreement of the current
+// link takes the payment order's sum (capped at its own sum), date and due date.
+void TDM1::TbPaymentLnkAfterWrite(Dataset& d)
 {
-    applyPaymentToAgreement();
+    if (d.State() != DatasetState::Browse) // not a deletion
+        applyPaymentToAgreement();
 }
 
 void TDM1::applyPaymentToAgreement()
 {
-    if (TbPaymentLnk->IsEmpty())
+    if (TbPaymentLnk->IsEmpty() && TbPaymentLnk->State() != DatasetState::Insert)
         return;
-    const QVariant id = TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).Value();
-    if (id.isNull() || !QbAgreement->Locate(QStringLiteral("ID_Agreement"), id))
-        return;
-    QbAgreement->Edit();
-    const double paid = QbPayment->FieldByName(QStringLiteral("Summ")).AsFloat();
-    const double sum = QbAgreement->FieldByName(QStringLiteral("Summ")).AsFloat();
-    if (sum > paid) {
-        QbAgreement->FieldByName(QStringLiteral("Payment_Sum")).setAsFloat(paid);
-    } else {
-        QbAgreement->FieldByName(QStringLiteral("Payment_Sum")).setAsFloat(sum);
-        QbAgreement->FieldByName(QStringLiteral("fPay")).setAsBoolean(true);
-    }
-    const QVariant date = QbPayment->FieldByName(QStringLiteral("PaymentDate")).Value();
-    QbAgreement->FieldByName(QStringLiteral("Payment_Date")).setValue(date);
-    const int days = QbAgreement->FieldByName(QStringLiteral("Termin")).AsInteger();
-    QbAgreement->FieldByName(QStringLiteral("Termin_Date"))
-        .setValue(date.isNull() ? QVariant() : QVariant(date.toDateTime().addDays(days)));
-    QbAgreement->Post();
+    editLinkedAgreement([this](Dataset& agreement) {
+        const double paid = QbPayment->FieldByName(QStringLiteral("Summ")).AsFloat();
+        const double sum = agreement.FieldByName(QStringLiteral("Summ")).AsFloat();
+        if (sum > paid) {
+            agreement.FieldByName(QStringLiteral("Payment_Sum")).setAsFloat(paid);
+        } else {
+            agreement.FieldByName(QStringLiteral("Payment_Sum")).setAsFloat(sum);
+            agreement.FieldByName(QStringLiteral("fPay")).setAsBoolean(true);
+        }
+        const QVariant date = QbPayment->FieldByName(QStringLiteral("PaymentDate")).Value();
+        agreement.FieldByName(QStringLiteral("Payment_Date")).setValue(date);
+        const int days = agreement.FieldByName(QStringLiteral("Termin")).AsInteger();
+        agreement.FieldByName(QStringLiteral("Termin_Date"))
+            .setValue(date.isNull() ? QVariant() : QVariant(date.toDateTime().addDays(days)));
+    });
 }
 
 void TDM1::TbPaymentLnkBeforeDelete(Dataset&)
@@ -163,13 +160,28 @@ void TDM1::TbPaymentLnkBeforeDelete(Dataset&)
 
 void TDM1::clearAgreementPayment()
 {
+    editLinkedAgreement([](Dataset& agreement) {
+        for (const char* name : {"Payment_Sum", "Payment_Date", "Termin_Date"})
+            agreement.FieldByName(QString::fromLatin1(name)).Clear();
+    });
+}
+
+// Edits and posts the current link's agreement in the journal list. A failed
+// post cancels the edit: the link's write rolls back whole, and a later move
+// must not post the change on its own.
+void TDM1::editLinkedAgreement(const std::function<void(Dataset&)>& change)
+{
     const QVariant id = TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).Value();
     if (id.isNull() || !QbAgreement->Locate(QStringLiteral("ID_Agreement"), id))
         return;
     QbAgreement->Edit();
-    for (const char* name : {"Payment_Sum", "Payment_Date", "Termin_Date"})
-        QbAgreement->FieldByName(QString::fromLatin1(name)).Clear();
-    QbAgreement->Post();
+    try {
+        change(*QbAgreement);
+        QbAgreement->Post();
+    } catch (...) {
+        QbAgreement->Cancel();
+        throw;
+    }
 }
 
 // The link's agreement as the links show it; nothing when the whole-table
@@ -229,7 +241,6 @@ void TDM1::QbTaxBlankBeforeEdit(Dataset& d)
 void TDM1::QbTaxBlankBeforePost(Dataset& d)
 {
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
-    m_stateTax = d.State();
     if (d.State() != DatasetState::Insert)
         return;
     KeyAllocator(connection()).next(QStringLiteral("AgrTax"), QStringLiteral("ID_AgrTax"));
@@ -239,9 +250,9 @@ void TDM1::QbTaxBlankBeforePost(Dataset& d)
             IncrementTrailingNumber(newestTaxInvoice(QStringLiteral("Number")).toString()));
 }
 
-void TDM1::QbTaxBlankAfterPost(Dataset&)
+void TDM1::QbTaxBlankAfterWrite(Dataset& d)
 {
-    WriteEventEdit(QStringLiteral("agrtax"), m_stateTax == DatasetState::Insert ? 1 : 2);
+    writeSaveEvent(QStringLiteral("agrtax"), d);
 }
 
 void TDM1::QbTaxBlankBeforeDelete(Dataset&)
@@ -273,22 +284,22 @@ void TDM1::declarePaymentEvents()
     QbPayment->OnNewRecord = [this](Dataset& d) { QbPaymentNewRecord(d); };
     QbPayment->BeforeEdit = [this](Dataset& d) { QbPaymentBeforeEdit(d); };
     QbPayment->BeforePost = [this](Dataset& d) { QbPaymentBeforePost(d); };
-    QbPayment->AfterPost = [this](Dataset& d) { QbPaymentAfterPost(d); };
+    QbPayment->AfterWrite = [this](Dataset& d) { QbPaymentAfterWrite(d); };
     QbPayment->BeforeDelete = [this](Dataset& d) { QbPaymentBeforeDelete(d); };
     QbPayment->OnCalcFields = [this](Dataset& d) { QbPaymentCalcFields(d); };
     TtPayment->OnCalcFields = [this](Dataset& d) { TtPaymentCalcFields(d); };
     TaPayment->OnCalcFields = [this](Dataset& d) { TaPaymentCalcFields(d); };
     TbPaymentLnk->OnNewRecord = [this](Dataset& d) { TbPaymentLnkNewRecord(d); };
     TbPaymentLnk->BeforePost = [this](Dataset& d) { TbPaymentLnkBeforePost(d); };
-    TbPaymentLnk->AfterPost = [this](Dataset& d) { TbPaymentLnkAfterPost(d); };
-    TbPaymentLnk->AfterRefresh = [this](Dataset& d) { TbPaymentLnkAfterPost(d); };
+    TbPaymentLnk->AfterWrite = [this](Dataset& d) { TbPaymentLnkAfterWrite(d); };
+    TbPaymentLnk->AfterRefresh = [this](Dataset&) { applyPaymentToAgreement(); };
     TbPaymentLnk->BeforeDelete = [this](Dataset& d) { TbPaymentLnkBeforeDelete(d); };
     TbPaymentLnk->OnCalcFields = [this](Dataset& d) { TbPaymentLnkCalcFields(d); };
     TtPaymentLnk->OnCalcFields = [this](Dataset& d) { TtPaymentLnkCalcFields(d); };
     QbTaxBlank->OnNewRecord = [this](Dataset& d) { QbTaxBlankNewRecord(d); };
     QbTaxBlank->BeforeEdit = [this](Dataset& d) { QbTaxBlankBeforeEdit(d); };
     QbTaxBlank->BeforePost = [this](Dataset& d) { QbTaxBlankBeforePost(d); };
-    QbTaxBlank->AfterPost = [this](Dataset& d) { QbTaxBlankAfterPost(d); };
+    QbTaxBlank->AfterWrite = [this](Dataset& d) { QbTaxBlankAfterWrite(d); };
     QbTaxBlank->BeforeDelete = [this](Dataset& d) { QbTaxBlankBeforeDelete(d); };
     TbTaxBlankLnk->OnNewRecord = [this](Dataset& d) { TbTaxBlankLnkNewRecord(d); };
     TbTaxBlankLnk->BeforePost = [this](Dataset& d) { TbTaxBlankLnkBeforePost(d); };

@@ -374,18 +374,13 @@ void TDM1::declareDetailEvents()
     };
     for (Dataset* task : {TbAgrTask, QsAgrTask}) {
         task->BeforeEdit = [this](Dataset& d) { keepTaskValues(d); };
-        task->BeforePost = [this](Dataset& d) {
-            stampEdited(d);
-            m_stateTask = d.State();
-        };
+        task->BeforePost = [this](Dataset& d) { stampEdited(d); };
     }
-    TbAgrTask->AfterPost = [this](Dataset& d) {
-        d.Refresh();
-        WriteEventEdit(QStringLiteral("agrtask"), m_stateTask == DatasetState::Insert ? 1 : 2);
-    };
+    TbAgrTask->AfterWrite = [this](Dataset& d) { writeSaveEvent(QStringLiteral("agrtask"), d); };
+    TbAgrTask->AfterPost = [](Dataset& d) { d.Refresh(); };
     TbAgrTask->BeforeDelete = [this](Dataset&) { WriteEventEdit(QStringLiteral("agrtask"), 3); };
-    QsAgrTask->AfterPost = [this](Dataset&) {
-        WriteEventEdit(QStringLiteral("agrtask_sql"), m_stateTask == DatasetState::Insert ? 1 : 2);
+    QsAgrTask->AfterWrite = [this](Dataset& d) {
+        writeSaveEvent(QStringLiteral("agrtask_sql"), d);
     };
     QsAgrTask->BeforeDelete = [this](Dataset&) {
         WriteEventEdit(QStringLiteral("agrtask_sql"), 3);

@@ -111,6 +111,8 @@ private slots:
     void agreementAudit_data();
     void agreementAudit();
     void paymentStampOnlyWritesNothing();
+    void auditCommitsWithTheRow_data();
+    void auditCommitsWithTheRow();
     void softDeleteAndRestoreRows();
     void longNoteIsCut();
     void taskAudit();
@@ -962,6 +964,84 @@ void TestJournal::agreementAudit()
         logged.isEmpty() ? QStringList()
                          : QStringList{QStringLiteral("agreement 2 %1 %2").arg(key).arg(logged)};
     QCOMPARE(f.events(), expected);
+}
+
+void TestJournal::auditCommitsWithTheRow_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("new agreement") << "new agreement";
+    QTest::newRow("edited agreement") << "edited agreement";
+    QTest::newRow("new payment") << "new payment";
+    QTest::newRow("payment link") << "payment link";
+}
+
+// The change-log row is written in the row's own transaction: when the log
+// cannot be written the row is not either, and the form keeps its values.
+void TestJournal::auditCommitsWithTheRow()
+{
+    QFETCH(QString, operation);
+    JournalFixture f;
+    const int agreement =
+        f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full) VALUES ('7', 300)"),
+                 {}, QStringLiteral("ID_Agreement"));
+    if (operation == "payment link")
+        f.db->exec(QStringLiteral("INSERT INTO AgrPay (Number, Summ) VALUES ('1', 100)"));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    // What the database holds of every table the operations write.
+    const auto snapshot = [&] {
+        return QStringList{
+            QString::number(f.count(QStringLiteral("Agreement"))),
+            QString::number(f.count(QStringLiteral("AgrPay"))),
+            QString::number(f.count(QStringLiteral("AgrPayLnk"))),
+            f.value(QStringLiteral("SELECT Score_Num FROM Agreement WHERE ID_Agreement = ?"),
+                    {agreement})
+                .toString(),
+            f.value(QStringLiteral("SELECT Payment_Sum FROM Agreement WHERE ID_Agreement = ?"),
+                    {agreement})
+                .toString()};
+    };
+    const QStringList before = snapshot();
+    Dataset* written = operation == "payment link"  ? dm1.TbPaymentLnk
+                       : operation == "new payment" ? dm1.QbPayment
+                                                    : dm1.QbAgreement;
+    if (operation == "edited agreement")
+        written->Edit();
+    else
+        written->Append();
+    if (operation == "payment link")
+        written->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(agreement);
+    else
+        written
+            ->FieldByName(operation == "new payment" ? QStringLiteral("Number")
+                                                     : QStringLiteral("Score_Num"))
+            .setAsString(QStringLiteral("8"));
+    const DatasetState pending = written->State();
+
+    f.dm2->TbEventEdit->Close(); // the log refuses every row
+    QVERIFY_THROWS_EXCEPTION(DbError, written->Post());
+    QCOMPARE(written->State(), pending);
+    QCOMPARE(snapshot(), before);
+    if (written != dm1.QbAgreement) // the link's edit of its agreement is cancelled
+        QCOMPARE(dm1.QbAgreement->State(), DatasetState::Browse);
+    QVERIFY(f.events().isEmpty());
+
+    f.dm2->TbEventEdit->Open();
+    written->Post();
+    QVERIFY(snapshot() != before);
+    const QStringList events = f.events();
+    QCOMPARE(events.size(), 1);
+    const bool agreementRow = operation.endsWith(QLatin1String("agreement"));
+    const int key = written
+                        ->FieldByName(agreementRow                 ? QStringLiteral("ID_Agreement")
+                                      : operation == "new payment" ? QStringLiteral("ID_AgrPay")
+                                                                   : QStringLiteral("ID_Agreement"))
+                        .AsInteger();
+    const QString tag =
+        operation == "new payment" ? QStringLiteral("agrpay") : QStringLiteral("agreement");
+    const int kind = operation == "new agreement" || operation == "new payment" ? 1 : 2;
+    QVERIFY2(events.first().startsWith(QStringLiteral("%1 %2 %3 ").arg(tag).arg(kind).arg(key)),
+             qPrintable(events.first()));
 }
 
 void TestJournal::paymentStampOnlyWritesNothing()

@@ -1314,11 +1314,19 @@ void Dataset::Post()
     Transaction transaction(*m_connection);
     fire(BeforePost);
     checkRequired();
-    if (m_state == DatasetState::Insert)
-        writeInsert();
-    else
-        writeUpdate();
-    transaction.commit();
+    // A failed write keeps the buffer as it was: no identity key of a rolled-back row.
+    const QVariantList unwritten = m_buffer;
+    try {
+        if (m_state == DatasetState::Insert)
+            writeInsert();
+        else
+            writeUpdate();
+        fire(AfterWrite);
+        transaction.commit();
+    } catch (...) {
+        m_buffer = unwritten;
+        throw;
+    }
 
     calculateBuffer();
     if (m_state == DatasetState::Insert) {
@@ -1366,6 +1374,7 @@ void Dataset::Delete()
     if (m_view.empty())
         return transaction.commit();
     writeDelete(*currentRowData());
+    fire(AfterWrite);
     transaction.commit();
 
     const int rowIndex = m_view[size_t(m_cursor)];

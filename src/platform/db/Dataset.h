@@ -58,7 +58,9 @@ using Bookmark = quint64;
 // update table and key. All rows are read on Open and kept until Refresh.
 // Post and Delete run their Before... handler and the write in one
 // transaction: a number allocated in BeforePost goes in with the row, and a
-// failure leaves nothing of either behind.
+// failure leaves nothing of either behind. AfterWrite runs in the same
+// transaction after the row is written (a new identity key already read
+// back) or deleted, so rows it writes commit or roll back with it.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -193,6 +195,10 @@ public:
     Handler BeforeEdit;
     Handler BeforePost, AfterPost;
     Handler BeforeDelete, AfterDelete;
+    // Inside the write's transaction, before commit: in insert or edit state
+    // for a post, in browse state on the deleted row for a delete. An
+    // exception rolls the row back and leaves the state as it was.
+    Handler AfterWrite;
     Handler AfterCancel, AfterScroll, AfterRefresh;
     Handler OnCalcFields;
 

@@ -98,6 +98,8 @@ private slots:
     void pendingInsertNotCounted();
     void insertPositionAndIdentityReadBack();
     void failedPostKeepsUserValuesAndWritesNothing();
+    void afterWriteSharesTheWriteTransaction_data();
+    void afterWriteSharesTheWriteTransaction();
     void requiredFieldRefused();
     void valuesAreBoundNeverSpliced();
     void readOnlyDatasetAndFields();
@@ -505,6 +507,75 @@ void TestDataset::failedPostKeepsUserValuesAndWritesNothing()
     QCOMPARE(firms->FieldByName("ID_Firm").AsInteger(), 1);
     firms->Cancel();
     QCOMPARE(firms->FieldByName("ID_Firm").AsInteger(), 2);
+}
+
+void TestDataset::afterWriteSharesTheWriteTransaction_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("fails");
+    for (const char* op : {"insert", "edit", "delete"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 committed").arg(op))) << op << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1 refused").arg(op))) << op << true;
+    }
+}
+
+// AfterWrite sees the written row (a new key already read back) and its own
+// writes go in or out with it; a failure keeps the state and the user's values.
+void TestDataset::afterWriteSharesTheWriteTransaction()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, fails);
+    DbFixture f;
+    const int existing = f.addPerson("Андрієнко");
+    auto ds = f.table("People", "ID_People");
+    ds->Open();
+    QVariant keySeen;
+    QStringList calls;
+    ds->AfterPost = [&calls](Dataset&) { calls.append("AfterPost"); };
+    ds->AfterDelete = [&calls](Dataset&) { calls.append("AfterDelete"); };
+    ds->AfterWrite = [&](Dataset& d) {
+        calls.append("AfterWrite");
+        keySeen = d.FieldByName("ID_People").Value();
+        f.addPlot(keySeen.toInt(), "Записано в AfterWrite", 1);
+        if (fails)
+            throw AppError(QStringLiteral("refused by AfterWrite"));
+    };
+    const DatasetState pending = operation == "insert" ? DatasetState::Insert
+                                 : operation == "edit" ? DatasetState::Edit
+                                                       : DatasetState::Browse;
+    if (operation == "insert")
+        ds->Append();
+    else if (operation == "edit")
+        ds->Edit();
+    if (operation != "delete")
+        ds->FieldByName("Family").setValue("Бондар");
+    const auto write = [&] { operation == "delete" ? ds->Delete() : ds->Post(); };
+    if (fails) {
+        QVERIFY_THROWS_EXCEPTION(AppError, write());
+        QCOMPARE(calls, QStringList{"AfterWrite"});
+        QCOMPARE(ds->State(), pending);
+        QCOMPARE(f.count("AgrObject"), 0);
+        QCOMPARE(f.count("People"), 1);
+        QCOMPARE(f.connection().scalar("SELECT Family FROM People").toString(),
+                 QString("Андрієнко"));
+        if (operation != "delete") {
+            QCOMPARE(ds->FieldByName("Family").AsString(), QString("Бондар"));
+            // A rolled-back insert leaves no key in the row; the next try gets one.
+            QCOMPARE(ds->FieldByName("ID_People").IsNull(), operation == "insert");
+        }
+        return;
+    }
+    write();
+    QCOMPARE(calls,
+             QStringList({"AfterWrite", operation == "delete" ? "AfterDelete" : "AfterPost"}));
+    QCOMPARE(ds->State(), DatasetState::Browse);
+    QVERIFY(!keySeen.isNull());
+    if (operation == "insert")
+        QVERIFY(keySeen.toInt() != existing);
+    else
+        QCOMPARE(keySeen.toInt(), existing);
+    QCOMPARE(f.connection().scalar("SELECT ID_People FROM AgrObject").toInt(), keySeen.toInt());
+    QCOMPARE(f.count("People"), operation == "insert" ? 2 : operation == "edit" ? 1 : 0);
 }
 
 void TestDataset::requiredFieldRefused()
