@@ -40,10 +40,9 @@ int JournalNumbers::nextRegistrationNumber(Connection& connection, int firm)
 
 qint64 JournalNumbers::nextBarcode(Connection& connection, qint64 block)
 {
-    // Barcodes are kept as text: the range is compared as numbers.
-    const QString asNumber = connection.dialect().castToBigint(QStringLiteral("Barcode"));
+    // Barcodes are kept as text; the allocator compares them as numbers.
     return KeyAllocator(connection)
-        .nextInRange(kAgreement, asNumber, block, block + kBarcodeBlockSize);
+        .nextInRange(kAgreement, QStringLiteral("Barcode"), block, block + kBarcodeBlockSize);
 }
 
 int JournalNumbers::newestAgreementKey(Connection& connection, int firm)

@@ -243,7 +243,7 @@ void TDM1::QbTaxBlankBeforePost(Dataset& d)
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
     if (d.State() != DatasetState::Insert)
         return;
-    KeyAllocator(connection()).next(QStringLiteral("AgrTax"), QStringLiteral("ID_AgrTax"));
+    KeyAllocator(connection()).lock(QStringLiteral("AgrTax"), QStringLiteral("Number"));
     Field& number = d.FieldByName(QStringLiteral("Number"));
     if (number.AsString().trimmed().isEmpty())
         number.setAsString(

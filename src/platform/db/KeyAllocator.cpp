@@ -30,10 +30,12 @@ qint64 KeyAllocator::nextInRange(const QString& table, const QString& column, qi
 {
     lock(table, column);
     const SqlDialect& dialect = m_connection.dialect();
-    const QVariant largest = m_connection.scalar(
-        QStringLiteral(
-            "SELECT MAX(%1) FROM %2 WHERE %1 > CAST(? AS bigint) AND %1 < CAST(? AS bigint)")
-            .arg(dialect.quoteName(column), dialect.quoteName(SqlDialect::plainTableName(table))),
-        {low, high});
+    const QString asNumber = dialect.castToBigint(dialect.quoteName(column));
+    const QVariant largest =
+        m_connection.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > %3 AND %1 < %4")
+                                .arg(asNumber, dialect.quoteName(SqlDialect::plainTableName(table)),
+                                     dialect.castToBigint(QStringLiteral("?")),
+                                     dialect.castToBigint(QStringLiteral("?"))),
+                            {low, high});
     return largest.isNull() ? low + 1 : largest.toLongLong() + 1;
 }

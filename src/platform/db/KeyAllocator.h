@@ -19,9 +19,13 @@ public:
     qint64 next(const QString& table, const QString& column, const QString& where = {},
                 const QVariantList& binds = {});
     // MAX(column) + 1 over the open range (low, high); low + 1 when the range is empty.
+    // The column's values are compared as whole numbers, so a text column holding
+    // numbers works too.
     qint64 nextInRange(const QString& table, const QString& column, qint64 low, qint64 high);
+    // Only the numbering lock of table and column, for a number computed another
+    // way (from the newest row, say) that must not be handed out twice.
+    void lock(const QString& table, const QString& column);
 
 private:
-    void lock(const QString& table, const QString& column);
     Connection& m_connection;
 };

@@ -121,6 +121,14 @@ void TestConnection::keyAllocatorRange()
     c.exec("INSERT INTO Firm (ID_Firm, Number) VALUES (2, 2500)"); // outside the block
     QCOMPARE(keys.nextInRange("Firm", "Number", 1000, 2000), 1501);
     QCOMPARE(keys.nextInRange("Firm", "Number", block, block + 1000000), block + 1);
+    // A text column holding numbers: compared and maximised as numbers, not as texts
+    // ("999" sorts after "1500", "10000" between them).
+    for (const char* text : {"999", "1500", "1720", "10000"})
+        c.exec("INSERT INTO Firm (ID_Firm, Name_Who) VALUES (?, ?)",
+               {keys.next("Firm", "ID_Firm"), text});
+    QCOMPARE(keys.nextInRange("Firm", "Name_Who", 1000, 2000), 1721);
+    QCOMPARE(keys.nextInRange("Firm", "Name_Who", 900, 1000), 1000);
+    QCOMPARE(keys.nextInRange("Firm", "Name_Who", 2000, 20000), 10001);
 }
 
 void TestConnection::keyAllocatorNeedsTransaction()
@@ -128,6 +136,10 @@ void TestConnection::keyAllocatorNeedsTransaction()
     DbFixture f;
     KeyAllocator keys(f.connection());
     QVERIFY_THROWS_EXCEPTION(DbError, keys.next("Firm", "ID_Firm"));
+    QVERIFY_THROWS_EXCEPTION(DbError, keys.lock("Firm", "Number"));
+    Transaction t(f.connection());
+    keys.lock("Firm", "Number");
+    QCOMPARE(keys.next("Firm", "Number"), 1); // the lock is taken again freely
 }
 
 void TestConnection::twoWorkstationsNeverGetTheSameNumber()
