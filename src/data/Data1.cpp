@@ -588,9 +588,9 @@ void TDM1::openJournalTables()
     openJournalTable(QStringLiteral("ListWorkLnk"), {TbListWorkLnk});
     openJournalTable(QStringLiteral("AgrTree"),
                      {QbAgrTree, TbAgrTree, QbTaskUser, QsAgrTask, TsAgrService});
-    // The agreement list was read before the categories were open: read it
-    // again so that its rows show their category names.
-    QbAgreement->Refresh();
+    // The agreement list was read before the categories were open: its rows
+    // take their category names now.
+    QbAgreement->RecalculateFields();
     openJournalTable(QStringLiteral("AgrPlan"), {TbAgrPlan}, false);
     openJournalTable(QStringLiteral("ListPlan"), {QbListPlan}, false);
     openJournalTable(QStringLiteral("ListPlanLnk"), {TbListPlanLnk}, false);

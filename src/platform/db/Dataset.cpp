@@ -955,7 +955,25 @@ void Dataset::reloadKeepingRow()
     const QVariantList key = current && !keys.isEmpty() ? keyValues(*current) : QVariantList();
     const int oldPosition = m_cursor;
     readRows();
-    int position = key.isEmpty() ? -1 : findByKey(key);
+    placeCursor(key.isEmpty() ? -1 : findByKey(key), oldPosition);
+}
+
+void Dataset::RecalculateFields()
+{
+    checkActive();
+    CheckBrowseMode();
+    const Row* current = currentRowData();
+    const Bookmark kept = current ? current->id : 0;
+    const int oldPosition = m_cursor;
+    for (Row& row : m_rows)
+        calculate(row);
+    rebuildView(); // a filter may read calculated fields
+    placeCursor(kept ? positionOf(kept) : -1, oldPosition);
+}
+
+// After the rows changed: on the row found, or near where the cursor was.
+void Dataset::placeCursor(int position, int oldPosition)
+{
     if (position < 0 && !m_view.empty())
         position = qBound(0, oldPosition, int(m_view.size()) - 1);
     m_cursor = m_view.empty() ? -1 : position;

@@ -144,6 +144,10 @@ public:
     void Refresh();
     // Posts a pending row, then closes and opens again (the open events run).
     void Requery();
+    // Runs OnCalcFields again over the rows held, without reading them again
+    // (a lookup source opened later, say); posts a pending row first and stays
+    // on the same row.
+    void RecalculateFields();
     // Runs the command text with its parameters; returns the rows affected.
     int ExecSQL();
 
@@ -241,6 +245,7 @@ private:
     bool passesFilter(const Row& row) const;
     void applyFilterChange();
     void reloadKeepingRow();
+    void placeCursor(int position, int oldPosition);
     // moving and finding
     void moveTo(int viewIndex, bool bof, bool eof, bool dataChanged = false);
     const Row* currentRowData() const;

@@ -105,6 +105,7 @@ private slots:
     void readOnlyDatasetAndFields();
     void deleteMovesToNextAndCascadeEmpties();
     void calculatedFields();
+    void recalculateFieldsWithoutReading();
     void bookmarks();
     void refreshKeepsRowAndSnapshotIsStatic();
     void orderingByNamedIndex();
@@ -710,6 +711,43 @@ void TestDataset::calculatedFields()
     QCOMPARE(ds->FieldByName("S").AsFloat(), 0.5);
     QCOMPARE(ds->State(), DatasetState::Browse);
     QVERIFY_THROWS_EXCEPTION(DbError, ds->addCalculatedField("Late", FieldType::Integer));
+}
+
+// A lookup source that changes after open: RecalculateFields shows it
+// without reading the rows again, re-applies a filter over calculated fields
+// and stays on the row.
+void TestDataset::recalculateFieldsWithoutReading()
+{
+    DbFixture f;
+    for (const char* family : {"Андрієнко", "Бондар", "Вовк"})
+        f.addPerson(family);
+    QHash<QString, QString> towns = {{"Андрієнко", "Київ"}};
+    auto ds = f.table("People", "ID_People");
+    ds->addCalculatedField("Town", FieldType::String, 40);
+    ds->OnCalcFields = [&towns](Dataset& d) {
+        d.FieldByName("Town").setValue(towns.value(d.FieldByName("Family").AsString()));
+    };
+    QVERIFY_THROWS_EXCEPTION(DbError, ds->RecalculateFields());
+    ds->setFilter("Town <> ''");
+    ds->setFiltered(true);
+    ds->Open();
+    QCOMPARE(DbFixture::column(*ds, "Family"), QStringList{"Андрієнко"});
+    towns = {{"Андрієнко", "Київ"}, {"Бондар", "Львів"}, {"Вовк", "Суми"}};
+    f.addPerson("Гнатюк"); // not read: the rows are not read again
+    ds->First();
+    ds->RecalculateFields();
+    QCOMPARE(ds->FieldByName("Family").AsString(), QString("Андрієнко"));
+    QCOMPARE(DbFixture::column(*ds, "Town"), QStringList({"Київ", "Львів", "Суми"}));
+    ds->setFiltered(false);
+    ds->Locate("Family", QStringLiteral("Бондар"));
+    ds->Edit();
+    ds->FieldByName("Name").setValue("Олена");
+    ds->RecalculateFields(); // posts the pending edit first
+    QCOMPARE(ds->State(), DatasetState::Browse);
+    QCOMPARE(ds->FieldByName("Family").AsString(), QString("Бондар"));
+    QCOMPARE(f.connection().scalar("SELECT Name FROM People WHERE Family = 'Бондар'").toString(),
+             QString("Олена"));
+    QCOMPARE(ds->RecordCount(), 3);
 }
 
 void TestDataset::bookmarks()
