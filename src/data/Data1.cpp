@@ -72,12 +72,10 @@ QString readPageQuery(const QString& path)
     return joined;
 }
 
-// --- the soft-delete restriction of the list queries ---------------------------
+// --- list texts saved with the soft-delete restriction around them --------------
 
 const QString kRestrictionAlias = QStringLiteral("VisibleRows");
 
-// Lines end in CR LF as in the page-query files, so that a restricted text
-// written there at exit reads back the same.
 QString restrictionHead()
 {
     return QStringLiteral("SELECT * FROM (\r\n");
@@ -87,64 +85,6 @@ QString restrictionTail(const QString& table, const QString& key)
 {
     return QStringLiteral("\r\n) %1 WHERE %1.%3 IN (SELECT %3 FROM %2 WHERE fDelete IS NULL)")
         .arg(kRestrictionAlias, table, key);
-}
-
-// Drops the date-order statements the list texts may begin with (the engines
-// read ISO dates) and the semicolons that may end them.
-QString singleStatement(QString text)
-{
-    static const QRegularExpression dateOrder(
-        QStringLiteral("^\\s*SET\\s+DATEFORMAT\\s+\\w+\\s*;?"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (QRegularExpressionMatch m = dateOrder.match(text); m.hasMatch(); m = dateOrder.match(text))
-        text.remove(0, m.capturedLength());
-    text = text.trimmed();
-    while (text.endsWith(u';'))
-        text = text.chopped(1).trimmed();
-    return text;
-}
-
-// Whether every quote, comment and parenthesis the text opens also closes in
-// it, no parenthesis closes one it did not open and no ";" starts another
-// statement: only such a text stays inside the sub-select it is put in.
-bool isSelfContained(const QString& text)
-{
-    int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-        if (c == u'\'' || c == u'"') {
-            qsizetype end = i + 1;
-            for (;; ++end) {
-                if (end >= text.size())
-                    return false;
-                if (text[end] == c) {
-                    if (end + 1 < text.size() && text[end + 1] == c) {
-                        ++end;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            i = end;
-        } else if (c == u'-' && next == u'-') {
-            const qsizetype end = text.indexOf(u'\n', i);
-            i = end < 0 ? text.size() : end;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return false;
-            i = end + 1;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            if (--depth < 0)
-                return false;
-        } else if (c == u';') {
-            return false;
-        }
-    }
-    return depth == 0;
 }
 
 } // namespace
@@ -507,8 +447,8 @@ void TDM1::readInterfaceState()
         ini.readString(kInterface, QStringLiteral("Кода для фильтра по категориям"), QString());
 }
 
-// A text saved while the list was restricted reads back as the caller's
-// text; the restriction is put on again at every open where it applies.
+// A text saved with the soft-delete restriction around it reads back as the
+// caller's text; the lists apply the restriction themselves where it holds.
 void TDM1::readPageQueries()
 {
     struct Page
@@ -532,15 +472,6 @@ void TDM1::readPageQueries()
     }
 }
 
-QString TDM1::RestrictedListText(const QString& text, const QString& tableName, const QString& key)
-{
-    const QString statement = singleStatement(UnrestrictedListText(text, tableName, key));
-    if (statement.isEmpty() || !isSelfContained(statement))
-        throw DbError(
-            QStringLiteral("Текст запиту списку %1 не є одним завершеним запитом.").arg(tableName));
-    return restrictionHead() + statement + restrictionTail(tableName, key);
-}
-
 QString TDM1::UnrestrictedListText(const QString& text, const QString& tableName,
                                    const QString& key)
 {
@@ -551,12 +482,11 @@ QString TDM1::UnrestrictedListText(const QString& text, const QString& tableName
 }
 
 // Without the delete right the list shows only rows that are not soft-deleted,
-// whatever its text: every open puts the text inside the restriction again.
+// whatever its text and however it is read again.
 void TDM1::restrictList(Dataset* list, const QString& tableName, const QString& key)
 {
-    list->BeforeOpen = [tableName, key](Dataset& d) {
-        d.setCommandText(RestrictedListText(d.CommandText(), tableName, key));
-    };
+    list->setRowRestriction(
+        QStringLiteral("r.%2 IN (SELECT %2 FROM %1 WHERE fDelete IS NULL)").arg(tableName, key));
 }
 
 void TDM1::openJournalTables()

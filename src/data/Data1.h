@@ -125,13 +125,8 @@ public:
     // The datasets of this module in declaration order.
     const QList<Dataset*>& Components() const { return m_components; }
 
-    // The list text a user without the delete right reads: the text as one
-    // sub-select whose rows are kept only when the table's own row for that
-    // key is not soft-deleted. Throws DbError for a text that is not one
-    // self-contained statement.
-    static QString RestrictedListText(const QString& text, const QString& table,
-                                      const QString& key);
-    // The caller's text of a restricted list text (the text itself otherwise).
+    // The caller's text of a page-query text saved with the soft-delete
+    // restriction around it (the text itself otherwise).
     static QString UnrestrictedListText(const QString& text, const QString& table,
                                         const QString& key);
 

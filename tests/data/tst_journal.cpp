@@ -300,10 +300,10 @@ void TestJournal::pageQueries_data()
     QTest::newRow("three lines")
         << QStringLiteral("Select *\r\nFrom Agreement\r\nOrder By ID_Agreement\r\n")
         << QStringLiteral("Select *\r\nFrom Agreement\r\nOrder By ID_Agreement");
-    QTest::newRow("saved while restricted")
-        << TDM1::RestrictedListText(QStringLiteral("Select *\r\nFrom Agreement"),
-                                    QStringLiteral("Agreement"), QStringLiteral("ID_Agreement")) +
-               QStringLiteral("\r\n")
+    QTest::newRow("saved with the restriction around it")
+        << QStringLiteral("SELECT * FROM (\r\nSelect *\r\nFrom Agreement\r\n) VisibleRows WHERE "
+                          "VisibleRows.ID_Agreement IN (SELECT ID_Agreement FROM Agreement WHERE "
+                          "fDelete IS NULL)\r\n")
         << QStringLiteral("Select *\r\nFrom Agreement");
     QTest::newRow("leading empty lines")
         << QStringLiteral("\r\n\r\nSelect *\r\n\r\nFrom Agreement\r\n")
@@ -378,19 +378,30 @@ void TestJournal::softDeletedRowsHidden()
     Q_UNUSED(payment);
 }
 
+// Without the delete right a list text that could reach out of the
+// restriction is refused, on open and on a refresh after the text changed.
 void TestJournal::unsafeListTextRefused()
 {
-    const QString table = QStringLiteral("Agreement"), key = QStringLiteral("ID_Agreement");
+    JournalFixture f;
+    f.addAgreement(QStringLiteral("A-1"), 1);
+    f.keepRights(without(kAllRights, 170));
+    f.start();
+    Dataset& list = *f.dm1->QbAgreement;
+    const QString safe = QStringLiteral("Select * From Agreement -- note");
     for (const QString& text :
          {QStringLiteral("Select * From Agreement) x Union Select * From (Select * From Agreement"),
           QStringLiteral("Select * From Agreement /* open comment"),
           QStringLiteral("Select * From Agreement; Select * From Agreement"),
-          QStringLiteral("Select * From Agreement Where Score_Num = 'open")})
-        QVERIFY_THROWS_EXCEPTION(DbError, TDM1::RestrictedListText(text, table, key));
-    const QString inner = QStringLiteral("Select * From Agreement -- note");
-    const QString restricted = TDM1::RestrictedListText(inner, table, key);
-    QCOMPARE(TDM1::UnrestrictedListText(restricted, table, key), inner);
-    QCOMPARE(TDM1::RestrictedListText(restricted, table, key), restricted);
+          QStringLiteral("Select * From Agreement Where Score_Num = 'open")}) {
+        list.setCommandText(text);
+        QVERIFY_THROWS_EXCEPTION(DbError, list.Refresh());
+        list.Close();
+        QVERIFY_THROWS_EXCEPTION(DbError, list.Open());
+        list.setCommandText(safe);
+        list.Open();
+        QCOMPARE(list.RecordCount(), 1);
+    }
+    QCOMPARE(list.CommandText(), safe);
 }
 
 // --- agreements ----------------------------------------------------------------------

@@ -153,6 +153,69 @@ struct Dataset::Impl
 
 namespace {
 
+// Drops the date-order statements a text may begin with (the engines read ISO
+// dates) and the semicolons that may end it.
+QString singleStatement(QString text)
+{
+    static const QRegularExpression dateOrder(
+        QStringLiteral("^\\s*SET\\s+DATEFORMAT\\s+\\w+\\s*;?"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatch m = dateOrder.match(text); m.hasMatch(); m = dateOrder.match(text))
+        text.remove(0, m.capturedLength());
+    text = text.trimmed();
+    while (text.endsWith(u';'))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
+// The end of a quoted name or text starting at `open`; -1 when it never closes.
+qsizetype closingQuote(const QString& text, qsizetype open)
+{
+    const QChar quote = text[open];
+    for (qsizetype end = open + 1; end < text.size(); ++end) {
+        if (text[end] != quote)
+            continue;
+        if (end + 1 < text.size() && text[end + 1] == quote)
+            ++end; // a doubled quote stands for itself
+        else
+            return end;
+    }
+    return -1;
+}
+
+// Whether every quote, comment and parenthesis the text opens also closes in
+// it, no parenthesis closes one it did not open and no ";" starts another
+// statement: only such a text stays inside the sub-select it is put in.
+bool isSelfContained(const QString& text)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (c == u'\'' || c == u'"') {
+            i = closingQuote(text, i);
+            if (i < 0)
+                return false;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype end = text.indexOf(u'\n', i);
+            i = end < 0 ? text.size() : end;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return false;
+        } else if (c == u';') {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
 // Field values of one row for a filter expression.
 class RowResolver : public script::Resolver
 {
@@ -246,6 +309,11 @@ void Dataset::setCommandText(const QString& text)
     m_commandText = text;
     if (m_kind == DatasetKind::Table)
         m_kind = DatasetKind::Query;
+}
+
+void Dataset::setRowRestriction(const QString& condition)
+{
+    m_rowRestriction = condition.trimmed();
 }
 
 void Dataset::setUpdateTable(const QString& table, const QString& keyFields)
@@ -698,11 +766,26 @@ QString Dataset::selectSql(QVariantList& binds) const
                           .arg(objectName()));
     if (m_commandText.trimmed().isEmpty())
         throw DbError(QStringLiteral("Не задано текст запиту набору даних %1.").arg(objectName()));
+    const QString text = m_rowRestriction.isEmpty() ? m_commandText : restrictableText();
     QStringList names;
-    const QString sql = SqlDialect::positionalParams(m_commandText, names);
+    QString sql = SqlDialect::positionalParams(text, names);
     for (const QString& name : names)
         binds.append(ParamValue(name));
+    // The line break ends a comment the text may finish with.
+    if (!m_rowRestriction.isEmpty())
+        sql = QStringLiteral("SELECT * FROM (\n%1\n) r WHERE %2").arg(sql, m_rowRestriction);
     return sql;
+}
+
+// The command text as one statement that cannot reach out of the sub-select
+// of the row restriction; anything else is refused rather than read unrestricted.
+QString Dataset::restrictableText() const
+{
+    const QString statement = singleStatement(m_commandText);
+    if (statement.isEmpty() || !isSelfContained(statement))
+        throw DbError(QStringLiteral("Текст запиту набору даних %1 не є одним завершеним запитом.")
+                          .arg(objectName()));
+    return statement;
 }
 
 void Dataset::readRows()

@@ -82,6 +82,13 @@ public:
     // A query text with optional ":Name" parameters; makes a table dataset a query.
     void setCommandText(const QString& text);
     const QString& CommandText() const { return m_commandText; }
+    // A condition on the query's rows (alias "r") that every read applies,
+    // whatever the command text: "SELECT * FROM (<text>) r WHERE <condition>" on
+    // open, refresh and master or parameter re-reads. The text must then be one
+    // self-contained statement (DbError otherwise); CommandText() stays as set.
+    // An empty condition lifts it.
+    void setRowRestriction(const QString& condition);
+    const QString& RowRestriction() const { return m_rowRestriction; }
     // Where inserts, updates and deletes go, and the key (";"-separated) that finds the row.
     void setUpdateTable(const QString& table, const QString& keyFields = {});
     const QString& UpdateTable() const { return m_updateTable; }
@@ -224,6 +231,7 @@ private:
     // reading
     void readRows();
     QString selectSql(QVariantList& binds) const;
+    QString restrictableText() const;
     QString orderByClause() const;
     QString effectiveUpdateTable() const;
     const TableMeta* tableMeta(const QString& table) const;
@@ -287,6 +295,7 @@ private:
     DatasetKind m_kind;
     Connection* m_connection = nullptr;
     QString m_tableName, m_commandText, m_updateTable, m_indexName, m_indexFieldNames;
+    QString m_rowRestriction;
     QStringList m_keyFields;
     bool m_readOnly = false;
     QHash<QString, QVariant> m_params; // by lower-case name

@@ -34,6 +34,9 @@ private slots:
     void detailPostsBeforeMasterMoves();
     void parameterQueryReopensOnMasterScroll();
     void explicitParameterReadableInNewRecord();
+    void rowRestrictionOnEveryRead();
+    void rowRestrictionText_data();
+    void rowRestrictionText();
     void locate_data();
     void locate();
     void locateMovesDetailsAndSeesEdits();
@@ -156,6 +159,79 @@ void TestDatasetLinks::parameterQueryReopensOnMasterScroll()
     people->Prior();
     QVERIFY(plots->IsEmpty());
     QCOMPARE(opens, 3);
+}
+
+// The restriction holds on open, on parameter re-reads and on a refresh after
+// the text changed, while the text reads back as set.
+void TestDatasetLinks::rowRestrictionOnEveryRead()
+{
+    LinkFixture f;
+    auto people = f.table("People", "ID_People");
+    DataSource dsPeople(people.get());
+    const QString text = "Select * From AgrObject Where ID_People = :ID_People Order By Address";
+    auto plots = f.query(text);
+    plots->setDataSource(&dsPeople);
+    plots->setRowRestriction("r.Area > 1000");
+    people->Open();
+    plots->Open();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList{"Город"});
+    QCOMPARE(plots->CommandText(), text);
+    people->Last();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList{"Поле"});
+    plots->setDataSource(nullptr);
+    plots->setCommandText("Select * From AgrObject Order By Address -- every plot");
+    plots->Refresh();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Поле"}));
+    QCOMPARE(plots->CommandText(),
+             QString("Select * From AgrObject Order By Address -- every plot"));
+    plots->setRowRestriction({});
+    plots->Refresh();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Поле", "Сад"}));
+}
+
+void TestDatasetLinks::rowRestrictionText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    const auto safe = [](const char* name, const char* text) {
+        QTest::newRow(name) << QString::fromUtf8(text) << false;
+    };
+    const auto unsafe = [](const char* name, const char* text) {
+        QTest::newRow(name) << QString::fromUtf8(text) << true;
+    };
+    safe("plain", "Select * From AgrObject Order By Address");
+    safe("Or lifts nothing", "Select * From AgrObject Where (1=1) Or (1=1) Order By Address");
+    safe("condition in a comment", "Select * From AgrObject /* (Area > 0) */ Order By Address");
+    safe("date-order prefix and semicolon",
+         "SET DATEFORMAT dmy;\r\nSelect * From AgrObject Order By Address;");
+    safe("parenthesis in a text", "Select * From AgrObject Where Address <> ')' Order By Address");
+    unsafe("closes the sub-select",
+           "Select * From AgrObject) x Union Select * From (Select * From AgrObject");
+    unsafe("open comment", "Select * From AgrObject /* open comment");
+    unsafe("second statement", "Select * From AgrObject; Select * From AgrObject");
+    unsafe("open text", "Select * From AgrObject Where Address = 'open");
+    unsafe("empty", "SET DATEFORMAT dmy;");
+}
+
+// A text that could reach out of the restriction's sub-select is refused on
+// every read rather than read unrestricted.
+void TestDatasetLinks::rowRestrictionText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    LinkFixture f;
+    auto plots = f.query(text);
+    plots->setRowRestriction("r.Area > 1000");
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(DbError, plots->Open());
+        plots->setCommandText("Select * From AgrObject");
+        plots->Open();
+        plots->setCommandText(text);
+        QVERIFY_THROWS_EXCEPTION(DbError, plots->Refresh());
+        return;
+    }
+    plots->Open();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Поле"}));
 }
 
 void TestDatasetLinks::explicitParameterReadableInNewRecord()
