@@ -15,6 +15,13 @@ WorkstationLocale& currentLocale()
 QString normalisedDateFormat(const QLocale& locale, QChar& separator)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);
+    // A locale whose short date spells the month (the C locale's "d MMM yyyy")
+    // cannot be typed back as numbers: use the day.month.year form then.
+    if (format.contains(QLatin1String("MMM")) || !format.contains(QLatin1Char('d')) ||
+        !format.contains(QLatin1Char('y'))) {
+        separator = QLatin1Char('.');
+        return QStringLiteral("dd.MM.yyyy");
+    }
     static const QRegularExpression sep(QStringLiteral("[^dMy]"));
     const auto match = sep.match(format);
     separator = match.hasMatch() ? match.captured(0).at(0) : QLatin1Char('.');
