@@ -33,9 +33,9 @@ void showLinkedRow(Dataset& d, const Dataset& rows, const QString& key,
     if (!hasLinkedRow(rows, key, id))
         return;
     for (const char* name : names) {
-        const QString spec = QString::fromLatin1(name);
-        const QString target = spec.section(u':', 0, 0);
-        const QString source = spec.contains(u':') ? spec.section(u':', 1) : target;
+        const QString mapping = QString::fromLatin1(name);
+        const QString target = mapping.section(u':', 0, 0);
+        const QString source = mapping.contains(u':') ? mapping.section(u':', 1) : target;
         d.FieldByName(target).setValue(rows.Lookup(key, id, source));
     }
 }

@@ -3,6 +3,7 @@
 #include "data/NewCatalogue.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/SqlDialect.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -17,26 +18,11 @@ Server local()
 
 Server postgres()
 {
-    Server server{QString(), QString(), QString(), false};
-    const QString spec = qEnvironmentVariable("VORN_TEST_PG");
-    if (spec.isEmpty())
-        return server;
-    QString host, port;
-    for (const QString& part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            host = value;
-        else if (key == QLatin1String("port"))
-            port = value;
-        else if (key == QLatin1String("user"))
-            server.login = value;
-        else if (key == QLatin1String("password"))
-            server.password = value;
-    }
-    server.name = port.isEmpty() ? host : host + QLatin1Char(':') + port;
-    server.available = true;
-    return server;
+    if (qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
+        return Server{QString(), QString(), QString(), false};
+    const Connection::Params params = TestSupport::TestDatabase::serverParams();
+    return Server{params.host + QLatin1Char(':') + QString::number(params.port), params.login,
+                  params.password, true};
 }
 
 Server byEngine(const QString& engine)

@@ -8,16 +8,6 @@ class TestNumbering : public QObject
 {
     Q_OBJECT
 
-    static QString errorOf(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const ConversionError& error) {
-            return error.text();
-        }
-        return QStringLiteral("(no error)");
-    }
-
 private slots:
     void incrementTrailingNumber_data()
     {
@@ -73,7 +63,7 @@ private slots:
     {
         QFETCH(QString, number);
         QFETCH(QString, message);
-        QCOMPARE(errorOf([&] { IncrementTrailingNumber(number); }), message);
+        QCOMPARE(TestSupport::conversionErrorOf([&] { IncrementTrailingNumber(number); }), message);
     }
 
     void numberFromTemplate_data()
@@ -140,7 +130,7 @@ private slots:
 
     void numberFromTemplateEmptyRunningPart()
     {
-        QCOMPARE(errorOf([] { NumberFromTemplate("/125", "", 0, 0, -1); }),
+        QCOMPARE(TestSupport::conversionErrorOf([] { NumberFromTemplate("/125", "", 0, 0, -1); }),
                  QStringLiteral("'' не верный формат значения целого числа"));
     }
 

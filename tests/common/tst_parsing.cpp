@@ -15,17 +15,6 @@ class TestParsing : public QObject
         return locale;
     }
 
-    // The text of the conversion error that `work` raises.
-    static QString errorOf(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const ConversionError& error) {
-            return error.text();
-        }
-        return QStringLiteral("(no error)");
-    }
-
 private slots:
     void txtToFloat_data()
     {
@@ -80,7 +69,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, separator);
         QFETCH(QString, message);
-        QCOMPARE(errorOf([&] { TxtToFloat(text, 0, withSeparator(separator)); }), message);
+        QCOMPARE(
+            TestSupport::conversionErrorOf([&] { TxtToFloat(text, 0, withSeparator(separator)); }),
+            message);
     }
 
     void txtToInt_data()
@@ -167,7 +158,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, message);
-        QCOMPARE(errorOf([&] { TextToDate(text); }), message);
+        QCOMPARE(TestSupport::conversionErrorOf([&] { TextToDate(text); }), message);
     }
 
     void fixDateCentury_data()

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/text/AppError.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QDir>
@@ -47,6 +48,16 @@ void typeText(QWidget* widget, const QString& text)
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
     }
+}
+
+QString conversionErrorOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const ConversionError& error) {
+        return error.text();
+    }
+    return QStringLiteral("(no error)");
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

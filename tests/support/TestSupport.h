@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 // Test process set-up: settings, data and cache folders point into a fresh
 // temporary folder, the screen is offscreen, and the workstation conventions
 // are those of a Ukrainian workstation (",", dd.MM.yyyy).
@@ -29,6 +31,9 @@ private:
 // Types text into a widget key by key as a user would; unlike
 // QTest::keyClicks it takes any letter, Cyrillic included.
 void typeText(QWidget* widget, const QString& text);
+
+// The text of the conversion error that `work` raises, or "(no error)".
+QString conversionErrorOf(const std::function<void()>& work);
 
 // Writes a file whole (UTF-8 or raw bytes); returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);

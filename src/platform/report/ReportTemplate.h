@@ -37,14 +37,14 @@ struct Frame
     friend bool operator==(const Frame&, const Frame&) = default;
 };
 
-struct FontSpec
+struct FontStyle
 {
     QString family = QStringLiteral("DejaVu Sans");
     double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontStyle&, const FontStyle&) = default;
 };
 
 // What every object has.
@@ -62,7 +62,7 @@ struct TextObject : ObjectBase
     QString text;
     QString displayFormat; // a number pattern such as "#,##0.00"
     bool wordWrap = true;
-    FontSpec font;
+    FontStyle font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     QColor color = Qt::black;
     QColor fill; // invalid: transparent

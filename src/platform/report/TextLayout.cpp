@@ -48,15 +48,15 @@ LaidOut lay(QTextLayout& textLayout, const TextObject& text)
 
 } // namespace
 
-QFont font(const FontSpec& spec)
+QFont font(const FontStyle& style)
 {
-    QFont result(spec.family);
+    QFont result(style.family);
     // Sizes outside what any document uses are brought back to it.
-    const double points = std::clamp(spec.size, 1.0, 500.0);
+    const double points = std::clamp(style.size, 1.0, 500.0);
     result.setPixelSize(int(std::lround(points * mmPerPoint * unitsPerMm)));
-    result.setBold(spec.bold);
-    result.setItalic(spec.italic);
-    result.setUnderline(spec.underline);
+    result.setBold(style.bold);
+    result.setItalic(style.italic);
+    result.setUnderline(style.underline);
     result.setHintingPreference(QFont::PreferNoHinting);
     result.setKerning(false);
     return result;

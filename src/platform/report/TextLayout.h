@@ -14,7 +14,7 @@ namespace report::layout {
 // Space between a text object's border and its text, in mm.
 inline constexpr double textPadding = 0.5;
 
-QFont font(const FontSpec& spec);
+QFont font(const FontStyle& style);
 // The height in mm that the text needs when wrapped inside its width.
 double textHeight(const TextObject& text);
 // Where to cut the text so that the lines before the cut fit in `height` mm

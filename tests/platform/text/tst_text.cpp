@@ -110,12 +110,8 @@ void TestText::strToFloatAcceptsAndRefuses()
         QCOMPARE(strToFloat(text), value);
         return;
     }
-    try {
-        strToFloat(text);
-        QFAIL("no conversion error");
-    } catch (const ConversionError& e) {
-        QCOMPARE(e.text(), "'" + text + "' не верный формат числового значения");
-    }
+    QCOMPARE(TestSupport::conversionErrorOf([&] { strToFloat(text); }),
+             "'" + text + "' не верный формат числового значения");
 }
 
 void TestText::strToIntErrors_data()
@@ -141,12 +137,8 @@ void TestText::strToIntErrors()
         QCOMPARE(strToInt(text), value);
         return;
     }
-    try {
-        strToInt(text);
-        QFAIL("no conversion error");
-    } catch (const ConversionError& e) {
-        QCOMPARE(e.text(), "'" + text + "' не верный формат значения целого числа");
-    }
+    QCOMPARE(TestSupport::conversionErrorOf([&] { strToInt(text); }),
+             "'" + text + "' не верный формат значения целого числа");
 }
 
 void TestText::strToDateOrdersAndErrors_data()
@@ -189,12 +181,8 @@ void TestText::strToDateOrdersAndErrors()
         QCOMPARE(strToDate(text), expected);
         return;
     }
-    try {
-        strToDate(text);
-        QFAIL("no conversion error");
-    } catch (const ConversionError& e) {
-        QCOMPARE(e.text(), "'" + text + "' не верный формат даты");
-    }
+    QCOMPARE(TestSupport::conversionErrorOf([&] { strToDate(text); }),
+             "'" + text + "' не верный формат даты");
 }
 
 void TestText::codePageRoundTripsEveryCyrillicLetter()
