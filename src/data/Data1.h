@@ -111,7 +111,15 @@ public:
     // --- audit rows ---
     // Appends a change-log row for the current row of the tag's dataset;
     // kind 2 only when a field changed since the dataset entered edit state.
-    void WriteEventEdit(const QString& tag, int kind);
+    // A note tail is added to the row's note after the separator.
+    void WriteEventEdit(const QString& tag, int kind, const QString& noteTail = {});
+
+    // The print mark of an agreement's Flag.
+    static QString PrintMark();
+    // After a document of the current agreement was printed: its Flag takes
+    // the print mark (once), and a print row (kind 4, "score") is logged with
+    // the template's file name.
+    void MarkAgreementPrinted(const QString& templateFile);
 
     // --- report data access ("dm1.", "dm2.", "dm4." + component name) ---
     bool FilterData(const QString& path, const QString& filter);
@@ -120,6 +128,14 @@ public:
     QVariant GetValue(const QString& path, const QString& field);
     void SetValue(const QString& path, const QString& field, const QVariant& value);
     bool LocateData(const QString& path, const QString& keys, const QVariant& values);
+    // The dataset a "dm1." / "dm2." / "dm4." path names (letter case ignored), or nullptr.
+    Dataset* DatasetByPath(const QString& path) const;
+    // The period report's rows in QbSelect: agreements (deleted ones too)
+    // whose invoice date lies in the period, by invoice date and number.
+    void OpenPeriodAgreements(const QDate& from, const QDate& to);
+    // The tax-invoice register in QbSelect: one row per tax invoice of the
+    // period and payment type, with the sum (Summ) of its payment orders.
+    void OpenTaxInvoiceRegister(const QDate& from, const QDate& to);
     // The report datasets of this module by their report names.
     QList<QPair<QString, Dataset*>> ReportDatasets() const;
     // The datasets of this module in declaration order.
@@ -323,14 +339,14 @@ private:
     // Kind 1 or 2 as the dataset inserts or edits, from its AfterWrite; nothing on a delete.
     void writeSaveEvent(const QString& tag, const Dataset& d);
 
+    // reports
+    void openSelection(const QString& sql, const QDate& from, const QDate& to);
+
     // lookups
     bool seekLike(Dataset* target, const QString& table, const QString& column,
                   const QString& value);
     bool seekId(Dataset* target, const QString& table, const QString& key, int id);
     int maxOf(const QString& table, const QString& column);
-
-    // reports
-    Dataset* resolvePath(const QString& path) const;
 
     TDM2& m_dm2;
     QList<Dataset*> m_components;

@@ -1,8 +1,11 @@
 // The change log: one EventEdit row per created, changed, deleted or restored
-// agreement, payment order, tax invoice or task.
+// agreement, payment order, tax invoice or task, and per printed document.
 #include "data/Data1.h"
 
 #include "data/Data2.h"
+#include "platform/text/CodePage.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -27,6 +30,10 @@ TDM1::AuditSubject TDM1::auditSubject(const QString& tag) const
                 {{QStringLiteral("Score_Num"), false},
                  {QStringLiteral("Score_Date"), true},
                  {QStringLiteral("Cust_Name"), true}}};
+    if (tag == QLatin1String("score"))
+        return {QbAgreement,
+                QStringLiteral("ID_Agreement"),
+                {{QStringLiteral("Score_Num"), false}, {QStringLiteral("Score_Date"), true}}};
     if (tag == QLatin1String("agrpay"))
         return {QbPayment,
                 QStringLiteral("ID_AgrPay"),
@@ -91,7 +98,7 @@ QString TDM1::auditNote(const QString& tag, Dataset& d) const
     return parts.join(kSeparator);
 }
 
-void TDM1::WriteEventEdit(const QString& tag, int kind)
+void TDM1::WriteEventEdit(const QString& tag, int kind, const QString& noteTail)
 {
     const AuditSubject subject = auditSubject(tag);
     Dataset* d = subject.dataset;
@@ -115,7 +122,10 @@ void TDM1::WriteEventEdit(const QString& tag, int kind)
             // A long note is cut to its column: the log never fails the save it records.
             Field& note = log->FieldByName(QStringLiteral("Note"));
             const int size = note.Size() > 0 ? note.Size() : 200;
-            note.setAsString(auditNote(tag, *d).left(size));
+            QString text = auditNote(tag, *d);
+            if (!noteTail.isEmpty())
+                text += kSeparator + noteTail;
+            note.setAsString(text.left(size));
         }
         log->Post();
     } catch (...) {
@@ -130,4 +140,23 @@ void TDM1::writeSaveEvent(const QString& tag, const Dataset& d)
     if (d.State() != DatasetState::Insert && d.State() != DatasetState::Edit)
         return; // a deletion, logged by its BeforeDelete
     WriteEventEdit(tag, d.State() == DatasetState::Insert ? 1 : 2);
+}
+
+QString TDM1::PrintMark()
+{
+    // The Windows-1251 character 252, as the journal has always stored it.
+    return QString(CodePage::charFrom1251(252));
+}
+
+void TDM1::MarkAgreementPrinted(const QString& templateFile)
+{
+    Dataset* list = QbAgreement;
+    if (!list->Active() || list->IsEmpty())
+        return;
+    if (list->FieldByName(QStringLiteral("Flag")).AsString() != PrintMark()) {
+        list->Edit();
+        list->FieldByName(QStringLiteral("Flag")).setAsString(PrintMark());
+        list->Post();
+    }
+    WriteEventEdit(QStringLiteral("score"), 4, QFileInfo(templateFile).fileName());
 }

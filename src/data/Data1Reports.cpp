@@ -53,6 +53,45 @@ QVariant EmptyFieldValue(FieldType type)
     return QVariant();
 }
 
+// Both bounds are whole days: a date stored with a time still belongs to its day.
+void TDM1::OpenPeriodAgreements(const QDate& from, const QDate& to)
+{
+    openSelection(QStringList{QStringLiteral("Select *"), QStringLiteral("From Agreement"),
+                              QStringLiteral("Where Score_Date >= :DateFrom And Score_Date < "
+                                             ":DayAfter"),
+                              QStringLiteral("Order By Score_Date, Score_Num")}
+                      .join(u'\n'),
+                  from, to);
+}
+
+// A payment order linked to several agreements counts once: the links only
+// say that it is an agreement's payment.
+void TDM1::OpenTaxInvoiceRegister(const QDate& from, const QDate& to)
+{
+    openSelection(
+        QStringList{QStringLiteral("Select T.DatePrint, T.Number, T.Cust_Name, T.Cust_TypeUser, "
+                                   "T.Cust_Firm, T.Cust_People, Sum(P.Summ) As Summ"),
+                    QStringLiteral("From AgrTax T, AgrTaxLnk B, AgrPay P"),
+                    QStringLiteral("Where B.ID_AgrTax = T.ID_AgrTax And P.ID_AgrPay = B.ID_AgrPay"),
+                    QStringLiteral("And Exists (Select 1 From AgrPayLnk L Where L.ID_AgrPay = "
+                                   "B.ID_AgrPay)"),
+                    QStringLiteral("And T.DatePrint >= :DateFrom And T.DatePrint < :DayAfter"),
+                    QStringLiteral("Group By T.DatePrint, T.Number, T.Cust_Name, T.Cust_TypeUser, "
+                                   "T.Cust_Firm, T.Cust_People, P.ID_TypePayment"),
+                    QStringLiteral("Order By T.DatePrint, T.Number")}
+            .join(u'\n'),
+        from, to);
+}
+
+void TDM1::openSelection(const QString& sql, const QDate& from, const QDate& to)
+{
+    QbSelect->Close();
+    QbSelect->setCommandText(sql);
+    QbSelect->setParamValue(QStringLiteral("DateFrom"), from);
+    QbSelect->setParamValue(QStringLiteral("DayAfter"), to.addDays(1));
+    QbSelect->Open();
+}
+
 QList<QPair<QString, Dataset*>> TDM1::ReportDatasets() const
 {
     return {{QStringLiteral("fbAgreement"), QbAgreement},
@@ -85,7 +124,7 @@ QList<QPair<QString, Dataset*>> TDM1::ReportDatasets() const
 
 // "dm1." + component name (any letter case) names a dataset of this module,
 // "dm2." one of the reference module, "dm4." one of the catalogue module.
-Dataset* TDM1::resolvePath(const QString& path) const
+Dataset* TDM1::DatasetByPath(const QString& path) const
 {
     const QString lower = path.toLower();
     const qsizetype dot = lower.indexOf(u'.');
@@ -108,7 +147,7 @@ Dataset* TDM1::resolvePath(const QString& path) const
 
 bool TDM1::FilterData(const QString& path, const QString& filter)
 {
-    Dataset* d = resolvePath(path);
+    Dataset* d = DatasetByPath(path);
     if (!d || !isEngineKind(*d))
         return false;
     d->setFilter(filter);
@@ -118,13 +157,13 @@ bool TDM1::FilterData(const QString& path, const QString& filter)
 
 int TDM1::RecordCount(const QString& path)
 {
-    const Dataset* d = resolvePath(path);
+    const Dataset* d = DatasetByPath(path);
     return d ? d->RecordCount() : 0;
 }
 
 QVariant TDM1::DataMove(const QString& path, int mode)
 {
-    Dataset* d = resolvePath(path);
+    Dataset* d = DatasetByPath(path);
     if (!d)
         return false;
     switch (mode) {
@@ -152,7 +191,7 @@ QVariant TDM1::DataMove(const QString& path, int mode)
 
 QVariant TDM1::GetValue(const QString& path, const QString& fieldName)
 {
-    const Dataset* d = resolvePath(path);
+    const Dataset* d = DatasetByPath(path);
     const Field* field = d ? d->FindField(fieldName) : nullptr;
     if (!field || field->Index() < 0)
         return false;
@@ -162,7 +201,7 @@ QVariant TDM1::GetValue(const QString& path, const QString& fieldName)
 
 void TDM1::SetValue(const QString& path, const QString& fieldName, const QVariant& value)
 {
-    Dataset* d = resolvePath(path);
+    Dataset* d = DatasetByPath(path);
     Field* field = d ? d->FindField(fieldName) : nullptr;
     if (!field || field->Index() < 0)
         return;
@@ -173,6 +212,6 @@ void TDM1::SetValue(const QString& path, const QString& fieldName, const QVarian
 
 bool TDM1::LocateData(const QString& path, const QString& keys, const QVariant& values)
 {
-    Dataset* d = resolvePath(path);
+    Dataset* d = DatasetByPath(path);
     return d && d->Locate(keys, values, LocateOptions{true, false});
 }

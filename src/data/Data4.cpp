@@ -520,3 +520,12 @@ QList<Dataset*> TDM4::Components() const
 {
     return findChildren<Dataset*>(Qt::FindDirectChildrenOnly);
 }
+
+QList<QPair<QString, Dataset*>> TDM4::ReportDatasets() const
+{
+    return {{QStringLiteral("frxCostSrv"), TbCostSrv},
+            {QStringLiteral("frxCostLnk"), TbCostLnk},
+            {QStringLiteral("frxCostParam"), TbCostParam},
+            {QStringLiteral("frxCostValue"), TbCostValue},
+            {QStringLiteral("frxQuerySQL"), QuerySQL}};
+}

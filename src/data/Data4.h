@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
     void DeleteAgreementEstimate();
     // Every dataset of the module, for the report paths that name them.
     QList<Dataset*> Components() const;
+    // The report datasets of this module by their report names.
+    QList<QPair<QString, Dataset*>> ReportDatasets() const;
 
     // --- the price catalogue ---
     Dataset* TbService;     // collections, by date

@@ -134,10 +134,12 @@ void TMain::showEvent(QShowEvent* event)
 void TMain::FormShow()
 {
     setWindowTitle(QCoreApplication::applicationName() + u' ' + VersionText);
+    readReportsList();
     TDM1* dm1 = DM1();
     if (!dm1)
         return;
     bindDataModule();
+    bindReport();
     applyRights();
     locateSavedAgreement();
     applyAgreementColumns();

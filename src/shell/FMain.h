@@ -4,10 +4,14 @@
 #include "platform/ui/DbColumn.h"
 #include "shell/AgreementQuery.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QVariant>
+
+#include <memory>
 
 class DataSource;
 class DbGrid;
@@ -29,6 +33,13 @@ class QWidget;
 class Dataset;
 class IniFile;
 class QEvent;
+class QToolBar;
+class TfrxTarnLib;
+struct ReportsListItem;
+
+namespace report {
+class Report;
+}
 
 // Where a sort button sits over its grid's titles.
 struct SortButtonPlace
@@ -79,6 +90,53 @@ public:
     void ApplyGridFonts() override;
     // The width of the right panel, kept when the window changes size.
     int rightPanelWidth() const;
+
+    // --- shared routines ---
+    // The names of the administrative units a cadastral number's code
+    // denotes, kept in SeekArea..SeekPlace; returns the most specific one.
+    // With setVariables the report variables Name_Area, Name_Region,
+    // Name_Advice and Name_Place take them.
+    QString SeekIKN(const QString& IKN, bool SetVariables);
+    QString SeekArea, SeekRegion, SeekAdvice, SeekPlace;
+    // The value rounded to the decimals (a half goes to the even
+    // neighbour); as text with at least that many decimals after a comma.
+    static QVariant RoundAmount(const QVariant& Value, int Decimals, bool AsText);
+
+    // --- printing ---
+    // The window's one report: every document is printed through it.
+    report::Report* frxReport;
+    // Whether the next completed print marks the current agreement printed.
+    bool MarkPrinted = false;
+    // Mode 0 shows the template (or prepared pages), 1 opens it in the
+    // designer, 2 designs a new report.
+    void OpenReportTemplate(const QString& fileName, int mode);
+    // Publishes the settings, folders, selected agreements and the address
+    // names of the current plot as the report's script variables.
+    void SetReportVariables();
+    void SetReportVariable(const QString& name, const QVariant& value);
+    void frxReportAfterPrintReport();
+
+    void mOpenReportClick();
+    void mEditReportClick();
+    void N33Click();
+    void mPrintScoreClick();
+    void mPrintAgreementClick();
+    void mPrintCostClick();
+    void mPrintListObjectsClick();
+    void mPrintAktClick();
+    void mPrintTaxBlankClick();
+    void mPrintAllClick();
+    void mPrintClick(QAction* item);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+    QMenu* mPrint;
+    QAction *mOpenReport, *mEditReport, *N33;
+    QAction *mPrintScore, *mPrintAgreement, *mPrintCost, *mPrintListObjects, *mPrintAkt,
+        *mPrintTaxBlank, *mPrintAll;
+    QAction *SpeedButton1, *SpeedButton2; // the period report and the tax-invoice register
+    // The open dialog's filter of the two template commands (Qt's form).
+    static QString templateFileFilter();
 
     // --- handlers ---
     void FormShow();
@@ -157,6 +215,8 @@ private:
     void FormCreate();
     void buildWindow();
     void buildMenus();
+    void buildPrintMenu();
+    void buildPrintButtons(QToolBar* tools);
     QWidget* buildAgreementsPage();
     QWidget* buildQuickButtons();
     QWidget* buildFirmFilter();
@@ -180,6 +240,18 @@ private:
     void fillRegFirm();
     void selectExecutorFirm();
     void fillFilterLists();
+
+    // printing
+    void bindReport();
+    void readReportsList();
+    void addReportsListItem(const ReportsListItem& entry);
+    void printFixed(const QString& fileName, int copies, bool mark);
+    QString byCustomerKind(const QString& person, const QString& firm) const;
+    QString selectedAgreements();
+    QVariant percentFor(const QString& flagField, bool ticked, const QString& text) const;
+    bool askPeriod(QDate first, QDate last, QDate& from, QDate& to);
+    void showPeriodReport(const QString& fileName, const QDate& from, const QDate& to,
+                          bool withDates);
 
     // close
     bool FormClose();
@@ -206,6 +278,7 @@ private:
     void bindDataModule();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    std::shared_ptr<TfrxTarnLib> m_tarnLib;       // the report's function library
     QList<QPair<QWidget*, QCheckBox*>> m_tickers; // editor -> the check box it ticks
     QList<QWidget*> m_enterEditors;               // Enter refreshes the list
     QList<QToolButton*> m_quickButtons;

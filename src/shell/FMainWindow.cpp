@@ -126,6 +126,8 @@ void TMain::buildWindow()
     setCentralWidget(PageControl1);
     buildStatusBar();
     buildRightCommands();
+    buildPrintMenu();
+    buildPrintButtons(tools);
     showFilterPanels(true);
 }
 
@@ -142,21 +144,35 @@ void TMain::buildMenus()
 
 void TMain::buildRightCommands()
 {
-    static const char* const names[] = {"mPrint",           "sbPrintScore",
-                                        "sbPrintAgreement", "sbPrintListObjects",
-                                        "sbPrintAkt",       "N15",
-                                        "mScoreStat",       "N16",
-                                        "nScoreNew",        "nScoreEdit",
-                                        "nScoreDel",        "mScoreNew",
-                                        "mScoreEdit",       "mScoreDel",
-                                        "nCreatePayment",   "nPaymentNew",
-                                        "nPaymentEdit",     "nPaymentDel",
-                                        "mPaymentNew",      "mPaymentEdit",
-                                        "mPaymentDel",      "nCreateTaxblank",
-                                        "nTaxBlankNew",     "nTaxBlankEdit",
-                                        "nTaxBlankDel",     "mTaxBlankNew",
-                                        "mTaxBlankEdit",    "mTaxBlankDel",
-                                        "mSelect",          "mImport"};
+    static const char* const names[] = {"sbPrintScore",
+                                        "sbPrintAgreement",
+                                        "sbPrintListObjects",
+                                        "sbPrintAkt",
+                                        "N15",
+                                        "mScoreStat",
+                                        "N16",
+                                        "nScoreNew",
+                                        "nScoreEdit",
+                                        "nScoreDel",
+                                        "mScoreNew",
+                                        "mScoreEdit",
+                                        "mScoreDel",
+                                        "nCreatePayment",
+                                        "nPaymentNew",
+                                        "nPaymentEdit",
+                                        "nPaymentDel",
+                                        "mPaymentNew",
+                                        "mPaymentEdit",
+                                        "mPaymentDel",
+                                        "nCreateTaxblank",
+                                        "nTaxBlankNew",
+                                        "nTaxBlankEdit",
+                                        "nTaxBlankDel",
+                                        "mTaxBlankNew",
+                                        "mTaxBlankEdit",
+                                        "mTaxBlankDel",
+                                        "mSelect",
+                                        "mImport"};
     for (const char* name : names) {
         auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));

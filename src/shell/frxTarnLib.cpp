@@ -86,30 +86,6 @@ QDate dateOfDayCount(double days)
     return QDate(1899, 12, 30).addDays(qint64(std::trunc(days)));
 }
 
-// The dataset a path names, by the data module's own rule, among those
-// whose writes are guarded: the journal and catalogue modules' datasets and
-// the reference module's tables of users and rights.
-Dataset* datasetAtPath(const TDM1& dm1, const QString& path)
-{
-    const QString lower = path.toLower();
-    const qsizetype dot = lower.indexOf(u'.');
-    if (dot < 0)
-        return nullptr;
-    QList<Dataset*> components;
-    if (lower.startsWith(QLatin1String("dm1.")))
-        components = dm1.Components();
-    else if (lower.startsWith(QLatin1String("dm2.")))
-        components = {dm1.dm2().TbTypeRole, dm1.dm2().TbAccess, dm1.dm2().TbRole,
-                      dm1.dm2().TbRoleLnk};
-    else if (lower.startsWith(QLatin1String("dm4.")) && dm1.DM4Components)
-        components = dm1.DM4Components();
-    const QString name = lower.mid(dot + 1);
-    for (Dataset* dataset : std::as_const(components))
-        if (dataset && dataset->objectName().toLower() == name)
-            return dataset;
-    return nullptr;
-}
-
 // Whether the user may change the table a dataset writes: the journal's
 // tables follow the create-and-edit right of their page; users and rights
 // are never changed from a template (no form of the program changes them).
@@ -309,7 +285,7 @@ QVariant TfrxTarnLib::QuerySQL(const QString& text) const
 
 void TfrxTarnLib::SetValue(const QString& path, const QString& field, const QVariant& value) const
 {
-    const Dataset* dataset = datasetAtPath(*m_links.dm1, path);
+    const Dataset* dataset = m_links.dm1->DatasetByPath(path);
     if (dataset && !mayWrite(*m_links.dm1, *dataset))
         throw report::ReportError(
             QStringLiteral("SetValue: користувач не має права змінювати %1").arg(path));
