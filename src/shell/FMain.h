@@ -243,6 +243,7 @@ private:
 
     // printing
     void bindReport();
+    void openChosenTemplate(int mode);
     void readReportsList();
     void addReportsListItem(const ReportsListItem& entry);
     void printFixed(const QString& fileName, int copies, bool mark);

@@ -227,20 +227,22 @@ void TMain::OpenReportTemplate(const QString& fileName, int mode)
 
 void TMain::mOpenReportClick()
 {
-    MarkPrinted = false;
-    const QString file = Dialogs::current().openFileName(QStringLiteral("Відкрити"), ReportPath,
-                                                         templateFileFilter());
-    if (!file.isEmpty())
-        OpenReportTemplate(file, 0);
+    openChosenTemplate(0);
 }
 
 void TMain::mEditReportClick()
+{
+    openChosenTemplate(1);
+}
+
+// The two template commands ask for a file of the report folder first.
+void TMain::openChosenTemplate(int mode)
 {
     MarkPrinted = false;
     const QString file = Dialogs::current().openFileName(QStringLiteral("Відкрити"), ReportPath,
                                                          templateFileFilter());
     if (!file.isEmpty())
-        OpenReportTemplate(file, 1);
+        OpenReportTemplate(file, mode);
 }
 
 void TMain::N33Click()

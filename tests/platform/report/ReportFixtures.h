@@ -1,12 +1,57 @@
 #pragma once
 
 #include "platform/report/ListDataset.h"
+#include "platform/report/PreparedReport.h"
+#include "platform/report/PrintTarget.h"
 #include "platform/report/ReportTemplate.h"
+
+#include <QList>
+#include <QProcess>
+#include <QStringList>
 
 #include <memory>
 
 // Small builders of templates and datasets for the report tests.
 namespace fixtures {
+
+// Stands in for the printer and its dialog: answers the dialog and records
+// the texts of the pages it was sent.
+class FakePrinter : public report::PrintTarget
+{
+public:
+    bool accept = true;
+    bool fail = false;
+    int chosenCopies = 0; // 0: keep the preset
+    int presetCopies = 0;
+    QList<QStringList> printed;
+
+    bool choose(int& copies, QWidget*) override
+    {
+        presetCopies = copies;
+        if (chosenCopies > 0)
+            copies = chosenCopies;
+        return accept;
+    }
+    bool send(const report::PreparedReport& report, int copies) override
+    {
+        if (fail)
+            return false;
+        for (int page : report.outputOrder(copies))
+            printed << report.texts(page);
+        return true;
+    }
+};
+
+// The text of a PDF as pdftotext lays it out.
+inline QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 inline report::TextObject text(const QString& content, const QRectF& rect, const QString& name = {})
 {

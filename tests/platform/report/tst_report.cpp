@@ -23,34 +23,6 @@ using namespace fixtures;
 
 namespace {
 
-// Stands in for the printer and its dialog: answers the dialog and records
-// the texts of the pages it was sent.
-class FakePrinter : public PrintTarget
-{
-public:
-    bool accept = true;
-    bool fail = false;
-    int chosenCopies = 0; // 0: keep the preset
-    int presetCopies = 0;
-    QList<QStringList> printed;
-
-    bool choose(int& copies, QWidget*) override
-    {
-        presetCopies = copies;
-        if (chosenCopies > 0)
-            copies = chosenCopies;
-        return accept;
-    }
-    bool send(const PreparedReport& report, int copies) override
-    {
-        if (fail)
-            return false;
-        for (int page : report.outputOrder(copies))
-            printed << report.texts(page);
-        return true;
-    }
-};
-
 QStringList allTexts(const PreparedReport& prepared)
 {
     QStringList texts;
@@ -66,16 +38,6 @@ const TextObject& textNamed(const PreparedReport& prepared, const QString& conte
             if (const auto* text = std::get_if<TextObject>(&object); text && text->text == content)
                 return *text;
     qFatal("no text %s", qPrintable(content));
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 int pdfPages(const QString& path)

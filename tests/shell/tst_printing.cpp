@@ -1,0 +1,626 @@
+#include "MainWindowFixture.h"
+#include "platform/report/ReportFixtures.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "data/FSetup.h"
+#include "platform/report/DesignerWindow.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "shell/FSelectDate.h"
+#include "shell/ReportsList.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using fixtures::FakePrinter;
+
+namespace {
+
+const QString kNull;
+
+QVariant nullBool()
+{
+    return QVariant(QMetaType(QMetaType::Bool));
+}
+
+// Agreements of one executor firm, as the print commands see them.
+struct PrintJournal
+{
+    int firm = 0;
+    int person = 0;  // a person's agreement, VAT flag Null
+    int company = 0; // a firm's agreement, VAT flag off
+    int withVat = 0; // VAT flag on
+    int deleted = 0;
+    QDate december = QDate(2025, 12, 1);
+
+    int add(JournalFixture& f, const QString& number, int kind, const QVariant& vat, QDate date,
+            double sum, const QVariant& deletedFlag = QVariant(QMetaType(QMetaType::Int)))
+    {
+        return f.insert(
+            QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm, Cust_Name, "
+                           "Cust_TypeUser, fPDV, Sum_Full, fDelete) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                           "?)"),
+            {number, date, firm, QStringLiteral("Клієнт ") + number, kind, vat, sum, deletedFlag},
+            QStringLiteral("ID_Agreement"));
+    }
+
+    void seed(JournalFixture& f)
+    {
+        firm = f.addFirm(QStringLiteral("ТОВ Геодезист"));
+        person = add(f, QStringLiteral("12/25"), 1, nullBool(), december.addDays(4), 1250.50);
+        company = add(f, QStringLiteral("15/25"), 3, false, december.addDays(30), 800.0);
+        withVat = add(f, QStringLiteral("19/25"), 3, true, december.addDays(31), 100.0);
+        deleted = add(f, QStringLiteral("21/25"), 1, nullBool(), december.addDays(10), 50.0, 1);
+    }
+};
+
+// The main window over a seeded journal, with a stand-in printer and the
+// shipped templates in its report folder.
+class PrintWindow : public Window
+{
+public:
+    explicit PrintWindow(JournalFixture& fixture) : Window(fixture)
+    {
+        allFirms();
+        auto owned = std::make_unique<FakePrinter>();
+        printer = owned.get();
+        main->frxReport->setPrintTarget(std::move(owned));
+    }
+
+    void shipTemplate(const QString& name) const
+    {
+        QDir().mkpath(main->ReportPath);
+        const QString target = QDir(main->ReportPath).filePath(name);
+        QFile::remove(target);
+        QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name, target));
+    }
+
+    void goTo(int agreement) const
+    {
+        QVERIFY(list().Locate(QStringLiteral("ID_Agreement"), agreement));
+    }
+
+    QVariant variable(const QString& name) const
+    {
+        return main->frxReport->scriptVariables().value(name);
+    }
+
+    FakePrinter* printer = nullptr;
+};
+
+// The preview of the next report: printed from its toolbar or just closed.
+void expectPreview(DialogScript& dialogs, bool print, QStringList* texts = nullptr)
+{
+    dialogs->modal([print, texts](QDialog& shown) {
+        auto* preview = dynamic_cast<report::PreviewWindow*>(&shown);
+        if (!preview)
+            return int(QDialog::Rejected);
+        if (texts)
+            for (int page = 0; page < preview->pageCount(); ++page)
+                *texts << Main()->frxReport->preparedPages().texts(page);
+        if (print)
+            preview->printAction()->trigger();
+        return int(QDialog::Accepted);
+    });
+}
+
+// Answers the period dialog with two dates.
+void expectPeriod(DialogScript& dialogs, QDate from, QDate to, QDate* shownFrom = nullptr,
+                  QDate* shownTo = nullptr)
+{
+    dialogs->modal([=](QDialog& shown) {
+        auto& period = dynamic_cast<TSelectDate&>(shown);
+        if (shownFrom)
+            *shownFrom = period.MonthCalendar1->selectedDate();
+        if (shownTo)
+            *shownTo = period.MonthCalendar2->selectedDate();
+        period.MonthCalendar1->setSelectedDate(from);
+        period.MonthCalendar2->setSelectedDate(to);
+        period.SpeedButton1->click();
+        return period.result();
+    });
+}
+
+// Ctrl+click on grid rows, as the user picks several agreements.
+void selectRows(DbGrid* grid, const QList<int>& keys)
+{
+    const DatasetModel& model = *grid->datasetModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (!keys.contains(model.value(row, QStringLiteral("ID_Agreement")).toInt()))
+            continue;
+        const QRect cell = grid->visualRect(model.index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    }
+}
+
+QStringList menuCaptions(const QMenu* menu, qsizetype from)
+{
+    QStringList captions;
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = from; i < actions.size(); ++i)
+        captions << (actions[i]->isSeparator() ? QStringLiteral("|") : actions[i]->text());
+    return captions;
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void reportsListLines_data();
+    void reportsListLines();
+    void printMenuTakesTheList();
+    void listItemOpensItsTemplate();
+    void selectedAgreements();
+    void percentVariables_data();
+    void percentVariables();
+    void markSetOnceAuditedPerPrint();
+    void unmarkedAndUnprintedDocuments();
+    void invoiceToPdf();
+    void openTemplateModes();
+    void periodReport();
+    void taxInvoiceRegister();
+    void cancelledPeriodShowsNothing();
+};
+
+using Items = QList<ReportsListItem>;
+
+void TestPrinting::reportsListLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<Items>("items");
+    const ReportsListItem help{QStringLiteral("Довідка"), QStringLiteral("Довідка.fr3"),
+                               QStringLiteral("Ctrl+D")};
+    QTest::newRow("example") << QStringList{"caption=Довідка;document=Довідка.fr3;shortcut=Ctrl+D"}
+                             << Items{help};
+    QTest::newRow("blanks around pieces")
+        << QStringList{"  caption = Довідка ;  document= Довідка.fr3 ; shortcut =Ctrl+D  "}
+        << Items{help};
+    QTest::newRow("keys in any case")
+        << QStringList{"CAPTION=Довідка;Document=Довідка.fr3;ShortCut=Ctrl+D"} << Items{help};
+    QTest::newRow("separator") << QStringList{"caption=-"} << Items{{"-", "", ""}};
+    QTest::newRow("comment and empty lines")
+        << QStringList{"// all comment", "", "   ", "   // indented comment"} << Items{};
+    QTest::newRow("comment after the entry")
+        << QStringList{"caption=Акт;document=Акт.fr3 // the act"} << Items{{"Акт", "Акт.fr3", ""}};
+    QTest::newRow("quotes") << QStringList{"caption=\"Акт, 2 прим.\";document=\"a\"b\""}
+                            << Items{{"Акт, 2 прим.", "a\"b\"", ""}};
+    QTest::newRow("trailing quote only") << QStringList{"caption=Акт\""} << Items{{"Акт", "", ""}};
+    QTest::newRow("value keeps its equals signs")
+        << QStringList{"caption=a=b;document=x.fr3"} << Items{{"a=b", "x.fr3", ""}};
+    QTest::newRow("later key wins, others ignored")
+        << QStringList{"caption=A;caption=B;colour=red;nonsense;document=x.fr3"}
+        << Items{{"B", "x.fr3", ""}};
+    QTest::newRow("malformed line still adds an item") << QStringList{"just text"} << Items{{}};
+    QTest::newRow("two lines keep their order")
+        << QStringList{"caption=A;document=a.fr3", "caption=B;document=b.fr3"}
+        << Items{{"A", "a.fr3", ""}, {"B", "b.fr3", ""}};
+}
+
+void TestPrinting::reportsListLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(Items, items);
+    QCOMPARE(ReportsList::parse(lines), items);
+}
+
+void TestPrinting::printMenuTakesTheList()
+{
+    JournalFixture f;
+    f.writeWorkFile(QStringLiteral("reports.lst"),
+                    QStringLiteral("// the firm's own documents\r\n"
+                                   "caption=Довідка;document=Довідка.fr3;shortcut=Ctrl+D\r\n"
+                                   "caption=-\r\n"
+                                   "caption=Витяг;document=Витяг.fr3\r\n"));
+    PrintWindow w(f);
+    const QList<QAction*> actions = w->mPrint->actions();
+    const qsizetype fixed = actions.indexOf(w->mPrintAll) + 6; // three items between two separators
+    QCOMPARE(menuCaptions(w->mPrint, fixed), (QStringList{"Довідка", "|", "Витяг"}));
+    QCOMPARE(actions[fixed]->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+    QCOMPARE(actions[fixed]->statusTip(), QStringLiteral("Довідка.fr3"));
+    // The fixed items stand first, with their shortcuts.
+    QCOMPARE(actions.first()->text(), QStringLiteral("Відкрити шаблон"));
+    QCOMPARE(w->mPrintAll->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(w->mEditReport->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+}
+
+// A list item opens its template from the report folder or as a path; the
+// ending is compared without case, the file opened as written.
+void TestPrinting::listItemOpensItsTemplate()
+{
+    JournalFixture f;
+    f.writeWorkFile(QStringLiteral("reports.lst"),
+                    QStringLiteral("caption=Рахунок зі списку;document=Счёт.FR3\r\n"
+                                   "caption=Не шаблон;document=Счёт.fr3.bak\r\n"
+                                   "caption=Немає;document=Немає.fr3\r\n"));
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Счёт.fr3"));
+    QFile::rename(QDir(w->ReportPath).filePath(QStringLiteral("Счёт.fr3")),
+                  QDir(w->ReportPath).filePath(QStringLiteral("Счёт.FR3")));
+    const QList<QAction*> actions = w->mPrint->actions();
+    auto item = [&](const QString& caption) {
+        for (QAction* action : actions)
+            if (action->text() == caption)
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    DialogScript dialogs;
+    QStringList texts;
+    expectPreview(dialogs, false, &texts);
+    item(QStringLiteral("Рахунок зі списку"))->trigger();
+    QVERIFY(dialogs->finished());
+    QVERIFY2(texts.join(u' ').contains(QStringLiteral("РАХУНОК-ФАКТУРА")),
+             qPrintable(texts.join(u' ')));
+    QCOMPARE(w->frxReport->fileName(), QDir(w->ReportPath).filePath(QStringLiteral("Счёт.FR3")));
+
+    item(QStringLiteral("Не шаблон"))->trigger(); // nothing at all
+    QVERIFY(dialogs->shown().size() == 1);
+
+    dialogs->acknowledge();
+    item(QStringLiteral("Немає"))->trigger();
+    QCOMPARE(dialogs->shown().last().text,
+             QStringLiteral("Не знайдено файл з шаблоном документу - ") +
+                 QDir(w->ReportPath).filePath(QStringLiteral("Немає.fr3")));
+}
+
+void TestPrinting::selectedAgreements()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    {
+        PrintWindow w(f);
+        w.goTo(journal.person);
+        w->SetReportVariables();
+        QCOMPARE(w.variable(QStringLiteral("SelAgreements")).toString(),
+                 QString::number(journal.person));
+
+        selectRows(w->DBGridAgreement, {journal.person, journal.company, journal.withVat});
+        w->SetReportVariables();
+        const QStringList keys = {QString::number(journal.person), QString::number(journal.company),
+                                  QString::number(journal.withVat)};
+        QStringList selected =
+            w.variable(QStringLiteral("SelAgreements")).toString().split(QStringLiteral(", "));
+        QCOMPARE(selected.size(), 3);
+        // The list ends on the last of them in the grid's order.
+        QCOMPARE(QString::number(w.currentKey()), selected.last());
+        selected.sort();
+        QStringList expected = keys;
+        expected.sort();
+        QCOMPARE(selected, expected);
+    }
+    f.db->exec(QStringLiteral("DELETE FROM Agreement"));
+    PrintWindow empty(f);
+    empty->SetReportVariables();
+    QCOMPARE(empty.variable(QStringLiteral("SelAgreements")).toString(), QString());
+}
+
+void TestPrinting::percentVariables_data()
+{
+    QTest::addColumn<QString>("which"); // the agreement
+    QTest::addColumn<bool>("ticked");   // the settings' VAT box
+    QTest::addColumn<QVariant>("percent");
+    QTest::newRow("flag Null, box ticked") << "person" << true << QVariant(QStringLiteral("20"));
+    QTest::newRow("flag Null, box clear") << "person" << false << QVariant(0);
+    QTest::newRow("flag off, box ticked") << "company" << true << QVariant(0);
+    QTest::newRow("flag on, box clear") << "withVat" << false << QVariant(QStringLiteral("20"));
+}
+
+void TestPrinting::percentVariables()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, ticked);
+    QFETCH(QVariant, percent);
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    PrintWindow w(f);
+    TSetup& setup = Setup();
+    setup.LoadOrSave(1);
+    setup.edNDS->setCurrentText(QStringLiteral("20"));
+    setup.cbNDS->setChecked(ticked);
+    setup.LoadOrSave(2);
+    w.goTo(which == QLatin1String("person")    ? journal.person
+           : which == QLatin1String("company") ? journal.company
+                                               : journal.withVat);
+    w->SetReportVariables();
+    const QVariant value = w.variable(QStringLiteral("PercentNDS"));
+    QCOMPARE(value.toString(), percent.toString());
+    QCOMPARE(value.typeId() == QMetaType::QString, percent.typeId() == QMetaType::QString);
+    QCOMPARE(w.variable(QStringLiteral("StartPath")).toString(), w->StartPath);
+    QCOMPARE(w.variable(QStringLiteral("ReportPath")).toString(), w->ReportPath);
+}
+
+// Printing the same invoice twice marks the agreement once and logs both prints.
+void TestPrinting::markSetOnceAuditedPerPrint()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Счёт.fr3"));
+    w.goTo(journal.person);
+    const QString dateShown = w.list().FieldByName(QStringLiteral("Score_Date")).DisplayText();
+
+    DialogScript dialogs;
+    expectPreview(dialogs, false); // a preview alone marks nothing
+    w->mPrintScoreClick();
+    QCOMPARE(f.value(QStringLiteral("SELECT Flag FROM Agreement WHERE ID_Agreement = ?"),
+                     {journal.person})
+                 .toString(),
+             QString());
+    QCOMPARE(f.count(QStringLiteral("EventEdit WHERE ID_TypeEvent = 4")), 0);
+
+    expectPreview(dialogs, true);
+    w->mPrintScoreClick();
+    expectPreview(dialogs, true);
+    w->mPrintScoreClick();
+    QVERIFY(dialogs->finished());
+    QCOMPARE(w.printer->printed.size(), 2);
+
+    QCOMPARE(f.value(QStringLiteral("SELECT Flag FROM Agreement WHERE ID_Agreement = ?"),
+                     {journal.person})
+                 .toString(),
+             QStringLiteral("ь"));
+    const QString row =
+        QStringLiteral("score 4 %1 12/25 | %2 | Счёт.fr3").arg(journal.person).arg(dateShown);
+    QCOMPARE(f.events(), (QStringList{row, row})); // the mark itself is no change
+    QCOMPARE(w.currentKey(), journal.person);
+}
+
+// The tax invoice prints without the mark; "reports.lst" items keep the
+// previous command's choice; the act goes out in two copies, then one again.
+void TestPrinting::unmarkedAndUnprintedDocuments()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Налоговая накладная.fr3"));
+    w.shipTemplate(QStringLiteral("Акт сдачи выполненных работ для юридических лиц.fr3"));
+    w.goTo(journal.company);
+    DialogScript dialogs;
+    expectPreview(dialogs, true);
+    w->mPrintTaxBlankClick();
+    QVERIFY(!w->MarkPrinted);
+    QCOMPARE(w.printer->printed.size(), 1);
+    QCOMPARE(f.count(QStringLiteral("EventEdit")), 0);
+    QCOMPARE(f.value(QStringLiteral("SELECT Flag FROM Agreement WHERE ID_Agreement = ?"),
+                     {journal.company})
+                 .toString(),
+             QString());
+
+    int copiesShown = 0;
+    dialogs->modal([&](QDialog& shown) {
+        copiesShown = w->frxReport->copies();
+        auto& preview = dynamic_cast<report::PreviewWindow&>(shown);
+        preview.printAction()->trigger();
+        return int(QDialog::Accepted);
+    });
+    w->mPrintAktClick(); // a firm's act
+    QCOMPARE(copiesShown, 2);
+    QCOMPARE(w->frxReport->copies(), 1);
+    QCOMPARE(w.printer->presetCopies, 2);
+    QCOMPARE(QFileInfo(w->frxReport->fileName()).fileName(),
+             QStringLiteral("Акт сдачи выполненных работ для юридических лиц.fr3"));
+    QCOMPARE(f.count(QStringLiteral("EventEdit WHERE ID_TypeEvent = 4")), 1);
+
+    // A missing fixed template previews an empty report without a message.
+    expectPreview(dialogs, false);
+    w->mPrintListObjectsClick();
+    QVERIFY(dialogs->finished());
+    QVERIFY(w->frxReport->preparedPages().pages.empty() ||
+            w->frxReport->preparedPages().texts(0).isEmpty());
+}
+
+// What the user does to send an invoice: print it, export the preview to PDF.
+void TestPrinting::invoiceToPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Счёт.fr3"));
+    w.goTo(journal.person);
+    const QString pdf = QDir(f.startup.work.path()).filePath(QStringLiteral("рахунок 12-25"));
+    DialogScript dialogs;
+    dialogs->modal([&](QDialog& shown) {
+        dynamic_cast<report::PreviewWindow&>(shown).exportPdfAction()->trigger();
+        return int(QDialog::Accepted);
+    });
+    dialogs->saveFile(pdf);
+    w->mPrintScoreClick();
+    QVERIFY(dialogs->finished());
+    const QString content = fixtures::pdfText(pdf + QStringLiteral(".pdf"));
+    QVERIFY2(content.contains(QStringLiteral("12/25")), qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("Одна тисяча двісті п`ятдесят гривень 50 копійок")),
+             qPrintable(content));
+    QCOMPARE(f.count(QStringLiteral("EventEdit")), 0); // exported, not printed
+}
+
+void TestPrinting::openTemplateModes()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Счёт.fr3"));
+    const QString invoice = QDir(w->ReportPath).filePath(QStringLiteral("Счёт.fr3"));
+    DialogScript dialogs;
+
+    // The open command starts in the report folder with the template filter.
+    dialogs->openFile(invoice);
+    expectPreview(dialogs, false);
+    w->mOpenReportClick();
+    QVERIFY(dialogs->finished());
+    QVERIFY(!w->MarkPrinted);
+
+    // Prepared pages are saved and shown again as they were.
+    const QString prepared = QDir(w->ReportPath).filePath(QStringLiteral("готовий.fp3"));
+    w->frxReport->savePreparedPages(prepared);
+    const QStringList before = w->frxReport->preparedPages().texts(0);
+    QStringList texts;
+    expectPreview(dialogs, false, &texts);
+    w->OpenReportTemplate(prepared, 1); // the designer is not offered for prepared pages
+    QCOMPARE(texts, before);
+    QCOMPARE(w->frxReport->fileName(), prepared);
+
+    // Design an existing template, and a new one.
+    QString designed;
+    dialogs->openFile(invoice);
+    dialogs->modal([&](QDialog& shown) {
+        designed = dynamic_cast<report::DesignerWindow&>(shown).windowTitle();
+        return int(QDialog::Rejected);
+    });
+    w->mEditReportClick();
+    QVERIFY2(designed.contains(QStringLiteral("Счёт")), qPrintable(designed));
+    bool newDesigned = false;
+    dialogs->modal([&](QDialog& shown) {
+        newDesigned = dynamic_cast<report::DesignerWindow*>(&shown) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    w->N33Click();
+    QVERIFY(newDesigned);
+    QVERIFY(w->frxReport->reportTemplate().pages.size() <= 1);
+
+    // Cancelling the open dialog does nothing; an unknown type shows nothing.
+    dialogs->openFile(QString());
+    w->mOpenReportClick();
+    const QString other = QDir(w->ReportPath).filePath(QStringLiteral("notes.txt"));
+    TestSupport::writeFile(other, QByteArray("x"));
+    w->OpenReportTemplate(other, 0);
+    QVERIFY(dialogs->finished());
+    QCOMPARE(w.variable(QStringLiteral("ReportPath")).toString(), w->ReportPath);
+
+    // A missing file: the message, and the variables stay as they were.
+    w->SetReportVariable(QStringLiteral("ReportPath"), QStringLiteral("untouched"));
+    dialogs->acknowledge();
+    w->OpenReportTemplate(QStringLiteral("/nowhere/Счёт.fr3"), 0);
+    QCOMPARE(dialogs->shownTexts().last(),
+             QStringLiteral("Не знайдено файл з шаблоном документу - /nowhere/Счёт.fr3"));
+    QCOMPARE(w.variable(QStringLiteral("ReportPath")).toString(), QStringLiteral("untouched"));
+}
+
+// The period report lists every agreement of the period, deleted ones too,
+// and gives the template the period as two quoted dates.
+void TestPrinting::periodReport()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Отчёт за период.fr3"));
+    DialogScript dialogs;
+    QDate shownFrom, shownTo;
+    expectPeriod(dialogs, journal.december, QDate(2025, 12, 31), &shownFrom, &shownTo);
+    QStringList rows;
+    QString from, to;
+    dialogs->modal([&](QDialog&) {
+        Dataset& selection = *f.dm1->QbSelect;
+        for (selection.First(); !selection.Eof(); selection.Next())
+            rows << selection.FieldByName(QStringLiteral("Score_Num")).AsString();
+        from = w->frxReport->variable(QStringLiteral("DateFrom"));
+        to = w->frxReport->variable(QStringLiteral("DateTo"));
+        return int(QDialog::Accepted);
+    });
+    w->SpeedButton1Click();
+    QVERIFY(dialogs->finished());
+    const QDate today = QDate::currentDate();
+    QCOMPARE(shownFrom, QDate(today.year(), today.month(), 1));
+    QCOMPARE(shownTo, QDate(today.year(), today.month(), today.daysInMonth()));
+    // 19/25 is dated 1 January; 21/25 is deleted but listed.
+    QCOMPARE(rows, (QStringList{"12/25", "21/25", "15/25"}));
+    QCOMPARE(from, QStringLiteral("'01.12.2025'"));
+    QCOMPARE(to, QStringLiteral("'31.12.2025'"));
+    QVERIFY(!f.dm1->QbSelect->Active());
+}
+
+// One row per tax invoice and payment type; a payment order linked to two
+// agreements counts once.
+void TestPrinting::taxInvoiceRegister()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    auto payment = [&](double sum, int type, const QList<int>& agreements) {
+        const int id = f.insert(
+            QStringLiteral("INSERT INTO AgrPay (Number, Summ, ID_TypePayment) VALUES (?, ?, ?)"),
+            {QStringLiteral("п"), sum, type}, QStringLiteral("ID_AgrPay"));
+        for (int agreement : agreements)
+            f.db->exec(
+                QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
+                {id, agreement});
+        return id;
+    };
+    auto taxInvoice = [&](const QString& number, QDate printed, const QList<int>& payments) {
+        const int id = f.insert(
+            QStringLiteral("INSERT INTO AgrTax (Number, DatePrint, Cust_Name) VALUES (?, ?, ?)"),
+            {number, printed, QStringLiteral("Клієнт")}, QStringLiteral("ID_AgrTax"));
+        for (int pay : payments)
+            f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
+                       {id, pay});
+    };
+    const int cash = payment(100, 1, {journal.person, journal.company});
+    const int bank = payment(40, 2, {journal.person});
+    const int bank2 = payment(60, 2, {journal.company});
+    const int unlinked = payment(999, 2, {});
+    taxInvoice(QStringLiteral("7"), QDate(2025, 12, 15), {cash, bank, bank2, unlinked});
+    taxInvoice(QStringLiteral("8"), QDate(2026, 1, 2), {bank});
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Реестр налоговых накладных.fr3"));
+    w->PageControl1->setCurrentIndex(2);
+    QVERIFY(f.dm1->QbTaxBlank->Locate(QStringLiteral("Number"), QStringLiteral("7")));
+
+    DialogScript dialogs;
+    QDate shownFrom, shownTo;
+    expectPeriod(dialogs, QDate(2025, 12, 1), QDate(2025, 12, 31), &shownFrom, &shownTo);
+    QStringList rows;
+    QStringList texts;
+    dialogs->modal([&](QDialog&) {
+        Dataset& selection = *f.dm1->QbSelect;
+        for (selection.First(); !selection.Eof(); selection.Next())
+            rows << selection.FieldByName(QStringLiteral("Number")).AsString() + u' ' +
+                        QString::number(selection.FieldByName(QStringLiteral("Summ")).AsFloat());
+        for (int page = 0; page < int(w->frxReport->preparedPages().pages.size()); ++page)
+            texts << w->frxReport->preparedPages().texts(page);
+        return int(QDialog::Accepted);
+    });
+    w->SpeedButton2Click();
+    QVERIFY(dialogs->finished());
+    QCOMPARE(shownFrom, QDate(2025, 12, 1)); // the month of the current tax invoice
+    QCOMPARE(shownTo, QDate(2025, 12, 31));
+    rows.sort();
+    QCOMPARE(rows, (QStringList{"7 100", "7 100"}));
+    QVERIFY(!f.dm1->QbSelect->Active());
+    QVERIFY2(!texts.isEmpty(), "the register printed nothing");
+}
+
+void TestPrinting::cancelledPeriodShowsNothing()
+{
+    JournalFixture f;
+    PrintWindow w(f);
+    DialogScript dialogs;
+    dialogs->modal([](QDialog& shown) {
+        dynamic_cast<TSelectDate&>(shown).SpeedButton2->click();
+        return int(QDialog::Rejected);
+    });
+    w->SpeedButton1Click();
+    QVERIFY(dialogs->finished());
+    QCOMPARE(dialogs->shown().size(), 1);
+}
+
+VORN_DB_TEST_MAIN(TestPrinting)
+
+#include "tst_printing.moc"
