@@ -406,7 +406,7 @@ void TSetup::SpeedButton1Click()
 {
     const QString file =
         Dialogs::current().openFileName(QStringLiteral("Путь до шаблонів"), Edit1->text(),
-                                        QStringLiteral("Шаблони FastReport 3 (*.fr3)"));
+                                        QStringLiteral("Шаблони звітів (*.fr3)"));
     if (!file.isEmpty())
         Edit1->setText(folderOf(file));
 }
