@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git
           qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
           libsqlite3-dev libzip-dev libfreexl-dev pxlib-dev qtkeychain-qt6-dev
-          fonts-dejavu-core xvfb xauth)
+          fonts-dejavu-core qt6-translations-l10n xvfb xauth)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(postgresql poppler-utils)
 fi

@@ -4,7 +4,19 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt's own dialogs (files, printing, message buttons) speak the
+    // program's language; without the translation they stay in English.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+}
 
 Application::~Application()
 {
