@@ -171,6 +171,7 @@ private slots:
     void periodReport();
     void taxInvoiceRegister();
     void cancelledPeriodShowsNothing();
+    void printRightGuardsShortcuts();
 };
 
 using Items = QList<ReportsListItem>;
@@ -619,6 +620,24 @@ void TestPrinting::cancelledPeriodShowsNothing()
     w->SpeedButton1Click();
     QVERIFY(dialogs->finished());
     QCOMPARE(dialogs->shown().size(), 1);
+}
+
+// Without the print right neither the menu nor its items' shortcuts print.
+void TestPrinting::printRightGuardsShortcuts()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    f.keepRights({70});
+    PrintWindow w(f);
+    QVERIFY(!w->mPrint->menuAction()->isEnabled());
+    QVERIFY(!w->command(QStringLiteral("sbPrintScore"))->isEnabled());
+    QApplication::setActiveWindow(&*w);
+    QVERIFY(QTest::qWaitForWindowActive(&*w));
+    DialogScript dialogs; // any preview or file dialog would fail the script
+    QTest::keyClick(w->DBGridAgreement, Qt::Key_F2);
+    QTest::keyClick(w->DBGridAgreement, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(dialogs->shown().isEmpty());
 }
 
 VORN_DB_TEST_MAIN(TestPrinting)
