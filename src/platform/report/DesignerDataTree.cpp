@@ -107,7 +107,7 @@ void DesignerDataTree::reload()
 
 void DesignerDataTree::addDatasets()
 {
-    QTreeWidgetItem* top = heading(m_tree, QStringLiteral("Данные"));
+    QTreeWidgetItem* top = heading(m_tree, QStringLiteral("Дані"));
     for (const QString& name : m_report.datasetNames()) {
         const ReportDataset* dataset = m_report.dataset(name);
         QTreeWidgetItem* node = entry(top, name, QString(), QString());
@@ -121,13 +121,13 @@ void DesignerDataTree::addDatasets()
 
 void DesignerDataTree::addVariables()
 {
-    QTreeWidgetItem* top = heading(m_tree, QStringLiteral("Переменные"));
+    QTreeWidgetItem* top = heading(m_tree, QStringLiteral("Змінні"));
     for (const ReportVariable& variable : m_report.reportTemplate().variables)
         entry(top, variable.name, variable.name,
               QStringLiteral("%1 = %2").arg(variable.name, variable.expression));
     top->setExpanded(true);
 
-    QTreeWidgetItem* script = heading(m_tree, QStringLiteral("Переменные скрипта"));
+    QTreeWidgetItem* script = heading(m_tree, QStringLiteral("Змінні скрипту"));
     const ScriptVariables& variables = m_report.scriptVariables();
     QStringList names = variables.names();
     names.sort(Qt::CaseInsensitive);
@@ -136,21 +136,21 @@ void DesignerDataTree::addVariables()
         entry(script, name, name, type.isEmpty() ? name : QStringLiteral("%1: %2").arg(name, type));
     }
 
-    QTreeWidgetItem* system = heading(m_tree, QStringLiteral("Системные переменные"));
-    entry(system, systemNames::page, systemNames::page, QStringLiteral("Номер страницы"));
+    QTreeWidgetItem* system = heading(m_tree, QStringLiteral("Системні змінні"));
+    entry(system, systemNames::page, systemNames::page, QStringLiteral("Номер сторінки"));
     entry(system, systemNames::totalPages, systemNames::totalPages,
-          QStringLiteral("Число страниц"));
+          QStringLiteral("Кількість сторінок"));
     entry(system, systemNames::line, systemNames::line,
-          QStringLiteral("Номер строки в бэнде данных"));
-    entry(system, QStringLiteral("Date"), QStringLiteral("Date"), QStringLiteral("Текущая дата"));
+          QStringLiteral("Номер рядка в бенді даних"));
+    entry(system, QStringLiteral("Date"), QStringLiteral("Date"), QStringLiteral("Поточна дата"));
 }
 
 void DesignerDataTree::addFunctions()
 {
-    QTreeWidgetItem* top = heading(m_tree, QStringLiteral("Функции"));
+    QTreeWidgetItem* top = heading(m_tree, QStringLiteral("Функції"));
     QHash<QString, QTreeWidgetItem*> categories;
     const auto categoryItem = [&](const QString& category) {
-        const QString title = category.isEmpty() ? QStringLiteral("Прочие") : category;
+        const QString title = category.isEmpty() ? QStringLiteral("Інші") : category;
         QTreeWidgetItem*& item = categories[title];
         if (!item)
             item = entry(top, title, QString(), QString());

@@ -13,15 +13,15 @@ namespace report::designer {
 namespace {
 
 constexpr std::array<std::pair<BandKind, const char*>, 9> bandTitles{{
-    {BandKind::ReportTitle, "Заголовок отчёта"},
-    {BandKind::PageHeader, "Заголовок страницы"},
-    {BandKind::GroupHeader, "Заголовок группы"},
-    {BandKind::MasterData, "Данные 1 уровня"},
-    {BandKind::DetailData, "Данные 2 уровня"},
-    {BandKind::GroupFooter, "Подвал группы"},
-    {BandKind::Footer, "Подвал данных"},
-    {BandKind::Summary, "Подвал отчёта"},
-    {BandKind::PageFooter, "Подвал страницы"},
+    {BandKind::ReportTitle, "Заголовок звіту"},
+    {BandKind::PageHeader, "Верхній колонтитул"},
+    {BandKind::GroupHeader, "Заголовок групи"},
+    {BandKind::MasterData, "Дані 1-го рівня"},
+    {BandKind::DetailData, "Дані 2-го рівня"},
+    {BandKind::GroupFooter, "Підсумок групи"},
+    {BandKind::Footer, "Підсумок даних"},
+    {BandKind::Summary, "Підсумок звіту"},
+    {BandKind::PageFooter, "Нижній колонтитул"},
 }};
 
 void collectNames(const ReportTemplate& report, QSet<QString>& names)

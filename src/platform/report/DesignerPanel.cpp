@@ -64,10 +64,10 @@ QString objectTitle(const ReportObject& object)
     if (std::holds_alternative<TextObject>(object))
         return QStringLiteral("Текст");
     if (std::holds_alternative<LineObject>(object))
-        return QStringLiteral("Линия");
+        return QStringLiteral("Лінія");
     if (std::holds_alternative<RectangleObject>(object))
-        return QStringLiteral("Прямоугольник");
-    return QStringLiteral("Рисунок");
+        return QStringLiteral("Прямокутник");
+    return QStringLiteral("Зображення");
 }
 
 QString colorText(const QColor& color)
@@ -149,7 +149,7 @@ void DesignerPanel::showItem(int page, const QList<ItemRef>& selection)
     m_text = nullptr;
 
     if (selection.size() > 1)
-        addHeading(QStringLiteral("Выбрано: %1").arg(selection.size()));
+        addHeading(QStringLiteral("Вибрано: %1").arg(selection.size()));
     else if (m_ref.isObject())
         addObjectBase();
     else if (m_ref.isBand())
@@ -303,8 +303,8 @@ void DesignerPanel::addPage()
 {
     const ReportPage& current = page();
     const PageSettings& settings = current.settings;
-    addHeading(QStringLiteral("Страница"));
-    addLine(QStringLiteral("name"), QStringLiteral("Имя"), current.name,
+    addHeading(QStringLiteral("Сторінка"));
+    addLine(QStringLiteral("name"), QStringLiteral("Ім'я"), current.name,
             [this](const QString& name) {
                 page().name = name;
                 changed();
@@ -312,20 +312,20 @@ void DesignerPanel::addPage()
     auto* paper = new QLabel(
         QStringLiteral("%1 × %2 мм, %3\nполя: %4, %5, %6, %7")
             .arg(number(settings.width), number(settings.height),
-                 settings.landscape ? QStringLiteral("альбомная") : QStringLiteral("книжная"),
+                 settings.landscape ? QStringLiteral("альбомна") : QStringLiteral("книжкова"),
                  number(settings.leftMargin), number(settings.topMargin),
                  number(settings.rightMargin), number(settings.bottomMargin)),
         m_content);
     paper->setObjectName(QStringLiteral("paper"));
-    m_form->addRow(QStringLiteral("Бумага"), paper);
-    addButton(QStringLiteral("pageSetup"), QStringLiteral("Параметры страницы…"),
+    m_form->addRow(QStringLiteral("Папір"), paper);
+    addButton(QStringLiteral("pageSetup"), QStringLiteral("Параметри сторінки…"),
               [this] { emit pageSetupRequested(); });
 }
 
 void DesignerPanel::addBand()
 {
     const Band& current = band();
-    addHeading(QStringLiteral("Бэнд"));
+    addHeading(QStringLiteral("Бенд"));
     QStringList kinds;
     int kindIndex = 0;
     for (BandKind kind : designer::bandKinds()) {
@@ -336,24 +336,24 @@ void DesignerPanel::addBand()
     addChoice(QStringLiteral("kind"), QStringLiteral("Вид"), kinds, kindIndex, [this](int index) {
         changeBand([index](Band& band) { band.kind = designer::bandKinds()[std::size_t(index)]; });
     });
-    addLine(QStringLiteral("name"), QStringLiteral("Имя"), current.name,
+    addLine(QStringLiteral("name"), QStringLiteral("Ім'я"), current.name,
             [this](const QString& name) { changeBand([&](Band& band) { band.name = name; }); });
-    addNumber(QStringLiteral("height"), QStringLiteral("Высота"), current.height, 0,
+    addNumber(QStringLiteral("height"), QStringLiteral("Висота"), current.height, 0,
               [this](double height) { changeBand([&](Band& band) { band.height = height; }); });
     addEditableChoice(
-        QStringLiteral("dataset"), QStringLiteral("Набор данных"),
+        QStringLiteral("dataset"), QStringLiteral("Набір даних"),
         QStringList{QString()} + m_report.datasetNames(), current.dataset,
         [this](const QString& name) { changeBand([&](Band& band) { band.dataset = name; }); });
-    addExpressionLine(QStringLiteral("condition"), QStringLiteral("Условие"), current.condition,
+    addExpressionLine(QStringLiteral("condition"), QStringLiteral("Умова"), current.condition,
                       [this](const QString& condition) {
                           changeBand([&](Band& band) { band.condition = condition; });
                       });
-    addCheck(QStringLiteral("stretch"), QStringLiteral("Растягивать"), current.stretch,
+    addCheck(QStringLiteral("stretch"), QStringLiteral("Розтягувати"), current.stretch,
              [this](bool on) { changeBand([&](Band& band) { band.stretch = on; }); });
-    addCheck(QStringLiteral("startNewPage"), QStringLiteral("С новой страницы"),
+    addCheck(QStringLiteral("startNewPage"), QStringLiteral("З нової сторінки"),
              current.startNewPage,
              [this](bool on) { changeBand([&](Band& band) { band.startNewPage = on; }); });
-    addEditableChoice(QStringLiteral("onBeforePrint"), QStringLiteral("Перед печатью"),
+    addEditableChoice(QStringLiteral("onBeforePrint"), QStringLiteral("Перед друком"),
                       QStringList{QString()} + procedures(), current.onBeforePrint,
                       [this](const QString& name) {
                           changeBand([&](Band& band) { band.onBeforePrint = name; });
@@ -368,25 +368,25 @@ void DesignerPanel::addObjectBase()
     const double smallest = line ? -largest : 0; // a line may run up or left
     addHeading(objectTitle(current));
     addLine(
-        QStringLiteral("name"), QStringLiteral("Имя"), common.name,
+        QStringLiteral("name"), QStringLiteral("Ім'я"), common.name,
         [this](const QString& name) { changeBase([&](ObjectBase& item) { item.name = name; }); });
-    addNumber(QStringLiteral("left"), QStringLiteral("Слева"), common.rect.left(), -largest,
+    addNumber(QStringLiteral("left"), QStringLiteral("Ліворуч"), common.rect.left(), -largest,
               [this](double v) { changeBase([&](ObjectBase& item) { item.rect.moveLeft(v); }); });
-    addNumber(QStringLiteral("top"), QStringLiteral("Сверху"), common.rect.top(), -largest,
+    addNumber(QStringLiteral("top"), QStringLiteral("Зверху"), common.rect.top(), -largest,
               [this](double v) { changeBase([&](ObjectBase& item) { item.rect.moveTop(v); }); });
     addNumber(QStringLiteral("width"), QStringLiteral("Ширина"), common.rect.width(), smallest,
               [this](double v) { changeBase([&](ObjectBase& item) { item.rect.setWidth(v); }); });
-    addNumber(QStringLiteral("height"), QStringLiteral("Высота"), common.rect.height(), smallest,
+    addNumber(QStringLiteral("height"), QStringLiteral("Висота"), common.rect.height(), smallest,
               [this](double v) { changeBase([&](ObjectBase& item) { item.rect.setHeight(v); }); });
 
     std::visit([this](const auto& item) { addSpecific(item); }, current);
 
-    addChoice(QStringLiteral("stretch"), QStringLiteral("Растягивание"),
-              {QStringLiteral("Нет"), QStringLiteral("По тексту"), QStringLiteral("До низа бэнда")},
+    addChoice(QStringLiteral("stretch"), QStringLiteral("Розтягування"),
+              {QStringLiteral("Ні"), QStringLiteral("За текстом"), QStringLiteral("До низу бенда")},
               int(common.stretch), [this](int index) {
                   changeBase([&](ObjectBase& item) { item.stretch = StretchMode(index); });
               });
-    addEditableChoice(QStringLiteral("onBeforePrint"), QStringLiteral("Перед печатью"),
+    addEditableChoice(QStringLiteral("onBeforePrint"), QStringLiteral("Перед друком"),
                       QStringList{QString()} + procedures(), common.onBeforePrint,
                       [this](const QString& name) {
                           changeBase([&](ObjectBase& item) { item.onBeforePrint = name; });
@@ -403,7 +403,7 @@ void DesignerPanel::addSpecific(const TextObject& text)
         const QString content = m_text->toPlainText();
         change<TextObject>([&](TextObject& item) { item.text = content; });
     });
-    addButton(QStringLiteral("textEditor"), QStringLiteral("Редактор текста…"),
+    addButton(QStringLiteral("textEditor"), QStringLiteral("Редактор тексту…"),
               [this] { editText(); });
 
     addEditableChoice(QStringLiteral("format"), QStringLiteral("Формат"),
@@ -414,7 +414,7 @@ void DesignerPanel::addSpecific(const TextObject& text)
                               [&](TextObject& item) { item.displayFormat = format; });
                       });
     addCheck(
-        QStringLiteral("wordWrap"), QStringLiteral("Перенос слов"), text.wordWrap,
+        QStringLiteral("wordWrap"), QStringLiteral("Перенесення слів"), text.wordWrap,
         [this](bool on) { change<TextObject>([&](TextObject& item) { item.wordWrap = on; }); });
     QStringList families = QFontDatabase::families();
     if (!families.contains(text.font.family))
@@ -424,39 +424,39 @@ void DesignerPanel::addSpecific(const TextObject& text)
                           change<TextObject>([&](TextObject& item) { item.font.family = family; });
                       });
     addNumber(
-        QStringLiteral("fontSize"), QStringLiteral("Размер шрифта"), text.font.size, 1,
+        QStringLiteral("fontSize"), QStringLiteral("Розмір шрифту"), text.font.size, 1,
         [this](double size) {
             change<TextObject>([&](TextObject& item) { item.font.size = size; });
         },
         500);
-    addCheck(QStringLiteral("bold"), QStringLiteral("Жирный"), text.font.bold, [this](bool on) {
+    addCheck(QStringLiteral("bold"), QStringLiteral("Жирний"), text.font.bold, [this](bool on) {
         change<TextObject>([&](TextObject& item) { item.font.bold = on; });
     });
     addCheck(QStringLiteral("italic"), QStringLiteral("Курсив"), text.font.italic, [this](bool on) {
         change<TextObject>([&](TextObject& item) { item.font.italic = on; });
     });
-    addCheck(QStringLiteral("underline"), QStringLiteral("Подчёркнутый"), text.font.underline,
+    addCheck(QStringLiteral("underline"), QStringLiteral("Підкреслений"), text.font.underline,
              [this](bool on) {
                  change<TextObject>([&](TextObject& item) { item.font.underline = on; });
              });
-    addChoice(QStringLiteral("align"), QStringLiteral("Выравнивание"),
-              {QStringLiteral("Слева"), QStringLiteral("По центру"), QStringLiteral("Справа"),
-               QStringLiteral("По ширине")},
+    addChoice(QStringLiteral("align"), QStringLiteral("Вирівнювання"),
+              {QStringLiteral("Ліворуч"), QStringLiteral("По центру"), QStringLiteral("Праворуч"),
+               QStringLiteral("За шириною")},
               indexOf(horizontal, text.alignment), [this](int index) {
                   change<TextObject>([&](TextObject& item) {
                       item.alignment = (item.alignment & Qt::AlignVertical_Mask) |
                                        horizontal[std::size_t(index)];
                   });
               });
-    addChoice(QStringLiteral("valign"), QStringLiteral("По вертикали"),
-              {QStringLiteral("Сверху"), QStringLiteral("По центру"), QStringLiteral("Снизу")},
+    addChoice(QStringLiteral("valign"), QStringLiteral("По вертикалі"),
+              {QStringLiteral("Зверху"), QStringLiteral("По центру"), QStringLiteral("Знизу")},
               indexOf(vertical, text.alignment), [this](int index) {
                   change<TextObject>([&](TextObject& item) {
                       item.alignment = (item.alignment & Qt::AlignHorizontal_Mask) |
                                        vertical[std::size_t(index)];
                   });
               });
-    addColor(QStringLiteral("color"), QStringLiteral("Цвет текста"), text.color, false,
+    addColor(QStringLiteral("color"), QStringLiteral("Колір тексту"), text.color, false,
              [this](const QColor& color) {
                  change<TextObject>([&](TextObject& item) { item.color = color; });
              });
@@ -469,11 +469,11 @@ void DesignerPanel::addSpecific(const TextObject& text)
 
 void DesignerPanel::addSpecific(const LineObject& line)
 {
-    addNumber(QStringLiteral("lineWidth"), QStringLiteral("Толщина линии"), line.width, 0,
+    addNumber(QStringLiteral("lineWidth"), QStringLiteral("Товщина лінії"), line.width, 0,
               [this](double width) {
                   change<LineObject>([&](LineObject& item) { item.width = width; });
               });
-    addColor(QStringLiteral("color"), QStringLiteral("Цвет"), line.color, false,
+    addColor(QStringLiteral("color"), QStringLiteral("Колір"), line.color, false,
              [this](const QColor& color) {
                  change<LineObject>([&](LineObject& item) { item.color = color; });
              });
@@ -492,14 +492,14 @@ void DesignerPanel::addSpecific(const PictureObject& picture)
 {
     const QImage image = QImage::fromData(picture.data);
     auto* label = new QLabel(
-        image.isNull() ? QStringLiteral("нет")
-                       : QStringLiteral("%1 × %2 точек").arg(image.width()).arg(image.height()),
+        image.isNull() ? QStringLiteral("немає")
+                       : QStringLiteral("%1 × %2 пікс.").arg(image.width()).arg(image.height()),
         m_content);
     label->setObjectName(QStringLiteral("picture"));
-    m_form->addRow(QStringLiteral("Рисунок"), label);
-    addButton(QStringLiteral("loadPicture"), QStringLiteral("Загрузить рисунок…"),
+    m_form->addRow(QStringLiteral("Зображення"), label);
+    addButton(QStringLiteral("loadPicture"), QStringLiteral("Завантажити зображення…"),
               [this] { loadPicture(); });
-    addCheck(QStringLiteral("keepAspect"), QStringLiteral("Сохранять пропорции"),
+    addCheck(QStringLiteral("keepAspect"), QStringLiteral("Зберігати пропорції"),
              picture.keepAspect, [this](bool on) {
                  change<PictureObject>([&](PictureObject& item) { item.keepAspect = on; });
              });
@@ -517,8 +517,8 @@ void DesignerPanel::addFrame(const Frame& frame)
         {"frameRight", &Frame::right},
         {"frameBottom", &Frame::bottom},
     }};
-    const std::array<QString, 4> titles{QStringLiteral("слева"), QStringLiteral("сверху"),
-                                        QStringLiteral("справа"), QStringLiteral("снизу")};
+    const std::array<QString, 4> titles{QStringLiteral("ліворуч"), QStringLiteral("зверху"),
+                                        QStringLiteral("праворуч"), QStringLiteral("знизу")};
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const auto side = sides[i].second;
         auto* box = new QCheckBox(titles[i], row);
@@ -533,14 +533,14 @@ void DesignerPanel::addFrame(const Frame& frame)
         layout->addWidget(box, int(i) / 2, int(i) % 2);
     }
     m_form->addRow(QStringLiteral("Рамка"), row);
-    addNumber(QStringLiteral("frameWidth"), QStringLiteral("Толщина рамки"), frame.width, 0,
+    addNumber(QStringLiteral("frameWidth"), QStringLiteral("Товщина рамки"), frame.width, 0,
               [this](double width) {
                   if (Frame* target = frameOf(object())) {
                       target->width = width;
                       changed();
                   }
               });
-    addColor(QStringLiteral("frameColor"), QStringLiteral("Цвет рамки"), frame.color, false,
+    addColor(QStringLiteral("frameColor"), QStringLiteral("Колір рамки"), frame.color, false,
              [this](const QColor& color) {
                  if (Frame* target = frameOf(object())) {
                      target->color = color;
@@ -592,15 +592,15 @@ void DesignerPanel::loadPicture()
     const QString folder =
         m_report.fileName().isEmpty() ? QString() : QFileInfo(m_report.fileName()).absolutePath();
     const QString path =
-        Dialogs::current().openFileName(QStringLiteral("Загрузить рисунок"), folder,
-                                        QStringLiteral("Рисунки (*.png *.jpg *.jpeg)"));
+        Dialogs::current().openFileName(QStringLiteral("Завантажити зображення"), folder,
+                                        QStringLiteral("Зображення (*.png *.jpg *.jpeg)"));
     if (path.isEmpty())
         return;
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
-        Dialogs::current().error(QStringLiteral("Файл %1 не является рисунком").arg(path));
+        Dialogs::current().error(QStringLiteral("Файл %1 не є зображенням").arg(path));
         return;
     }
     // The picture is kept in the template, so the file may move or go.
@@ -609,7 +609,7 @@ void DesignerPanel::loadPicture()
         item.file.clear();
     });
     if (auto* label = qobject_cast<QLabel*>(editor(QStringLiteral("picture"))))
-        label->setText(QStringLiteral("%1 × %2 точек").arg(image.width()).arg(image.height()));
+        label->setText(QStringLiteral("%1 × %2 пікс.").arg(image.width()).arg(image.height()));
 }
 
 } // namespace report

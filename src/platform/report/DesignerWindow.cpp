@@ -29,7 +29,7 @@ namespace report {
 
 namespace {
 
-const QString templateFilter = QStringLiteral("Шаблон отчёта (*.fr3)");
+const QString templateFilter = QStringLiteral("Шаблон звіту (*.fr3)");
 const double zoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
 struct ToolEntry
@@ -39,16 +39,16 @@ struct ToolEntry
 };
 
 constexpr ToolEntry toolEntries[] = {
-    {DesignerTool::Select, "Выбор"},    {DesignerTool::Text, "Текст"},
-    {DesignerTool::Line, "Линия"},      {DesignerTool::Rectangle, "Прямоугольник"},
-    {DesignerTool::Picture, "Рисунок"},
+    {DesignerTool::Select, "Вибір"},       {DesignerTool::Text, "Текст"},
+    {DesignerTool::Line, "Лінія"},         {DesignerTool::Rectangle, "Прямокутник"},
+    {DesignerTool::Picture, "Зображення"},
 };
 
 ReportTemplate readTemplateFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Не удалось открыть файл %1").arg(path));
+        throw ReportError(QStringLiteral("Не вдалося відкрити файл %1").arg(path));
     return xml::readTemplate(file.readAll(), QFileInfo(path).absolutePath());
 }
 
@@ -121,28 +121,28 @@ void DesignerWindow::buildMenus()
         return action;
     };
     tools->addAction(
-        command(file, QStringLiteral("Новый"), QKeySequence::New, [this] { newReport(); }));
+        command(file, QStringLiteral("Новий"), QKeySequence::New, [this] { newReport(); }));
     tools->addAction(
-        command(file, QStringLiteral("Открыть…"), QKeySequence::Open, [this] { openReport(); }));
+        command(file, QStringLiteral("Відкрити…"), QKeySequence::Open, [this] { openReport(); }));
     tools->addAction(
-        command(file, QStringLiteral("Сохранить"), QKeySequence::Save, [this] { save(); }));
-    command(file, QStringLiteral("Сохранить как…"), QKeySequence::SaveAs, [this] { saveAs(); });
+        command(file, QStringLiteral("Зберегти"), QKeySequence::Save, [this] { save(); }));
+    command(file, QStringLiteral("Зберегти як…"), QKeySequence::SaveAs, [this] { saveAs(); });
     file->addSeparator();
-    QAction* setup = command(file, QStringLiteral("Параметры страницы…"), QKeySequence(),
+    QAction* setup = command(file, QStringLiteral("Параметри сторінки…"), QKeySequence(),
                              [this] { pageSetup(); });
-    QAction* show = command(file, QStringLiteral("Предварительный просмотр"),
+    QAction* show = command(file, QStringLiteral("Попередній перегляд"),
                             QKeySequence(Qt::CTRL | Qt::Key_P), [this] { preview(); });
     file->addSeparator();
-    command(file, QStringLiteral("Закрыть"), QKeySequence(), [this] { close(); });
+    command(file, QStringLiteral("Закрити"), QKeySequence(), [this] { close(); });
     tools->addSeparator();
 
     QMenu* insert = bar->addMenu(QStringLiteral("Вставка"));
-    QMenu* bands = insert->addMenu(QStringLiteral("Бэнд"));
+    QMenu* bands = insert->addMenu(QStringLiteral("Бенд"));
     for (BandKind kind : designer::bandKinds())
         m_bandActions[kind] = bands->addAction(designer::bandTitle(kind), this,
                                                [this, kind] { m_scene->addBand(kind); });
     auto* bandButton = new QToolButton(tools);
-    bandButton->setText(QStringLiteral("Бэнд"));
+    bandButton->setText(QStringLiteral("Бенд"));
     bandButton->setMenu(bands);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     tools->addWidget(bandButton);
@@ -159,8 +159,8 @@ void DesignerWindow::buildMenus()
     }
     m_tools.at(DesignerTool::Select)->setChecked(true);
 
-    QMenu* edit = bar->addMenu(QStringLiteral("Правка"));
-    m_delete = command(edit, QStringLiteral("Удалить"), QKeySequence::Delete,
+    QMenu* edit = bar->addMenu(QStringLiteral("Редагування"));
+    m_delete = command(edit, QStringLiteral("Видалити"), QKeySequence::Delete,
                        [this] { m_scene->deleteSelection(); });
     m_delete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tools->addAction(m_delete);
@@ -244,9 +244,9 @@ void DesignerWindow::markModified()
 
 void DesignerWindow::showTitle()
 {
-    const QString name = m_report.fileName().isEmpty() ? QStringLiteral("Новый отчёт")
+    const QString name = m_report.fileName().isEmpty() ? QStringLiteral("Новий звіт")
                                                        : QFileInfo(m_report.fileName()).fileName();
-    setWindowTitle(QStringLiteral("Дизайнер отчётов - %1[*]").arg(name));
+    setWindowTitle(QStringLiteral("Дизайнер звітів - %1[*]").arg(name));
     setWindowModified(m_modified);
 }
 
@@ -257,7 +257,7 @@ void DesignerWindow::showPages()
         m_pages->removeTab(0);
     const auto& pages = m_report.reportTemplate().pages;
     for (std::size_t i = 0; i < pages.size(); ++i)
-        m_pages->addTab(pages[i].name.isEmpty() ? QStringLiteral("Страница %1").arg(i + 1)
+        m_pages->addTab(pages[i].name.isEmpty() ? QStringLiteral("Сторінка %1").arg(i + 1)
                                                 : pages[i].name);
     m_pages->setCurrentIndex(m_scene->pageIndex());
     m_pages->setVisible(pages.size() > 1);
@@ -281,7 +281,7 @@ bool DesignerWindow::confirmDiscard()
 {
     if (!m_modified)
         return true;
-    switch (Dialogs::current().messageDlg(QStringLiteral("Сохранить изменения в отчёте?"),
+    switch (Dialogs::current().messageDlg(QStringLiteral("Зберегти зміни у звіті?"),
                                           MsgType::Confirmation, mbYesNoCancel)) {
     case mrYes:
         return save();
@@ -307,7 +307,7 @@ bool DesignerWindow::openReport()
 {
     if (!confirmDiscard())
         return false;
-    const QString path = Dialogs::current().openFileName(QStringLiteral("Открыть отчёт"),
+    const QString path = Dialogs::current().openFileName(QStringLiteral("Відкрити звіт"),
                                                          reportFolder(), templateFilter);
     if (path.isEmpty())
         return false;
@@ -332,7 +332,7 @@ bool DesignerWindow::save()
 
 bool DesignerWindow::saveAs()
 {
-    QString path = Dialogs::current().saveFileName(QStringLiteral("Сохранить отчёт как"),
+    QString path = Dialogs::current().saveFileName(QStringLiteral("Зберегти звіт як"),
                                                    reportFolder(), templateFilter);
     if (path.isEmpty())
         return false;

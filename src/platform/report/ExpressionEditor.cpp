@@ -17,7 +17,7 @@ ExpressionEditor::ExpressionEditor(const Report& report, Mode mode, const QStrin
     : QDialog(parent), m_mode(mode)
 {
     setObjectName(QStringLiteral("ExpressionEditor"));
-    setWindowTitle(mode == Mode::Text ? QStringLiteral("Текст") : QStringLiteral("Выражение"));
+    setWindowTitle(mode == Mode::Text ? QStringLiteral("Текст") : QStringLiteral("Вираз"));
     resize(760, 460);
 
     auto* layout = new QVBoxLayout(this);
@@ -30,7 +30,7 @@ ExpressionEditor::ExpressionEditor(const Report& report, Mode mode, const QStrin
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Скасувати"));
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &ExpressionEditor::accept);

@@ -36,7 +36,7 @@ constexpr std::array<Paper, 6> papers{{
     {"Legal", 215.9, 355.6},
 }};
 
-const QString customPaper = QStringLiteral("Другой");
+const QString customPaper = QStringLiteral("Інший");
 
 bool same(double a, double b)
 {
@@ -48,30 +48,30 @@ bool same(double a, double b)
 PageSetupDialog::PageSetupDialog(const PageSettings& settings, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PageSetupDialog"));
-    setWindowTitle(QStringLiteral("Параметры страницы"));
+    setWindowTitle(QStringLiteral("Параметри сторінки"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* paperBox = new QGroupBox(QStringLiteral("Бумага"), this);
+    auto* paperBox = new QGroupBox(QStringLiteral("Папір"), this);
     auto* paperForm = new QFormLayout(paperBox);
     m_paper = new QComboBox(paperBox);
     m_paper->setObjectName(QStringLiteral("paper"));
     for (const Paper& paper : papers)
         m_paper->addItem(QString::fromLatin1(paper.name));
     m_paper->addItem(customPaper);
-    paperForm->addRow(QStringLiteral("Размер"), m_paper);
+    paperForm->addRow(QStringLiteral("Розмір"), m_paper);
     m_width = millimetres(QStringLiteral("width"), settings.width, 10);
     m_height = millimetres(QStringLiteral("height"), settings.height, 10);
     paperForm->addRow(QStringLiteral("Ширина, мм"), m_width);
-    paperForm->addRow(QStringLiteral("Высота, мм"), m_height);
+    paperForm->addRow(QStringLiteral("Висота, мм"), m_height);
     auto* orientation = new QHBoxLayout;
-    m_portrait = new QRadioButton(QStringLiteral("Книжная"), paperBox);
+    m_portrait = new QRadioButton(QStringLiteral("Книжкова"), paperBox);
     m_portrait->setObjectName(QStringLiteral("portrait"));
-    m_landscape = new QRadioButton(QStringLiteral("Альбомная"), paperBox);
+    m_landscape = new QRadioButton(QStringLiteral("Альбомна"), paperBox);
     m_landscape->setObjectName(QStringLiteral("landscape"));
     (settings.landscape ? m_landscape : m_portrait)->setChecked(true);
     orientation->addWidget(m_portrait);
     orientation->addWidget(m_landscape);
-    paperForm->addRow(QStringLiteral("Ориентация"), orientation);
+    paperForm->addRow(QStringLiteral("Орієнтація"), orientation);
     layout->addWidget(paperBox);
 
     auto* marginBox = new QGroupBox(QStringLiteral("Поля, мм"), this);
@@ -80,14 +80,14 @@ PageSetupDialog::PageSetupDialog(const PageSettings& settings, QWidget* parent) 
     m_top = millimetres(QStringLiteral("topMargin"), settings.topMargin, 0);
     m_right = millimetres(QStringLiteral("rightMargin"), settings.rightMargin, 0);
     m_bottom = millimetres(QStringLiteral("bottomMargin"), settings.bottomMargin, 0);
-    marginForm->addRow(QStringLiteral("Левое"), m_left);
-    marginForm->addRow(QStringLiteral("Верхнее"), m_top);
-    marginForm->addRow(QStringLiteral("Правое"), m_right);
-    marginForm->addRow(QStringLiteral("Нижнее"), m_bottom);
+    marginForm->addRow(QStringLiteral("Ліве"), m_left);
+    marginForm->addRow(QStringLiteral("Верхнє"), m_top);
+    marginForm->addRow(QStringLiteral("Праве"), m_right);
+    marginForm->addRow(QStringLiteral("Нижнє"), m_bottom);
     layout->addWidget(marginBox);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Скасувати"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &PageSetupDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PageSetupDialog::reject);
@@ -118,7 +118,7 @@ void PageSetupDialog::paperChosen(int index)
     m_height->setValue(papers[std::size_t(index)].height);
 }
 
-// The list names the paper the sizes match, else "Другой".
+// The list names the paper the sizes match, else "Інший".
 void PageSetupDialog::showPaperName()
 {
     int index = int(papers.size());
@@ -145,7 +145,7 @@ void PageSetupDialog::accept()
 {
     const QRectF area = settings().printableArea();
     if (area.width() <= 0 || area.height() <= 0) {
-        Dialogs::current().error(QStringLiteral("Поля не оставляют места на листе"));
+        Dialogs::current().error(QStringLiteral("Поля не залишають місця на аркуші"));
         return;
     }
     QDialog::accept();

@@ -73,7 +73,7 @@ QString withSuffix(QString path, const QString& suffix)
 
 PreviewWindow::PreviewWindow(Report& report, QWidget* parent) : QDialog(parent), m_report(report)
 {
-    setWindowTitle(QStringLiteral("Просмотр"));
+    setWindowTitle(QStringLiteral("Попередній перегляд"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(900, 1000);
 
@@ -93,10 +93,10 @@ void PreviewWindow::buildToolBar()
 {
     auto* bar = new QToolBar(this);
     layout()->addWidget(bar);
-    m_print = bar->addAction(QStringLiteral("Печать"), this, &PreviewWindow::print);
+    m_print = bar->addAction(QStringLiteral("Друк"), this, &PreviewWindow::print);
     m_print->setShortcut(QKeySequence::Print);
-    m_exportPdf = bar->addAction(QStringLiteral("Экспорт в PDF"), this, &PreviewWindow::exportPdf);
-    m_save = bar->addAction(QStringLiteral("Сохранить"), this, &PreviewWindow::savePrepared);
+    m_exportPdf = bar->addAction(QStringLiteral("Експорт у PDF"), this, &PreviewWindow::exportPdf);
+    m_save = bar->addAction(QStringLiteral("Зберегти"), this, &PreviewWindow::savePrepared);
     m_save->setShortcut(QKeySequence::Save);
     bar->addSeparator();
     m_first = bar->addAction(QStringLiteral("|<"), this, [this] { showPage(0); });
@@ -116,7 +116,7 @@ void PreviewWindow::buildToolBar()
             [this](int index) { setZoom(m_zoomBox->itemData(index).toDouble()); });
     bar->addWidget(m_zoomBox);
     bar->addSeparator();
-    bar->addAction(QStringLiteral("Закрыть"), this, &QDialog::accept);
+    bar->addAction(QStringLiteral("Закрити"), this, &QDialog::accept);
 }
 
 int PreviewWindow::pageCount() const
@@ -145,7 +145,7 @@ void PreviewWindow::updateState()
 {
     const int count = pageCount();
     m_pageLabel->setText(
-        QStringLiteral(" Страница %1 из %2 ").arg(count ? m_page + 1 : 0).arg(count));
+        QStringLiteral(" Сторінка %1 з %2 ").arg(count ? m_page + 1 : 0).arg(count));
     m_first->setEnabled(m_page > 0);
     m_prior->setEnabled(m_page > 0);
     m_next->setEnabled(m_page + 1 < count);
@@ -161,7 +161,7 @@ void PreviewWindow::print()
 
 void PreviewWindow::exportPdf()
 {
-    const QString path = Dialogs::current().saveFileName(QStringLiteral("Экспорт в PDF"),
+    const QString path = Dialogs::current().saveFileName(QStringLiteral("Експорт у PDF"),
                                                          folderOf(m_report.fileName()),
                                                          QStringLiteral("Файл PDF (*.pdf)"));
     if (!path.isEmpty())
@@ -171,8 +171,8 @@ void PreviewWindow::exportPdf()
 void PreviewWindow::savePrepared()
 {
     const QString path = Dialogs::current().saveFileName(
-        QStringLiteral("Сохранить подготовленный отчёт"), folderOf(m_report.fileName()),
-        QStringLiteral("Подготовленный отчёт (*.fp3)"));
+        QStringLiteral("Зберегти підготовлений звіт"), folderOf(m_report.fileName()),
+        QStringLiteral("Документ звіту (*.fp3)"));
     if (!path.isEmpty())
         m_report.savePreparedPages(withSuffix(path, QStringLiteral("fp3")));
 }

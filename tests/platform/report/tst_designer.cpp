@@ -622,32 +622,32 @@ void TestDesigner::helperListsDatasetsVariablesAndFunctions()
     Designer designer;
     QTreeWidget* tree = designer.window->dataTree()->tree();
 
-    QCOMPARE(childTexts(treeItem(tree, {QStringLiteral("Данные")})),
+    QCOMPARE(childTexts(treeItem(tree, {QStringLiteral("Дані")})),
              (QStringList{QStringLiteral("Orders"), QStringLiteral("Items")}));
-    QCOMPARE(childTexts(treeItem(tree, {QStringLiteral("Данные"), QStringLiteral("Orders")})),
+    QCOMPARE(childTexts(treeItem(tree, {QStringLiteral("Дані"), QStringLiteral("Orders")})),
              (QStringList{QStringLiteral("Id"), QStringLiteral("Num"), QStringLiteral("City")}));
-    QCOMPARE(childTexts(treeItem(tree, {QStringLiteral("Переменные")})),
+    QCOMPARE(childTexts(treeItem(tree, {QStringLiteral("Змінні")})),
              QStringList{QStringLiteral("DateFrom")});
-    QVERIFY(childTexts(treeItem(tree, {QStringLiteral("Переменные скрипта")}))
+    QVERIFY(childTexts(treeItem(tree, {QStringLiteral("Змінні скрипту")}))
                 .contains(QStringLiteral("StartPath")));
-    QVERIFY(childTexts(treeItem(tree, {QStringLiteral("Системные переменные")}))
+    QVERIFY(childTexts(treeItem(tree, {QStringLiteral("Системні змінні")}))
                 .contains(QStringLiteral("Page#")));
 
     QTreeWidgetItem* twice = treeItem(
-        tree, {QStringLiteral("Функции"), QStringLiteral("Перевірка"), QStringLiteral("Twice")});
+        tree, {QStringLiteral("Функції"), QStringLiteral("Перевірка"), QStringLiteral("Twice")});
     QVERIFY(twice);
     tree->setCurrentItem(twice);
     QCOMPARE(designer.window->dataTree()->description()->text(),
              QStringLiteral("function Twice(Value: Extended): Extended // Подвоює число"));
     tree->setCurrentItem(
-        treeItem(tree, {QStringLiteral("Данные"), QStringLiteral("Items"), QStringLiteral("Sum")}));
+        treeItem(tree, {QStringLiteral("Дані"), QStringLiteral("Items"), QStringLiteral("Sum")}));
     QCOMPARE(designer.window->dataTree()->description()->text(), QStringLiteral("Items.\"Sum\""));
 
     // A double-click in the window's tree goes into the selected text.
     designer.select(cityText);
     auto* text = designer.editor<QPlainTextEdit>(QStringLiteral("text"));
     text->moveCursor(QTextCursor::End);
-    doubleClick(tree, treeItem(tree, {QStringLiteral("Переменные"), QStringLiteral("DateFrom")}));
+    doubleClick(tree, treeItem(tree, {QStringLiteral("Змінні"), QStringLiteral("DateFrom")}));
     QCOMPARE(textOf(designer.model(), cityText).text,
              QStringLiteral("[Orders.\"City\"][DateFrom]"));
 }
@@ -662,10 +662,10 @@ void TestDesigner::textEditorInsertsNamesAndChecksSyntax()
         QTreeWidget* tree = editor.dataTree()->tree();
         editor.editor()->clear();
         TestSupport::typeText(editor.editor(), QStringLiteral("№ "));
-        doubleClick(tree, treeItem(tree, {QStringLiteral("Данные"), QStringLiteral("Orders"),
+        doubleClick(tree, treeItem(tree, {QStringLiteral("Дані"), QStringLiteral("Orders"),
                                           QStringLiteral("Num")}));
         TestSupport::typeText(editor.editor(), QStringLiteral(", сума "));
-        tree->setCurrentItem(treeItem(tree, {QStringLiteral("Функции"), QStringLiteral("Перевірка"),
+        tree->setCurrentItem(treeItem(tree, {QStringLiteral("Функції"), QStringLiteral("Перевірка"),
                                              QStringLiteral("Twice")}));
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_Return);
@@ -753,7 +753,7 @@ void TestDesigner::pageSetupRefusesMarginsWithoutRoom()
     });
     dialogs->answer(mrOk);
     designer.window->pageSetup();
-    QCOMPARE(dialogs->shownTexts().last(), QStringLiteral("Поля не оставляют места на листе"));
+    QCOMPARE(dialogs->shownTexts().last(), QStringLiteral("Поля не залишають місця на аркуші"));
     QVERIFY(designer.model().pages[0].settings == PageSettings{});
     QVERIFY(!designer.window->isModified());
     QVERIFY(dialogs->finished());
@@ -767,7 +767,7 @@ void TestDesigner::newReportIsSavedAs()
     QVERIFY(designer.report.fileName().isEmpty());
     QCOMPARE(designer.model().pages.size(), std::size_t(1));
     QVERIFY(designer.model().pages[0].bands.empty());
-    QVERIFY(designer.window->windowTitle().contains(QStringLiteral("Новый отчёт")));
+    QVERIFY(designer.window->windowTitle().contains(QStringLiteral("Новий звіт")));
 
     designer.window->bandAction(BandKind::ReportTitle)->trigger();
     designer.window->bandAction(BandKind::MasterData)->trigger();
@@ -815,7 +815,7 @@ void TestDesigner::closingWithChanges()
     designer.window->close();
 
     QCOMPARE(!designer.window->isVisible(), closed);
-    QCOMPARE(dialogs->shownTexts().last(), QStringLiteral("Сохранить изменения в отчёте?"));
+    QCOMPARE(dialogs->shownTexts().last(), QStringLiteral("Зберегти зміни у звіті?"));
     QCOMPARE(TestSupport::readFile(designer.path) != before, fileChanged);
     QCOMPARE(designer.model().pages[0].bands[0].objects.size(), std::size_t(reportChanged ? 1 : 2));
     QVERIFY(dialogs->finished());
