@@ -153,6 +153,11 @@ Preparation::PageBands Preparation::arrange(const ReportPage& page)
 void Preparation::runPage(const ReportPage& page)
 {
     const PageBands bands = arrange(page);
+    if (page.resetPageNumbers) {
+        m_scope.page = 0;
+        if (m_result.pages.size() != m_numberingStarts.back())
+            m_numberingStarts.push_back(m_result.pages.size());
+    }
     m_page = &page;
     m_bands = &bands;
     startPage(bands.title);
@@ -447,13 +452,20 @@ QString Preparation::evaluateText(const TextObject& text)
     });
 }
 
+// Each run of pages gets its own count.
 void Preparation::fillTotalPages()
 {
-    const QString total = QString::number(m_result.pages.size());
-    for (PreparedPage& page : m_result.pages)
-        for (ReportObject& object : page.objects)
-            if (auto* text = std::get_if<TextObject>(&object))
-                text->text.replace(ReportScope::totalPagesMark(), total);
+    std::vector<PreparedPage>& pages = m_result.pages;
+    for (std::size_t run = 0; run < m_numberingStarts.size(); ++run) {
+        const std::size_t begin = m_numberingStarts[run];
+        const std::size_t end =
+            run + 1 < m_numberingStarts.size() ? m_numberingStarts[run + 1] : pages.size();
+        const QString total = QString::number(end - begin);
+        for (std::size_t page = begin; page < end; ++page)
+            for (ReportObject& object : pages[page].objects)
+                if (auto* text = std::get_if<TextObject>(&object))
+                    text->text.replace(ReportScope::totalPagesMark(), total);
+    }
 }
 
 } // namespace report

@@ -89,6 +89,8 @@ private:
     QHash<const Band*, script::Expression> m_conditions;
 
     PreparedReport m_result;
+    // Where each run of pages numbered on its own begins (Page#, TotalPages#).
+    std::vector<std::size_t> m_numberingStarts{0};
     const ReportPage* m_page = nullptr;
     const PageBands* m_bands = nullptr;
     double m_y = 0;             // where the next band goes

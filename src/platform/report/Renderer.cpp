@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 namespace report::render {
 
 namespace {
@@ -48,9 +50,22 @@ void draw(QPainter& painter, const TextObject& text)
     drawFrame(painter, text.rect, text.frame);
 }
 
+// A dash of 3 mm and a gap of 2 mm; Qt counts a dash pattern in pen widths.
+QPen linePen(const LineObject& line)
+{
+    QPen result = pen(line.width, line.color);
+    if (line.style == LineStyle::Dash) {
+        constexpr double dash = 3, gap = 2;
+        const double unit = std::max(line.width, 0.05);
+        result.setCapStyle(Qt::FlatCap);
+        result.setDashPattern({dash / unit, gap / unit});
+    }
+    return result;
+}
+
 void draw(QPainter& painter, const LineObject& line)
 {
-    painter.setPen(pen(line.width, line.color));
+    painter.setPen(linePen(line));
     painter.drawLine(line.rect.topLeft(), line.rect.bottomRight());
 }
 

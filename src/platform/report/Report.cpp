@@ -6,6 +6,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportScope.h"
 #include "platform/report/ReportXml.h"
+#include "platform/report/StandardFunctions.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
@@ -35,7 +36,10 @@ void writeWhole(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-Report::Report(QObject* parent) : QObject(parent) {}
+Report::Report(QObject* parent) : QObject(parent)
+{
+    addStandardFunctions(m_functions);
+}
 
 Report::~Report() = default;
 

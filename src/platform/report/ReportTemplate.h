@@ -69,11 +69,18 @@ struct TextObject : ObjectBase
     Frame frame;
 };
 
+enum class LineStyle
+{
+    Solid,
+    Dash, // dashes of a fixed length in millimetres, whatever the width
+};
+
 // A straight line from the rectangle's top-left to its bottom-right corner.
 struct LineObject : ObjectBase
 {
     double width = 0.2; // mm
     QColor color = Qt::black;
+    LineStyle style = LineStyle::Solid;
 };
 
 struct RectangleObject : ObjectBase
@@ -155,6 +162,9 @@ struct ReportPage
 {
     QString name;
     PageSettings settings;
+    // Page# and TotalPages# count from this page on (one document of a set)
+    // instead of across the whole report.
+    bool resetPageNumbers = false;
     std::vector<Band> bands;
 };
 

@@ -24,6 +24,11 @@ constexpr std::array<std::pair<StretchMode, const char*>, 3> stretchNames{{
     {StretchMode::MaxHeight, "max"},
 }};
 
+constexpr std::array<std::pair<LineStyle, const char*>, 2> lineStyleNames{{
+    {LineStyle::Solid, "solid"},
+    {LineStyle::Dash, "dash"},
+}};
+
 constexpr std::array<std::pair<Qt::AlignmentFlag, const char*>, 4> horizontalNames{{
     {Qt::AlignLeft, "left"},
     {Qt::AlignHCenter, "center"},
@@ -131,6 +136,8 @@ public:
         m_xml.writeAttribute(QStringLiteral("topMargin"), number(settings.topMargin));
         m_xml.writeAttribute(QStringLiteral("rightMargin"), number(settings.rightMargin));
         m_xml.writeAttribute(QStringLiteral("bottomMargin"), number(settings.bottomMargin));
+        if (page.resetPageNumbers)
+            m_xml.writeAttribute(QStringLiteral("resetPageNumbers"), boolean(true));
         for (const Band& band : page.bands)
             this->band(band);
         m_xml.writeEndElement();
@@ -237,6 +244,8 @@ private:
         common(line);
         m_xml.writeAttribute(QStringLiteral("lineWidth"), number(line.width));
         color(QStringLiteral("color"), line.color, Qt::black);
+        if (line.style != LineStyle::Solid)
+            m_xml.writeAttribute(QStringLiteral("style"), nameOf(lineStyleNames, line.style));
         m_xml.writeEndElement();
     }
 
@@ -478,6 +487,7 @@ private:
         if (settings.leftMargin < 0 || settings.topMargin < 0 || settings.rightMargin < 0 ||
             settings.bottomMargin < 0 || area.width() <= 0 || area.height() <= 0)
             m_in.fail(QStringLiteral("Поля не оставляют места на листе"));
+        page.resetPageNumbers = m_in.flag(QStringLiteral("resetPageNumbers"), false);
         while (m_in.nextElement()) {
             if (m_in.name() != QLatin1String("Band"))
                 m_in.unexpected();
@@ -554,6 +564,7 @@ private:
         common(line);
         line.width = m_in.number(QStringLiteral("lineWidth"), line.width);
         line.color = m_in.color(QStringLiteral("color"), line.color);
+        line.style = m_in.choice(QStringLiteral("style"), lineStyleNames, LineStyle::Solid);
         m_in.skipElement();
         return line;
     }

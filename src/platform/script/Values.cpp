@@ -347,6 +347,24 @@ QVariant toLogical(const QVariant& value)
     return value.toBool();
 }
 
+QDateTime toDateTime(const QVariant& value)
+{
+    switch (kindOf(value)) {
+    case Kind::Null:
+        return {};
+    case Kind::Date:
+        return value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+                                                  : value.toDateTime();
+    case Kind::String:
+        return QDateTime(stringToDate(value.toString().trimmed()).toDate(), QTime(0, 0));
+    case Kind::Integer:
+    case Kind::Float:
+        return fromDayCount(value.toDouble(), false).toDateTime();
+    default:
+        badOperand(value);
+    }
+}
+
 QString toText(const QVariant& value)
 {
     switch (kindOf(value)) {

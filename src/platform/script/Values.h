@@ -2,6 +2,7 @@
 
 #include "platform/script/Ast.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -43,6 +44,9 @@ bool compare(Operator op, const QVariant& left, const QVariant& right,
              Qt::CaseSensitivity caseSensitivity);
 // Null, or a boolean; anything else is a type error.
 QVariant toLogical(const QVariant& value);
+// The moment a value stands for: dates as they are, numbers as day counts,
+// texts in the workstation's date format; Null gives an invalid moment.
+QDateTime toDateTime(const QVariant& value);
 // The text a value shows: numbers and dates in the workstation's format.
 QString toText(const QVariant& value);
 

@@ -44,6 +44,15 @@ QString dateToStr(const QDate& date,
 QString dateTimeToStr(const QDateTime& value,
                       const WorkstationLocale& locale = WorkstationLocale::current());
 
+// Formats by a pattern such as "dd.mm.yyyy hh:nn" (letters in any case):
+// d dd (day), ddd dddd (week day name), ddddd (short date), dddddd (long
+// date), m mm (month; minutes right after an hour), mmm mmmm (month name,
+// the genitive form after a day), yy yyyy, h hh, n nn, s ss, z zzz, t (h:mm),
+// tt (h:mm:ss), c (date and time), am/pm and a/p (12-hour clock), '/' the
+// date separator, quoted text literally, any other character as it is.
+QString formatDateTime(const QString& pattern, const QDateTime& value,
+                       const WorkstationLocale& locale = WorkstationLocale::current());
+
 // Exact texts of the conversion errors.
 QString floatErrorText(const QString& text);
 QString intErrorText(const QString& text);

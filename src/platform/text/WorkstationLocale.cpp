@@ -40,6 +40,7 @@ WorkstationLocale WorkstationLocale::fromSystem()
     locale.thousandSeparator =
         system.groupSeparator().isEmpty() ? QChar(0x00A0) : system.groupSeparator().at(0);
     locale.shortDateFormat = normalisedDateFormat(system, locale.dateSeparator);
+    locale.language = system.name();
     return locale;
 }
 

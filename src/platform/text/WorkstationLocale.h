@@ -12,6 +12,7 @@ struct WorkstationLocale
     QChar thousandSeparator = QChar(0x00A0);
     QChar dateSeparator = QLatin1Char('.');
     QString shortDateFormat = QStringLiteral("dd.MM.yyyy"); // Qt date pattern
+    QString language = QStringLiteral("uk_UA");             // names of months and week days
 
     // Conventions of the system locale the program runs under.
     static WorkstationLocale fromSystem();

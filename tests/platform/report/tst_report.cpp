@@ -8,7 +8,10 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportXml.h"
+#include "platform/report/StandardFunctions.h"
 #include "platform/report/TextLayout.h"
+#include "platform/script/Values.h"
+#include "platform/text/WorkstationLocale.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -40,6 +43,18 @@ const TextObject& textNamed(const PreparedReport& prepared, const QString& conte
     qFatal("no text %s", qPrintable(content));
 }
 
+// The page drawn at 10 pixels a millimetre on white.
+QImage drawn(const PreparedPage& page)
+{
+    QImage image((page.paperSize * 10).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(10, 10);
+    render::drawPage(painter, page);
+    painter.end();
+    return image;
+}
+
 int pdfPages(const QString& path)
 {
     return int(pdfText(path).count(QLatin1Char('\f')));
@@ -68,6 +83,7 @@ ReportTemplate richTemplate()
     line.rect = QRectF(0, 5, 190, 0);
     line.width = 0.3;
     line.stretch = StretchMode::MaxHeight;
+    line.style = LineStyle::Dash;
 
     RectangleObject box;
     box.rect = QRectF(10, 0, 20, 8);
@@ -96,6 +112,7 @@ ReportTemplate richTemplate()
 
     ReportTemplate result =
         onePage({title, group, textBand(BandKind::MasterData, QStringLiteral("x"), "Orders")});
+    result.pages[0].resetPageNumbers = true;
     PageSettings& settings = result.pages[0].settings;
     settings.landscape = true;
     settings.leftMargin = 15;
@@ -138,12 +155,15 @@ private slots:
     void datasetPositionIsRestored();
     void errorsNameTheObject_data();
     void errorsNameTheObject();
+    void pageNumbersPerDocument_data();
+    void pageNumbersPerDocument();
 
     // ---- prepared pages and output ----
     void preparedPagesRoundTrip();
     void copiesRepeatThePagesInOrder();
     void pdfExportReadsBack();
     void rendererDrawsEveryObject();
+    void dashedLinesLeaveGaps();
     void afterPrintOnlyAfterARealPrint();
     void previewPagesThroughAndExports();
 
@@ -153,6 +173,13 @@ private slots:
     void functionCallsConvertArguments();
     void badDeclarationsAreRefused_data();
     void badDeclarationsAreRefused();
+
+    // ---- standard functions ----
+    void standardFunctions_data();
+    void standardFunctions();
+    void standardFunctionErrors_data();
+    void standardFunctionErrors();
+    void standardFunctionsInScriptsAndTexts();
 
 private:
     TestSupport::TempFolder m_folder;
@@ -170,6 +197,8 @@ void TestReport::templateRoundTripKeepsEveryProperty()
     const ReportPage& page = read.pages.at(0);
     QCOMPARE(page.name, QStringLiteral("Page1"));
     QVERIFY(page.settings == original.pages[0].settings);
+    QVERIFY(page.resetPageNumbers);
+    QVERIFY(first.contains("resetPageNumbers=\"true\""));
     QCOMPARE(page.bands.size(), std::size_t(3));
     const Band& title = page.bands[0];
     QCOMPARE(title.kind, BandKind::ReportTitle);
@@ -192,6 +221,8 @@ void TestReport::templateRoundTripKeepsEveryProperty()
     QVERIFY(memo.frame == expected.frame);
     QCOMPARE(memo.onBeforePrint, expected.onBeforePrint);
     QCOMPARE(std::get<LineObject>(title.objects.at(1)).stretch, StretchMode::MaxHeight);
+    QCOMPARE(std::get<LineObject>(title.objects.at(1)).style, LineStyle::Dash);
+    QVERIFY(first.contains("style=\"dash\""));
     const auto& box = std::get<RectangleObject>(title.objects.at(2));
     QVERIFY(!box.frame.top && box.frame.left && box.frame.bottom);
     QCOMPARE(box.fill, QColor(Qt::yellow));
@@ -258,6 +289,13 @@ void TestReport::malformedTemplatesAreRefused_data()
     QTest::newRow("bad stretch") << QByteArray("<Report version=\"1\"><Page><Band kind=\"Summary\">"
                                                "<Text stretch=\"more\"/></Band></Page></Report>")
                                  << "more";
+    QTest::newRow("unknown line style")
+        << QByteArray("<Report version=\"1\"><Page><Band kind=\"Summary\">"
+                      "<Line style=\"dotted\"/></Band></Page></Report>")
+        << "dotted";
+    QTest::newRow("page numbering not a flag")
+        << QByteArray("<Report version=\"1\"><Page resetPageNumbers=\"yes\"/></Report>")
+        << "resetPageNumbers";
     QTest::newRow("margins fill the paper")
         << QByteArray("<Report version=\"1\"><Page width=\"100\" leftMargin=\"60\" "
                       "rightMargin=\"40\"/></Report>")
@@ -688,6 +726,63 @@ void TestReport::errorsNameTheObject()
     QVERIFY(report.preparedPages().isEmpty());
 }
 
+// A set of three documents (contract, invoice, act) of 2, 1 and 2 sheets,
+// each Page element with its own page footer.
+void TestReport::pageNumbersPerDocument_data()
+{
+    QTest::addColumn<QStringList>("resetting"); // the documents that count from 1
+    QTest::addColumn<QStringList>("footers");
+    QTest::newRow("across the set by default")
+        << QStringList{} << QStringList{"1 з 5", "2 з 5", "3 з 5", "4 з 5", "5 з 5"};
+    QTest::newRow("the first document alone changes nothing")
+        << QStringList{"Договір"} << QStringList{"1 з 5", "2 з 5", "3 з 5", "4 з 5", "5 з 5"};
+    QTest::newRow("each document") << QStringList{"Договір", "Рахунок", "Акт"}
+                                   << QStringList{"1 з 2", "2 з 2", "1 з 1", "1 з 2", "2 з 2"};
+    QTest::newRow("invoice and act counted together")
+        << QStringList{"Рахунок"} << QStringList{"1 з 2", "2 з 2", "1 з 3", "2 з 3", "3 з 3"};
+}
+
+void TestReport::pageNumbersPerDocument()
+{
+    QFETCH(QStringList, resetting);
+    QFETCH(QStringList, footers);
+    const Band footer = textBand(BandKind::PageFooter, QStringLiteral("[Page#] з [TotalPages#]"));
+    const Band rows = textBand(BandKind::MasterData, QStringLiteral("[Rows.N]/[Page#]"),
+                               QStringLiteral("Rows"), 100);
+    ReportTemplate set;
+    for (const auto& [name, body] :
+         {std::pair{"Договір", rows},
+          std::pair{"Рахунок", textBand(BandKind::ReportTitle, QStringLiteral("Рахунок"))},
+          std::pair{"Акт", rows}}) {
+        ReportPage page = onePage({body, footer}).pages[0];
+        page.name = QString::fromUtf8(name);
+        page.resetPageNumbers = resetting.contains(page.name);
+        set.pages.push_back(page);
+    }
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 3)); // two rows a sheet
+    report.setTemplate(set);
+    report.prepare();
+
+    const auto footersOf = [](const PreparedReport& prepared) {
+        QStringList result;
+        for (int page = 0; page < int(prepared.pages.size()); ++page)
+            result << prepared.texts(page).last();
+        return result;
+    };
+    QCOMPARE(footersOf(report.preparedPages()), footers);
+    // A row moved to the next sheet reads that sheet's number.
+    QCOMPARE(report.preparedPages().texts(4).first(),
+             QStringLiteral("3/%1").arg(footers[4].left(1)));
+
+    // Prepared pages keep the numbers as printed.
+    const QString path = m_folder.file(QStringLiteral("комплект.fp3"));
+    report.savePreparedPages(path);
+    Report shown;
+    shown.loadPreparedPages(path);
+    QCOMPARE(footersOf(shown.preparedPages()), footers);
+}
+
 // ---- prepared pages and output ----
 
 void TestReport::preparedPagesRoundTrip()
@@ -717,6 +812,7 @@ void TestReport::preparedPagesRoundTrip()
     QCOMPARE(pages.texts(1), report.preparedPages().texts(1));
     QCOMPARE(pages.texts(0).last(), QStringLiteral("Рядок 17 з 2"));
     QVERIFY(std::holds_alternative<PictureObject>(pages.pages[0].objects[2]));
+    QCOMPARE(std::get<LineObject>(pages.pages[0].objects[0]).style, LineStyle::Dash);
 
     QVERIFY_THROWS_EXCEPTION(ReportError,
                              shown.loadPreparedPages(m_folder.file(QStringLiteral("no.fp3"))));
@@ -797,12 +893,7 @@ void TestReport::rendererDrawsEveryObject()
     label.color = Qt::black;
     page.objects = {box, line, picture, label};
 
-    QImage image(500, 400, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(10, 10);
-    render::drawPage(painter, page);
-    painter.end();
+    const QImage image = drawn(page);
 
     auto at = [&](double x, double y) { return image.pixelColor(int(x * 10), int(y * 10)); };
     QCOMPARE(at(7, 7), QColor(Qt::yellow));
@@ -817,6 +908,47 @@ void TestReport::rendererDrawsEveryObject()
         for (int y = 260; y < 340; ++y)
             dark += image.pixelColor(x, y).lightness() < 60;
     QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
+}
+
+// A dashed line keeps 3 mm dashes and 2 mm gaps, however thick.
+void TestReport::dashedLinesLeaveGaps()
+{
+    PreparedPage page;
+    page.paperSize = QSizeF(50, 20);
+    LineObject solid;
+    solid.rect = QRectF(5, 5, 40, 0);
+    solid.color = Qt::red;
+    LineObject dashed = solid;
+    dashed.rect.translate(0, 5);
+    dashed.style = LineStyle::Dash;
+    LineObject thick = dashed;
+    thick.rect.translate(0, 5);
+    thick.width = 1;
+    page.objects = {solid, dashed, thick};
+
+    const QImage image = drawn(page);
+
+    // The red runs along a line: their count and the length of each.
+    const auto runs = [&](double y) {
+        QList<int> lengths;
+        bool inside = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool red = image.pixelColor(x, int(y * 10)) == QColor(Qt::red);
+            if (red && !inside)
+                lengths << 0;
+            if (red)
+                ++lengths.last();
+            inside = red;
+        }
+        return lengths;
+    };
+    QCOMPARE(runs(5).size(), 1);
+    for (const double y : {10.0, 15.0}) {
+        const QList<int> dashes = runs(y);
+        QCOMPARE(dashes.size(), 8); // 40 mm of 5 mm steps
+        for (int i = 0; i + 1 < dashes.size(); ++i)
+            QVERIFY2(qAbs(dashes[i] - 30) <= 1, qPrintable(QString::number(dashes[i])));
+    }
 }
 
 void TestReport::afterPrintOnlyAfterARealPrint()
@@ -1002,6 +1134,132 @@ void TestReport::badDeclarationsAreRefused()
     QVERIFY_THROWS_EXCEPTION(ReportError,
                              registry.addFunction(declaration, QStringLiteral("c"), {}));
     QVERIFY(registry.functions().empty());
+}
+
+// ---- standard functions ----
+
+void TestReport::standardFunctions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected"); // as a text shows the value
+    const auto row = [](const char* expression, const QString& expected) {
+        QTest::newRow(expression) << QString::fromUtf8(expression) << expected;
+    };
+    // Empty is a Null script variable; Stamp is 05.03.2026 14:07:09.
+    row("IIF(2 > 1, 'так', 'ні')", "так");
+    row("IIF(Empty, 'так', 'ні')", "ні");
+    row("IIF(1 < 2, 1, 2) + 1", "2"); // the branches keep their type
+    row("FormatFloat('#,##0.00', 1234.5)", QStringLiteral("1\u00A0234,50"));
+    row("FormatFloat('0.00', Empty)", "0,00");
+    row("FormatDateTime('dd.mm.yyyy hh:nn:ss', Stamp)", "05.03.2026 14:07:09");
+    row("FormatDateTime('d.m.yy h:mm', Stamp)", "5.3.26 14:07"); // minutes after the hour
+    row("FormatDateTime('d mmmm yyyy \"року\"', Stamp)", "5 березня 2026 року");
+    row("FormatDateTime('mmmm yyyy', Stamp)", "березень 2026");
+    row("FormatDateTime('dd/mm/yyyy h:nn AM/PM', Stamp)", "05.03.2026 2:07 PM");
+    row("FormatDateTime('dddd, c', Stamp)", "четвер, 05.03.2026 14:07:09");
+    row("FormatDateTime('dd.mm.yyyy', '17.08.2025')", "17.08.2025");
+    row("FormatDateTime('dd.mm.yyyy', 46086)", "05.03.2026"); // a day count
+    row("FormatDateTime('dd.mm.yyyy', Empty)", "");
+    row("DateToStr(Stamp)", "05.03.2026");
+    row("DateToStr(Empty)", "");
+    row("IntToStr(42) + '!'", "42!");
+    row("IntToStr(Empty)", "0");
+    row("FloatToStr(2.50)", "2,5");
+    row("StrToInt('17') + 1", "18");
+    row("StrToFloat('1,5') * 2", "3");
+    row("Copy('Кадастр', 2, 3)", "ада");
+    row("Copy('abc', 0, 2)", "ab");
+    row("Copy('abc', 3, 10)", "c");
+    row("Copy('abc', 4, 1) + Copy('abc', 1, -1)", "");
+    row("Copy(Empty, 1, 2)", "");
+    row("Pos('стр', 'Кадастр')", "5");
+    row("Pos('x', 'abc') + Pos('', 'abc')", "0");
+    row("Length('Ділянка')", "7");
+    row("Length(Empty)", "0");
+    row("'[' + Trim('  a b\t') + ']'", "[a b]");
+    row("UpperCase('ділянка №1')", "ДІЛЯНКА №1");
+    row("LowerCase('ДІЛЯНКА')", "ділянка");
+    row("Round(2.5)", "2"); // half-way to the even neighbour
+    row("Round(3.5)", "4");
+    row("Round(-2.6)", "-3");
+    row("Round(Empty)", "0");
+    row("Abs(-3.25)", "3,25");
+    row("Abs(Empty)", "0");
+    row("DateToStr(Date) = DateToStr(Now)", "True");
+}
+
+void TestReport::standardFunctions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    const ScopedWorkstationLocale ukrainian(WorkstationLocale::ukrainian());
+    Report report;
+    report.scriptVariables().set(QStringLiteral("Empty"), QVariant());
+    report.scriptVariables().set(QStringLiteral("Stamp"),
+                                 QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+    QCOMPARE(script::values::toText(report.evaluate(expression)), expected);
+}
+
+void TestReport::standardFunctionErrors_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("not an integer") << "StrToInt('12a')"
+                                    << "12a";
+    QTest::newRow("not a number") << "StrToFloat('')"
+                                  << "''";
+    QTest::newRow("not a date") << "DateToStr('32.01.2026')"
+                                << "32.01.2026";
+    QTest::newRow("too big to round") << "Round(1e300)"
+                                      << "диапазон";
+    QTest::newRow("too few arguments") << "Copy('abc', 1)"
+                                       << "Copy";
+}
+
+void TestReport::standardFunctionErrors()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, problem);
+    Report report;
+    try {
+        report.evaluate(expression);
+        QFAIL("no error");
+    } catch (const AppError& error) {
+        QVERIFY2(error.text().contains(problem), qPrintable(error.text()));
+    }
+}
+
+// The script and the texts of a report see the same functions, listed in
+// the designer under their own category.
+void TestReport::standardFunctionsInScriptsAndTexts()
+{
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 3));
+    report.scriptVariables().add(QStringLiteral("Title"), QStringLiteral("String"));
+    ReportTemplate reportTemplate = onePage({
+        textBand(BandKind::ReportTitle, QStringLiteral("[Title]")),
+        textBand(BandKind::MasterData,
+                 QStringLiteral("[Rows.N]: [IIF(<Rows.\"N\"> mod 2 = 0, 'парний', 'непарний')] "
+                                "[UpperCase(Copy(<Rows.\"Name\">, 1, 1))]"),
+                 QStringLiteral("Rows")),
+    });
+    reportTemplate.script =
+        QStringLiteral("begin\n  Title := Trim('  ' + IntToStr(Round(2.5) + Length('ab')) + "
+                       "' рядки  ');\nend.");
+    report.setTemplate(reportTemplate);
+    report.prepare();
+    QCOMPARE(allTexts(report.preparedPages()),
+             (QStringList{"4 рядки", "1: непарний Р", "2: парний Р", "3: непарний Р"}));
+
+    for (const char* name : {"IIF", "FormatFloat", "FormatDateTime", "IntToStr", "FloatToStr",
+                             "StrToInt", "StrToFloat", "DateToStr", "Copy", "Pos", "Length", "Trim",
+                             "UpperCase", "LowerCase", "Round", "Abs", "Date", "Now"}) {
+        const ReportFunction* function = report.functions().function(QString::fromLatin1(name));
+        QVERIFY2(function, name);
+        QCOMPARE(function->category, standardCategory());
+        QVERIFY(!function->description.isEmpty());
+    }
+    QVERIFY(report.functions().categories().contains(standardCategory()));
 }
 
 VORN_TEST_MAIN(TestReport)
