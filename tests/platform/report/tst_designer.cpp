@@ -282,6 +282,7 @@ private slots:
     void closingWithChanges();
     void openRefusesABadFileAndKeepsTheReport();
     void previewShowsTheEditedTemplate();
+    void shippedTemplateChangesOnlyWhereMoved_data();
     void shippedTemplateChangesOnlyWhereMoved();
 
     // ---- the model's own arithmetic ----
@@ -877,13 +878,28 @@ void TestDesigner::previewShowsTheEditedTemplate()
     QVERIFY(dialogs->finished());
 }
 
+// The invoice, and a document set whose documents number their own pages:
+// the designer keeps every property it does not touch.
+void TestDesigner::shippedTemplateChangesOnlyWhereMoved_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("numberedPerDocument");
+    QTest::newRow("invoice") << QStringLiteral("Счёт.fr3") << false;
+    QTest::newRow("document set") << QStringLiteral("Комплект документов для физических лиц.fr3")
+                                  << true;
+}
+
 void TestDesigner::shippedTemplateChangesOnlyWhereMoved()
 {
-    const QString shipped = QStringLiteral(VORN_REPORT_SOURCES "/Счёт.fr3");
+    QFETCH(QString, document);
+    QFETCH(bool, numberedPerDocument);
+    const QString shipped = QStringLiteral(VORN_REPORT_SOURCES "/") + document;
     QVERIFY(QFileInfo::exists(shipped));
     const ReportTemplate original = readBack(shipped);
+    for (const ReportPage& page : original.pages)
+        QCOMPARE(page.resetPageNumbers, numberedPerDocument);
     Designer designer(original);
-    const QString copy = designer.folder.file(QStringLiteral("Рахунок.fr3"));
+    const QString copy = designer.folder.file(document);
     QVERIFY(QFile::copy(shipped, copy));
     DialogScript dialogs;
     dialogs->openFile(copy);

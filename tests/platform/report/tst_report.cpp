@@ -1157,6 +1157,7 @@ void TestReport::standardFunctions_data()
     row("FormatDateTime('mmmm yyyy', Stamp)", "березень 2026");
     row("FormatDateTime('dd/mm/yyyy h:nn AM/PM', Stamp)", "05.03.2026 2:07 PM");
     row("FormatDateTime('dddd, c', Stamp)", "четвер, 05.03.2026 14:07:09");
+    row("FormatDateTime('ddd ddddd t', Stamp)", "чт 05.03.2026 14:07");
     row("FormatDateTime('dd.mm.yyyy', '17.08.2025')", "17.08.2025");
     row("FormatDateTime('dd.mm.yyyy', 46086)", "05.03.2026"); // a day count
     row("FormatDateTime('dd.mm.yyyy', Empty)", "");
