@@ -73,56 +73,56 @@ const std::vector<Standard>& standardFunctions()
 {
     static const std::vector<Standard> table{
         {"Function IIF(Condition: Boolean; TrueValue, FalseValue: Variant): Variant "
-         "//Значение TrueValue, если условие истинно, иначе FalseValue",
+         "//Значення TrueValue, якщо умова істинна, інакше FalseValue",
          [](const Arguments& a) { return a.at(0).toBool() ? a.at(1) : a.at(2); }},
         {"Function FormatFloat(Format: String; Value: Extended): String "
-         "//Число по формату, например '#,##0.00'",
+         "//Число за форматом, наприклад '#,##0.00'",
          [](const Arguments& a) {
              return QVariant(DelphiFormat::formatFloat(text(a, 0), a.at(1).toDouble()));
          }},
         {"Function FormatDateTime(Format: String; Value: Variant): String "
-         "//Дата и время по формату, например 'dd.mm.yyyy hh:nn'",
+         "//Дата й час за форматом, наприклад 'dd.mm.yyyy hh:nn'",
          [](const Arguments& a) {
              return QVariant(DelphiFormat::formatDateTime(text(a, 0), moment(a.at(1))));
          }},
-        {"Function IntToStr(Value: Integer): String //Целое число текстом",
+        {"Function IntToStr(Value: Integer): String //Ціле число текстом",
          [](const Arguments& a) { return QVariant(QString::number(a.at(0).toInt())); }},
         {"Function FloatToStr(Value: Extended): String //Число текстом",
          [](const Arguments& a) { return QVariant(DelphiFormat::floatToStr(a.at(0).toDouble())); }},
-        {"Function StrToInt(Text: String): Integer //Целое число из текста",
+        {"Function StrToInt(Text: String): Integer //Ціле число з тексту",
          [](const Arguments& a) { return QVariant(DelphiFormat::strToInt(text(a, 0))); }},
-        {"Function StrToFloat(Text: String): Extended //Число из текста",
+        {"Function StrToFloat(Text: String): Extended //Число з тексту",
          [](const Arguments& a) { return QVariant(DelphiFormat::strToFloat(text(a, 0))); }},
         {"Function DateToStr(Value: Variant): String //Дата текстом",
          [](const Arguments& a) {
              return QVariant(DelphiFormat::dateToStr(moment(a.at(0)).date()));
          }},
         {"Function Copy(Text: String; Index, Count: Integer): String "
-         "//Count символов текста, начиная с символа Index (с 1)",
+         "//Count символів тексту, починаючи із символу Index (від 1)",
          [](const Arguments& a) {
              return QVariant(copy(text(a, 0), a.at(1).toInt(), a.at(2).toInt()));
          }},
         {"Function Pos(SubText, Text: String): Integer "
-         "//Место первого вхождения SubText в текст (с 1), 0 если его нет",
+         "//Місце першого входження SubText у текст (від 1), 0 якщо його немає",
          [](const Arguments& a) {
              const QString sub = text(a, 0);
              return QVariant(sub.isEmpty() ? 0 : int(text(a, 1).indexOf(sub) + 1));
          }},
-        {"Function Length(Text: String): Integer //Число символов текста",
+        {"Function Length(Text: String): Integer //Кількість символів тексту",
          [](const Arguments& a) { return QVariant(int(text(a, 0).size())); }},
-        {"Function Trim(Text: String): String //Текст без пробелов в начале и в конце",
+        {"Function Trim(Text: String): String //Текст без пропусків на початку й у кінці",
          [](const Arguments& a) { return QVariant(trimmed(text(a, 0))); }},
-        {"Function UpperCase(Text: String): String //Текст заглавными буквами",
+        {"Function UpperCase(Text: String): String //Текст великими літерами",
          [](const Arguments& a) { return QVariant(text(a, 0).toUpper()); }},
-        {"Function LowerCase(Text: String): String //Текст строчными буквами",
+        {"Function LowerCase(Text: String): String //Текст малими літерами",
          [](const Arguments& a) { return QVariant(text(a, 0).toLower()); }},
-        {"Function Round(Value: Extended): Integer //Число, округлённое до целого",
+        {"Function Round(Value: Extended): Integer //Число, округлене до цілого",
          [](const Arguments& a) { return rounded(a.at(0).toDouble()); }},
-        {"Function Abs(Value: Extended): Extended //Абсолютная величина числа",
+        {"Function Abs(Value: Extended): Extended //Абсолютна величина числа",
          [](const Arguments& a) { return QVariant(std::abs(a.at(0).toDouble())); }},
-        {"Function Date: TDateTime //Текущая дата",
+        {"Function Date: TDateTime //Поточна дата",
          [](const Arguments&) { return QVariant(QDate::currentDate()); }},
-        {"Function Now: TDateTime //Текущие дата и время",
+        {"Function Now: TDateTime //Поточні дата й час",
          [](const Arguments&) { return QVariant(QDateTime::currentDateTime()); }},
     };
     return table;
@@ -132,7 +132,7 @@ const std::vector<Standard>& standardFunctions()
 
 const QString& standardCategory()
 {
-    static const QString category = QStringLiteral("Стандартные функции");
+    static const QString category = QStringLiteral("Стандартні функції");
     return category;
 }
 
