@@ -320,6 +320,11 @@ void DesignerPanel::addPage()
     m_form->addRow(QStringLiteral("Папір"), paper);
     addButton(QStringLiteral("pageSetup"), QStringLiteral("Параметри сторінки…"),
               [this] { emit pageSetupRequested(); });
+    addCheck(QStringLiteral("resetPageNumbers"), QStringLiteral("Нумерація сторінок спочатку"),
+             current.resetPageNumbers, [this](bool on) {
+                 page().resetPageNumbers = on;
+                 changed();
+             });
 }
 
 void DesignerPanel::addBand()
@@ -472,6 +477,13 @@ void DesignerPanel::addSpecific(const LineObject& line)
     addNumber(QStringLiteral("lineWidth"), QStringLiteral("Товщина лінії"), line.width, 0,
               [this](double width) {
                   change<LineObject>([&](LineObject& item) { item.width = width; });
+              });
+    addChoice(QStringLiteral("lineStyle"), QStringLiteral("Стиль лінії"),
+              {QStringLiteral("Суцільна"), QStringLiteral("Штрихова")},
+              line.style == LineStyle::Dash ? 1 : 0, [this](int index) {
+                  change<LineObject>([&](LineObject& item) {
+                      item.style = index == 1 ? LineStyle::Dash : LineStyle::Solid;
+                  });
               });
     addColor(QStringLiteral("color"), QStringLiteral("Колір"), line.color, false,
              [this](const QColor& color) {

@@ -271,6 +271,7 @@ private slots:
     // ---- properties and expressions ----
     void panelEditsTextAndFont();
     void panelEditsBandAndMoves();
+    void panelSetsPageNumberingAndLineStyle();
     void helperListsDatasetsVariablesAndFunctions();
     void textEditorInsertsNamesAndChecksSyntax();
 
@@ -615,6 +616,30 @@ void TestDesigner::panelEditsBandAndMoves()
     QCOMPARE(band.height, 12.0);
     QVERIFY(band.stretch);
     compareRect(base(band.objects[1]).rect, QRectF(80, 1, 30, 6));
+}
+
+// A page that numbers its own pages and a dashed line, set where the user sets them.
+void TestDesigner::panelSetsPageNumberingAndLineStyle()
+{
+    DialogScript dialogs;
+    Designer designer;
+    auto* reset = designer.editor<QCheckBox>(QStringLiteral("resetPageNumbers"));
+    QVERIFY(reset);
+    QVERIFY(!reset->isChecked());
+    toggle(reset);
+    designer.select(rule);
+    auto* style = designer.editor<QComboBox>(QStringLiteral("lineStyle"));
+    QVERIFY(style);
+    QCOMPARE(style->currentText(), QStringLiteral("Суцільна"));
+    style->setCurrentIndex(style->findText(QStringLiteral("Штрихова")));
+
+    QVERIFY(designer.window->save());
+    const ReportTemplate saved = readBack(designer.path);
+    QVERIFY(saved.pages[0].resetPageNumbers);
+    QCOMPARE(std::get<LineObject>(saved.pages[0].bands[2].objects[0]).style, LineStyle::Dash);
+    designer.select(rule);
+    QCOMPARE(designer.editor<QComboBox>(QStringLiteral("lineStyle"))->currentText(),
+             QStringLiteral("Штрихова"));
 }
 
 void TestDesigner::helperListsDatasetsVariablesAndFunctions()
