@@ -5,6 +5,7 @@
 #include "data/Data2.h"
 #include "platform/db/Connection.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/StandardFunctions.h"
 #include "platform/script/Expression.h"
 
 #include <QDate>
@@ -305,6 +306,7 @@ TarnFormulaScope::TarnFormulaScope(const report::Report& mainReport, TarnLinks l
     : report::ReportScope(mainReport)
 {
     links.evaluate = [this](const QString& expression) { return evaluate(expression); };
+    report::addStandardFunctions(m_functions); // none of them reads or writes data
     TfrxTarnLib::Create(m_functions, std::move(links), TarnProfile::Formula);
 }
 

@@ -421,12 +421,18 @@ void TestReportFunctions::formulaProfile()
     links.dm1 = f.dm1.get();
     const TarnFormulaScope formulas(r.report, links);
 
-    QCOMPARE(formulas.functions().functions().size(), std::size_t(19));
+    const auto& registered = formulas.functions().functions();
+    QCOMPARE(std::count_if(registered.begin(), registered.end(),
+                           [](const report::ReportFunction& function) {
+                               return function.category == TfrxTarnLib::Category();
+                           }),
+             19);
     QVERIFY(!formulas.functions().function(QStringLiteral("SetValue")));
     QVERIFY(!formulas.functions().function(QStringLiteral("QuerySQL")));
     QCOMPARE(formulas.evaluate(QStringLiteral("K * 1.5 + TxtToFloat('0,5', 0)")), QVariant(3.5));
     QCOMPARE(formulas.evaluate(QStringLiteral("RecordCount('dm1.TbAgrObject')")), QVariant(3));
     QCOMPARE(formulas.evaluate(QStringLiteral("Evaluate('K + 1')")), QVariant(3));
+    QCOMPARE(formulas.evaluate(QStringLiteral("IIF(K > 1, Round(K * 1.26), 0)")), QVariant(3));
 
     QVERIFY_THROWS_EXCEPTION(
         AppError, formulas.evaluate(QStringLiteral("SetValue('dm1.QbAgreement', 'Note', 'x')")));
