@@ -121,7 +121,7 @@ TypeKind FunctionRegistry::kindOf(const QString& type) const
 {
     const auto found = m_types.constFind(type.toUpper());
     if (found == m_types.cend())
-        throw ReportError(QStringLiteral("Неизвестный тип: %1").arg(type));
+        throw ReportError(QStringLiteral("Невідомий тип: %1").arg(type));
     return *found;
 }
 
@@ -138,7 +138,7 @@ ReportFunction FunctionRegistry::parse(const QString& declaration) const
     const bool isFunction = match.hasMatch() && match.captured(1).compare(QLatin1String("function"),
                                                                           Qt::CaseInsensitive) == 0;
     if (!match.hasMatch() || isFunction == match.captured(4).isEmpty())
-        throw ReportError(QStringLiteral("Неверное объявление функции: %1").arg(declaration));
+        throw ReportError(QStringLiteral("Неправильне оголошення функції: %1").arg(declaration));
     function.name = match.captured(2);
     function.resultType = match.captured(4);
     if (!function.resultType.isEmpty())
@@ -150,7 +150,8 @@ ReportFunction FunctionRegistry::parse(const QString& declaration) const
     for (const QString& group : parameters.split(QLatin1Char(';'))) {
         const auto groupMatch = parameterGroupPattern().match(group);
         if (!groupMatch.hasMatch())
-            throw ReportError(QStringLiteral("Неверное объявление функции: %1").arg(declaration));
+            throw ReportError(
+                QStringLiteral("Неправильне оголошення функції: %1").arg(declaration));
         const QString type = groupMatch.captured(2);
         kindOf(type);
         for (const QString& name : groupMatch.captured(1).split(QLatin1Char(',')))
@@ -195,9 +196,10 @@ bool FunctionRegistry::call(const QString& name, const QVariantList& arguments,
     if (!function)
         return false;
     if (arguments.size() != qsizetype(function->parameters.size()))
-        throw ReportError(QStringLiteral("Неверное число параметров функции %1: ожидается %2")
-                              .arg(function->name)
-                              .arg(function->parameters.size()));
+        throw ReportError(
+            QStringLiteral("Неправильна кількість параметрів функції %1: очікується %2")
+                .arg(function->name)
+                .arg(function->parameters.size()));
     QVariantList converted;
     for (qsizetype i = 0; i < arguments.size(); ++i)
         converted << convert(arguments[i], kindOf(function->parameters[std::size_t(i)].type));
@@ -214,7 +216,7 @@ QVariant FunctionRegistry::convert(const QVariant& value, TypeKind kind)
     case TypeKind::Integer: {
         const double number = null ? 0 : std::nearbyint(toFloat(value));
         if (!(number >= -2147483648.0 && number <= 2147483647.0))
-            throw ReportError(QStringLiteral("Число вне диапазона Integer: %1")
+            throw ReportError(QStringLiteral("Число поза діапазоном Integer: %1")
                                   .arg(script::values::toText(value)));
         return QVariant(qint32(number));
     }

@@ -84,13 +84,13 @@ Preparation::PageBands Preparation::arrange(const ReportPage& page)
     auto single = [](const Band*& slot, const Band& band) {
         if (slot)
             throw ReportError(
-                QStringLiteral("Бэнд %1: такой бэнд на странице уже есть").arg(bandTitle(band)));
+                QStringLiteral("Бенд %1: такий бенд на сторінці вже є").arg(bandTitle(band)));
         slot = &band;
     };
     auto needBlock = [&](const Band& band) -> Block& {
         if (!block)
             throw ReportError(
-                QStringLiteral("Бэнд %1: выше нет бэнда MasterData").arg(bandTitle(band)));
+                QStringLiteral("Бенд %1: вище немає бенда MasterData").arg(bandTitle(band)));
         return *block;
     };
 
@@ -128,8 +128,8 @@ Preparation::PageBands Preparation::arrange(const ReportPage& page)
             const auto open =
                 std::find(owner.groupFooters.rbegin(), owner.groupFooters.rend(), nullptr);
             if (open == owner.groupFooters.rend())
-                throw ReportError(
-                    QStringLiteral("Бэнд %1: нет заголовка группы для него").arg(bandTitle(band)));
+                throw ReportError(QStringLiteral("Бенд %1: для нього немає заголовка групи")
+                                      .arg(bandTitle(band)));
             *open = &band;
             break;
         }
@@ -140,12 +140,12 @@ Preparation::PageBands Preparation::arrange(const ReportPage& page)
                 block->footer = &band;
             else
                 throw ReportError(
-                    QStringLiteral("Бэнд %1: у данных уже есть подвал").arg(bandTitle(band)));
+                    QStringLiteral("Бенд %1: у даних уже є підсумок").arg(bandTitle(band)));
             break;
         }
     }
     if (!pendingGroups.empty())
-        throw ReportError(QStringLiteral("Бэнд %1: ниже нет бэнда MasterData")
+        throw ReportError(QStringLiteral("Бенд %1: нижче немає бенда MasterData")
                               .arg(bandTitle(*pendingGroups.front())));
     return result;
 }
@@ -176,7 +176,7 @@ ReportDataset* Preparation::datasetOf(const Band& band) const
     ReportDataset* dataset = m_report.dataset(band.dataset);
     if (!dataset)
         throw ReportError(
-            QStringLiteral("Бэнд %1: нет набора данных %2").arg(bandTitle(band), band.dataset));
+            QStringLiteral("Бенд %1: немає набору даних %2").arg(bandTitle(band), band.dataset));
     return dataset;
 }
 

@@ -146,7 +146,7 @@ void exportPdf(const PreparedReport& report, const QString& path, int copies, co
     writer.setCreator(QStringLiteral("Vorn2"));
     writer.setTitle(title);
     if (!paint(writer, report, copies) || !QFile::exists(path))
-        throw ReportError(QStringLiteral("Не удалось записать файл %1").arg(path));
+        throw ReportError(QStringLiteral("Не вдалося записати файл %1").arg(path));
 }
 
 } // namespace report::render

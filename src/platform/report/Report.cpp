@@ -23,7 +23,7 @@ QByteArray readWhole(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Не удалось открыть файл %1").arg(path));
+        throw ReportError(QStringLiteral("Не вдалося відкрити файл %1").arg(path));
     return file.readAll();
 }
 
@@ -31,7 +31,7 @@ void writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(QStringLiteral("Не удалось записать файл %1").arg(path));
+        throw ReportError(QStringLiteral("Не вдалося записати файл %1").arg(path));
 }
 
 } // namespace
@@ -168,7 +168,7 @@ bool Report::print(QWidget* parent)
     if (!m_printTarget->choose(copies, parent))
         return false;
     if (!m_printTarget->send(m_prepared, copies))
-        throw ReportError(QStringLiteral("Ошибка печати"));
+        throw ReportError(QStringLiteral("Помилка друку"));
     emit afterPrintReport();
     return true;
 }

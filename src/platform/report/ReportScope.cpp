@@ -75,7 +75,7 @@ bool ReportScope::templateVariable(const QString& name, QVariant& value) const
     if (index < 0)
         return false;
     if (m_depth >= maxVariableDepth)
-        throw ReportError(QStringLiteral("Переменная %1 ссылается сама на себя").arg(name));
+        throw ReportError(QStringLiteral("Змінна %1 посилається сама на себе").arg(name));
     ++m_depth;
     try {
         value = script::Expression::parse(report.variables[std::size_t(index)].expression)

@@ -288,12 +288,12 @@ public:
     void root(const QString& name)
     {
         if (!nextElement())
-            fail(QStringLiteral("Файл пуст или не является файлом отчёта"));
+            fail(QStringLiteral("Файл порожній або не є файлом звіту"));
         if (m_xml.name() != name)
-            fail(QStringLiteral("Ожидается элемент %1").arg(name));
+            fail(QStringLiteral("Очікується елемент %1").arg(name));
         const QString version = text(QStringLiteral("version"), formatVersion);
         if (version != formatVersion)
-            fail(QStringLiteral("Неизвестная версия формата: %1").arg(version));
+            fail(QStringLiteral("Невідома версія формату: %1").arg(version));
     }
 
     // Moves to the next child element of the current one; false at its end.
@@ -311,14 +311,14 @@ public:
 
     [[noreturn]] void fail(const QString& problem) const
     {
-        throw ReportError(QStringLiteral("Ошибка в файле отчёта, строка %1: %2")
+        throw ReportError(QStringLiteral("Помилка у файлі звіту, рядок %1: %2")
                               .arg(m_xml.lineNumber())
                               .arg(problem));
     }
 
     [[noreturn]] void unexpected() const
     {
-        fail(QStringLiteral("Неизвестный элемент %1").arg(name()));
+        fail(QStringLiteral("Невідомий елемент %1").arg(name()));
     }
 
     QString text(const QString& attribute, const QString& fallback = {}) const
@@ -336,7 +336,7 @@ public:
         bool ok = false;
         const double result = value.toDouble(&ok);
         if (!ok)
-            fail(QStringLiteral("Не число в атрибуте %1: %2").arg(attribute, value));
+            fail(QStringLiteral("Не число в атрибуті %1: %2").arg(attribute, value));
         return result;
     }
 
@@ -349,7 +349,7 @@ public:
             return true;
         if (value == QLatin1String("false") || value == QLatin1String("0"))
             return false;
-        fail(QStringLiteral("Ожидается true или false в атрибуте %1: %2").arg(attribute, value));
+        fail(QStringLiteral("Очікується true або false в атрибуті %1: %2").arg(attribute, value));
     }
 
     QColor color(const QString& attribute, const QColor& fallback) const
@@ -359,7 +359,7 @@ public:
             return fallback;
         const QColor result = QColor::fromString(value);
         if (!result.isValid())
-            fail(QStringLiteral("Неизвестный цвет в атрибуте %1: %2").arg(attribute, value));
+            fail(QStringLiteral("Невідомий колір в атрибуті %1: %2").arg(attribute, value));
         return result;
     }
 
@@ -372,7 +372,7 @@ public:
         for (const auto& [item, name] : table)
             if (value.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 return item;
-        fail(QStringLiteral("Недопустимое значение атрибута %1: %2").arg(attribute, value));
+        fail(QStringLiteral("Неприпустиме значення атрибута %1: %2").arg(attribute, value));
     }
 
     Frame frame(const QString& attribute, Frame frame) const
@@ -393,7 +393,7 @@ public:
             else if (name == QLatin1String("bottom"))
                 frame.bottom = true;
             else
-                fail(QStringLiteral("Неизвестная сторона рамки: %1").arg(side));
+                fail(QStringLiteral("Невідома сторона рамки: %1").arg(side));
         }
         frame.width = number(QStringLiteral("frameWidth"), frame.width);
         frame.color = color(QStringLiteral("frameColor"), frame.color);
@@ -477,7 +477,7 @@ private:
         const QString orientation = m_in.text(QStringLiteral("orientation")).toLower();
         if (!orientation.isEmpty() && orientation != QLatin1String("portrait") &&
             orientation != QLatin1String("landscape"))
-            m_in.fail(QStringLiteral("Неизвестная ориентация: %1").arg(orientation));
+            m_in.fail(QStringLiteral("Невідома орієнтація: %1").arg(orientation));
         settings.landscape = orientation == QLatin1String("landscape");
         settings.leftMargin = m_in.number(QStringLiteral("leftMargin"), settings.leftMargin);
         settings.topMargin = m_in.number(QStringLiteral("topMargin"), settings.topMargin);
@@ -486,7 +486,7 @@ private:
         const QRectF area = settings.printableArea();
         if (settings.leftMargin < 0 || settings.topMargin < 0 || settings.rightMargin < 0 ||
             settings.bottomMargin < 0 || area.width() <= 0 || area.height() <= 0)
-            m_in.fail(QStringLiteral("Поля не оставляют места на листе"));
+            m_in.fail(QStringLiteral("Поля не залишають місця на аркуші"));
         page.resetPageNumbers = m_in.flag(QStringLiteral("resetPageNumbers"), false);
         while (m_in.nextElement()) {
             if (m_in.name() != QLatin1String("Band"))
@@ -501,7 +501,7 @@ private:
         Band band;
         const QString kind = m_in.text(QStringLiteral("kind"));
         if (!bandKindFromName(kind, band.kind))
-            m_in.fail(QStringLiteral("Неизвестный вид бэнда: %1").arg(kind));
+            m_in.fail(QStringLiteral("Невідомий вид бенда: %1").arg(kind));
         band.name = m_in.text(QStringLiteral("name"));
         band.height = m_in.number(QStringLiteral("height"), band.height);
         band.dataset = m_in.text(QStringLiteral("dataset"));

@@ -58,7 +58,7 @@ QVariant rounded(double value)
 {
     const double result = std::nearbyint(value);
     if (!(std::abs(result) < 9.2e18))
-        throw ReportError(QStringLiteral("Число вне допустимого диапазона: %1")
+        throw ReportError(QStringLiteral("Число поза допустимим діапазоном: %1")
                               .arg(DelphiFormat::floatToStr(value)));
     return qlonglong(result);
 }

@@ -42,7 +42,7 @@ QVariant Evaluator::evaluate(const Node& node) const
     case NodeKind::PrefixMatch:
         return prefixMatch(node);
     }
-    fail(node, QStringLiteral("Неизвестный элемент выражения"));
+    fail(node, QStringLiteral("Невідомий елемент виразу"));
 }
 
 // A name the resolver does not know may be a function called without
@@ -54,7 +54,7 @@ QVariant Evaluator::identifier(const Node& node) const
         return value;
     if (m_resolver.call(node.name, {}, value))
         return value;
-    fail(node, QStringLiteral("Неизвестный идентификатор '%1'").arg(node.name));
+    fail(node, QStringLiteral("Невідомий ідентифікатор '%1'").arg(node.name));
 }
 
 QVariant Evaluator::call(const Node& node) const
@@ -65,7 +65,7 @@ QVariant Evaluator::call(const Node& node) const
         arguments.append(evaluate(*argument));
     QVariant result;
     if (!m_resolver.call(node.name, arguments, result))
-        fail(node, QStringLiteral("Неизвестная функция '%1'").arg(node.name));
+        fail(node, QStringLiteral("Невідома функція '%1'").arg(node.name));
     return result;
 }
 

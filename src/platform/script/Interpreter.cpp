@@ -91,12 +91,12 @@ void Interpreter::callProcedure(const QString& name, const QVariantList& argumen
 {
     const Procedure* procedure = m_program.procedure(name);
     if (!procedure)
-        fail(QStringLiteral("Неизвестная процедура '%1'").arg(name), position);
+        fail(QStringLiteral("Невідома процедура '%1'").arg(name), position);
     if (arguments.size() != procedure->parameters.size())
-        fail(QStringLiteral("Неверное число параметров процедуры '%1'").arg(procedure->name),
+        fail(QStringLiteral("Неправильна кількість параметрів процедури '%1'").arg(procedure->name),
              position);
     if (m_depth >= maximumCallDepth)
-        fail(QStringLiteral("Слишком глубокая вложенность вызовов процедуры '%1'")
+        fail(QStringLiteral("Надто глибока вкладеність викликів процедури '%1'")
                  .arg(procedure->name),
              position);
     Scope scope(m_context);
@@ -149,7 +149,7 @@ void Interpreter::assign(const Statement& statement, Scope& scope)
 {
     const QVariant value = evaluate(*statement.expressions.at(0), scope);
     if (!scope.assign(statement.name, value))
-        fail(QStringLiteral("Неизвестная переменная '%1'").arg(statement.name), statement.position);
+        fail(QStringLiteral("Невідома змінна '%1'").arg(statement.name), statement.position);
 }
 
 // The script's own procedure, else one of the program's.
@@ -164,7 +164,7 @@ void Interpreter::call(const Statement& statement, Scope& scope)
     }
     QVariant ignored;
     if (!scope.call(statement.name, arguments, ignored))
-        fail(QStringLiteral("Неизвестная процедура '%1'").arg(statement.name), statement.position);
+        fail(QStringLiteral("Невідома процедура '%1'").arg(statement.name), statement.position);
 }
 
 // Bounds are taken once; the variable runs through them inclusive.
@@ -177,8 +177,7 @@ void Interpreter::loop(const Statement& statement, Scope& scope)
     const qint64 step = statement.downTo ? -1 : 1;
     for (qint64 value = first;; value += step) {
         if (!scope.assign(statement.name, qlonglong(value)))
-            fail(QStringLiteral("Неизвестная переменная '%1'").arg(statement.name),
-                 statement.position);
+            fail(QStringLiteral("Невідома змінна '%1'").arg(statement.name), statement.position);
         execute(*statement.body.at(0), scope);
         if (value == last)
             break;
@@ -198,7 +197,7 @@ bool Interpreter::condition(const Node& node, const Scope& scope) const
     if (kind == values::Kind::Null)
         return false;
     if (kind != values::Kind::Boolean)
-        fail(QStringLiteral("Ожидается логическое значение, а получено %1")
+        fail(QStringLiteral("Очікується логічне значення, а отримано %1")
                  .arg(values::typeName(value)),
              node.position);
     return value.toBool();
@@ -208,7 +207,7 @@ qint64 Interpreter::bound(const Node& node, const Scope& scope) const
 {
     const QVariant value = evaluate(node, scope);
     if (values::kindOf(value) != values::Kind::Integer)
-        fail(QStringLiteral("Ожидается целое число, а получено %1").arg(values::typeName(value)),
+        fail(QStringLiteral("Очікується ціле число, а отримано %1").arg(values::typeName(value)),
              node.position);
     return value.toLongLong();
 }

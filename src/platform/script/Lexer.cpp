@@ -82,7 +82,7 @@ QString Lexer::readUntil(QChar closing)
     const int start = m_pos;
     const int end = int(m_source.indexOf(closing, start));
     if (end < 0 || m_source.mid(start, end - start).contains(QLatin1Char('\n')))
-        fail(QStringLiteral("Ожидается '%1'").arg(closing), start);
+        fail(QStringLiteral("Очікується '%1'").arg(closing), start);
     m_pos = end + 1;
     return m_source.mid(start, end - start);
 }
@@ -110,7 +110,7 @@ void Lexer::skipPast(const QString& closing, int start)
 {
     const int end = int(m_source.indexOf(closing, start + 1));
     if (end < 0)
-        fail(QStringLiteral("Незакрытый комментарий"), start);
+        fail(QStringLiteral("Незакритий коментар"), start);
     m_pos = end + int(closing.size());
 }
 
@@ -119,7 +119,7 @@ void Lexer::failBadNumber(int start) const
     int end = start + 1;
     while (isNamePart(at(end)))
         ++end;
-    fail(QStringLiteral("Неверное число '%1'").arg(m_source.mid(start, end - start)), start);
+    fail(QStringLiteral("Неправильне число '%1'").arg(m_source.mid(start, end - start)), start);
 }
 
 Token Lexer::number()
@@ -177,7 +177,7 @@ Token Lexer::string()
             ++m_pos;
             for (;;) {
                 if (m_pos >= m_source.size())
-                    fail(QStringLiteral("Незакрытая строка"), start);
+                    fail(QStringLiteral("Незакритий текстовий рядок"), start);
                 const QChar c = at(m_pos++);
                 if (c != QLatin1Char('\'')) {
                     value.append(c);
@@ -200,7 +200,7 @@ Token Lexer::string()
             const uint code =
                 m_source.mid(digitsStart, m_pos - digitsStart).toUInt(&ok, hex ? 16 : 10);
             if (!ok || code > 0xFFFF)
-                fail(QStringLiteral("Неверный код символа '%1'")
+                fail(QStringLiteral("Неправильний код символу '%1'")
                          .arg(m_source.mid(codeStart, m_pos - codeStart)),
                      codeStart);
             value.append(QChar(char16_t(code)));
@@ -228,7 +228,7 @@ Token Lexer::quotedName()
     const int start = m_pos++;
     const int end = int(m_source.indexOf(QLatin1Char('"'), m_pos));
     if (end < 0)
-        fail(QStringLiteral("Незакрытое имя"), start);
+        fail(QStringLiteral("Незакрите ім'я"), start);
     m_pos = end + 1;
     return Token{TokenKind::QuotedName, m_source.mid(start + 1, end - start - 1), {}, start};
 }
@@ -246,7 +246,7 @@ Token Lexer::symbol()
     }
     const QChar c = at(m_pos);
     if (!oneChar.contains(c))
-        fail(QStringLiteral("Недопустимый символ '%1'").arg(c), start);
+        fail(QStringLiteral("Неприпустимий символ '%1'").arg(c), start);
     ++m_pos;
     return Token{TokenKind::Symbol, QString(c), {}, start};
 }

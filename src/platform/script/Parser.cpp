@@ -88,13 +88,13 @@ bool Parser::acceptSymbol(const char* text)
 void Parser::expectSymbol(const char* text)
 {
     if (!acceptSymbol(text))
-        failAtCurrent(QStringLiteral("Ожидается '%1'").arg(QLatin1String(text)));
+        failAtCurrent(QStringLiteral("Очікується '%1'").arg(QLatin1String(text)));
 }
 
 void Parser::expectKeyword(const char* lowerText)
 {
     if (!acceptKeyword(lowerText))
-        failAtCurrent(QStringLiteral("Ожидается '%1'").arg(QLatin1String(lowerText)));
+        failAtCurrent(QStringLiteral("Очікується '%1'").arg(QLatin1String(lowerText)));
 }
 
 void Parser::fail(const QString& problem, int position) const
@@ -104,8 +104,8 @@ void Parser::fail(const QString& problem, int position) const
 
 void Parser::failAtCurrent(const QString& problem) const
 {
-    fail(atEnd() ? problem + QStringLiteral(", а текст закончился")
-                 : problem + QStringLiteral(", а найдено '%1'").arg(currentText()),
+    fail(atEnd() ? problem + QStringLiteral(", а текст закінчився")
+                 : problem + QStringLiteral(", а знайдено '%1'").arg(currentText()),
          m_token.position);
 }
 
@@ -125,7 +125,7 @@ QString Parser::currentText() const
 void Parser::expectEnd()
 {
     if (!atEnd())
-        failAtCurrent(QStringLiteral("Ожидается конец выражения"));
+        failAtCurrent(QStringLiteral("Очікується кінець виразу"));
 }
 
 NodePtr Parser::parseExpression()
@@ -255,19 +255,19 @@ NodePtr Parser::primary()
     default:
         break;
     }
-    failAtCurrent(QStringLiteral("Ожидается значение"));
+    failAtCurrent(QStringLiteral("Очікується значення"));
 }
 
 // Name, Module.Dataset.Field or Dataset."Field".
 QString Parser::qualifiedName()
 {
     if (m_token.kind != TokenKind::Name)
-        failAtCurrent(QStringLiteral("Ожидается имя"));
+        failAtCurrent(QStringLiteral("Очікується ім'я"));
     QString name = m_token.text;
     advance();
     while (acceptSymbol(".")) {
         if (m_token.kind != TokenKind::Name && m_token.kind != TokenKind::QuotedName)
-            failAtCurrent(QStringLiteral("Ожидается имя"));
+            failAtCurrent(QStringLiteral("Очікується ім'я"));
         name += QLatin1Char('.') + m_token.text;
         advance();
     }
@@ -304,7 +304,7 @@ NodePtr Parser::angleName(int position)
     QString name = raw.trimmed();
     name.remove(QLatin1Char('"'));
     if (name.isEmpty())
-        fail(QStringLiteral("Ожидается имя"), position + 1);
+        fail(QStringLiteral("Очікується ім'я"), position + 1);
     advance();
     auto node = makeNode(NodeKind::Identifier, position);
     node->name = name;

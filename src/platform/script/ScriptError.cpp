@@ -4,7 +4,7 @@ namespace script {
 
 namespace {
 
-// "(позиция 7)" in a one-line text, "(строка 3, позиция 7)" in a longer one.
+// "(позиція 7)" in a one-line text, "(рядок 3, позиція 7)" in a longer one.
 QString placeText(const QString& source, int offset)
 {
     if (offset < 0)
@@ -13,9 +13,9 @@ QString placeText(const QString& source, int offset)
     const int lineStart = int(source.lastIndexOf(QLatin1Char('\n'), clamped - 1)) + 1;
     const int column = clamped - lineStart + 1;
     if (!source.contains(QLatin1Char('\n')))
-        return QStringLiteral(" (позиция %1)").arg(column);
+        return QStringLiteral(" (позиція %1)").arg(column);
     const int line = int(QStringView(source).left(clamped).count(QLatin1Char('\n'))) + 1;
-    return QStringLiteral(" (строка %1, позиция %2)").arg(line).arg(column);
+    return QStringLiteral(" (рядок %1, позиція %2)").arg(line).arg(column);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ Program StatementParser::parseProgram()
             const int position = current().position;
             Procedure parsed = procedure();
             if (program.procedure(parsed.name))
-                fail(QStringLiteral("Процедура '%1' уже объявлена").arg(parsed.name), position);
+                fail(QStringLiteral("Процедуру '%1' уже оголошено").arg(parsed.name), position);
             program.procedures.push_back(std::move(parsed));
         } else {
             break;
@@ -45,7 +45,7 @@ Program StatementParser::parseProgram()
         acceptSymbol(".");
     }
     if (!atEnd())
-        failAtCurrent(QStringLiteral("Ожидается конец скрипта"));
+        failAtCurrent(QStringLiteral("Очікується кінець скрипту"));
     return program;
 }
 
@@ -119,7 +119,7 @@ StatementPtr StatementParser::statement()
         return nameStatement();
     if (isSymbol(";") || isKeyword("end") || isKeyword("else"))
         return makeStatement(StatementKind::Empty, current().position);
-    failAtCurrent(QStringLiteral("Ожидается оператор"));
+    failAtCurrent(QStringLiteral("Очікується оператор"));
 }
 
 StatementPtr StatementParser::block()
@@ -189,7 +189,7 @@ StatementPtr StatementParser::forStatement()
 QString StatementParser::plainName()
 {
     if (current().kind != TokenKind::Name)
-        failAtCurrent(QStringLiteral("Ожидается имя"));
+        failAtCurrent(QStringLiteral("Очікується ім'я"));
     const QString name = current().text;
     advance();
     return name;

@@ -33,7 +33,7 @@ QVariant fromDayCount(double days, bool keepDate)
 {
     // About 1 AD to 9999 AD, as the day count of Pascal dates allows.
     if (!(days >= -693593.0 && days < 2958466.0))
-        throw ValueError{QStringLiteral("Дата вне допустимого диапазона")};
+        throw ValueError{QStringLiteral("Дата поза допустимим діапазоном")};
     if (keepDate && days == std::floor(days))
         return dayZero().date().addDays(qint64(days));
     const QDateTime moment = dayZero().addMSecs(qint64(std::llround(days * 86400000.0)));
@@ -43,17 +43,17 @@ QVariant fromDayCount(double days, bool keepDate)
 [[noreturn]] void mismatch(const QVariant& left, const QVariant& right)
 {
     throw ValueError{
-        QStringLiteral("Несовместимые типы: %1 и %2").arg(typeName(left), typeName(right))};
+        QStringLiteral("Несумісні типи: %1 і %2").arg(typeName(left), typeName(right))};
 }
 
 [[noreturn]] void badOperand(const QVariant& value)
 {
-    throw ValueError{QStringLiteral("Недопустимый тип операнда: %1").arg(typeName(value))};
+    throw ValueError{QStringLiteral("Неприпустимий тип операнда: %1").arg(typeName(value))};
 }
 
 [[noreturn]] void divisionByZero()
 {
-    throw ValueError{QStringLiteral("Деление на ноль")};
+    throw ValueError{QStringLiteral("Ділення на нуль")};
 }
 
 // A string read as a number where arithmetic or a comparison needs one.

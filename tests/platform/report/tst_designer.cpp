@@ -855,7 +855,7 @@ void TestDesigner::openRefusesABadFileAndKeepsTheReport()
     QVERIFY(TestSupport::writeFile(bad, "<Report version=\"1\"><Page><Band kind=\"Nope\"/>"));
     dialogs->openFile(bad).answer(mrOk);
     QVERIFY(!designer.window->openReport());
-    QVERIFY(dialogs->shownTexts().last().contains(QStringLiteral("Неизвестный вид бэнда")));
+    QVERIFY(dialogs->shownTexts().last().contains(QStringLiteral("Невідомий вид бенда")));
     QCOMPARE(designer.report.fileName(), designer.path);
     QCOMPARE(written(designer.model()), written(sampleTemplate()));
 

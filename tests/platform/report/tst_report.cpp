@@ -273,12 +273,12 @@ void TestReport::malformedTemplatesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("not xml") << QByteArray("hello") << "строка 1";
-    QTest::newRow("other root") << QByteArray("<Other/>") << "Ожидается элемент Report";
-    QTest::newRow("newer version") << QByteArray("<Report version=\"7\"/>") << "версия";
+    QTest::newRow("not xml") << QByteArray("hello") << "рядок 1";
+    QTest::newRow("other root") << QByteArray("<Other/>") << "Очікується елемент Report";
+    QTest::newRow("newer version") << QByteArray("<Report version=\"7\"/>") << "версія";
     QTest::newRow("unknown band")
         << QByteArray("<Report version=\"1\">\n<Page>\n<Band kind=\"Body\"/></Page></Report>")
-        << "строка 3: Неизвестный вид бэнда: Body";
+        << "рядок 3: Невідомий вид бенда: Body";
     QTest::newRow("bad number") << QByteArray(
                                        "<Report version=\"1\"><Page width=\"wide\"/></Report>")
                                 << "wide";
@@ -303,7 +303,7 @@ void TestReport::malformedTemplatesAreRefused_data()
     QTest::newRow("negative margin")
         << QByteArray("<Report version=\"1\"><Page topMargin=\"-1\"/></Report>") << "Поля";
     QTest::newRow("unclosed") << QByteArray("<Report version=\"1\"><Page><Band kind=\"Summary\">")
-                              << "строка 1";
+                              << "рядок 1";
 }
 
 void TestReport::malformedTemplatesAreRefused()
@@ -703,7 +703,7 @@ void TestReport::errorsNameTheObject_data()
                                    << "Memo7";
     QTest::newRow("unknown dataset") << "x"
                                      << "Missing"
-                                     << "нет набора данных Missing";
+                                     << "немає набору даних Missing";
 }
 
 void TestReport::errorsNameTheObject()
@@ -1212,7 +1212,7 @@ void TestReport::standardFunctionErrors_data()
     QTest::newRow("not a date") << "DateToStr('32.01.2026')"
                                 << "32.01.2026";
     QTest::newRow("too big to round") << "Round(1e300)"
-                                      << "диапазон";
+                                      << "діапазон";
     QTest::newRow("too few arguments") << "Copy('abc', 1)"
                                        << "Copy";
 }

@@ -273,45 +273,44 @@ void TestExpression::errors_data()
     };
 
     // Parsing.
-    row("missing operand", "1 +", "Ожидается значение, а текст закончился (позиция 4)");
-    row("missing parenthesis", "(1 + 2", "Ожидается ')', а текст закончился (позиция 7)");
-    row("text after", "1 2", "Ожидается конец выражения, а найдено '2' (позиция 3)");
+    row("missing operand", "1 +", "Очікується значення, а текст закінчився (позиція 4)");
+    row("missing parenthesis", "(1 + 2", "Очікується ')', а текст закінчився (позиція 7)");
+    row("text after", "1 2", "Очікується кінець виразу, а знайдено '2' (позиція 3)");
     row("chained comparison", "1 < 2 = True",
-        "Ожидается конец выражения, а найдено '=' (позиция 7)");
+        "Очікується кінець виразу, а знайдено '=' (позиція 7)");
     row("pascal and of comparisons", "Count = 3 and Area > 1",
-        "Ожидается конец выражения, а найдено '>' (позиция 20)");
-    row("unclosed string", "'abc", "Незакрытая строка (позиция 1)");
-    row("unclosed string after quote", "'it''s", "Незакрытая строка (позиция 1)");
-    row("bad character", "1 ? 2", "Недопустимый символ '?' (позиция 3)");
-    row("bad number", "12abc + 1", "Неверное число '12abc' (позиция 1)");
-    row("bad char code", "'a'#", "Неверный код символа '#' (позиция 4)");
-    row("unclosed comment", "1 { two", "Незакрытый комментарий (позиция 3)");
-    row("unclosed angle name", "<fb.\"A\"", "Ожидается '>' (позиция 2)");
-    row("empty angle name", "<> 1", "Ожидается значение, а найдено '<>' (позиция 1)");
-    row("unclosed call", "Upper('a'", "Ожидается ')', а текст закончился (позиция 10)");
-    row("keyword as value", "begin", "Ожидается значение, а найдено 'begin' (позиция 1)");
-    row("dot without name", "DM1. + 1", "Ожидается имя, а найдено '+' (позиция 6)");
+        "Очікується кінець виразу, а знайдено '>' (позиція 20)");
+    row("unclosed string", "'abc", "Незакритий текстовий рядок (позиція 1)");
+    row("unclosed string after quote", "'it''s", "Незакритий текстовий рядок (позиція 1)");
+    row("bad character", "1 ? 2", "Неприпустимий символ '?' (позиція 3)");
+    row("bad number", "12abc + 1", "Неправильне число '12abc' (позиція 1)");
+    row("bad char code", "'a'#", "Неправильний код символу '#' (позиція 4)");
+    row("unclosed comment", "1 { two", "Незакритий коментар (позиція 3)");
+    row("unclosed angle name", "<fb.\"A\"", "Очікується '>' (позиція 2)");
+    row("empty angle name", "<> 1", "Очікується значення, а знайдено '<>' (позиція 1)");
+    row("unclosed call", "Upper('a'", "Очікується ')', а текст закінчився (позиція 10)");
+    row("keyword as value", "begin", "Очікується значення, а знайдено 'begin' (позиція 1)");
+    row("dot without name", "DM1. + 1", "Очікується ім'я, а знайдено '+' (позиція 6)");
 
     // Evaluation.
-    row("unknown name", "Unknown + 1", "Неизвестный идентификатор 'Unknown' (позиция 1)");
-    row("unknown function", "1 + Nope(1)", "Неизвестная функция 'Nope' (позиция 5)");
-    row("division by zero", "1 / 0", "Деление на ноль (позиция 3)");
-    row("float division by zero", "1.5 / 0.0", "Деление на ноль (позиция 5)");
-    row("div by zero", "Count div 0", "Деление на ноль (позиция 7)");
-    row("mod by zero", "Count mod 0", "Деление на ноль (позиция 7)");
-    row("text as number", "'a' + 1", "'a' не верный формат числового значения (позиция 5)");
-    row("text as date", "Day > 'x'", "'x' не верный формат даты (позиция 5)");
-    row("boolean plus", "True + 1", "Несовместимые типы: Boolean и Integer (позиция 6)");
-    row("float div", "7.5 div 2", "Несовместимые типы: Double и Integer (позиция 5)");
-    row("integer and boolean", "1 and True", "Несовместимые типы: Integer и Boolean (позиция 3)");
-    row("string and", "'a' and True", "Недопустимый тип операнда: String (позиция 5)");
-    row("not of text", "not 'a'", "Недопустимый тип операнда: String (позиция 1)");
-    row("date times", "Day * 2", "Несовместимые типы: TDateTime и Integer (позиция 5)");
-    row("date out of range", "Day + 1e300", "Дата вне допустимого диапазона (позиция 5)");
-    row("date before range", "Day - 3000000", "Дата вне допустимого диапазона (позиция 5)");
-    row("error in argument", "Max(1, 1 / 0)", "Деление на ноль (позиция 10)");
-    row("second line", "1 +\n  Missing",
-        "Неизвестный идентификатор 'Missing' (строка 2, позиция 3)");
+    row("unknown name", "Unknown + 1", "Невідомий ідентифікатор 'Unknown' (позиція 1)");
+    row("unknown function", "1 + Nope(1)", "Невідома функція 'Nope' (позиція 5)");
+    row("division by zero", "1 / 0", "Ділення на нуль (позиція 3)");
+    row("float division by zero", "1.5 / 0.0", "Ділення на нуль (позиція 5)");
+    row("div by zero", "Count div 0", "Ділення на нуль (позиція 7)");
+    row("mod by zero", "Count mod 0", "Ділення на нуль (позиція 7)");
+    row("text as number", "'a' + 1", "'a' не верный формат числового значения (позиція 5)");
+    row("text as date", "Day > 'x'", "'x' не верный формат даты (позиція 5)");
+    row("boolean plus", "True + 1", "Несумісні типи: Boolean і Integer (позиція 6)");
+    row("float div", "7.5 div 2", "Несумісні типи: Double і Integer (позиція 5)");
+    row("integer and boolean", "1 and True", "Несумісні типи: Integer і Boolean (позиція 3)");
+    row("string and", "'a' and True", "Неприпустимий тип операнда: String (позиція 5)");
+    row("not of text", "not 'a'", "Неприпустимий тип операнда: String (позиція 1)");
+    row("date times", "Day * 2", "Несумісні типи: TDateTime і Integer (позиція 5)");
+    row("date out of range", "Day + 1e300", "Дата поза допустимим діапазоном (позиція 5)");
+    row("date before range", "Day - 3000000", "Дата поза допустимим діапазоном (позиція 5)");
+    row("error in argument", "Max(1, 1 / 0)", "Ділення на нуль (позиція 10)");
+    row("second line", "1 +\n  Missing", "Невідомий ідентифікатор 'Missing' (рядок 2, позиція 3)");
 }
 
 void TestExpression::errors()
@@ -354,7 +353,7 @@ void TestExpression::errorKeepsProblemAndOffset()
         Expression::parse(QStringLiteral("Area > "));
         QFAIL("no error");
     } catch (const ScriptError& error) {
-        QCOMPARE(error.problem(), QStringLiteral("Ожидается значение, а текст закончился"));
+        QCOMPARE(error.problem(), QStringLiteral("Очікується значення, а текст закінчився"));
         QCOMPARE(error.offset(), 7);
     }
 }

@@ -158,38 +158,39 @@ void TestScript::errors_data()
 
     // Parsing.
     row("missing semicolon", "begin R := 1 R := 2 end",
-        "Ожидается 'end', а найдено 'R' (позиция 14)");
-    row("missing end", "begin R := 1", "Ожидается 'end', а текст закончился (позиция 13)");
+        "Очікується 'end', а знайдено 'R' (позиція 14)");
+    row("missing end", "begin R := 1", "Очікується 'end', а текст закінчився (позиція 13)");
     row("missing then", "begin if 1 = 1 R := 1 end",
-        "Ожидается 'then', а найдено 'R' (позиция 16)");
-    row("missing do", "begin while True R := 1 end", "Ожидается 'do', а найдено 'R' (позиция 18)");
-    row("missing to", "begin for I := 1 do ; end", "Ожидается 'to', а найдено 'do' (позиция 18)");
-    row("missing type", "var R;", "Ожидается ':', а найдено ';' (позиция 6)");
-    row("not a statement", "begin 1 end", "Ожидается оператор, а найдено '1' (позиция 7)");
+        "Очікується 'then', а знайдено 'R' (позиція 16)");
+    row("missing do", "begin while True R := 1 end",
+        "Очікується 'do', а знайдено 'R' (позиція 18)");
+    row("missing to", "begin for I := 1 do ; end", "Очікується 'to', а знайдено 'do' (позиція 18)");
+    row("missing type", "var R;", "Очікується ':', а знайдено ';' (позиція 6)");
+    row("not a statement", "begin 1 end", "Очікується оператор, а знайдено '1' (позиція 7)");
     row("text after the end", "begin end. x",
-        "Ожидается конец скрипта, а найдено 'x' (позиция 12)");
+        "Очікується кінець скрипту, а знайдено 'x' (позиція 12)");
     row("duplicate procedure", "procedure P; begin end;\nprocedure p; begin end;",
-        "Процедура 'p' уже объявлена (строка 2, позиция 1)");
+        "Процедуру 'p' уже оголошено (рядок 2, позиція 1)");
     row("procedure without semicolon", "procedure P begin end;",
-        "Ожидается ';', а найдено 'begin' (позиция 13)");
+        "Очікується ';', а знайдено 'begin' (позиція 13)");
 
     // Running.
-    row("unknown variable", "begin X := 1 end", "Неизвестная переменная 'X' (позиция 7)");
-    row("unknown procedure", "begin Nope(1) end", "Неизвестная процедура 'Nope' (позиция 7)");
+    row("unknown variable", "begin X := 1 end", "Невідома змінна 'X' (позиція 7)");
+    row("unknown procedure", "begin Nope(1) end", "Невідома процедура 'Nope' (позиція 7)");
     row("argument count", "procedure P(A: Integer); begin end; begin P(1, 2) end",
-        "Неверное число параметров процедуры 'P' (позиция 43)");
+        "Неправильна кількість параметрів процедури 'P' (позиція 43)");
     row("condition not boolean", "begin if 1 then ; end",
-        "Ожидается логическое значение, а получено Integer (позиция 10)");
+        "Очікується логічне значення, а отримано Integer (позиція 10)");
     row("bound not integer", "var I: Integer; begin for I := 1.5 to 2 do ; end",
-        "Ожидается целое число, а получено Double (позиция 32)");
+        "Очікується ціле число, а отримано Double (позиція 32)");
     row("loop variable unknown", "begin for J := 1 to 2 do ; end",
-        "Неизвестная переменная 'J' (позиция 7)");
+        "Невідома змінна 'J' (позиція 7)");
     row("runaway recursion", "procedure P; begin P end; begin P end.",
-        "Слишком глубокая вложенность вызовов процедуры 'P' (позиция 20)");
+        "Надто глибока вкладеність викликів процедури 'P' (позиція 20)");
     row("error on a later line", "var R: Integer;\nbegin\n  R := 1 / 0\nend.",
-        "Деление на ноль (строка 3, позиция 10)");
+        "Ділення на нуль (рядок 3, позиція 10)");
     row("error inside a procedure", "procedure P;\nbegin\n  Missing(1)\nend;\nbegin P end.",
-        "Неизвестная процедура 'Missing' (строка 3, позиция 3)");
+        "Невідома процедура 'Missing' (рядок 3, позиція 3)");
 }
 
 void TestScript::errors()
@@ -281,7 +282,7 @@ void TestScript::unknownHandlerFromTheProgram()
     Context context;
     const Script script = Script::parse(QStringLiteral("procedure P; begin end;"));
     expectError([&] { script.call(context, QStringLiteral("Q")); },
-                QStringLiteral("Неизвестная процедура 'Q'"));
+                QStringLiteral("Невідома процедура 'Q'"));
 }
 
 void TestScript::blankScriptIsEmpty()
