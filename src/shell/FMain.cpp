@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowSize.h"
 #include "shell/FAbout.h"
 
 #include <QAction>
@@ -19,10 +20,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -99,9 +98,7 @@ void TMain::FormCreate()
     HelpFile = helpFileFor(StartPath);
     readInterfaceState();
     LayoutSortButtons();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(screen->availableGeometry().size());
-    setWindowState(windowState() | Qt::WindowMaximized);
+    fillAvailableScreen(*this);
     ApplyGridFonts();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/report/ReportXml.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowSize.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -58,7 +59,7 @@ DesignerWindow::DesignerWindow(Report& report, QWidget* parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("DesignerWindow"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1240, 780);
+    fillAvailableScreen(*this);
 
     m_scene = new DesignerScene(m_report.reportTemplate(), this);
     m_panel = new DesignerPanel(m_report, this);

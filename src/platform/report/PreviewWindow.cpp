@@ -3,6 +3,7 @@
 #include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowSize.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -75,7 +76,7 @@ PreviewWindow::PreviewWindow(Report& report, QWidget* parent) : QDialog(parent),
 {
     setWindowTitle(QStringLiteral("Попередній перегляд"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(900, 1000);
+    fillAvailableScreen(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
