@@ -2,6 +2,8 @@
 
 #include "data/JournalFixture.h"
 
+#include "data/Data4.h"
+
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
 #include "shell/FMain.h"
@@ -24,10 +26,15 @@ inline void pick(QComboBox* combo, const QString& text)
 class Window
 {
 public:
-    explicit Window(JournalFixture& fixture) : f(fixture)
+    // With the catalogue the price-catalogue module starts too, as in the program.
+    explicit Window(JournalFixture& fixture, bool withCatalogue = false) : f(fixture)
     {
         main = std::make_unique<TMain>();
         f.start();
+        if (withCatalogue) {
+            dm4 = std::make_unique<TDM4>(*f.dm1);
+            dm4->DataModuleCreate();
+        }
         main->show();
     }
     ~Window() { stop(); }
@@ -38,6 +45,7 @@ public:
     void stop()
     {
         main.reset();
+        dm4.reset();
         f.dm1.reset();
         f.dm2.reset();
     }
@@ -66,4 +74,5 @@ public:
 
     JournalFixture& f;
     std::unique_ptr<TMain> main;
+    std::unique_ptr<TDM4> dm4;
 };

@@ -68,7 +68,8 @@ struct PrintJournal
 class PrintWindow : public Window
 {
 public:
-    explicit PrintWindow(JournalFixture& fixture) : Window(fixture)
+    explicit PrintWindow(JournalFixture& fixture, bool withCatalogue = false)
+        : Window(fixture, withCatalogue)
     {
         allFirms();
         auto owned = std::make_unique<FakePrinter>();
@@ -167,6 +168,7 @@ private slots:
     void markSetOnceAuditedPerPrint();
     void unmarkedAndUnprintedDocuments();
     void invoiceToPdf();
+    void estimateReadsTheCatalogueModule();
     void openTemplateModes();
     void periodReport();
     void taxInvoiceRegister();
@@ -449,6 +451,44 @@ void TestPrinting::invoiceToPdf()
     QVERIFY2(content.contains(QStringLiteral("Одна тисяча двісті п`ятдесят гривень 50 копійок")),
              qPrintable(content));
     QCOMPARE(f.count(QStringLiteral("EventEdit")), 0); // exported, not printed
+}
+
+// The estimate prints the current agreement's collections through the
+// catalogue module's report datasets, and marks the agreement printed.
+void TestPrinting::estimateReadsTheCatalogueModule()
+{
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    f.db->exec(
+        QStringLiteral("INSERT INTO CostSrv (ID_Agreement, ID_Service, Number, Name, Summ) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {journal.company, 4, 1, QStringLiteral("Збірник цін на роботи із землеустрою"), 1500.0});
+    f.db->exec(QStringLiteral("INSERT INTO CostLnk (ID_Agreement, ID_Service, Number, Name, Sum, "
+                              "Calculation) VALUES (?, ?, ?, ?, ?, ?)"),
+               {journal.company, 4, 1, QStringLiteral("Топографо-геодезичні роботи"), 900.0,
+                QStringLiteral("750,00 × 1,2")});
+    f.db->exec(QStringLiteral("INSERT INTO CostSrv (ID_Agreement, ID_Service, Number, Name, Summ) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {journal.person, 4, 1, QStringLiteral("Чужий збірник"), 10.0});
+    PrintWindow w(f, true);
+    for (const char* name : {"fbAgreement", "fbAgrObject", "fbSelect", "fQuerySQL", "frxCostSrv",
+                             "frxCostLnk", "frxCostParam", "frxCostValue", "frxQuerySQL"})
+        QVERIFY2(w->frxReport->dataset(QString::fromLatin1(name)), name);
+    w.shipTemplate(QStringLiteral("Смета.fr3"));
+    w.goTo(journal.company);
+    DialogScript dialogs;
+    QStringList texts;
+    expectPreview(dialogs, true, &texts);
+    w->mPrintCostClick();
+    QVERIFY(dialogs->finished());
+    const QString printed = texts.join(u'\n');
+    for (const QString& expected :
+         {QStringLiteral("Збірник цін на роботи із землеустрою"),
+          QStringLiteral("Топографо-геодезичні роботи"), QStringLiteral("750,00 × 1,2")})
+        QVERIFY2(printed.contains(expected), qPrintable(printed));
+    QVERIFY(!printed.contains(QStringLiteral("Чужий збірник")));
+    QCOMPARE(f.count(QStringLiteral("EventEdit WHERE ID_TypeEvent = 4")), 1);
 }
 
 void TestPrinting::openTemplateModes()
