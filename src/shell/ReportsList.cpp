@@ -3,6 +3,9 @@
 #include "common/TarnFunctions.h"
 #include "platform/text/CodePage.h"
 
+#include <QFile>
+#include <QStringDecoder>
+
 namespace {
 
 // One leading double quote goes, and one trailing one when it is the first
@@ -53,11 +56,18 @@ QList<ReportsListItem> parse(const QStringList& lines)
     return items;
 }
 
+// The firm's lists come from Windows in its code page; a list saved by an
+// editor in UTF-8 is read as such (Windows-1251 Cyrillic is never valid UTF-8).
 QList<ReportsListItem> read(const QString& path)
 {
-    QString text;
-    if (!CodePage::readFile1251(path, text))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = CodePage::decode1251(bytes);
     return parse(text.split(u'\n'));
 }
 

@@ -160,6 +160,7 @@ class TestPrinting : public QObject
 private slots:
     void reportsListLines_data();
     void reportsListLines();
+    void printMenuTakesTheList_data();
     void printMenuTakesTheList();
     void listItemOpensItsTemplate();
     void selectedAgreements();
@@ -217,14 +218,23 @@ void TestPrinting::reportsListLines()
     QCOMPARE(ReportsList::parse(lines), items);
 }
 
+void TestPrinting::printMenuTakesTheList_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("Windows-1251") << false;
+    QTest::newRow("UTF-8") << true;
+}
+
 void TestPrinting::printMenuTakesTheList()
 {
+    QFETCH(bool, utf8);
     JournalFixture f;
     f.writeWorkFile(QStringLiteral("reports.lst"),
                     QStringLiteral("// the firm's own documents\r\n"
                                    "caption=Довідка;document=Довідка.fr3;shortcut=Ctrl+D\r\n"
                                    "caption=-\r\n"
-                                   "caption=Витяг;document=Витяг.fr3\r\n"));
+                                   "caption=Витяг;document=Витяг.fr3\r\n"),
+                    utf8);
     PrintWindow w(f);
     const QList<QAction*> actions = w->mPrint->actions();
     const qsizetype fixed = actions.indexOf(w->mPrintAll) + 6; // three items between two separators
