@@ -114,6 +114,16 @@ public:
     // A note tail is added to the row's note after the separator.
     void WriteEventEdit(const QString& tag, int kind, const QString& noteTail = {});
 
+    // Customer kinds above 2 are firms (legal persons); the others are persons.
+    static bool IsFirmCustomer(int custTypeUser) { return custTypeUser > 2; }
+    // Whether the current agreement's customer is a firm; false with no agreement.
+    bool CurrentCustomerIsFirm() const;
+    // A surcharge percent of the current agreement (VAT, single tax,
+    // expertise): its own flag decides, a Null flag (or no agreement) leaves
+    // it to the settings' box. The percent text when it applies, else 0.
+    QVariant AppliedPercent(const QString& flagField, bool settingTicked,
+                            const QString& percent) const;
+
     // The print mark of an agreement's Flag.
     static QString PrintMark();
     // After a document of the current agreement was printed: its Flag takes
@@ -338,6 +348,9 @@ private:
     QString auditNote(const QString& tag, Dataset& d) const;
     // Kind 1 or 2 as the dataset inserts or edits, from its AfterWrite; nothing on a delete.
     void writeSaveEvent(const QString& tag, const Dataset& d);
+
+    // agreements
+    const Field* currentAgreementField(const QString& name) const;
 
     // reports
     void openSelection(const QString& sql, const QDate& from, const QDate& to);

@@ -237,3 +237,24 @@ void TDM1::declareAgreementEvents()
     QbAgreement->BeforeDelete = [this](Dataset& d) { QbAgreementBeforeDelete(d); };
     QbAgreement->OnCalcFields = [this](Dataset& d) { QbAgreementCalcFields(d); };
 }
+
+// A field of the current agreement; nullptr with no agreement.
+const Field* TDM1::currentAgreementField(const QString& name) const
+{
+    return QbAgreement->Active() && !QbAgreement->IsEmpty() ? QbAgreement->FindField(name)
+                                                            : nullptr;
+}
+
+bool TDM1::CurrentCustomerIsFirm() const
+{
+    const Field* kind = currentAgreementField(QStringLiteral("Cust_TypeUser"));
+    return kind && IsFirmCustomer(kind->AsInteger());
+}
+
+QVariant TDM1::AppliedPercent(const QString& flagField, bool settingTicked,
+                              const QString& percent) const
+{
+    const Field* flag = currentAgreementField(flagField);
+    const bool applies = flag && !flag->IsNull() ? flag->AsBoolean() : settingTicked;
+    return applies ? QVariant(percent) : QVariant(0);
+}

@@ -258,8 +258,8 @@ void TDM1::agrUserNewRecord(Dataset& d)
         d.FieldByName(QStringLiteral("ID_AgrObject"))
             .setValue(TbAgrObject->FieldByName(QStringLiteral("ID_AgrObject")).Value());
     const int kind = QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger();
-    d.FieldByName(QStringLiteral("ID_TypeOwner")).setAsInteger(kind > 2 ? 4 : 1);
-    if (kind < 3) {
+    d.FieldByName(QStringLiteral("ID_TypeOwner")).setAsInteger(IsFirmCustomer(kind) ? 4 : 1);
+    if (!IsFirmCustomer(kind)) {
         const QVariant person = QbAgreement->FieldByName(QStringLiteral("Cust_People")).Value();
         if (SeekPeopleId(person.toInt())) {
             d.FieldByName(QStringLiteral("NameUser"))
@@ -282,7 +282,7 @@ void TDM1::agrVisitNewRecord(Dataset& d)
     d.FieldByName(QStringLiteral("DateInput")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Reg_People"))
         .setValue(QbAgreement->FieldByName(QStringLiteral("Reg_People")).Value());
-    if (QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger() > 2) {
+    if (IsFirmCustomer(QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger())) {
         const QVariant firm = QbAgreement->FieldByName(QStringLiteral("Cust_Firm")).Value();
         if (QbFirm->Locate(QStringLiteral("ID_Firm"), firm) && !TbWorking->IsEmpty()) {
             TbWorking->First();

@@ -249,7 +249,6 @@ private:
     void printFixed(const QString& fileName, int copies, bool mark);
     QString byCustomerKind(const QString& person, const QString& firm) const;
     QString selectedAgreements();
-    QVariant percentFor(const QString& flagField, bool ticked, const QString& text) const;
     bool askPeriod(QDate first, QDate last, QDate& from, QDate& to);
     void showPeriodReport(const QString& fileName, const QDate& from, const QDate& to,
                           bool withDates);

@@ -48,9 +48,6 @@ const QString kCost = QStringLiteral("Смета.fr3");
 const QString kTaxRegister = QStringLiteral("Реестр налоговых накладных.fr3");
 const QString kPeriodReport = QStringLiteral("Отчёт за период.fr3");
 
-// The customer kinds up to this one are persons; above it firms.
-constexpr int kLastPersonKind = 2;
-
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* action = menu->addAction(caption);
@@ -283,9 +280,7 @@ void TMain::printFixed(const QString& fileName, int copies, bool mark)
 
 QString TMain::byCustomerKind(const QString& person, const QString& firm) const
 {
-    const Dataset* list = DM1()->QbAgreement;
-    const Field* kind = list->Active() ? list->FindField(QStringLiteral("Cust_TypeUser")) : nullptr;
-    return kind && kind->AsInteger() > kLastPersonKind ? firm : person;
+    return DM1()->CurrentCustomerIsFirm() ? firm : person;
 }
 
 void TMain::mPrintScoreClick()
@@ -395,15 +390,6 @@ void TMain::SetReportVariable(const QString& name, const QVariant& value)
     frxReport->scriptVariables().set(name, value);
 }
 
-// The agreement's own flag decides; a Null flag leaves it to the settings.
-QVariant TMain::percentFor(const QString& flagField, bool ticked, const QString& text) const
-{
-    const Dataset* list = DM1()->QbAgreement;
-    const Field* flag = list->Active() && !list->IsEmpty() ? list->FindField(flagField) : nullptr;
-    const bool applies = flag && !flag->IsNull() ? flag->AsBoolean() : ticked;
-    return applies ? QVariant(text) : QVariant(0);
-}
-
 // Walks the agreement list to each selected row in turn; it stays on the last.
 QString TMain::selectedAgreements()
 {
@@ -431,18 +417,20 @@ void TMain::SetReportVariables()
     SetReportVariable(QStringLiteral("NamePlace"), setup.edNamePlace->text());
     SetReportVariable(QStringLiteral("TeminBefore"), setup.edTeminBefore->text());
     SetReportVariable(QStringLiteral("TeminAfter"), setup.edTeminAfter->text());
-    SetReportVariable(
-        QStringLiteral("PercentNDS"),
-        percentFor(QStringLiteral("fPDV"), setup.cbNDS->isChecked(), setup.edNDS->currentText()));
-    SetReportVariable(
-        QStringLiteral("PercentEDP"),
-        percentFor(QStringLiteral("fEDP"), setup.cbEDP->isChecked(), setup.edEDP->currentText()));
+    SetReportVariable(QStringLiteral("PercentNDS"),
+                      DM1()->AppliedPercent(QStringLiteral("fPDV"), setup.cbNDS->isChecked(),
+                                            setup.edNDS->currentText()));
+    SetReportVariable(QStringLiteral("PercentEDP"),
+                      DM1()->AppliedPercent(QStringLiteral("fEDP"), setup.cbEDP->isChecked(),
+                                            setup.edEDP->currentText()));
     SetReportVariable(QStringLiteral("PercentExpertise"),
-                      percentFor(QStringLiteral("fExpert"), setup.cbExpertise->isChecked(),
-                                 setup.edExpertisePercent->currentText()));
+                      DM1()->AppliedPercent(QStringLiteral("fExpert"),
+                                            setup.cbExpertise->isChecked(),
+                                            setup.edExpertisePercent->currentText()));
     SetReportVariable(QStringLiteral("MinSumExpertise"),
-                      percentFor(QStringLiteral("fExpert"), setup.cbExpertise->isChecked(),
-                                 setup.edExpertiseMinSum->currentText()));
+                      DM1()->AppliedPercent(QStringLiteral("fExpert"),
+                                            setup.cbExpertise->isChecked(),
+                                            setup.edExpertiseMinSum->currentText()));
     SetReportVariable(QStringLiteral("SelAgreements"), selectedAgreements());
     const Dataset* plots = DM1()->TbAgrObject;
     const Field* ikn =
