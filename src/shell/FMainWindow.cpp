@@ -91,6 +91,17 @@ QWidget* page(const char* name)
     return widget;
 }
 
+// A journal page: its filter panel above its list.
+QWidget* filteredListPage(const char* name, QFrame* filter, QWidget* list)
+{
+    QWidget* sheet = page(name);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(filter);
+    layout->addWidget(list, 1);
+    return sheet;
+}
+
 } // namespace
 
 void TMain::buildWindow()
@@ -493,35 +504,25 @@ QWidget* TMain::buildAgreementPanel()
 
 QWidget* TMain::buildPaymentsPage()
 {
-    QWidget* sheet = page("TabSheet2");
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(2, 2, 2, 2);
     pFilterPayment = filterFrame("pFilterPayment");
-    layout->addWidget(pFilterPayment);
     DBGridPayment = grid("DBGridPayment", {column("PaymentDate", QStringLiteral("Дата")),
                                            column("Number", QStringLiteral("Номер")),
                                            column("Firm_Name", QStringLiteral("Платник")),
                                            column("Summ", QStringLiteral("Сума")),
                                            column("Note", QStringLiteral("Коментарі")),
                                            column("TypeOrder", QStringLiteral("Форма ордеру"))});
-    layout->addWidget(DBGridPayment, 1);
-    return sheet;
+    return filteredListPage("TabSheet2", pFilterPayment, DBGridPayment);
 }
 
 QWidget* TMain::buildTaxInvoicesPage()
 {
-    QWidget* sheet = page("TabSheet3");
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(2, 2, 2, 2);
     pFilterTaxBlank = filterFrame("pFilterTaxBlank");
-    layout->addWidget(pFilterTaxBlank);
     DBGridTaxBlank = grid(
         "DBGridTaxBlank",
         {column("DatePrint", QStringLiteral("Дата")), column("Number", QStringLiteral("Номер")),
          column("Cust_Name", QStringLiteral("Замовник")), column("Summ", QStringLiteral("Сума"))},
         true);
-    layout->addWidget(DBGridTaxBlank, 1);
-    return sheet;
+    return filteredListPage("TabSheet3", pFilterTaxBlank, DBGridTaxBlank);
 }
 
 QWidget* TMain::buildTasksPage()
