@@ -21,6 +21,30 @@ std::vector<std::pair<std::type_index, QPointer<QWidget>>>& FormRegistry::entrie
     return forms;
 }
 
+std::vector<std::pair<QString, std::function<TForm*()>>>& FormRegistry::factories()
+{
+    static std::vector<std::pair<QString, std::function<TForm*()>>> byClassName;
+    return byClassName;
+}
+
+TForm* FormRegistry::byName(const QString& className)
+{
+    // The newest registration wins, so a test may stand in for a form.
+    auto& all = factories();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->first.compare(className, Qt::CaseInsensitive) == 0)
+            return it->second();
+    return nullptr;
+}
+
+bool FormRegistry::hasName(const QString& className)
+{
+    for (const auto& entry : factories())
+        if (entry.first.compare(className, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void FormRegistry::destroyAll()
 {
     auto& forms = entries();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -51,9 +52,21 @@ public:
         return false;
     }
 
+    // Makes the kept form of class F reachable by its class name, so a
+    // caller that links no header of F (a menu, a test) opens it by name.
+    template <class F> static void registerName(const QString& className)
+    {
+        factories().emplace_back(className, []() -> TForm* { return &get<F>(); });
+    }
+    // The kept form registered under the class name, created on first use;
+    // nullptr when no form has that name.
+    static TForm* byName(const QString& className);
+    static bool hasName(const QString& className);
+
     // Destroys every kept form, newest first; called before the application ends.
     static void destroyAll();
 
 private:
     static std::vector<std::pair<std::type_index, QPointer<QWidget>>>& entries();
+    static std::vector<std::pair<QString, std::function<TForm*()>>>& factories();
 };

@@ -63,6 +63,7 @@ private slots:
     void modalFormIsDrivenAsAUserWould();
     void modalFormCancelledByClosing();
     void globalFormIsCreatedOnceAndDestroyedWithTheApplication();
+    void registeredFormIsReachedByItsClassName();
     void escapedExceptionIsShownAndProgramGoesOn();
     void guardedRunReportsFailure();
 };
@@ -171,6 +172,21 @@ void TestUi::globalFormIsCreatedOnceAndDestroyedWithTheApplication()
     QVERIFY(!FormRegistry::exists<NameForm>());
     FormRegistry::get<NameForm>(); // a new one on the next use
     QCOMPARE(NameForm::created, before + 2);
+    FormRegistry::destroyAll();
+}
+
+void TestUi::registeredFormIsReachedByItsClassName()
+{
+    QVERIFY(!FormRegistry::hasName(QStringLiteral("TNameForm")));
+    QCOMPARE(FormRegistry::byName(QStringLiteral("TNameForm")), nullptr);
+    FormRegistry::registerName<NameForm>(QStringLiteral("TNameForm"));
+    QVERIFY(FormRegistry::hasName(QStringLiteral("tnameform")));
+    TForm* byName = FormRegistry::byName(QStringLiteral("TNameForm"));
+    QCOMPARE(byName, static_cast<TForm*>(&FormRegistry::get<NameForm>()));
+    FormRegistry::destroyAll();
+    const int created = NameForm::created;
+    QVERIFY(FormRegistry::byName(QStringLiteral("TNameForm")));
+    QCOMPARE(NameForm::created, created + 1); // a new one after the old was destroyed
     FormRegistry::destroyAll();
 }
 
