@@ -87,9 +87,9 @@ public:
     // --- services ---
     int MaxPeopleId();
     int MaxFirmId();
-    // Reopen QsPeople / QsFirm on the rows whose column is like the value
-    // (case-insensitive; "%" is the caller's). The column must be one of the
-    // table's; true when rows were found.
+    // Reopen QsPeople / QsFirm on the rows whose column equals the trimmed
+    // value, ignoring case; the value is taken literally ("%" and "_" are no
+    // wildcards). The column must be one of the table's; true when rows were found.
     bool SeekPeopleLike(const QString& column, const QString& value);
     bool SeekPeopleId(int idPeople);
     bool SeekFirmLike(const QString& column, const QString& value);

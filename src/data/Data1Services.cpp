@@ -48,8 +48,9 @@ int TDM1::MaxFirmId()
     return maxOf(QStringLiteral("Firm"), QStringLiteral("ID_Firm"));
 }
 
-// The value is bound, never put into the text; the column must be one the
-// table declares, so no text of the caller reaches the statement.
+// The value is bound, never put into the text, and matched whole and
+// literally ("%", "_" and "\" are characters of the value); the column must
+// be one the table declares, so no text of the caller reaches the statement.
 bool TDM1::seekLike(Dataset* target, const QString& tableName, const QString& column,
                     const QString& value)
 {
@@ -63,7 +64,8 @@ bool TDM1::seekLike(Dataset* target, const QString& tableName, const QString& co
                                .arg(tableName, connection().dialect().caseInsensitiveLike(
                                                    connection().dialect().quoteName(declared->name),
                                                    QStringLiteral(":Value"))));
-    target->setParamValue(QStringLiteral("Value"), value.trimmed());
+    target->setParamValue(QStringLiteral("Value"),
+                          SqlDialect::likePattern(value.trimmed(), SqlDialect::LikeMatch::Exact));
     target->Open();
     return target->RecordCount() > 0;
 }

@@ -91,31 +91,33 @@ private:
         }
     }
 
-    QString like(const QString& column, const QString& name, const QString& pattern)
+    // Typed text matched literally: "%", "_" and "\" are characters like any other.
+    QString like(const QString& column, const QString& name, const QString& typed,
+                 SqlDialect::LikeMatch match = SqlDialect::LikeMatch::Contains)
     {
-        q.params.insert(name, pattern);
+        q.params.insert(name, SqlDialect::likePattern(typed, match));
         return d.caseInsensitiveLike(column, u':' + name);
     }
 
     void textFilters()
     {
         if (f.address.on)
-            q.text += QStringLiteral(" And ID_Agreement in (Select O.ID_Agreement From AgrObject O "
-                                     "Where ") +
-                      like(QStringLiteral("O.Address"), QStringLiteral("fAddress"),
-                           u'%' + f.address.text + u'%') +
-                      u')' + LF;
+            q.text +=
+                QStringLiteral(" And ID_Agreement in (Select O.ID_Agreement From AgrObject O "
+                               "Where ") +
+                like(QStringLiteral("O.Address"), QStringLiteral("fAddress"), f.address.text) +
+                u')' + LF;
         if (f.typeAgreement.on)
             q.text += QStringLiteral(" And ID_TypeAgreement in (Select T.ID_TypeAgreement From "
                                      "TypeAgreement T Where ") +
                       like(QStringLiteral("T.Name"), QStringLiteral("fTypeAgreement"),
-                           u'%' + f.typeAgreement.text + u'%') +
+                           f.typeAgreement.text) +
                       u')' + LF;
         if (f.customer.on)
-            q.text += QStringLiteral(" And ") +
-                      like(QStringLiteral("Cust_Name"), QStringLiteral("fCustomer"),
-                           u'%' + f.customer.text + u'%') +
-                      LF;
+            q.text +=
+                QStringLiteral(" And ") +
+                like(QStringLiteral("Cust_Name"), QStringLiteral("fCustomer"), f.customer.text) +
+                LF;
     }
 
     void choice(const QString& column, AgreementFilter::Choice choice, int key)
@@ -153,22 +155,26 @@ private:
         const QString code = f.department.text.trimmed();
         if (!f.department.on || code.isEmpty())
             return;
-        QString pattern;
+        using Match = SqlDialect::LikeMatch;
+        QString part;
+        Match match = Match::Contains;
         switch (f.departmentPart) {
         case 1:
-            pattern = code + QStringLiteral("/%");
+            part = code + u'/';
+            match = Match::StartsWith;
             break;
         case 2:
-            pattern = QStringLiteral("%/") + code + QStringLiteral("/%");
+            part = u'/' + code + u'/';
             break;
         case 3:
-            pattern = QStringLiteral("%/") + code;
+            part = u'/' + code;
+            match = Match::EndsWith;
             break;
         default:
             return;
         }
         q.text += QStringLiteral("And ") +
-                  like(QStringLiteral("Score_num"), QStringLiteral("fNum"), pattern) + CRLF;
+                  like(QStringLiteral("Score_num"), QStringLiteral("fNum"), part, match) + CRLF;
     }
 
     void category()

@@ -1242,31 +1242,47 @@ void TestJournal::seekLike_data()
 {
     QTest::addColumn<QString>("columnName");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("found");
     QTest::newRow("apostrophe") << "Family"
-                                << "Дем'ян" << 1;
+                                << "Дем'ян" << QStringList{"Дем'ян"};
     QTest::newRow("other letter case") << "family"
-                                       << "ДЕМ'ЯН" << 1;
-    QTest::newRow("pattern") << "Family"
-                             << "Пет%" << 2;
+                                       << " ДЕМ'ЯН " << QStringList{"Дем'ян"};
+    QTest::newRow("percent is a character") << "Family"
+                                            << "Пет%" << QStringList{};
+    QTest::newRow("percent") << "Family"
+                             << "100%" << QStringList{"100%"};
+    QTest::newRow("underscore") << "Family"
+                                << "a_b" << QStringList{"a_b"};
+    QTest::newRow("path") << "Family"
+                          << "C:\\Data" << QStringList{"C:\\Data"};
+    QTest::newRow("trailing backslash") << "Family"
+                                        << "C:\\Data\\" << QStringList{"C:\\Data\\"};
+    QTest::newRow("backslash alone") << "Family"
+                                     << "\\" << QStringList{};
     QTest::newRow("quote stays a value") << "Family"
-                                         << "' Or 1=1 --" << 0;
+                                         << "' Or 1=1 --" << QStringList{};
 }
 
+// Typed text finds the rows equal to it, whatever characters it holds, on
+// both engines.
 void TestJournal::seekLike()
 {
     QFETCH(QString, columnName);
     QFETCH(QString, value);
-    QFETCH(int, rows);
+    QFETCH(QStringList, found);
     JournalFixture f;
-    f.db->exec(QStringLiteral("INSERT INTO People (Family) VALUES ('Дем''ян'), ('Петренко'), "
-                              "('Петрук')"));
+    for (const char* family : {"Дем'ян", "Петренко", "Петрук", "100%", "1000", "a_b", "axb",
+                               "C:\\Data", "C:\\Data\\", "C:Data"}) {
+        f.addPerson(QString::fromUtf8(family));
+        f.addFirm(QString::fromUtf8(family));
+    }
     f.start();
-    QCOMPARE(f.dm1->SeekPeopleLike(columnName, value), rows > 0);
-    QCOMPARE(f.dm1->QsPeople->RecordCount(), rows);
+    QCOMPARE(f.dm1->SeekPeopleLike(columnName, value), !found.isEmpty());
+    QCOMPARE(column(*f.dm1->QsPeople, QStringLiteral("Family")), found);
+    QCOMPARE(f.dm1->SeekFirmLike(QStringLiteral("Name_Who"), value), !found.isEmpty());
+    QCOMPARE(column(*f.dm1->QsFirm, QStringLiteral("Name_Who")), found);
     QVERIFY_THROWS_EXCEPTION(DbError,
                              f.dm1->SeekPeopleLike(QStringLiteral("1=1 Or Family"), value));
-    QVERIFY(!f.dm1->SeekFirmLike(QStringLiteral("Name_Who"), value));
 }
 
 void TestJournal::treeBranchIds_data()

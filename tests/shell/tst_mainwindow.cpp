@@ -128,6 +128,13 @@ void typeInto(QComboBox* combo, const QString& text)
     TestSupport::typeText(combo, text);
 }
 
+// Types a filter text and applies it with Enter.
+void typeFilter(QComboBox* combo, const char* text)
+{
+    typeInto(combo, QString::fromUtf8(text));
+    QTest::keyClick(combo, Qt::Key_Return);
+}
+
 QList<FilterCase> filterCases()
 {
     const QDate today = QDate::currentDate();
@@ -173,6 +180,36 @@ QList<FilterCase> filterCases()
              QTest::keyClick(w->sbCustomer, Qt::Key_Return);
          },
          {"12/5"}},
+        // Typed text is taken literally by every text filter, on both engines.
+        {"customer, percent",
+         [](Window& w, const Journal&) { typeFilter(w->sbCustomer, "%"); },
+         {}},
+        {"customer, underscore",
+         [](Window& w, const Journal&) { typeFilter(w->sbCustomer, "_"); },
+         {}},
+        {"customer, backslashes",
+         [](Window& w, const Journal& j) {
+             w.f.db->exec(
+                 QStringLiteral("UPDATE Agreement SET Cust_Name = ? WHERE ID_Agreement = ?"),
+                 {QStringLiteral("C:\\Data\\"), j.a3});
+             w.f.db->exec(
+                 QStringLiteral("UPDATE Agreement SET Cust_Name = ? WHERE ID_Agreement = ?"),
+                 {QStringLiteral("C:Data"), j.a1});
+             typeFilter(w->sbCustomer, "c:\\data\\");
+         },
+         {"3/12/5"}},
+        {"address, percent", [](Window& w, const Journal&) { typeFilter(w->sbAddress, "%"); }, {}},
+        {"subject, underscore",
+         [](Window& w, const Journal&) { typeFilter(w->sbTypeAgreement, "_"); },
+         {}},
+        {"department code, percent",
+         [](Window& w, const Journal&) {
+             Setup().cbFormat1->setCurrentIndex(0);
+             Setup().cbFormat2->setCurrentIndex(4);
+             Setup().cbFormat3->setCurrentIndex(2);
+             typeFilter(w->sbNum, "%");
+         },
+         {}},
         {"with a state",
          [](Window& w, const Journal&) {
              pick(w->sbTypeState, QStringLiteral("з станом запису"));

@@ -336,13 +336,32 @@ QString SqlDialect::caseInsensitiveEquals(const QString& columnExpr,
     return QStringLiteral("lower(%1) = lower(%2)").arg(columnExpr, paramPlaceholder);
 }
 
+QString SqlDialect::likePattern(const QString& typed, LikeMatch match)
+{
+    QString pattern;
+    pattern.reserve(typed.size() + 4);
+    if (match == LikeMatch::EndsWith || match == LikeMatch::Contains)
+        pattern += u'%';
+    for (const QChar c : typed) {
+        if (c == u'%' || c == u'_' || c == likeEscape)
+            pattern += likeEscape;
+        pattern += c;
+    }
+    if (match == LikeMatch::StartsWith || match == LikeMatch::Contains)
+        pattern += u'%';
+    return pattern;
+}
+
 QString SqlDialect::caseInsensitiveLike(const QString& columnExpr,
                                         const QString& paramPlaceholder) const
 {
+    // Both engines get the escape named: PostgreSQL would take a backslash as
+    // one anyway, SQLite has none unless told.
+    const QString escape = QStringLiteral(" ESCAPE '") + likeEscape + u'\'';
     // SQLite's like is replaced on the connection by one that folds Cyrillic.
     if (m_engine == Engine::SQLite)
-        return QStringLiteral("%1 LIKE %2").arg(columnExpr, paramPlaceholder);
-    return QStringLiteral("%1 ILIKE %2").arg(columnExpr, paramPlaceholder);
+        return QStringLiteral("%1 LIKE %2").arg(columnExpr, paramPlaceholder) + escape;
+    return QStringLiteral("%1 ILIKE %2").arg(columnExpr, paramPlaceholder) + escape;
 }
 
 QString SqlDialect::collated(const QString& expr) const

@@ -60,8 +60,28 @@ public:
     QString length(const QString& expr) const;
     QString concat(const QStringList& parts) const;
     QString castToBigint(const QString& expr) const;
-    // Case-insensitive equality and LIKE that fold Cyrillic.
+    // Case-insensitive equality that folds Cyrillic.
     QString caseInsensitiveEquals(const QString& columnExpr, const QString& paramPlaceholder) const;
+
+    // --- typed text in LIKE ---
+    // Where typed text may stand in the compared value.
+    enum class LikeMatch
+    {
+        Exact,      // the whole value
+        StartsWith, // its start
+        EndsWith,   // its end
+        Contains    // anywhere in it
+    };
+    // The escape character of every LIKE the program builds.
+    static constexpr QChar likeEscape = u'\\';
+    // The one way typed text meets LIKE: a pattern in which the text matches
+    // only itself ("%", "_" and the escape character escaped), opened with
+    // "%" on the sides the match asks for. Bind the result as the parameter
+    // of caseInsensitiveLike, which names the same ESCAPE on both engines.
+    static QString likePattern(const QString& typed, LikeMatch match);
+    // "column LIKE :param ESCAPE '\'", case-insensitive and folding Cyrillic.
+    // The bound pattern comes from likePattern (or is a fixed pattern
+    // without the escape character).
     QString caseInsensitiveLike(const QString& columnExpr, const QString& paramPlaceholder) const;
     // An ORDER BY term sorted in Ukrainian alphabetical order.
     QString collated(const QString& expr) const;

@@ -27,6 +27,8 @@ private slots:
     void datesAndDayArithmetic();
     void caseInsensitiveComparisonFoldsCyrillic_data();
     void caseInsensitiveComparisonFoldsCyrillic();
+    void typedTextInLike_data();
+    void typedTextInLike();
     void ukrainianCollationOrder();
     void expressionHelpers();
     void runScriptRunsEachStatement();
@@ -245,6 +247,51 @@ void TestSqlDialect::caseInsensitiveComparisonFoldsCyrillic()
         actual.append(q.value(0).toString());
     QCOMPARE(actual, found);
     QCOMPARE(c.scalar("SELECT upper(?)", {"ґанок і їжак"}).toString(), QString("ҐАНОК І ЇЖАК"));
+}
+
+void TestSqlDialect::typedTextInLike_data()
+{
+    using Match = SqlDialect::LikeMatch;
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("match");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("percent") << "%" << int(Match::Contains) << QStringList{"100%", "50% знижки"};
+    QTest::newRow("percent at the end") << "%" << int(Match::EndsWith) << QStringList{"100%"};
+    QTest::newRow("underscore") << "_" << int(Match::Contains) << QStringList{"a_b"};
+    QTest::newRow("underscore, whole") << "a_b" << int(Match::Exact) << QStringList{"a_b"};
+    QTest::newRow("backslash") << "\\" << int(Match::Contains)
+                               << QStringList{"C:\\Data", "C:\\Data\\x", "\\ слеш"};
+    QTest::newRow("path") << "c:\\data" << int(Match::Contains)
+                          << QStringList{"C:\\Data", "C:\\Data\\x"};
+    QTest::newRow("path, whole") << "C:\\Data" << int(Match::Exact) << QStringList{"C:\\Data"};
+    QTest::newRow("trailing backslash")
+        << "Data\\" << int(Match::Contains) << QStringList{"C:\\Data\\x"};
+    QTest::newRow("backslash first") << "\\" << int(Match::StartsWith) << QStringList{"\\ слеш"};
+    QTest::newRow("apostrophe") << "'" << int(Match::Contains) << QStringList{"Дем'ян"};
+    QTest::newRow("Cyrillic, other case")
+        << "ДЕМ'" << int(Match::StartsWith) << QStringList{"Дем'ян"};
+    QTest::newRow("nothing typed") << "" << int(Match::Exact) << QStringList{};
+}
+
+// Typed text matches only itself, and the same rows on both engines.
+void TestSqlDialect::typedTextInLike()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, match);
+    QFETCH(QStringList, found);
+    DbFixture f;
+    for (const char* family : {"100%", "50% знижки", "a_b", "axb", "C:\\Data", "C:\\Data\\x",
+                               "C:Data", "\\ слеш", "Дем'ян", "Демян"})
+        f.addPerson(QString::fromUtf8(family));
+    Connection& c = f.connection();
+    QSqlQuery q =
+        c.query("SELECT Family FROM People WHERE " +
+                    c.dialect().caseInsensitiveLike("Family", "?") + " ORDER BY ID_People",
+                {SqlDialect::likePattern(typed, SqlDialect::LikeMatch(match))});
+    QStringList actual;
+    while (q.next())
+        actual.append(q.value(0).toString());
+    QCOMPARE(actual, found);
 }
 
 void TestSqlDialect::ukrainianCollationOrder()
