@@ -168,7 +168,8 @@ private slots:
     void percentVariables();
     void markSetOnceAuditedPerPrint();
     void unmarkedAndUnprintedDocuments();
-    void invoiceToPdf();
+    void documentsToPdf_data();
+    void documentsToPdf();
     void estimateReadsTheCatalogueModule();
     void openTemplateModes();
     void periodReport();
@@ -436,30 +437,55 @@ void TestPrinting::unmarkedAndUnprintedDocuments()
             w->frxReport->preparedPages().texts(0).isEmpty());
 }
 
-// What the user does to send an invoice: print it, export the preview to PDF.
-void TestPrinting::invoiceToPdf()
+void TestPrinting::documentsToPdf_data()
 {
+    QTest::addColumn<QString>("document"); // "invoice" or "contract"
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("invoice") << "invoice" << 1250.50
+                             << "Одна тисяча двісті п`ятдесят гривень 50 копійок";
+    QTest::newRow("invoice, millions after two, 500, 600, 11")
+        << "invoice" << 2511600.50
+        << "Два мільйони п`ятсот одинадцять тисяч шістсот гривень 50 копійок";
+    QTest::newRow("contract, 900 and 11")
+        << "contract" << 900011.0 << "Дев`ятсот тисяч одинадцять гривень 00 копійок";
+}
+
+// What the user does to send an invoice or a contract: print it, export the
+// preview to PDF. The amount in words is read back from the file.
+void TestPrinting::documentsToPdf()
+{
+    QFETCH(QString, document);
+    QFETCH(double, sum);
+    QFETCH(QString, words);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     JournalFixture f;
     PrintJournal journal;
     journal.seed(f);
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Sum_Full = ? WHERE ID_Agreement = ?"),
+               {sum, journal.person});
     PrintWindow w(f);
-    w.shipTemplate(QStringLiteral("Счёт.fr3"));
+    const bool invoice = document == QLatin1String("invoice");
+    w.shipTemplate(invoice ? QStringLiteral("Счёт.fr3")
+                           : QStringLiteral("Договор для физических лиц.fr3"));
     w.goTo(journal.person);
-    const QString pdf = QDir(f.startup.work.path()).filePath(QStringLiteral("рахунок 12-25"));
+    const QString pdf = QDir(f.startup.work.path()).filePath(document + QStringLiteral(" 12-25"));
     DialogScript dialogs;
     dialogs->modal([&](QDialog& shown) {
         dynamic_cast<report::PreviewWindow&>(shown).exportPdfAction()->trigger();
         return int(QDialog::Accepted);
     });
     dialogs->saveFile(pdf);
-    w->mPrintScoreClick();
+    if (invoice)
+        w->mPrintScoreClick();
+    else
+        w->mPrintAgreementClick();
     QVERIFY(dialogs->finished());
-    const QString content = fixtures::pdfText(pdf + QStringLiteral(".pdf"));
+    // The words may wrap or be spaced out to the line's width.
+    const QString content = fixtures::pdfText(pdf + QStringLiteral(".pdf")).simplified();
     QVERIFY2(content.contains(QStringLiteral("12/25")), qPrintable(content));
-    QVERIFY2(content.contains(QStringLiteral("Одна тисяча двісті п`ятдесят гривень 50 копійок")),
-             qPrintable(content));
+    QVERIFY2(content.contains(words), qPrintable(content));
     QCOMPARE(f.count(QStringLiteral("EventEdit")), 0); // exported, not printed
 }
 
