@@ -63,6 +63,23 @@ QVariant rounded(double value)
     return qlonglong(result);
 }
 
+// A result of a mathematical function that is a number (not infinite, not
+// undefined), as a Pascal program would have it or stop.
+QVariant finite(double result, double argument)
+{
+    if (!std::isfinite(result))
+        throw ReportError(QStringLiteral("Число поза допустимим діапазоном: %1")
+                              .arg(DelphiFormat::floatToStr(argument)));
+    return result;
+}
+
+// A mathematical function of one number.
+QVariant math(const Arguments& a, double (*function)(double))
+{
+    const double x = a.at(0).toDouble();
+    return finite(function(x), x);
+}
+
 struct Standard
 {
     const char* declaration; // the description follows "//"
@@ -120,6 +137,27 @@ const std::vector<Standard>& standardFunctions()
          [](const Arguments& a) { return rounded(a.at(0).toDouble()); }},
         {"Function Abs(Value: Extended): Extended //Абсолютна величина числа",
          [](const Arguments& a) { return QVariant(std::abs(a.at(0).toDouble())); }},
+        {"Function Int(Value: Extended): Extended //Ціла частина числа",
+         [](const Arguments& a) { return math(a, [](double x) { return std::trunc(x); }); }},
+        {"Function Frac(Value: Extended): Extended //Дробова частина числа",
+         [](const Arguments& a) {
+             const double x = a.at(0).toDouble();
+             return QVariant(x - std::trunc(x));
+         }},
+        {"Function Trunc(Value: Extended): Integer //Число без дробової частини",
+         [](const Arguments& a) { return rounded(std::trunc(a.at(0).toDouble())); }},
+        {"Function Sqrt(Value: Extended): Extended //Квадратний корінь числа",
+         [](const Arguments& a) { return math(a, [](double x) { return std::sqrt(x); }); }},
+        {"Function Exp(Value: Extended): Extended //Експонента числа",
+         [](const Arguments& a) { return math(a, [](double x) { return std::exp(x); }); }},
+        {"Function Ln(Value: Extended): Extended //Натуральний логарифм числа",
+         [](const Arguments& a) { return math(a, [](double x) { return std::log(x); }); }},
+        {"Function Sin(Value: Extended): Extended //Синус кута в радіанах",
+         [](const Arguments& a) { return math(a, [](double x) { return std::sin(x); }); }},
+        {"Function Cos(Value: Extended): Extended //Косинус кута в радіанах",
+         [](const Arguments& a) { return math(a, [](double x) { return std::cos(x); }); }},
+        {"Function ArcTan(Value: Extended): Extended //Арктангенс числа, кут у радіанах",
+         [](const Arguments& a) { return math(a, [](double x) { return std::atan(x); }); }},
         {"Function Date: TDateTime //Поточна дата",
          [](const Arguments&) { return QVariant(QDate::currentDate()); }},
         {"Function Now: TDateTime //Поточні дата й час",

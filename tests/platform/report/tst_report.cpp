@@ -1186,6 +1186,10 @@ void TestReport::standardFunctions_data()
     row("Round(Empty)", "0");
     row("Abs(-3.25)", "3,25");
     row("Abs(Empty)", "0");
+    row("Int(-7.9) + Frac(2.25)", "-6,75");
+    row("Trunc(7.9) + Trunc(-7.9)", "0");
+    row("Sqrt(16) + Exp(0) + Ln(1)", "5");
+    row("Round(Sin(0) + Cos(0) + ArcTan(1) * 4)", "4");
     row("DateToStr(Date) = DateToStr(Now)", "True");
 }
 
@@ -1213,6 +1217,10 @@ void TestReport::standardFunctionErrors_data()
                                 << "32.01.2026";
     QTest::newRow("too big to round") << "Round(1e300)"
                                       << "діапазон";
+    QTest::newRow("no square root") << "Sqrt(-1)"
+                                    << "діапазон";
+    QTest::newRow("no logarithm") << "Ln(0)"
+                                  << "діапазон";
     QTest::newRow("too few arguments") << "Copy('abc', 1)"
                                        << "Copy";
 }
@@ -1252,9 +1260,15 @@ void TestReport::standardFunctionsInScriptsAndTexts()
     QCOMPARE(allTexts(report.preparedPages()),
              (QStringList{"4 рядки", "1: непарний Р", "2: парний Р", "3: непарний Р"}));
 
-    for (const char* name : {"IIF", "FormatFloat", "FormatDateTime", "IntToStr", "FloatToStr",
-                             "StrToInt", "StrToFloat", "DateToStr", "Copy", "Pos", "Length", "Trim",
-                             "UpperCase", "LowerCase", "Round", "Abs", "Date", "Now"}) {
+    for (const char* name : {"IIF",        "FormatFloat", "FormatDateTime",
+                             "IntToStr",   "FloatToStr",  "StrToInt",
+                             "StrToFloat", "DateToStr",   "Copy",
+                             "Pos",        "Length",      "Trim",
+                             "UpperCase",  "LowerCase",   "Round",
+                             "Abs",        "Int",         "Frac",
+                             "Trunc",      "Sqrt",        "Exp",
+                             "Ln",         "Sin",         "Cos",
+                             "ArcTan",     "Date",        "Now"}) {
         const ReportFunction* function = report.functions().function(QString::fromLatin1(name));
         QVERIFY2(function, name);
         QCOMPARE(function->category, standardCategory());

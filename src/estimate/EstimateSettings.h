@@ -1,0 +1,34 @@
+#pragma once
+
+#include "estimate/EstimateRows.h"
+#include "estimate/EstimateRules.h"
+
+// The settings the estimate reads, as the settings form stores them under
+// "\SOFTWARE\Vorn2" (named after the form's controls, with the form's
+// defaults). Each command of the engine takes a fresh copy when it starts.
+namespace estimate {
+
+struct EstimateSettings
+{
+    bool cbNDS = true;             // "UseNDS": VAT applies
+    double edNDS = 20;             // "PercentNDS"
+    bool cbEDP = false;            // "UseEDP": single tax applies
+    double edEDP = 10;             // "PercentEDP"
+    bool cbExpertise = true;       // "UseExpLnd": state land expertise applies
+    double edExpertisePercent = 3; // "PercentExp"
+    double edExpertiseMinSum = 20; // "MinSumExp"
+    bool cbAutoAppend = true; // "AutoCreate": add a collection's general section of percentage kind
+    bool cbIndex = true;      // "UseIndex": indexation coefficients apply
+
+    // The stored settings, each missing value with its default.
+    static EstimateSettings fromRegistry();
+};
+
+// The rates of the agreement's totals: a flag of the agreement decides, an
+// empty one follows the settings.
+rules::Rates ratesFor(const AgreementEstimate& agreement, const EstimateSettings& settings);
+
+// Whether indexation applies to the agreement's estimate.
+bool indexationApplies(const AgreementEstimate& agreement, const EstimateSettings& settings);
+
+} // namespace estimate
