@@ -63,7 +63,8 @@ QList<TableMeta> priceTables()
                   dateTime("Created"),
                   dateTime("Edited"),
                   bit("fPassive"),
-              }),
+              },
+              {order("SE_ServiceKof_Srv", {"ID_Service", "DateKof"})}),
         table("ServiceList",
               {
                   maxPlusOne("ID_ServiceList"),
@@ -81,7 +82,9 @@ QList<TableMeta> priceTables()
                   real("Per_Cameral"),
                   real("Per_Field2"),
                   real("Per_Cameral2"),
-              }),
+              },
+              {order("SE_ServiceList_Srv", {"ID_Service", "Number"}),
+               order("SE_ServiceList_Lnk", {"ID_ServiceLnk"})}),
         table("ServiceCat",
               {
                   maxPlusOne("ID_ServiceCat"),
@@ -90,7 +93,8 @@ QList<TableMeta> priceTables()
                   memo("Name"),
                   dateTime("Created"),
                   dateTime("Edited"),
-              }),
+              },
+              {order("SE_ServiceCat_Lst", {"ID_ServiceList", "Number"})}),
         table("ServiceParam",
               {
                   maxPlusOne("ID_ServiceParam"),
@@ -105,7 +109,8 @@ QList<TableMeta> priceTables()
                   integer("Divisor"),
                   memo("ListParam"),
                   integer("ID_Unit"),
-              }),
+              },
+              {order("SE_ServiceParam_Lst", {"ID_ServiceList", "Number"})}),
         table("ServiceTbl",
               {
                   maxPlusOne("ID_ServiceTbl"),
@@ -125,8 +130,9 @@ QList<TableMeta> priceTables()
                   real("DaysB"),
                   dateTime("Created"),
                   dateTime("Edited"),
-              }),
-        table("ServiceNote", note),
+              },
+              {order("SE_ServiceTbl_Lst", {"ID_ServiceList", "Number"})}),
+        table("ServiceNote", note, {order("SE_ServiceNote_Lst", {"ID_ServiceList", "Number"})}),
     };
 }
 
@@ -165,7 +171,8 @@ QList<TableMeta> estimateTables()
                   real("Sum_Field"),
                   real("Sum_Cameral"),
                   bit("fActive"),
-              }),
+              },
+              {order("SE_CostSrv_Agr", {"ID_Agreement", "Number"})}),
         table("CostLnk",
               {
                   identity("ID_CostLnk"),
@@ -189,7 +196,8 @@ QList<TableMeta> estimateTables()
                   real("KofDaysB"),
                   real("DaysA"),
                   real("DaysB"),
-              }),
+              },
+              {order("SE_CostLnk_Agr", {"ID_Agreement", "ID_Service", "Number"})}),
         table("CostParam",
               {
                   identity("ID_CostParam"),
@@ -202,7 +210,8 @@ QList<TableMeta> estimateTables()
                   dateTime("Edited"),
                   integer("ID_TypeKof"),
                   integer("ID_ServiceList"),
-              }),
+              },
+              {order("SE_CostParam_Lnk", {"ID_CostLnk", "Number"})}),
         table("CostValue",
               {
                   identity("ID_CostValue"),
@@ -225,13 +234,16 @@ QList<TableMeta> estimateTables()
                   real("SumValue"),
                   integer("ID_ServiceKof"),
                   integer("ID_TypeKof"),
-              }),
+              },
+              {order("SE_CostValue_Lnk", {"ID_CostLnk", "ID_TypeValue"})}),
     };
 }
 
 } // namespace
 
-// The price catalogue and the estimate of each agreement.
+// The price catalogue and the estimate of each agreement. Each detail table
+// has the order of its master's rows, so that reading one master's rows (a
+// section's value table, a section's parameters) searches an index.
 QList<TableMeta> SchemaParts::catalogueTables()
 {
     return priceTables() + estimateTables();

@@ -100,7 +100,8 @@ void EstimateRun::sumSection(const SectionRow& section, const QList<ValueRow>& v
         rules::sectionSum(values, percentagesOf(m_catalogue.section(section.serviceList)),
                           formulaValue(section), m_locale);
     for (int i = 0; i < values.size(); ++i)
-        m_store.writeValueDescription(values[i].id, result.descriptions.at(i));
+        if (values[i].description != result.descriptions.at(i) || values[i].sumValue)
+            m_store.writeValueDescription(values[i].id, result.descriptions.at(i));
     m_store.writeSectionSum(section.id, result);
     sums.field += result.sumField;
     sums.cameral += result.sumCameral;
@@ -113,15 +114,12 @@ void EstimateRun::writeSumParameters(const QList<ParameterRow>& parameters,
                                      const rules::RunningSums& sums)
 {
     for (const ParameterRow& parameter : parameters) {
-        const ParameterKind* kind = m_catalogue.kind(parameter.kind);
-        if (!kind || !kind->format)
+        if (!isSumKind(parameter.kind))
             continue;
-        if (*kind->format == 17)
-            m_store.writeParameterValue(parameter.id, sums.field);
-        else if (*kind->format == 18)
-            m_store.writeParameterValue(parameter.id, sums.cameral);
-        else if (*kind->format == 19)
-            m_store.writeParameterValue(parameter.id, sums.sum);
+        const int format = *m_catalogue.kind(parameter.kind)->format;
+        const double value = format == 17 ? sums.field : format == 18 ? sums.cameral : sums.sum;
+        if (parameter.value != value)
+            m_store.writeParameterValue(parameter.id, value);
     }
 }
 
