@@ -361,6 +361,14 @@ void TestEstimateRules::noteFormulaLetters()
     QCOMPARE(substituteNoteFormula(note, 125, 3, values, comma), QStringLiteral("12.5*3+2.5-7"));
     QCOMPARE(substituteNoteFormula(note, 125, 1, values, comma), QStringLiteral("12.5*3+p-o"));
     QCOMPARE(substituteNoteFormula(note, 125, 0, values, comma), QStringLiteral("12.5*m+p-o"));
+    // The worked examples: n*n of 12.5, int(n), N/10 of 3, with points.
+    note.conditions[0].divisor = 1;
+    note.formula = QStringLiteral("n*n");
+    QCOMPARE(substituteNoteFormula(note, 12.5, 0, values, comma), QStringLiteral("12.5*12.5"));
+    note.formula = QStringLiteral("int(n)");
+    QCOMPARE(substituteNoteFormula(note, 12.5, 0, values, comma), QStringLiteral("int(12.5)"));
+    note.formula = QStringLiteral("N/10");
+    QCOMPARE(substituteNoteFormula(note, 3, 0, values, comma), QStringLiteral("3/10"));
     // An upper-case M alone does not call for m, but with m present both go.
     note.formula = QStringLiteral("M+1");
     QCOMPARE(substituteNoteFormula(note, 1, 1, values, comma), QStringLiteral("M+1"));
@@ -368,7 +376,7 @@ void TestEstimateRules::noteFormulaLetters()
     QCOMPARE(substituteNoteFormula(note, 1, 1, values, comma), QStringLiteral("3+3"));
     // Every comma goes, those between arguments too.
     note.formula = QStringLiteral("IIF(n>1, 2, 3)");
-    QCOMPARE(substituteNoteFormula(note, 10, 0, values, comma), QStringLiteral("IIF(1>1. 2. 3)"));
+    QCOMPARE(substituteNoteFormula(note, 10, 0, values, comma), QStringLiteral("IIF(10>1. 2. 3)"));
 }
 
 void TestEstimateRules::referenceNote()
