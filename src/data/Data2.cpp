@@ -7,9 +7,9 @@
 #include "data/SchemaInstaller.h"
 #include "data/SettingsKeys.h"
 #include "data/StartLinks.h"
+#include "data/StoredLogin.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/Transaction.h"
-#include "platform/settings/CredentialStore.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -29,7 +29,6 @@
 namespace {
 
 constexpr auto Machine = Registry::Root::LocalMachine;
-constexpr auto User = Registry::Root::CurrentUser;
 
 TDM2*& instance()
 {
@@ -134,6 +133,29 @@ QString TDM2::connectionFailedText(const QString& login)
     return QStringLiteral("Параметри доступу до бази даних VORN 2 введено не вірно або відсутній "
                           "користувач ") +
            login + QStringLiteral(" !");
+}
+
+// The server's own reason goes under the message: a server that is not
+// running is told apart from a wrong password.
+QString TDM2::connectionFailedText(const QString& login, const QString& reason)
+{
+    const QString message = connectionFailedText(login);
+    const QString detail = reason.trimmed();
+    if (detail.isEmpty() || detail == message)
+        return message;
+    return message + QStringLiteral("\n\n") + detail;
+}
+
+QString TDM2::passwordNotStoredText()
+{
+    return QStringLiteral("Пароль для автоматичного входу на цьому комп'ютері не збережено: "
+                          "введіть його.");
+}
+
+bool TDM2::isNewEmbeddedCatalogue(const QString& server, const QString& catalog)
+{
+    return CatalogFiles::isLocalServer(server) && isPlainCatalogueName(catalog) &&
+           !QFileInfo::exists(CatalogFiles::catalogFile(catalog));
 }
 
 bool TDM2::Connected() const
@@ -359,18 +381,16 @@ void TDM2::declareCalculatedFields()
 
 void TDM2::readSettings()
 {
-    LoginName = ReadRegString(User, SettingsKeys::connection(), QStringLiteral("LastUser"),
-                              QStringLiteral("sa"));
-    ServerName = ReadRegString(User, SettingsKeys::connection(), QStringLiteral("Server"),
-                               QStringLiteral("(local)"));
-    CatalogName = ReadRegString(User, SettingsKeys::connection(), QStringLiteral("Database"),
-                                QStringLiteral("Tarn"));
+    const StoredLogin::Values values = StoredLogin::read();
+    ServerName = values.server;
+    CatalogName = values.catalog;
+    LoginName = values.login;
     // The remembered password lives in the credential store; without one the
-    // installation's default password applies.
+    // installation's default password is offered.
+    const std::optional<QString> stored = StoredLogin::password();
+    m_passwordStored = stored.has_value();
     LoginPassword =
-        CredentialStore::current()
-            .read(SettingsKeys::passwordEntry())
-            .value_or(programSetting(QStringLiteral("DefaultPassword"), QStringLiteral("pumbo")));
+        stored.value_or(programSetting(QStringLiteral("DefaultPassword"), QStringLiteral("pumbo")));
 }
 
 void TDM2::DataModuleCreate()
@@ -379,13 +399,15 @@ void TDM2::DataModuleCreate()
     progress.LogTableOpen(QStringLiteral("Связь MS SQL 2000 базой Tarn"));
     progress.DM2Created = false;
     readSettings();
-    const bool askFirst =
-        programSetting(QStringLiteral("LoginPrompt"), QStringLiteral("0")) == QLatin1String("0");
+    // Automatic login without a remembered password asks, as a first start does.
+    const bool askFirst = !StoredLogin::automaticLogin() || !m_passwordStored;
     for (int attempt = 1; !Connected(); ++attempt) {
-        if ((askFirst || attempt > 1) && !askConnection())
+        if ((askFirst || attempt > 1) && !askConnection(attempt == 1 && !m_passwordStored))
             return;
         tryConnect();
     }
+    if (PasswordDlg)
+        TPasswordDlg::rememberConnected(PasswordListFolder, ServerName, CatalogName);
     try {
         openReferenceTables();
         progress.DM2Created = true;
@@ -400,7 +422,7 @@ void TDM2::DataModuleCreate()
         forgetStoredLogin();
 }
 
-bool TDM2::askConnection()
+bool TDM2::askConnection(bool passwordNotStored)
 {
     // The dialog's language texts find it by name: only one may exist at a time.
     PasswordDlg.reset();
@@ -414,6 +436,9 @@ bool TDM2::askConnection()
     dlg.cbDatabase->setEnabled(true);
     dlg.edUserName->setText(LoginName);
     dlg.edPassword->setText(LoginPassword);
+    dlg.setNewCatalogueCheck(isNewEmbeddedCatalogue);
+    if (passwordNotStored && StoredLogin::automaticLogin())
+        dlg.askForPassword(passwordNotStoredText());
     if (dlg.ShowModal() != mrOk)
         return false;
     ServerName = dlg.cbServerName->currentText();
@@ -421,11 +446,9 @@ bool TDM2::askConnection()
     LoginName = dlg.edUserName->text();
     LoginPassword = dlg.edPassword->text();
     writeConnectionValues();
-    if (dlg.cbSave->isChecked()) {
-        WriteRegString(Machine, SettingsKeys::program(), QStringLiteral("LoginPrompt"),
-                       QStringLiteral("1"));
-        CredentialStore::current().write(SettingsKeys::passwordEntry(), LoginPassword);
-    }
+    // Automatic login only with a password the next start can read back.
+    if (dlg.cbSave->isChecked() && StoredLogin::rememberPassword(LoginPassword))
+        StoredLogin::setAutomaticLogin(true);
     return true;
 }
 
@@ -436,9 +459,9 @@ void TDM2::tryConnect()
         m_connection->setCatalog(&Schema::catalog());
         for (Dataset* dataset : m_datasets)
             dataset->setConnection(m_connection.get());
-    } catch (const std::exception&) {
+    } catch (const AppError& error) {
         m_connection.reset();
-        Dialogs::current().showMessage(connectionFailedText(LoginName));
+        Dialogs::current().showMessage(connectionFailedText(LoginName, error.text()));
     }
 }
 
@@ -473,17 +496,13 @@ std::unique_ptr<Connection> TDM2::openCatalogue()
 
 void TDM2::writeConnectionValues() const
 {
-    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("LastUser"), LoginName);
-    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("Server"), ServerName);
-    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("Database"), CatalogName);
+    StoredLogin::write({ServerName, CatalogName, LoginName});
 }
 
 // The next start asks again and offers no remembered password.
 void TDM2::forgetStoredLogin() const
 {
-    CredentialStore::current().write(SettingsKeys::passwordEntry(), QString());
-    WriteRegString(Machine, SettingsKeys::program(), QStringLiteral("LoginPrompt"),
-                   QStringLiteral("0"));
+    StoredLogin::forget();
     WriteRegString(Machine, SettingsKeys::program(), QStringLiteral("Version"),
                    QStringLiteral("2.0.0.0"));
 }

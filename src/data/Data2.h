@@ -143,8 +143,13 @@ public:
     DataSource* DbRole;
     DataSource* DbEventUser;
 
-    // The message a failed connection shows.
+    // The message a failed connection shows, with the server's reason under it.
     static QString connectionFailedText(const QString& login);
+    static QString connectionFailedText(const QString& login, const QString& reason);
+    // The note of a dialog that asks because automatic login has no password kept.
+    static QString passwordNotStoredText();
+    // Whether the login would create the embedded catalogue of that name.
+    static bool isNewEmbeddedCatalogue(const QString& server, const QString& catalog);
 
 private:
     Dataset* table(const QString& table, ComponentKind kind);
@@ -152,7 +157,7 @@ private:
     void declareEvents();
     void declareCalculatedFields();
     void readSettings();
-    bool askConnection();
+    bool askConnection(bool passwordNotStored);
     void tryConnect();
     std::unique_ptr<Connection> openCatalogue();
     void openReferenceTables();
@@ -176,6 +181,7 @@ private:
     std::unique_ptr<Connection> m_connection;
     QList<Dataset*> m_datasets;
     QString m_streetCode; // administrative code for the next new street
+    bool m_passwordStored = false;
 };
 
 // The reference data module of this run; nullptr before it is created.

@@ -17,6 +17,9 @@
 
 namespace {
 
+const QStringList kServers = {QStringLiteral("(local)"), QStringLiteral("Tarn6")};
+const QStringList kDatabases = {QStringLiteral("Tarn"), QStringLiteral("VORN")};
+
 QStringList comboItems(const QComboBox* box)
 {
     QStringList items;
@@ -25,12 +28,26 @@ QStringList comboItems(const QComboBox* box)
     return items;
 }
 
-// Adds the box's text to its items unless an item already reads the same, ignoring case.
-void addTextToItems(QComboBox* box)
+// The names of a list file, or the dialog's own items while there is no file.
+QStringList listed(const QString& path, const QStringList& items)
 {
-    const QString text = box->currentText();
-    if (!comboItems(box).contains(text, Qt::CaseInsensitive))
-        box->addItem(text);
+    QStringList names;
+    return NameList::load(path, names) ? names : items;
+}
+
+void saveNames(const QString& path, const QStringList& names)
+{
+    if (!NameList::save(path, names))
+        Dialogs::current().error(QStringLiteral("Не вдалося записати файл %1").arg(path));
+}
+
+// Adds the name to the list file unless it already holds it, ignoring case.
+void addToList(const QString& path, const QStringList& items, const QString& name)
+{
+    QStringList names = listed(path, items);
+    if (!names.contains(name, Qt::CaseInsensitive))
+        names.append(name);
+    saveNames(path, names);
 }
 
 // Replaces the items, keeping the text the box shows.
@@ -110,11 +127,8 @@ void TPasswordDlg::buildControls()
 {
     cbServerVersia = editableCombo(
         "cbServerVersia", {QStringLiteral("2000"), QStringLiteral("2005")}, QStringLiteral("2000"));
-    cbServerName =
-        editableCombo("cbServerName", {QStringLiteral("(local)"), QStringLiteral("Tarn6")},
-                      QStringLiteral("(local)"));
-    cbDatabase = editableCombo("cbDatabase", {QStringLiteral("Tarn"), QStringLiteral("VORN")},
-                               QStringLiteral("Tarn"));
+    cbServerName = editableCombo("cbServerName", kServers, QStringLiteral("(local)"));
+    cbDatabase = editableCombo("cbDatabase", kDatabases, QStringLiteral("Tarn"));
     edUserName = new QLineEdit;
     edUserName->setObjectName(QStringLiteral("edUserName"));
     edPassword = new QLineEdit;
@@ -122,6 +136,9 @@ void TPasswordDlg::buildControls()
     edPassword->setEchoMode(QLineEdit::Password);
     cbSave = new QCheckBox(QStringLiteral("Зберегти параметри доступу до бази даних"));
     cbSave->setObjectName(QStringLiteral("cbSave"));
+    lbNote = label("lbNote", QString());
+    lbNote->setWordWrap(true);
+    lbNote->hide();
     OKBtn = new QPushButton(QStringLiteral("Вхід"));
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
@@ -141,6 +158,7 @@ void TPasswordDlg::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(cbSave);
+    layout->addWidget(lbNote);
     layout->addStretch();
     layout->addLayout(buttons);
     resize(270, 229);
@@ -152,6 +170,9 @@ void TPasswordDlg::buildControls()
     connect(cbServerVersia, &QComboBox::textActivated, this, &TPasswordDlg::cbServerVersiaChange);
     connect(cbServerVersia->lineEdit(), &QLineEdit::textEdited, this,
             &TPasswordDlg::cbServerVersiaChange);
+    for (QComboBox* box : {cbServerName, cbDatabase})
+        connect(box, &QComboBox::editTextChanged, this, &TPasswordDlg::updateNote);
+    connect(edUserName, &QLineEdit::textChanged, this, &TPasswordDlg::updateNote);
 }
 
 void TPasswordDlg::FormCreate()
@@ -164,15 +185,54 @@ void TPasswordDlg::FormCreate()
         replaceItems(cbDatabase, names);
 }
 
+// A typed name is not added here: only a connection that succeeds adds it.
 void TPasswordDlg::FormClose()
 {
-    addTextToItems(cbServerName);
-    addTextToItems(cbDatabase);
     const QString servers = serversFile(m_listFolder);
     const QString databases = databasesFile(m_listFolder);
     for (const auto& [path, box] : {std::pair{servers, cbServerName}, {databases, cbDatabase}})
-        if (!NameList::save(path, comboItems(box)))
-            Dialogs::current().error(QStringLiteral("Cannot write file %1").arg(path));
+        saveNames(path, comboItems(box));
+}
+
+void TPasswordDlg::rememberConnected(const QString& listFolder, const QString& server,
+                                     const QString& database)
+{
+    addToList(serversFile(listFolder), kServers, server);
+    addToList(databasesFile(listFolder), kDatabases, database);
+}
+
+void TPasswordDlg::setNote(const QString& note)
+{
+    m_note = note;
+    updateNote();
+}
+
+void TPasswordDlg::askForPassword(const QString& note)
+{
+    m_focusPassword = true;
+    setNote(note);
+}
+
+void TPasswordDlg::setNewCatalogueCheck(std::function<bool(const QString&, const QString&)> check)
+{
+    m_isNewCatalogue = std::move(check);
+    updateNote();
+}
+
+QString TPasswordDlg::newCatalogueText(const QString& database, const QString& login)
+{
+    return QStringLiteral("Бази даних «%1» ще немає: її буде створено під час входу, а пароль, "
+                          "введений тут, стане паролем користувача «%2» до неї.")
+        .arg(database, login);
+}
+
+void TPasswordDlg::updateNote()
+{
+    const QString database = cbDatabase->currentText();
+    const bool isNew = m_isNewCatalogue && m_isNewCatalogue(cbServerName->currentText(), database);
+    const QString note = isNew ? newCatalogueText(database, edUserName->text()) : m_note;
+    lbNote->setText(note);
+    lbNote->setVisible(!note.isEmpty());
 }
 
 void TPasswordDlg::done(int result)
@@ -184,7 +244,12 @@ void TPasswordDlg::done(int result)
 void TPasswordDlg::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
-    edUserName->setFocus();
+    if (m_focusPassword) {
+        edPassword->setFocus();
+        edPassword->selectAll();
+    } else {
+        edUserName->setFocus();
+    }
 }
 
 void TPasswordDlg::cbServerVersiaChange(const QString& text)

@@ -4,15 +4,18 @@
 
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The connection dialog: server, database, login and password. It remembers
-// the server and database names it was given in "Servers.lst" and
-// "Databases.lst" in its list folder (the program's folder), which fill its
-// two drop-down lists. It writes no setting and opens no connection.
+// The connection dialog: server, database, login and password. Its two
+// drop-down lists come from "Servers.lst" and "Databases.lst" in its list
+// folder (the program's folder); a name joins them once a connection with it
+// succeeded. It writes no setting and opens no connection.
 class TPasswordDlg : public TForm
 {
     Q_OBJECT
@@ -25,13 +28,27 @@ public:
     QLineEdit* edUserName;
     QLineEdit* edPassword;
     QCheckBox* cbSave;
+    QLabel* lbNote; // hidden while there is nothing to say
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
     static QString serversFile(const QString& listFolder);
     static QString databasesFile(const QString& listFolder);
 
-    // Every close (OK, Cancel, the close box) extends and rewrites the two lists.
+    // Adds the names of a connection that succeeded to the two lists.
+    static void rememberConnected(const QString& listFolder, const QString& server,
+                                  const QString& database);
+
+    // A note under the boxes, shown when not empty.
+    void setNote(const QString& note);
+    // Shows the note and opens with the password selected, so that typing replaces it.
+    void askForPassword(const QString& note);
+    // Tells whether the server and database typed name a catalogue that the
+    // login will create; the dialog then says the password becomes its password.
+    void setNewCatalogueCheck(std::function<bool(const QString&, const QString&)> check);
+    static QString newCatalogueText(const QString& database, const QString& login);
+
+    // Every close (OK, Cancel, the close box) rewrites the two lists.
     void done(int result) override;
 
 protected:
@@ -42,8 +59,12 @@ private:
     void FormClose();
     void cbServerVersiaChange(const QString& text);
     void buildControls();
+    void updateNote();
 
     QString m_listFolder;
+    QString m_note;
+    bool m_focusPassword = false;
+    std::function<bool(const QString&, const QString&)> m_isNewCatalogue;
 };
 
 // A one-name-a-line list in Windows-1251 with CR LF line ends.

@@ -3,7 +3,7 @@
 #include "common/TarnFunctions.h"
 #include "data/SettingsKeys.h"
 #include "data/StartLinks.h"
-#include "platform/settings/CredentialStore.h"
+#include "data/StoredLogin.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,6 +121,31 @@ void setShown(std::initializer_list<QWidget*> widgets, bool shown)
         w->setVisible(shown);
 }
 
+// What a numeric setting accepts: a whole number, or a number with a decimal
+// comma or point.
+QRegularExpression numberPattern(bool decimal)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(
+        decimal ? QStringLiteral("\\d{1,9}([.,]\\d{1,4})?") : QStringLiteral("\\d{1,4}")));
+}
+
+// Keeps the box from taking anything but the digits of such a number.
+void acceptNumbers(QWidget* box, bool decimal)
+{
+    auto* validator = new QRegularExpressionValidator(numberPattern(decimal), box);
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->setValidator(validator);
+    else if (auto* combo = qobject_cast<QComboBox*>(box))
+        combo->setValidator(validator);
+}
+
+QString boxText(const QWidget* box)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(box))
+        return combo->currentText();
+    return qobject_cast<const QLineEdit*>(box)->text();
+}
+
 const QStringList kNumberParts = {QStringLiteral("номер"), QStringLiteral("год"),
                                   QStringLiteral("месяц"), QStringLiteral("день"),
                                   QStringLiteral("отдел")};
@@ -195,6 +222,24 @@ void TSetup::buildControls()
     edPassword = lineEdit("edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
 
+    edPassword->setPlaceholderText(QStringLiteral("без змін"));
+    lbConnectionNote =
+        label("lbConnectionNote",
+              QStringLiteral("Діють з наступного запуску. Пароль зберігається у сховищі паролів "
+                             "системи; порожнє поле залишає збережений пароль."));
+    lbConnectionNote->setWordWrap(true);
+
+    m_numbers = {{DBFontSize, QStringLiteral("Розмір шрифту списків"), false},
+                 {edTeminBefore, QStringLiteral("Строк попередньої оплати, діб"), false},
+                 {edTeminAfter, QStringLiteral("Строк остаточного розрахунку, діб"), false},
+                 {edUniqueCode, QStringLiteral("Код відділу для рахунку та штрих-коду"), false},
+                 {edNDS, QStringLiteral("Відсоток ПДВ"), true},
+                 {edEDP, QStringLiteral("Відсоток єдиного податку"), true},
+                 {edExpertisePercent, QStringLiteral("Відсоток державної експертизи"), true},
+                 {edExpertiseMinSum, QStringLiteral("Мінімальна сума державної експертизи"), true}};
+    for (const NumericSetting& number : m_numbers)
+        acceptNumbers(number.box, number.decimal);
+
     BitBtn1 = new QPushButton(QStringLiteral("Зберегти"));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
@@ -247,6 +292,7 @@ void TSetup::buildControls()
     connection->addRow(QStringLiteral("База данных"), cbDatabase);
     connection->addRow(QStringLiteral("Ім'я"), edLogin);
     connection->addRow(QStringLiteral("Пароль"), edPassword);
+    connection->addRow(lbConnectionNote);
 
     auto group = [](QLayout* content) {
         auto* box = new QGroupBox;
@@ -315,6 +361,7 @@ void TSetup::load()
     loadFlag(cbIndex, QStringLiteral("UseIndex"), QStringLiteral("1"));
     loadFlag(cbTermin_Date, QStringLiteral("AutoTerminDate"), QStringLiteral("1"));
     loadFlag(cbShowScore, QStringLiteral("ShowScore"), QStringLiteral("1"));
+    loadConnection();
     cbNDSClick();
     cbEDPClick();
     cbExpertiseClick();
@@ -360,27 +407,55 @@ void TSetup::updateReportPath()
     main.ReportPath = MainFolders::reportFolderFor(Edit1->text(), main.StartPath);
 }
 
+// The values the next start connects with; the password is never shown.
+void TSetup::loadConnection()
+{
+    const StoredLogin::Values values = StoredLogin::read();
+    edServer->setText(values.server);
+    cbDatabase->setEditText(values.catalog);
+    edLogin->setText(values.login);
+    edPassword->clear();
+}
+
 // The connection values are written only when both server and login are given;
-// the password goes to the credential store, never to a settings file.
+// a typed password goes to the credential store, never to a settings file.
 void TSetup::saveConnection()
 {
     if (edServer->text().isEmpty() || edLogin->text().isEmpty())
         return;
-    constexpr auto User = Registry::Root::CurrentUser;
-    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("LastUser"), edLogin->text());
-    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("Server"), edServer->text());
-    WriteRegString(User, SettingsKeys::connection(), QStringLiteral("Database"),
-                   cbDatabase->currentText());
-    CredentialStore::current().write(SettingsKeys::passwordEntry(), edPassword->text());
+    StoredLogin::write({edServer->text(), cbDatabase->currentText(), edLogin->text()});
+    if (!edPassword->text().isEmpty())
+        StoredLogin::rememberPassword(edPassword->text());
+}
+
+QString TSetup::notANumberText(const QString& setting, const QString& text)
+{
+    return QStringLiteral("«%1»: потрібне число, а не «%2». Параметри не збережено.")
+        .arg(setting, text);
+}
+
+// The first numeric setting whose text is not a number is named in a message.
+bool TSetup::numbersValid()
+{
+    for (const NumericSetting& number : m_numbers) {
+        if (!numberPattern(number.decimal).match(boxText(number.box).trimmed()).hasMatch()) {
+            Dialogs::current().showMessage(notANumberText(number.name, boxText(number.box)));
+            return false;
+        }
+    }
+    return true;
 }
 
 void TSetup::BitBtn1Click()
 {
-    if (TxtToFloat(edUniqueCode->text(), 0) >= 90)
+    if (!numbersValid()) {
+        // Nothing is saved; the close brings the stored values back.
+    } else if (TxtToFloat(edUniqueCode->text(), 0) >= 90) {
         Dialogs::current().showMessage(
             QStringLiteral("Код отдела для счёта и штрих-кода должен быть меньше 90 !"));
-    else
+    } else {
         LoadOrSave(2);
+    }
     setModalResult(mrOk);
 }
 

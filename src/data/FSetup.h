@@ -2,6 +2,7 @@
 
 #include "platform/ui/TForm.h"
 
+#include <QList>
 #include <QString>
 
 class QCheckBox;
@@ -70,17 +71,22 @@ public:
     QCheckBox* cbTermin_Date;
     QCheckBox* cbShowScore;
 
-    // Connection (never loaded from the settings)
+    // Connection: the values the next start uses; the password box stays
+    // empty and changes the kept password only when something is typed.
     QLineEdit* edServer;
     QComboBox* cbDatabase;
     QLineEdit* edLogin;
     QLineEdit* edPassword;
+    QLabel* lbConnectionNote;
 
     QPushButton* BitBtn1; // "Зберегти"
     QPushButton* BitBtn2; // "Відмінити"
 
     // Every close reloads the controls, so an unsaved edit is discarded.
     void done(int result) override;
+
+    // The message that refuses a numeric setting that is not a number.
+    static QString notANumberText(const QString& setting, const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,8 +104,18 @@ private:
 
     void load();
     void save();
+    void loadConnection();
     void saveConnection();
+    bool numbersValid();
     void updateReportPath();
+
+    struct NumericSetting
+    {
+        QWidget* box;
+        QString name;
+        bool decimal;
+    };
+    QList<NumericSetting> m_numbers;
 };
 
 // The settings form, created on first use and kept.

@@ -5,7 +5,7 @@
 #include "data/Data2.h"
 #include "data/FSetup.h"
 #include "data/SettingsKeys.h"
-#include "platform/settings/CredentialStore.h"
+#include "data/StoredLogin.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
@@ -232,9 +232,7 @@ void TMain::writeVersion()
         return;
     }
     // A start that did not finish forgets the remembered login.
-    CredentialStore::current().remove(SettingsKeys::passwordEntry());
-    WriteRegString(Registry::Root::LocalMachine, key, QStringLiteral("LoginPrompt"),
-                   QStringLiteral("0"));
+    StoredLogin::forget();
     WriteRegString(Registry::Root::LocalMachine, key, QStringLiteral("Version"),
                    kFailedStartVersion);
 }

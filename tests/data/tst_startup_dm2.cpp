@@ -4,13 +4,16 @@
 #include "support/TestSupport.h"
 
 #include "data/Data2.h"
+#include "data/FSetup.h"
 #include "data/NewCatalogue.h"
+#include "data/StoredLogin.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/Connection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -26,6 +29,7 @@ struct DialogAnswer
     bool save = false;
     bool ok = true;
     QString database; // Null: as offered
+    QString server;   // Null: as offered
 };
 
 DialogAnswer login(const QString& password = QString(), bool save = false)
@@ -50,19 +54,33 @@ DialogAnswer loginTo(const QString& database)
     return answer;
 }
 
+DialogAnswer loginAt(const QString& server)
+{
+    DialogAnswer answer;
+    answer.server = server;
+    return answer;
+}
+
+// What the dialog offered: server, database, login, password, the version box,
+// and its note when one is shown.
 std::function<int(QDialog&)> answerDialog(DialogAnswer answer, QStringList* seen = nullptr)
 {
     return [answer, seen](QDialog& form) {
         auto& dlg = dynamic_cast<TPasswordDlg&>(form);
-        if (seen)
+        if (seen) {
             *seen << dlg.cbServerName->currentText() << dlg.cbDatabase->currentText()
                   << dlg.edUserName->text() << dlg.edPassword->text()
                   << (dlg.cbServerVersia->isEnabled() ? QStringLiteral("enabled")
                                                       : dlg.cbServerVersia->currentText());
+            if (!dlg.lbNote->isHidden())
+                *seen << dlg.lbNote->text();
+        }
         if (!answer.password.isNull())
             dlg.edPassword->setText(answer.password);
         if (!answer.database.isNull())
             dlg.cbDatabase->setEditText(answer.database);
+        if (!answer.server.isNull())
+            dlg.cbServerName->setEditText(answer.server);
         dlg.cbSave->setChecked(answer.save);
         (answer.ok ? dlg.OKBtn : dlg.CancelBtn)->click();
         return 0;
@@ -104,6 +122,9 @@ private slots:
     void savedLoginStartsWithoutDialog();
     void wrongStoredPasswordShowsMessageThenDialog();
     void wrongTypedPasswordAsksAgain();
+    void passwordNotKeptAsksWithoutError_data();
+    void passwordNotKeptAsksWithoutError();
+    void serverReasonShownAndFailedNamesNotListed();
     void runRowStampedAtExit();
     void progressReportsTablesInOrder();
     void unsafeCatalogueNameRefused();
@@ -127,8 +148,11 @@ void TestStartupDm2::firstStartAsksWithDefaultsAndCreatesCatalogue()
     auto dm2 = newModule(fixture);
     dm2->DataModuleCreate();
 
+    // The first login says that the password chosen there becomes the catalogue's.
     QCOMPARE(seen, (QStringList{QStringLiteral("(local)"), QStringLiteral("Tarn"),
-                                QStringLiteral("sa"), kDefaultPassword, QStringLiteral("2000")}));
+                                QStringLiteral("sa"), kDefaultPassword, QStringLiteral("2000"),
+                                TPasswordDlg::newCatalogueText(QStringLiteral("Tarn"),
+                                                               QStringLiteral("sa"))}));
     QVERIFY(dm2->Connected());
     QVERIFY(fixture.progress.DM2Created);
     QVERIFY(QFileInfo::exists(CatalogFiles::catalogFile(QStringLiteral("Tarn"))));
@@ -222,6 +246,102 @@ void TestStartupDm2::wrongTypedPasswordAsksAgain()
     QVERIFY(script->finished());
     QCOMPARE(script->shownTexts().count(TDM2::connectionFailedText(QStringLiteral("sa"))), 2);
     QCOMPARE(eventUserRows(), 1);
+}
+
+// A desktop without a credential store: the first start says that the
+// password was not kept and leaves automatic login off; after the settings
+// form turns it on again, the next start asks for the password without an
+// error, with the password selected for typing over.
+void TestStartupDm2::passwordNotKeptAsksWithoutError_data()
+{
+    QTest::addColumn<bool>("storeWorks");
+    QTest::newRow("store refuses") << false;
+    QTest::newRow("store works, no password kept") << true;
+}
+
+void TestStartupDm2::passwordNotKeptAsksWithoutError()
+{
+    QFETCH(bool, storeWorks);
+    StartupFixture fixture;
+    fixture.credentials->setUnavailable(!storeWorks);
+    const QString chosen = QStringLiteral("Мій пароль 1");
+    {
+        DialogScript script;
+        script->modal(answerDialog(login(chosen, !storeWorks)));
+        if (!storeWorks)
+            script->acknowledge();
+        auto dm2 = newModule(fixture);
+        dm2->DataModuleCreate();
+        QVERIFY(dm2->Connected());
+        QVERIFY(script->finished());
+        if (!storeWorks)
+            QCOMPARE(script->shownTexts().count(StoredLogin::notKeptText()), 1);
+        QCOMPARE(StartupFixture::machineValue(QStringLiteral("LoginPrompt"), QStringLiteral("0")),
+                 QStringLiteral("0"));
+    }
+    {
+        // The settings form saved with automatic login ticked.
+        TSetup setup;
+        DialogScript script;
+        script->modal([&](QDialog&) {
+            setup.cbAutoLogin->setChecked(true);
+            setup.BitBtn1->click();
+            return 0;
+        });
+        setup.ShowModal();
+        QCOMPARE(StartupFixture::machineValue(QStringLiteral("LoginPrompt")), QStringLiteral("1"));
+    }
+    DialogScript script;
+    QStringList seen;
+    QWidget* focused = nullptr;
+    bool allSelected = false;
+    script->modal([&](QDialog& form) {
+        auto& dlg = dynamic_cast<TPasswordDlg&>(form);
+        focused = dlg.focusWidget();
+        allSelected = dlg.edPassword->selectedText() == dlg.edPassword->text();
+        return answerDialog(login(chosen), &seen)(form);
+    });
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QVERIFY(dm2->Connected());
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().size(), 1); // the dialog, and no message before it
+    QCOMPARE(seen.value(5), TDM2::passwordNotStoredText());
+    QCOMPARE(focused, static_cast<QWidget*>(dm2->PasswordDlg->edPassword));
+    QVERIFY(allSelected);
+}
+
+// A server that does not answer shows the server's own reason under the
+// message, and a name that failed does not join the dialog's lists; a name
+// that connected does.
+void TestStartupDm2::serverReasonShownAndFailedNamesNotListed()
+{
+    StartupFixture fixture;
+    const QString deadServer = QStringLiteral("127.0.0.1:1");
+    DialogScript script;
+    script->modal(answerDialog(loginAt(deadServer))).acknowledge().modal(answerDialog(cancel()));
+    {
+        auto dm2 = newModule(fixture);
+        dm2->DataModuleCreate();
+        QVERIFY(!dm2->Connected());
+    }
+    const QString shown = script->shownTexts().value(1);
+    const QString message = TDM2::connectionFailedText(QStringLiteral("sa"));
+    QVERIFY2(shown.startsWith(message + QStringLiteral("\n\n")), qPrintable(shown));
+    QVERIFY2(shown.size() > message.size() + 2, qPrintable(shown));
+    QStringList servers;
+    NameList::load(TPasswordDlg::serversFile(fixture.work.path()), servers);
+    QVERIFY(!servers.contains(deadServer));
+
+    DialogAnswer local = loginTo(QStringLiteral("Archive"));
+    local.server = QStringLiteral("(local)");
+    script->modal(answerDialog(local));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QVERIFY(dm2->Connected());
+    QStringList databases;
+    NameList::load(TPasswordDlg::databasesFile(fixture.work.path()), databases);
+    QCOMPARE(databases, (QStringList{"Tarn", "VORN", "Archive"}));
 }
 
 void TestStartupDm2::runRowStampedAtExit()

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,10 +37,13 @@ class TestStartupPassword : public QObject
     Q_OBJECT
 private slots:
     void defaultsWithoutListFiles();
-    void closeExtendsLists_data();
-    void closeExtendsLists();
+    void closeWritesListsWithoutTypedNames_data();
+    void closeWritesListsWithoutTypedNames();
+    void connectedNamesJoinLists_data();
+    void connectedNamesJoinLists();
     void listFilesReplaceItems();
     void listFileIsWindows1251();
+    void newCatalogueNote();
     void okReturnsTypedValues();
     void versionChoiceSetsServer();
     void languageFileReplacesTexts();
@@ -64,33 +68,26 @@ void TestStartupPassword::defaultsWithoutListFiles()
     QCOMPARE(dlg.CancelBtn->text(), QStringLiteral("Відміна"));
 }
 
-// Every close (also Cancel) adds a newly typed name and rewrites both lists.
-void TestStartupPassword::closeExtendsLists_data()
+// Every close (also Cancel) writes both lists; a typed name joins them only
+// once a connection with it succeeds.
+void TestStartupPassword::closeWritesListsWithoutTypedNames_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("database");
     QTest::addColumn<bool>("ok");
-    QTest::addColumn<QStringList>("servers");
-    QTest::addColumn<QStringList>("databases");
-    QTest::newRow("new names, cancel")
-        << "srv-1"
-        << "Архів" << false << QStringList{"(local)", "Tarn6", "srv-1"}
-        << QStringList{"Tarn", "VORN", "Архів"};
-    QTest::newRow("listed name in capitals, ok")
-        << "(LOCAL)"
-        << "tarn" << true << QStringList{"(local)", "Tarn6"} << QStringList{"Tarn", "VORN"};
+    QTest::newRow("new names, cancel") << "srv-1"
+                                       << "Архів" << false;
+    QTest::newRow("new names, ok") << "srv-1"
+                                   << "Архів" << true;
     QTest::newRow("empty server") << ""
-                                  << "Tarn" << false << QStringList{"(local)", "Tarn6", ""}
-                                  << QStringList{"Tarn", "VORN"};
+                                  << "Tarn" << false;
 }
 
-void TestStartupPassword::closeExtendsLists()
+void TestStartupPassword::closeWritesListsWithoutTypedNames()
 {
     QFETCH(QString, server);
     QFETCH(QString, database);
     QFETCH(bool, ok);
-    QFETCH(QStringList, servers);
-    QFETCH(QStringList, databases);
     TestSupport::TempFolder folder;
     TPasswordDlg dlg(folder.path());
     DialogScript script;
@@ -101,8 +98,44 @@ void TestStartupPassword::closeExtendsLists()
         return 0;
     });
     QCOMPARE(dlg.ShowModal(), ok ? int(mrOk) : int(mrCancel));
+    QCOMPARE(listFile(TPasswordDlg::serversFile(folder.path())), (QStringList{"(local)", "Tarn6"}));
+    QCOMPARE(listFile(TPasswordDlg::databasesFile(folder.path())), (QStringList{"Tarn", "VORN"}));
+}
+
+void TestStartupPassword::connectedNamesJoinLists_data()
+{
+    QTest::addColumn<QStringList>("listedServers"); // empty: no list file yet
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<QStringList>("databases");
+    QTest::newRow("no files, new names")
+        << QStringList{} << "db.local:5433"
+        << "Архів" << QStringList{"(local)", "Tarn6", "db.local:5433"}
+        << QStringList{"Tarn", "VORN", "Архів"};
+    QTest::newRow("listed names in other capitals")
+        << QStringList{} << "(LOCAL)"
+        << "tarn" << QStringList{"(local)", "Tarn6"} << QStringList{"Tarn", "VORN"};
+    QTest::newRow("the file's own list grows")
+        << QStringList{"alpha"} << "beta"
+        << "Tarn" << QStringList{"alpha", "beta"} << QStringList{"Tarn", "VORN"};
+}
+
+void TestStartupPassword::connectedNamesJoinLists()
+{
+    QFETCH(QStringList, listedServers);
+    QFETCH(QString, server);
+    QFETCH(QString, database);
+    QFETCH(QStringList, servers);
+    QFETCH(QStringList, databases);
+    TestSupport::TempFolder folder;
+    if (!listedServers.isEmpty())
+        QVERIFY(NameList::save(TPasswordDlg::serversFile(folder.path()), listedServers));
+    TPasswordDlg::rememberConnected(folder.path(), server, database);
     QCOMPARE(listFile(TPasswordDlg::serversFile(folder.path())), servers);
     QCOMPARE(listFile(TPasswordDlg::databasesFile(folder.path())), databases);
+    TPasswordDlg dlg(folder.path());
+    QCOMPARE(items(dlg.cbServerName), servers);
 }
 
 void TestStartupPassword::listFilesReplaceItems()
@@ -118,14 +151,37 @@ void TestStartupPassword::listFilesReplaceItems()
 void TestStartupPassword::listFileIsWindows1251()
 {
     TestSupport::TempFolder folder;
-    {
-        TPasswordDlg dlg(folder.path());
-        dlg.cbDatabase->setEditText(QStringLiteral("Журнал"));
-        dlg.reject();
-    }
+    TPasswordDlg::rememberConnected(folder.path(), QStringLiteral("(local)"),
+                                    QStringLiteral("Журнал"));
     const QByteArray bytes = TestSupport::readFile(TPasswordDlg::databasesFile(folder.path()));
     QCOMPARE(bytes, QByteArray("Tarn\r\nVORN\r\n") +
                         CodePage::encode1251(QStringLiteral("Журнал")) + "\r\n");
+}
+
+// A catalogue the login will create is announced with whose password it gets;
+// the note follows the names as they are typed.
+void TestStartupPassword::newCatalogueNote()
+{
+    TestSupport::TempFolder folder;
+    TPasswordDlg dlg(folder.path());
+    QVERIFY(dlg.lbNote->isHidden());
+    dlg.edUserName->setText(QStringLiteral("sa"));
+    dlg.setNewCatalogueCheck([](const QString& server, const QString& database) {
+        return server == QLatin1String("(local)") && database == QLatin1String("Tarn");
+    });
+    QVERIFY(!dlg.lbNote->isHidden());
+    QCOMPARE(dlg.lbNote->text(),
+             TPasswordDlg::newCatalogueText(QStringLiteral("Tarn"), QStringLiteral("sa")));
+    QVERIFY(dlg.lbNote->text().contains(QStringLiteral("стане паролем")));
+    dlg.edUserName->clear();
+    TestSupport::typeText(dlg.edUserName, QStringLiteral("Оператор"));
+    QCOMPARE(dlg.lbNote->text(),
+             TPasswordDlg::newCatalogueText(QStringLiteral("Tarn"), QStringLiteral("Оператор")));
+    dlg.cbDatabase->setEditText(QStringLiteral("VORN"));
+    QVERIFY(dlg.lbNote->isHidden());
+    dlg.askForPassword(QStringLiteral("Введіть пароль."));
+    QCOMPARE(dlg.lbNote->text(), QStringLiteral("Введіть пароль."));
+    QVERIFY(!dlg.lbNote->isHidden());
 }
 
 void TestStartupPassword::okReturnsTypedValues()

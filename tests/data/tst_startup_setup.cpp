@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "data/FSetup.h"
+#include "data/StoredLogin.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +102,11 @@ private slots:
     void clearedReportFolderFallsBack();
     void connectionBlock_data();
     void connectionBlock();
+    void connectionValuesShownAgain();
+    void passwordNotKeptTurnsAutomaticLoginOff();
+    void numericSettings_data();
+    void numericSettings();
+    void numericBoxesTakeDigitsOnly();
     void taxControlsFollowTheirBoxes();
     void folderChoices();
 };
@@ -114,8 +120,12 @@ void TestStartupSetup::defaultsWithNoSettings()
         QVERIFY2(controlValue(control(setup, s.control)) == QString::fromUtf8(s.def), s.control);
     QCOMPARE(setup.Edit2->text(), MainFolders::current().StartPath);
     QCOMPARE(setup.Edit1->text(), MainFolders::current().ReportPath);
-    QVERIFY(setup.edServer->text().isEmpty());
+    // The connection values the next start would use; never a password.
+    QCOMPARE(setup.edServer->text(), QStringLiteral("(local)"));
     QCOMPARE(setup.cbDatabase->currentText(), QStringLiteral("Tarn"));
+    QCOMPARE(setup.edLogin->text(), QStringLiteral("sa"));
+    QVERIFY(setup.edPassword->text().isEmpty());
+    QVERIFY(!setup.lbConnectionNote->text().isEmpty());
 }
 
 void TestStartupSetup::storedValuesLoad()
@@ -260,6 +270,156 @@ void TestStartupSetup::connectionBlock()
     QCOMPARE(fixture.credentials->read(QStringLiteral("Password")).value_or(none),
              written ? QStringLiteral("s3cret-word") : none);
     QVERIFY(!StartupFixture::settingsFiles().contains("s3cret-word"));
+}
+
+// The stored connection values come back into the form; an empty password
+// box leaves the kept password as it is, a typed one replaces it.
+void TestStartupSetup::connectionValuesShownAgain()
+{
+    StartupFixture fixture;
+    StartupFixture::setUserValue(QStringLiteral("Server"), QStringLiteral("db.local:5433"));
+    StartupFixture::setUserValue(QStringLiteral("Database"), QStringLiteral("Журнал"));
+    StartupFixture::setUserValue(QStringLiteral("LastUser"), QStringLiteral("operator"));
+    fixture.credentials->write(QStringLiteral("Password"), QStringLiteral("kept"));
+    TSetup setup;
+    QCOMPARE(setup.edServer->text(), QStringLiteral("db.local:5433"));
+    QCOMPARE(setup.cbDatabase->currentText(), QStringLiteral("Журнал"));
+    QCOMPARE(setup.edLogin->text(), QStringLiteral("operator"));
+    QVERIFY(setup.edPassword->text().isEmpty());
+
+    saveThrough(setup, [&] { setup.edNamePlace->setText(QStringLiteral("Суми")); });
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("Server")), QStringLiteral("db.local:5433"));
+    QCOMPARE(StartupFixture::userValue(QStringLiteral("Database")), QStringLiteral("Журнал"));
+    QCOMPARE(fixture.credentials->read(QStringLiteral("Password")).value_or(QString()),
+             QStringLiteral("kept"));
+
+    saveThrough(setup, [&] {
+        setup.edServer->setText(QStringLiteral("(local)"));
+        setup.edPassword->setText(QStringLiteral("new-word"));
+    });
+    TSetup reloaded;
+    QCOMPARE(reloaded.edServer->text(), QStringLiteral("(local)"));
+    QCOMPARE(reloaded.edLogin->text(), QStringLiteral("operator"));
+    QVERIFY(reloaded.edPassword->text().isEmpty());
+    QCOMPARE(fixture.credentials->read(QStringLiteral("Password")).value_or(QString()),
+             QStringLiteral("new-word"));
+}
+
+// A password the credential store refuses is reported, and automatic login
+// is left off so that the next start asks instead of failing.
+void TestStartupSetup::passwordNotKeptTurnsAutomaticLoginOff()
+{
+    StartupFixture fixture;
+    fixture.credentials->setUnavailable(true);
+    TSetup setup;
+    DialogScript script;
+    script->modal([&](QDialog&) {
+        setup.cbAutoLogin->setChecked(true);
+        setup.edPassword->setText(QStringLiteral("s3cret-word"));
+        setup.BitBtn1->click();
+        return 0;
+    });
+    script->acknowledge();
+    setup.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().count(StoredLogin::notKeptText()), 1);
+    QCOMPARE(StartupFixture::machineValue(QStringLiteral("LoginPrompt")), QStringLiteral("0"));
+    QVERIFY(!setup.cbAutoLogin->isChecked());
+    QVERIFY(!StartupFixture::settingsFiles().contains("s3cret-word"));
+}
+
+// Numeric settings take numbers only: anything else is refused with a message
+// naming the setting, and nothing is saved.
+void TestStartupSetup::numericSettings_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("setting"); // empty: the text is saved
+    QTest::newRow("prepayment term abc-1") << "edTeminBefore"
+                                           << "abc-1"
+                                           << "Строк попередньої оплати, діб";
+    QTest::newRow("settlement term -5") << "edTeminAfter"
+                                        << "-5"
+                                        << "Строк остаточного розрахунку, діб";
+    QTest::newRow("settlement term empty") << "edTeminAfter"
+                                           << ""
+                                           << "Строк остаточного розрахунку, діб";
+    QTest::newRow("font size 8pt") << "DBFontSize"
+                                   << "8pt"
+                                   << "Розмір шрифту списків";
+    QTest::newRow("department code 1a") << "edUniqueCode"
+                                        << "1a"
+                                        << "Код відділу для рахунку та штрих-коду";
+    QTest::newRow("VAT 20%") << "edNDS"
+                             << "20%"
+                             << "Відсоток ПДВ";
+    QTest::newRow("single tax 1,2,3") << "edEDP"
+                                      << "1,2,3"
+                                      << "Відсоток єдиного податку";
+    QTest::newRow("expertise minimum sum twenty") << "edExpertiseMinSum"
+                                                  << "двадцять"
+                                                  << "Мінімальна сума державної експертизи";
+    QTest::newRow("prepayment term 14") << "edTeminBefore"
+                                        << "14"
+                                        << "";
+    QTest::newRow("VAT 14,5") << "edNDS"
+                              << "14,5"
+                              << "";
+    QTest::newRow("expertise percent 2.5") << "edExpertisePercent"
+                                           << "2.5"
+                                           << "";
+    QTest::newRow("department code 07") << "edUniqueCode"
+                                        << "07"
+                                        << "";
+}
+
+void TestStartupSetup::numericSettings()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, setting);
+    StartupFixture fixture;
+    TSetup setup;
+    const Setting* stored = nullptr;
+    for (const Setting& s : kSettings)
+        if (box == QLatin1String(s.control))
+            stored = &s;
+    QVERIFY(stored);
+    DialogScript script;
+    script->modal([&](QDialog&) {
+        setControlValue(control(setup, stored->control), text);
+        setup.edNamePlace->setText(QStringLiteral("Суми"));
+        setup.BitBtn1->click();
+        return 0;
+    });
+    if (!setting.isEmpty())
+        script->acknowledge();
+    setup.ShowModal();
+    QVERIFY(script->finished());
+    const QString value = StartupFixture::machineValue(QString::fromUtf8(stored->value));
+    if (setting.isEmpty()) {
+        QCOMPARE(value, text);
+        QVERIFY(script->shown().size() == 1);
+    } else {
+        QCOMPARE(value, QStringLiteral("<none>"));
+        QCOMPARE(StartupFixture::machineValue(QStringLiteral("NamePlace")),
+                 QStringLiteral("<none>"));
+        QCOMPARE(script->shownTexts().last(), TSetup::notANumberText(setting, text));
+        QCOMPARE(controlValue(control(setup, stored->control)), QString::fromUtf8(stored->def));
+    }
+}
+
+// Typed keys that cannot belong to a number do not reach a numeric box.
+void TestStartupSetup::numericBoxesTakeDigitsOnly()
+{
+    StartupFixture fixture;
+    TSetup setup;
+    setup.edTeminBefore->clear();
+    QTest::keyClicks(setup.edTeminBefore, QStringLiteral("abc-1"));
+    QCOMPARE(setup.edTeminBefore->text(), QStringLiteral("1"));
+    setup.edNDS->setEditText(QString());
+    QTest::keyClicks(setup.edNDS->lineEdit(), QStringLiteral("1x4,5%"));
+    QCOMPARE(setup.edNDS->currentText(), QStringLiteral("14,5"));
 }
 
 void TestStartupSetup::taxControlsFollowTheirBoxes()
