@@ -40,6 +40,16 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint,
     return button;
 }
 
+// Runs the work; an error it raises goes on with a first line that says what failed.
+template <class Work> void saying(const QString& lead, Work&& work)
+{
+    try {
+        work();
+    } catch (const AppError& error) {
+        throw AppError(lead + QLatin1Char('\n') + error.text());
+    }
+}
+
 } // namespace
 
 TMain::TMain(QWidget* parent)
@@ -157,6 +167,27 @@ QString TMain::emptyQueryText()
     return QStringLiteral("Не задан текст SQL запроса.");
 }
 
+QString TMain::failedText()
+{
+    return QStringLiteral("SQL запрос не выполнен !");
+}
+
+QString TMain::connectFailedText(const QString& server, const QString& database)
+{
+    return QStringLiteral("Не удалось подключиться к базе данных \"%1\" на сервере \"%2\":")
+        .arg(database, server);
+}
+
+QString TMain::sqlFailedText()
+{
+    return QStringLiteral("Ошибка выполнения SQL запроса:");
+}
+
+QString TMain::attachFailedText(const QString& name)
+{
+    return QStringLiteral("База данных \"%1\" не присоединена:").arg(name);
+}
+
 CatalogServer& TMain::server()
 {
     if (!m_server)
@@ -209,33 +240,40 @@ void TMain::SpeedButton1Click()
     if (file.isEmpty())
         return;
     Edit1->setText(file);
+    const QString name = cbDatabase->currentText().trimmed();
     Application::guarded(
-        [&] { AttachDatabase(cbDatabase->currentText().trimmed(), Edit1->text()); });
+        [&] { saying(attachFailedText(name), [&] { AttachDatabase(name, Edit1->text()); }); });
 }
 
 void TMain::openDatabaseConnection()
 {
     closeConnection();
-    m_connection = CatalogServer::openDatabase(cbSQLServers->currentText(),
-                                               cbDatabase->currentText().trimmed(), Edit2->text(),
-                                               Edit3->text());
+    const QString server = cbSQLServers->currentText();
+    const QString database = cbDatabase->currentText().trimmed();
+    saying(connectFailedText(server, database), [&] {
+        m_connection = CatalogServer::openDatabase(server, database, Edit2->text(), Edit3->text());
+    });
+}
+
+// The status tells how the last run ended; a failure is also shown with its reason.
+void TMain::runSql(const std::function<void()>& work)
+{
+    StatusBar1->clearMessage();
+    const bool done = Application::guarded([&] {
+        openDatabaseConnection();
+        saying(sqlFailedText(), work);
+    });
+    StatusBar1->showMessage(done ? doneText() : failedText());
 }
 
 void TMain::SpeedButton2Click()
 {
-    Application::guarded([this] {
-        openDatabaseConnection();
-        StatusBar1->clearMessage();
-        SqlText::runBatches(*m_connection, Memo1->toPlainText());
-        StatusBar1->showMessage(doneText());
-    });
+    runSql([this] { SqlText::runBatches(*m_connection, Memo1->toPlainText()); });
 }
 
 void TMain::SpeedButton3Click()
 {
-    Application::guarded([this] {
-        openDatabaseConnection();
-        StatusBar1->clearMessage();
+    runSql([this] {
         const QString text = Memo1->toPlainText();
         // The driver reports an empty text with no reason of its own.
         if (text.trimmed().isEmpty())
@@ -244,7 +282,6 @@ void TMain::SpeedButton3Click()
         if (!query.exec(text))
             throw DbError(query.lastError().text() + QStringLiteral("\n") + text);
         m_queryModel->setQuery(std::move(query));
-        StatusBar1->showMessage(doneText());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class CatalogServer;
@@ -50,8 +51,13 @@ public:
     // The password offered for the login: a setting of the utility.
     static QString defaultPassword();
     static QString successText(const QString& name, const QString& file);
-    static QString doneText(); // "SQL запрос успешно выполнен !"
+    static QString doneText();   // "SQL запрос успешно выполнен !"
+    static QString failedText(); // the status after a failed run
     static QString emptyQueryText();
+    // First lines of the messages that report a failure, above the reason.
+    static QString connectFailedText(const QString& server, const QString& database);
+    static QString sqlFailedText();
+    static QString attachFailedText(const QString& name);
 
 private:
     void FormCreate();
@@ -59,6 +65,7 @@ private:
     CatalogServer& server();
     void closeConnection();
     void openDatabaseConnection();
+    void runSql(const std::function<void()>& work);
 
     std::unique_ptr<CatalogServer> m_server;
     std::unique_ptr<Connection> m_connection;

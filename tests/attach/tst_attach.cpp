@@ -370,9 +370,10 @@ private slots:
         form.SpeedButton2->click();
         QCOMPARE(dialogs->shown().size(), 1);
         QCOMPARE(dialogs->shown().first().type, MsgType::Error);
+        QVERIFY(dialogs->shownTexts().first().startsWith(TMain::sqlFailedText() + u'\n'));
         QVERIFY(dialogs->shownTexts().first().endsWith(
             QStringLiteral("\ninsert into Missing values (1)")));
-        QVERIFY(form.StatusBar1->currentMessage().isEmpty());
+        QCOMPARE(form.StatusBar1->currentMessage(), TMain::failedText());
         QCOMPARE(openAsProgram(server, name)->scalar("SELECT COUNT(*) FROM T").toInt(), 3);
     }
 
@@ -403,8 +404,9 @@ private slots:
         form.SpeedButton3->click();
         QCOMPARE(dialogs->shown().size(), 1);
         QCOMPARE(dialogs->shown().first().type, MsgType::Error);
-        QCOMPARE(dialogs->shownTexts().first(), TMain::emptyQueryText());
-        QVERIFY(form.StatusBar1->currentMessage().isEmpty());
+        QCOMPARE(dialogs->shownTexts().first(),
+                 TMain::sqlFailedText() + u'\n' + TMain::emptyQueryText());
+        QCOMPARE(form.StatusBar1->currentMessage(), TMain::failedText());
         QCOMPARE(form.DBGrid1->model()->rowCount(), 0);
     }
 
@@ -416,8 +418,43 @@ private slots:
         DialogScript dialogs;
         dialogs->answer(mrOk);
         form.SpeedButton2->click();
-        QCOMPARE(dialogs->shownTexts(), QStringList{"База данных \"Nowhere\" не найдена."});
+        QCOMPARE(dialogs->shownTexts(),
+                 QStringList{TMain::connectFailedText(QStringLiteral("(local)"),
+                                                      QStringLiteral("Nowhere")) +
+                             QStringLiteral("\nБаза данных \"Nowhere\" не найдена.")});
+        QCOMPARE(form.StatusBar1->currentMessage(), TMain::failedText());
         QVERIFY(!QFile::exists(CatalogFiles::catalogFile(QStringLiteral("Nowhere"))));
+    }
+
+    void failureAfterSuccess_data() { runBatches_data(); }
+
+    // A run that cannot connect after one that succeeded: both buttons report
+    // the failure in the status and the message, never the earlier success.
+    void failureAfterSuccess()
+    {
+        FETCH_SERVER(server);
+        const QString name = uniqueName(QStringLiteral("Status"));
+        placeCatalogue(server, name, QStringLiteral("x"));
+        TMain form;
+        form.Memo1->setPlainText(QStringLiteral("select 1"));
+        for (QToolButton* button : {form.SpeedButton2, form.SpeedButton3}) {
+            pointAt(form, server, name);
+            DialogScript dialogs;
+            button->click();
+            QCOMPARE(form.StatusBar1->currentMessage(), TMain::doneText());
+            const QString missing = uniqueName(QStringLiteral("Missing"));
+            form.cbDatabase->setEditText(missing);
+            dialogs->answer(mrOk);
+            button->click();
+            QCOMPARE(form.StatusBar1->currentMessage(), TMain::failedText());
+            QCOMPARE(dialogs->shown().size(), 1);
+            QCOMPARE(dialogs->shown().first().type, MsgType::Error);
+            const QString shown = dialogs->shownTexts().first();
+            QVERIFY2(shown.startsWith(TMain::connectFailedText(server.name, missing) + u'\n'),
+                     qPrintable(shown));
+            QVERIFY2(shown.size() > TMain::connectFailedText(server.name, missing).size() + 1,
+                     qPrintable(shown));
+        }
     }
 
     void attachThenOpenAsProgram_data() { runBatches_data(); }
@@ -567,7 +604,8 @@ private slots:
         pointAt(form, server, name);
         const QStringList shown = attachWithButton(form, file, false);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(refusalStart), qPrintable(shown.first()));
+        QVERIFY2(shown.first().startsWith(TMain::attachFailedText(name) + u'\n' + refusalStart),
+                 qPrintable(shown.first()));
         QVERIFY(shown.first().contains(file));
         QCOMPARE(databases(server), before);
         QCOMPARE(markerOf(server, name), QStringLiteral("old"));
@@ -603,7 +641,8 @@ private slots:
         form.cbDatabase->setEditText(name); // empty included
         const QStringList shown = attachWithButton(form, file, false);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith(QStringLiteral("Недопустимое имя базы данных")),
+        QVERIFY2(shown.first().startsWith(TMain::attachFailedText(name.trimmed()) +
+                                          QStringLiteral("\nНедопустимое имя базы данных")),
                  qPrintable(shown.first()));
         QCOMPARE(databases(server), before);
     }
