@@ -251,7 +251,7 @@ private:
     QString selectedAgreements();
     bool askPeriod(QDate first, QDate last, QDate& from, QDate& to);
     void showPeriodReport(const QString& fileName, const QDate& from, const QDate& to,
-                          bool withDates);
+                          bool agreements);
 
     // close
     bool FormClose();

@@ -336,10 +336,10 @@ bool TMain::askPeriod(QDate first, QDate last, QDate& from, QDate& to)
 
 // QbSelect holds the report's rows only while the report runs.
 void TMain::showPeriodReport(const QString& fileName, const QDate& from, const QDate& to,
-                             bool withDates)
+                             bool agreements)
 {
     const auto closeSelection = qScopeGuard([] { DM1()->QbSelect->Close(); });
-    if (withDates)
+    if (agreements)
         DM1()->OpenPeriodAgreements(from, to);
     else
         DM1()->OpenTaxInvoiceRegister(from, to);
@@ -347,11 +347,10 @@ void TMain::showPeriodReport(const QString& fileName, const QDate& from, const Q
     MarkPrinted = false;
     frxReport->loadFromFile(QDir(ReportPath).filePath(fileName));
     frxReport->setCopies(1);
-    if (withDates) {
-        const QString format = WorkstationLocale::current().shortDateFormat;
-        frxReport->setVariable(QStringLiteral("DateFrom"), u'\'' + from.toString(format) + u'\'');
-        frxReport->setVariable(QStringLiteral("DateTo"), u'\'' + to.toString(format) + u'\'');
-    }
+    // Both reports print the period they cover.
+    const QString format = WorkstationLocale::current().shortDateFormat;
+    frxReport->setVariable(QStringLiteral("DateFrom"), u'\'' + from.toString(format) + u'\'');
+    frxReport->setVariable(QStringLiteral("DateTo"), u'\'' + to.toString(format) + u'\'');
     frxReport->showReport(this);
 }
 

@@ -114,6 +114,30 @@ void expectPreview(DialogScript& dialogs, bool print, QStringList* texts = nullp
     });
 }
 
+// The next preview exports its pages to a PDF file; returns the text read back
+// from the file (with the extension the export adds).
+struct PdfExport
+{
+    QString path;
+    QString text() const { return fixtures::pdfText(path + QStringLiteral(".pdf")); }
+};
+
+PdfExport expectPdfExport(DialogScript& dialogs, const QString& folder, const QString& name)
+{
+    PdfExport pdf{QDir(folder).filePath(name)};
+    dialogs->modal([](QDialog& shown) {
+        dynamic_cast<report::PreviewWindow&>(shown).exportPdfAction()->trigger();
+        return int(QDialog::Accepted);
+    });
+    dialogs->saveFile(pdf.path);
+    return pdf;
+}
+
+bool havePdfToText()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
 // Answers the period dialog with two dates.
 void expectPeriod(DialogScript& dialogs, QDate from, QDate to, QDate* shownFrom = nullptr,
                   QDate* shownTo = nullptr)
@@ -170,6 +194,10 @@ private slots:
     void unmarkedAndUnprintedDocuments();
     void documentsToPdf_data();
     void documentsToPdf();
+    void emptyDetailsLeaveNoStrayLabels_data();
+    void emptyDetailsLeaveNoStrayLabels();
+    void estimateHeadUnderCustomer();
+    void taxInvoiceRegisterPrintsItsPeriod();
     void estimateReadsTheCatalogueModule();
     void openTemplateModes();
     void periodReport();
@@ -458,7 +486,7 @@ void TestPrinting::documentsToPdf()
     QFETCH(QString, document);
     QFETCH(double, sum);
     QFETCH(QString, words);
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!havePdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     JournalFixture f;
     PrintJournal journal;
@@ -470,23 +498,110 @@ void TestPrinting::documentsToPdf()
     w.shipTemplate(invoice ? QStringLiteral("Счёт.fr3")
                            : QStringLiteral("Договор для физических лиц.fr3"));
     w.goTo(journal.person);
-    const QString pdf = QDir(f.startup.work.path()).filePath(document + QStringLiteral(" 12-25"));
     DialogScript dialogs;
-    dialogs->modal([&](QDialog& shown) {
-        dynamic_cast<report::PreviewWindow&>(shown).exportPdfAction()->trigger();
-        return int(QDialog::Accepted);
-    });
-    dialogs->saveFile(pdf);
+    const PdfExport pdf =
+        expectPdfExport(dialogs, f.startup.work.path(), document + QStringLiteral(" 12-25"));
     if (invoice)
         w->mPrintScoreClick();
     else
         w->mPrintAgreementClick();
     QVERIFY(dialogs->finished());
     // The words may wrap or be spaced out to the line's width.
-    const QString content = fixtures::pdfText(pdf + QStringLiteral(".pdf")).simplified();
+    const QString content = pdf.text().simplified();
     QVERIFY2(content.contains(QStringLiteral("12/25")), qPrintable(content));
     QVERIFY2(content.contains(words), qPrintable(content));
     QCOMPARE(f.count(QStringLiteral("EventEdit")), 0); // exported, not printed
+}
+
+// A supplier and a customer with nothing but their names, and a plot without
+// an area: the parties' details and the plot lines leave out every empty
+// piece with its label (the invoice has no other text that could hold one).
+void TestPrinting::emptyDetailsLeaveNoStrayLabels_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("detailsOnly");
+    QTest::newRow("invoice") << "Счёт.fr3" << true;
+    QTest::newRow("act") << "Акт сдачи выполненных работ для физических лиц.fr3" << false;
+    QTest::newRow("document set") << "Комплект документов для физических лиц.fr3" << false;
+}
+
+void TestPrinting::emptyDetailsLeaveNoStrayLabels()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, detailsOnly);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    const QString plot = QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, Area) "
+                                        "VALUES (?, ?, ?, ?)");
+    f.db->exec(plot, {journal.person, QStringLiteral("3220881200:03:001:0015"),
+                      QStringLiteral("с. Гора"), QVariant(QMetaType(QMetaType::Double))});
+    f.db->exec(plot, {journal.person, QStringLiteral("3220881200:03:001:0016"), QString(), 2500.0});
+    PrintWindow w(f);
+    w.shipTemplate(document);
+    w.goTo(journal.person);
+    DialogScript dialogs;
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
+    if (document.startsWith(QStringLiteral("Счёт")))
+        w->mPrintScoreClick();
+    else if (document.startsWith(QStringLiteral("Акт")))
+        w->mPrintAktClick();
+    else
+        w->mPrintAllClick();
+    QVERIFY(dialogs->finished());
+    const QString content = pdf.text().simplified();
+    QVERIFY2(content.contains(QStringLiteral("ТОВ Геодезист")), qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("Клієнт 12/25")), qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("земельна ділянка: с. Гора, кадастровий № "
+                                             "3220881200:03:001:0015")),
+             qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("земельна ділянка: кадастровий № "
+                                             "3220881200:03:001:0016, площа 0,2500 га")),
+             qPrintable(content));
+    QStringList strays = {
+        QStringLiteral("тел."),         QStringLiteral("Тел."),    QStringLiteral("р/р"),
+        QStringLiteral("Р/р"),          QStringLiteral("МФО"),     QStringLiteral("Адреса:"),
+        QStringLiteral("ЄДРПОУ"),       QStringLiteral("ІПН"),     QStringLiteral("площа 0,0000"),
+        QStringLiteral("площа 0.0000"), QStringLiteral("Паспорт:")};
+    if (detailsOnly)
+        strays << QStringLiteral(" , ") << QStringLiteral(", ,") << QStringLiteral(" ;");
+    for (const QString& stray : std::as_const(strays))
+        QVERIFY2(!content.contains(stray), qPrintable(stray + QStringLiteral(" in: ") + content));
+}
+
+// The estimate: title, then the kind of work and the customer, then the
+// table with its head.
+void TestPrinting::estimateHeadUnderCustomer()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    f.db->exec(QStringLiteral("INSERT INTO CostSrv (ID_Agreement, ID_Service, Number, Name, Summ) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {journal.company, 4, 1, QStringLiteral("Збірник цін"), 1500.0});
+    PrintWindow w(f, true);
+    w.shipTemplate(QStringLiteral("Смета.fr3"));
+    w.goTo(journal.company);
+    DialogScript dialogs;
+    const PdfExport pdf =
+        expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("кошторис"));
+    w->mPrintCostClick();
+    QVERIFY(dialogs->finished());
+    const QString content = pdf.text();
+    QStringList order;
+    for (const QString& text :
+         {QStringLiteral("КОШТОРИС"), QStringLiteral("на виконання робіт"),
+          QStringLiteral("Замовник: Клієнт 15/25"), QStringLiteral("Найменування робіт"),
+          QStringLiteral("Збірник цін")})
+        order << QString::number(content.indexOf(text)).rightJustified(6, u'0') + u' ' + text;
+    QStringList sorted = order;
+    sorted.sort();
+    QVERIFY2(!order.first().startsWith(u'-') && sorted == order, qPrintable(order.join(u'\n')));
+    QCOMPARE(content.count(QStringLiteral("Найменування робіт")), 1);
 }
 
 // The estimate prints the current agreement's collections through the
@@ -682,6 +797,32 @@ void TestPrinting::taxInvoiceRegister()
     QCOMPARE(rows, (QStringList{"7 100", "7 100"}));
     QVERIFY(!f.dm1->QbSelect->Active());
     QVERIFY2(!texts.isEmpty(), "the register printed nothing");
+}
+
+void TestPrinting::taxInvoiceRegisterPrintsItsPeriod()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    const int id = f.insert(
+        QStringLiteral("INSERT INTO AgrTax (Number, DatePrint, Cust_Name) VALUES (?, ?, ?)"),
+        {QStringLiteral("7"), QDate(2025, 12, 15), QStringLiteral("Клієнт")},
+        QStringLiteral("ID_AgrTax"));
+    const int pay = f.insert(
+        QStringLiteral("INSERT INTO AgrPay (Number, Summ, ID_TypePayment) VALUES (?, ?, ?)"),
+        {QStringLiteral("п"), 120.0, 1}, QStringLiteral("ID_AgrPay"));
+    f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
+               {id, pay});
+    PrintWindow w(f);
+    w.shipTemplate(QStringLiteral("Реестр налоговых накладных.fr3"));
+    DialogScript dialogs;
+    expectPeriod(dialogs, QDate(2025, 12, 1), QDate(2025, 12, 31));
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("реєстр"));
+    w->SpeedButton2Click();
+    QVERIFY(dialogs->finished());
+    const QString content = pdf.text().simplified();
+    QVERIFY2(content.contains(QStringLiteral("за період з 01.12.2025 по 31.12.2025")),
+             qPrintable(content));
 }
 
 void TestPrinting::cancelledPeriodShowsNothing()

@@ -358,6 +358,10 @@ void DesignerPanel::addBand()
     addCheck(QStringLiteral("startNewPage"), QStringLiteral("З нової сторінки"),
              current.startNewPage,
              [this](bool on) { changeBand([&](Band& band) { band.startNewPage = on; }); });
+    if (current.kind == BandKind::PageHeader)
+        addCheck(QStringLiteral("printOnFirstPage"), QStringLiteral("На першій сторінці"),
+                 current.printOnFirstPage,
+                 [this](bool on) { changeBand([&](Band& band) { band.printOnFirstPage = on; }); });
     addEditableChoice(QStringLiteral("onBeforePrint"), QStringLiteral("Перед друком"),
                       QStringList{QString()} + procedures(), current.onBeforePrint,
                       [this](const QString& name) {

@@ -160,7 +160,7 @@ void Preparation::runPage(const ReportPage& page)
     }
     m_page = &page;
     m_bands = &bands;
-    startPage(bands.title);
+    startPage(true);
     for (const Block& block : bands.blocks)
         runBlock(block);
     if (bands.summary)
@@ -293,7 +293,7 @@ void Preparation::closeGroups(const Block& block, std::size_t downTo)
             printBand(*footer);
 }
 
-void Preparation::startPage(const Band* title)
+void Preparation::startPage(bool first)
 {
     const PageSettings& settings = m_page->settings;
     m_result.pages.push_back({settings.paperSize(), {}});
@@ -302,9 +302,9 @@ void Preparation::startPage(const Band* title)
     m_y = area.top();
     m_limit = area.bottom() - (m_bands->pageFooter ? m_bands->pageFooter->height : 0);
     m_pageHasData = false;
-    if (title)
-        printBand(*title);
-    if (m_bands->pageHeader) {
+    if (first && m_bands->title)
+        printBand(*m_bands->title);
+    if (m_bands->pageHeader && (!first || m_bands->pageHeader->printOnFirstPage)) {
         m_inPageBand = true;
         printBand(*m_bands->pageHeader);
         m_inPageBand = false;

@@ -65,7 +65,8 @@ private:
     void releaseRow(const ReportDataset& dataset);
 
     // Starts a page: the title (first page only), then the page header.
-    void startPage(const Band* title = nullptr);
+    // The first paper page of a Page element also gets its title.
+    void startPage(bool first = false);
     void finishPage();
     // Lays the band out below the last one, on a new page when it does not fit.
     void printBand(const Band& band);

@@ -137,6 +137,7 @@ struct Band
     QString condition; // group headers: a new group starts when its value changes
     bool stretch = false;
     bool startNewPage = false;
+    bool printOnFirstPage = true; // page headers: also on the first page of their Page
     QString onBeforePrint;
     std::vector<ReportObject> objects;
 };

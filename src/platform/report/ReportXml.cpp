@@ -171,6 +171,8 @@ private:
             m_xml.writeAttribute(QStringLiteral("stretch"), boolean(true));
         if (band.startNewPage)
             m_xml.writeAttribute(QStringLiteral("startNewPage"), boolean(true));
+        if (!band.printOnFirstPage)
+            m_xml.writeAttribute(QStringLiteral("printOnFirstPage"), boolean(false));
         optional(QStringLiteral("onBeforePrint"), band.onBeforePrint);
         objects(band.objects, false);
         m_xml.writeEndElement();
@@ -508,6 +510,7 @@ private:
         band.condition = m_in.text(QStringLiteral("condition"));
         band.stretch = m_in.flag(QStringLiteral("stretch"), false);
         band.startNewPage = m_in.flag(QStringLiteral("startNewPage"), false);
+        band.printOnFirstPage = m_in.flag(QStringLiteral("printOnFirstPage"), true);
         band.onBeforePrint = m_in.text(QStringLiteral("onBeforePrint"));
         while (m_in.nextElement())
             band.objects.push_back(object());

@@ -109,9 +109,11 @@ ReportTemplate richTemplate()
     title.onBeforePrint = QStringLiteral("TitleBefore");
     Band group = textBand(BandKind::GroupHeader, QStringLiteral("[Orders.City]"));
     group.condition = QStringLiteral("<Orders.\"City\">");
+    Band header = textBand(BandKind::PageHeader, QStringLiteral("№"));
+    header.printOnFirstPage = false;
 
-    ReportTemplate result =
-        onePage({title, group, textBand(BandKind::MasterData, QStringLiteral("x"), "Orders")});
+    ReportTemplate result = onePage(
+        {title, group, header, textBand(BandKind::MasterData, QStringLiteral("x"), "Orders")});
     result.pages[0].resetPageNumbers = true;
     PageSettings& settings = result.pages[0].settings;
     settings.landscape = true;
@@ -145,6 +147,7 @@ private slots:
     void masterDetailWithFooters();
     void groupsShowTheirOwnRowsInFooters();
     void pageBreaksHeadersFootersAndPageNumbers();
+    void pageHeaderOffTheFirstPage();
     void startNewPageAndMultiplePages();
     void stretchedTextBandsGrow();
     void tallBandsContinueOnTheNextPages();
@@ -199,13 +202,16 @@ void TestReport::templateRoundTripKeepsEveryProperty()
     QVERIFY(page.settings == original.pages[0].settings);
     QVERIFY(page.resetPageNumbers);
     QVERIFY(first.contains("resetPageNumbers=\"true\""));
-    QCOMPARE(page.bands.size(), std::size_t(3));
+    QCOMPARE(page.bands.size(), std::size_t(4));
+    QVERIFY(!page.bands[2].printOnFirstPage);
+    QVERIFY(first.contains("printOnFirstPage=\"false\""));
+    QVERIFY(page.bands[0].printOnFirstPage);
     const Band& title = page.bands[0];
     QCOMPARE(title.kind, BandKind::ReportTitle);
     QVERIFY(title.stretch && title.startNewPage);
     QCOMPARE(title.onBeforePrint, QStringLiteral("TitleBefore"));
     QCOMPARE(page.bands[1].condition, QStringLiteral("<Orders.\"City\">"));
-    QCOMPARE(page.bands[2].dataset, QStringLiteral("Orders"));
+    QCOMPARE(page.bands[3].dataset, QStringLiteral("Orders"));
 
     const auto& memo = std::get<TextObject>(title.objects.at(0));
     const auto& expected = std::get<TextObject>(original.pages[0].bands[0].objects[0]);
@@ -443,6 +449,34 @@ void TestReport::pageBreaksHeadersFootersAndPageNumbers()
     // The page footer sits at the bottom margin; rows never reach into it.
     QCOMPARE(textNamed(prepared, QStringLiteral("Сторінка 2 з 3")).rect.top(), 277.0);
     QCOMPARE(textNamed(prepared, QStringLiteral("Рядок 48")).rect.bottom(), 270.0);
+}
+
+// A page header kept off the first page: a data band under the title lines
+// stands in for it there, and it repeats on every page after.
+void TestReport::pageHeaderOffTheFirstPage()
+{
+    Band header = textBand(BandKind::PageHeader, QStringLiteral("№ Назва"));
+    header.printOnFirstPage = false;
+    ReportTemplate twoDocuments = onePage({
+        textBand(BandKind::ReportTitle, QStringLiteral("Кошторис"), {}, 20),
+        header,
+        textBand(BandKind::MasterData, QStringLiteral("Замовник")),
+        textBand(BandKind::MasterData, QStringLiteral("№ Назва (перша)")),
+        textBand(BandKind::MasterData, QStringLiteral("[Rows.Name]"), QStringLiteral("Rows")),
+    });
+    twoDocuments.pages.push_back(twoDocuments.pages.front());
+    Report report;
+    report.addDataset(numbered(QStringLiteral("Rows"), 30));
+    report.setTemplate(twoDocuments);
+    report.prepare();
+    const PreparedReport& prepared = report.preparedPages();
+    QCOMPARE(prepared.pages.size(), std::size_t(4));
+    for (int first : {0, 2}) {
+        QCOMPARE(prepared.texts(first).mid(0, 4),
+                 (QStringList{"Кошторис", "Замовник", "№ Назва (перша)", "Рядок 1"}));
+        QVERIFY(!prepared.texts(first).contains(QStringLiteral("№ Назва")));
+        QCOMPARE(prepared.texts(first + 1).first(), QStringLiteral("№ Назва"));
+    }
 }
 
 void TestReport::startNewPageAndMultiplePages()
