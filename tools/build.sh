@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the project in build/; extra arguments name targets.
+# Builds one of the project's two builds; extra arguments name targets.
+#   tools/build.sh [targets...]            build/: Debug with AddressSanitizer and
+#                                           UndefinedBehaviorSanitizer, and the tests
+#   tools/build.sh --release [targets...]  build-release/: optimised, no sanitizers,
+#                                           no tests (what the firm's staff run)
+# Each folder is configured once, with its own settings, and then only built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ ! -f build/build.ninja ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+if [[ "${1:-}" == "--release" ]]; then
+    shift
+    dir=build-release
+    settings=(-DCMAKE_BUILD_TYPE=Release -DVORN_SANITIZE=OFF -DVORN_TESTS=OFF)
+else
+    dir=build
+    settings=(-DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_TESTS=ON)
+fi
+if [[ ! -f "$dir/build.ninja" ]]; then
+    launcher=()
+    if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+    cmake -S . -B "$dir" -G Ninja "${settings[@]}" "${launcher[@]}"
 fi
 if (($#)); then
-    cmake --build build -j"$(nproc)" --target "$@"
+    cmake --build "$dir" -j"$(nproc)" --target "$@"
 else
-    cmake --build build -j"$(nproc)"
+    cmake --build "$dir" -j"$(nproc)"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, the data
-# layer's also against a throw-away PostgreSQL server.
+# Installs what is missing, builds everything in the test build (build/: Debug
+# with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, the
+# data layer's also against a throw-away PostgreSQL server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
