@@ -140,7 +140,12 @@ QString TDM2::connectionFailedText(const QString& login)
 QString TDM2::connectionFailedText(const QString& login, const QString& reason)
 {
     const QString message = connectionFailedText(login);
-    const QString detail = reason.trimmed();
+    // Client libraries indent their continuation lines with tabs.
+    QStringList lines;
+    for (const QString& line : reason.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    const QString detail = lines.join(QLatin1Char('\n'));
     if (detail.isEmpty() || detail == message)
         return message;
     return message + QStringLiteral("\n\n") + detail;

@@ -329,6 +329,7 @@ void TestStartupDm2::serverReasonShownAndFailedNamesNotListed()
     const QString message = TDM2::connectionFailedText(QStringLiteral("sa"));
     QVERIFY2(shown.startsWith(message + QStringLiteral("\n\n")), qPrintable(shown));
     QVERIFY2(shown.size() > message.size() + 2, qPrintable(shown));
+    QVERIFY2(!shown.contains(u'\t'), qPrintable(shown));
     QStringList servers;
     NameList::load(TPasswordDlg::serversFile(fixture.work.path()), servers);
     QVERIFY(!servers.contains(deadServer));
