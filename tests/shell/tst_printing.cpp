@@ -813,6 +813,8 @@ void TestPrinting::taxInvoiceRegisterPrintsItsPeriod()
         {QStringLiteral("п"), 120.0, 1}, QStringLiteral("ID_AgrPay"));
     f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
                {id, pay});
+    f.db->exec(QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
+               {pay, f.addAgreement(QStringLiteral("3/25"), f.addFirm(QStringLiteral("ТОВ")))});
     PrintWindow w(f);
     w.shipTemplate(QStringLiteral("Реестр налоговых накладных.fr3"));
     DialogScript dialogs;
@@ -823,6 +825,7 @@ void TestPrinting::taxInvoiceRegisterPrintsItsPeriod()
     const QString content = pdf.text().simplified();
     QVERIFY2(content.contains(QStringLiteral("за період з 01.12.2025 по 31.12.2025")),
              qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("Разом (1 накладних)")), qPrintable(content));
 }
 
 void TestPrinting::cancelledPeriodShowsNothing()
