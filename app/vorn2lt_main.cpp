@@ -1,3 +1,4 @@
+#include "agreements/AgreementForms.h"
 #include "platform/ui/Application.h"
 #include "shell/StartUp.h"
 
@@ -6,6 +7,7 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Vorn2lt"));
     Application::setOrganizationName(QStringLiteral("Vorn2"));
+    registerAgreementForms();
     StartUp start;
     if (!start.run())
         return 0;

@@ -1,6 +1,7 @@
 #include "data/Data1.h"
 
 #include "data/Data2.h"
+#include "data/JournalSearch.h"
 #include "data/NewCatalogue.h"
 #include "data/SchemaInstaller.h"
 #include "data/StartLinks.h"
@@ -103,12 +104,14 @@ TDM1::TDM1(TDM2& dm2, QObject* parent) : QObject(parent), m_dm2(dm2)
     declareAgreementEvents();
     declarePaymentEvents();
     declareDetailEvents();
+    Seek = new JournalSearch(*this, this);
     instance() = this;
 }
 
 TDM1::~TDM1()
 {
     // Datasets go before their data sources and the connection.
+    delete Seek;
     for (Dataset* dataset : std::as_const(m_components))
         delete dataset;
     m_components.clear();

@@ -15,6 +15,7 @@
 #include <optional>
 
 class Connection;
+class JournalSearch;
 class TDM2;
 
 // The settings the agreement rules read, as the settings form shows them at
@@ -107,6 +108,9 @@ public:
                         const QString& phone, int mode);
     int FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
                       const QString& phone);
+
+    // The hits of the last journal search, which "Продовжити пошук" steps through.
+    JournalSearch* Seek;
 
     // --- audit rows ---
     // Appends a change-log row for the current row of the tag's dataset;

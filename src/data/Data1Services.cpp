@@ -115,7 +115,9 @@ QString TDM1::TreeBranchIds(int idAgrTree)
     Field& parent = Query->FieldByName(QStringLiteral("ID_Primary"));
     for (qsizetype i = 0; i < branch.size(); ++i) {
         for (Query->First(); !Query->Eof(); Query->Next()) {
-            if (parent.IsNull() || parent.AsInteger() != branch[i])
+            // A category without a parent stands at the top, as one of parent 0 does.
+            const int parentKey = parent.IsNull() ? 0 : parent.AsInteger();
+            if (parentKey != branch[i])
                 continue;
             const int child = key.AsInteger();
             if (!seen.contains(child)) {

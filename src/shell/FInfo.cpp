@@ -104,6 +104,16 @@ bool TInfo::eventFilter(QObject* watched, QEvent* event)
     return TForm::eventFilter(watched, event);
 }
 
+QString TInfo::homePage()
+{
+    return kHomePage;
+}
+
+QString TInfo::adminMail()
+{
+    return kAdminMail;
+}
+
 QString TInfo::mailSubject()
 {
     const QString version = Main() ? Main()->VersionText : QString();

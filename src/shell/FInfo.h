@@ -52,6 +52,9 @@ public:
 
     // The mail subject of the labels: "Re: Vorn " and the program's version.
     static QString mailSubject();
+    // The supplier's web page and its administrator's address.
+    static QString homePage();
+    static QString adminMail();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

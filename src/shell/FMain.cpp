@@ -10,8 +10,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TForm.h"
 #include "platform/ui/WindowSize.h"
 #include "shell/FAbout.h"
+#include "shell/FInfo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,10 +59,12 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent)
     FormCreate();
     instance() = this;
     MainFolders::install(this);
+    MainRoutines::install(this);
 }
 
 TMain::~TMain()
 {
+    MainRoutines::install(nullptr);
     MainFolders::install(nullptr);
     instance() = nullptr;
 }
@@ -141,6 +145,7 @@ void TMain::FormShow()
     locateSavedAgreement();
     applyAgreementColumns();
     LayoutSortButtons();
+    BuildCategoryTree();
     showUserName();
     dm1->FilterRegFirm =
         IniFile(QDir(StartPath).filePath(QStringLiteral("vorn2.ini")))
@@ -172,6 +177,17 @@ void TMain::applyRights()
         for (const QString& name : names)
             if (QAction* action = command(name))
                 action->setEnabled(held);
+    // Assigning categories writes agreements.
+    N66->setEnabled(dm1.RightAgreement);
+    // Commands of forms that other parts of the program build wait for them.
+    const QList<QPair<QAction*, const char*>> forms = {{mFind, "TSeekScore"},
+                                                       {nAgrTaskEdit, "TNewAgrTask2"},
+                                                       {nArgSrvEdit, "TNewAgrService2"},
+                                                       {nSelectAgr, "TNewAgreement"},
+                                                       {N65, "TListAgrTree"},
+                                                       {N68, "TListAgrTree"}};
+    for (const auto& [action, form] : forms)
+        action->setEnabled(FormRegistry::hasName(QString::fromLatin1(form)));
 }
 
 void TMain::locateSavedAgreement()
@@ -256,6 +272,23 @@ void TMain::showFilterPanels(bool shown)
 void TMain::N59Click()
 {
     Setup().ShowModal();
+}
+
+void TMain::N20Click()
+{
+    Info().ShowModal();
+}
+
+// The second panel opens the supplier's web page, the third writes to its support.
+void TMain::StatusBar1MouseUp(int panel)
+{
+    Application::guarded([this, panel] {
+        if (panel == 1)
+            Info().OpenWebPage(TInfo::homePage());
+        else if (panel == 2)
+            Info().SendMail(TInfo::adminMail(), QStringLiteral("Re: VORN2 ") + VersionText,
+                            QStringLiteral("Admin"));
+    });
 }
 
 void TMain::N19Click()

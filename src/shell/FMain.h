@@ -1,8 +1,9 @@
 #pragma once
 
-#include "data/StartLinks.h"
+#include "data/MainRoutines.h"
 #include "platform/ui/DbColumn.h"
 #include "shell/AgreementQuery.h"
+#include "shell/JournalPageQuery.h"
 
 #include <QDate>
 #include <QHash>
@@ -11,9 +12,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
+class AgrTreeView;
 class DataSource;
+class JournalSearch;
 class DbGrid;
 class QAction;
 class QButtonGroup;
@@ -21,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -56,7 +61,7 @@ struct SortButtonPlace
 // ("vorn2.ini", the grids' layout files and the page-query files). Its
 // creation fixes the work folder and the report folder that the data modules
 // and the settings form rely on.
-class TMain : public QMainWindow, public MainFolders
+class TMain : public QMainWindow, public MainRoutines
 {
     Q_OBJECT
 public:
@@ -78,10 +83,10 @@ public:
     // --- journal list ---
     // Rebuilds and reopens the agreement list: 0 the filtered list (only
     // while the agreements page is in view), above 0 exactly that agreement.
-    void RefreshAgreements(int AgreementId);
+    void RefreshAgreements(int AgreementId) override;
     // The filter the agreements page's controls give now.
     AgreementFilter agreementFilter(int agreementId) const;
-    // Places the sort buttons over their grids' columns.
+    // Places the sort buttons of the four grids over their columns.
     void LayoutSortButtons();
     // Places buttons over columns: x starts at `origin`; a button over a field
     // gets Left x + 2 and Width the column's width - 4; x grows by the width + 1,
@@ -91,28 +96,72 @@ public:
     // The width of the right panel, kept when the window changes size.
     int rightPanelWidth() const;
 
+    // --- the payment, tax-invoice and task pages ---
+    void RefreshPayments() override;
+    void RefreshTaxInvoices() override;
+    void RefreshTasks() override;
+    void RefreshPersonTasks() override;
+    // The filters the two pages' controls give now.
+    PaymentFilter paymentFilter() const;
+    TaxInvoiceFilter taxInvoiceFilter() const;
+
     // --- shared routines ---
     // The names of the administrative units a cadastral number's code
     // denotes, kept in SeekArea..SeekPlace; returns the most specific one.
     // With setVariables the report variables Name_Area, Name_Region,
     // Name_Advice and Name_Place take them.
-    QString SeekIKN(const QString& IKN, bool SetVariables);
-    QString SeekArea, SeekRegion, SeekAdvice, SeekPlace;
-    // The value rounded to the decimals (a half goes to the even
-    // neighbour); as text with at least that many decimals after a comma.
-    static QVariant RoundAmount(const QVariant& Value, int Decimals, bool AsText);
+    QString SeekIKN(const QString& IKN, bool SetVariables) override;
+
+    // --- editors built in other parts of the program ---
+    // Each opens its form by class name through the form registry, modally,
+    // with the mode in its Hint; false (and nothing happens) while no form of
+    // that name is registered.
+    bool ShowNewAgreement(const QString& hint);
+    bool ShowNewPayment(const QString& hint);
+    bool ShowNewTaxBlank(const QString& hint);
+    bool ShowNewAgrTask2();
+    bool ShowNewAgrService2();
+    // "Змінити" of the agreements page: the current agreement in the editor.
+    void mScoreEditClick();
+
+    // --- category tree ---
+    void BuildCategoryTree() override;
+    // The category of the last mouse press on the tree (0: the root or none).
+    int pressedCategory() const;
+    void tvAgrTreeDblClick();
+    void N14Click(); // filter by the category and all below it
+    void N66Click(); // the category to the current or selected agreements
+    void N65Click(); // the category list, level by level
+    // A category dragged onto another (0: the top level); refused onto
+    // itself or one of its own sub-categories.
+    void moveCategory(int dragged, int parent);
+    // An agreement dragged from the grid onto a category.
+    void agreementDropped(int category);
+    QMenu* pmAgrTree;
+    QAction *N68, *N14, *N66;
+    // "Категорій": kept by the window, shown in the menu of the lists.
+    QAction* N65;
+
+    // --- quick search ---
+    void DBGridAgreementKeyPress(QChar typed);
+    void DBGridPaymentKeyPress(QChar typed);
+    void DBGridTaxBlankKeyPress(QChar typed);
+    void mFindClick();
+    void mFindNextClick();
+    QAction *mFind, *mFindNext;
+    // The moment the term colours compare with; the clock unless set.
+    std::function<QDateTime()> Now;
 
     // --- printing ---
     // The window's one report: every document is printed through it.
     report::Report* frxReport;
-    // Whether the next completed print marks the current agreement printed.
-    bool MarkPrinted = false;
+    report::Report* MainReport() override { return frxReport; }
     // Mode 0 shows the template (or prepared pages), 1 opens it in the
     // designer, 2 designs a new report.
-    void OpenReportTemplate(const QString& fileName, int mode);
+    void OpenReportTemplate(const QString& fileName, int mode) override;
     // Publishes the settings, folders, selected agreements and the address
     // names of the current plot as the report's script variables.
-    void SetReportVariables();
+    void SetReportVariables() override;
     void SetReportVariable(const QString& name, const QVariant& value);
     void frxReportAfterPrintReport();
 
@@ -143,18 +192,29 @@ public:
     void tbShowFilterClick();
     void N59Click();
     void N19Click();
+    void N20Click();
+    // A mouse button released over a panel of the status bar (0 = first).
+    void StatusBar1MouseUp(int panel);
     void sbFilterAllClick();
     void sbSortCodeClick();
     void cbRegFirmSelect();
     void sbSelectClick();
     void TabSheet1Enter();
+    void TabSheet2Enter();
+    void TabSheet3Enter();
     void SpeedButton3Click();
+    void nAgrTaskEditClick();
+    void nArgSrvEditClick();
+    void nSelectAgrClick();
+    // Shows the agreement of the current task under the task lists.
+    void DBEdit19Change();
 
     // --- the window ---
     QMenu* mService;
     QAction* N59; // "Параметри"
     QMenu* mHelp;
     QAction* N19; // "Помощь"
+    QAction* N20; // "О программе"
     QToolButton* tbShowFilter;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
@@ -163,7 +223,7 @@ public:
     QWidget* TabSheet4;
     QSplitter* Splitter1;
     QWidget* PanelRight;
-    QTreeWidget* tvAgrTree;
+    AgrTreeView* tvAgrTree;
     QStatusBar* StatusBar1;
     QList<QLabel*> StatusPanels;
 
@@ -188,17 +248,42 @@ public:
     QToolButton *sbSortID, *sbSortCode, *sbSortScore, *sbSortScoreDate, *sbSortAgreement,
         *sbSortAgreementDate, *sbSortTermin, *sbSortCustomer, *sbSortSumm, *sbSortPayment,
         *sbSortTree;
-    DbGrid* DBGridAgreement;
+    DbGrid* DBGridAgreement = nullptr;
     QList<QLineEdit*> AgreementPanel; // the current agreement, read-only
 
-    // --- the other pages ---
+    // --- payment page ---
     QFrame* pFilterPayment;
-    QFrame* pFilterTaxBlank;
+    QCheckBox *cbPayDate, *cbTypeOrder, *cbPayName, *cbPayNote;
+    QDateEdit *pPayDate1, *pPayDate2;
+    QComboBox *sbTypeOrder, *sbPayName;
+    QLineEdit* edPayNote;
+    QButtonGroup* PaymentSortGroup;
+    QToolButton *sbSortCode2, *sbSortDate2, *sbSortNumber2, *sbSortUser2, *sbSortSumm2,
+        *sbSortPayNote, *sbSortPayOrder;
     DbGrid* DBGridPayment;
+    QList<QLineEdit*> PaymentPanel; // the current payment order, read-only
+
+    // --- tax-invoice page ---
+    QFrame* pFilterTaxBlank;
+    QCheckBox *cbTaxDate, *cbTaxCustomer;
+    QDateEdit *pTaxDate1, *pTaxDate2;
+    QComboBox* sbTaxCustomer;
+    QButtonGroup* TaxSortGroup;
+    QToolButton *sbSortCode3, *sbSortDate3, *sbSortNumber3, *sbSortUser3, *sbSortSumm3;
     DbGrid* DBGridTaxBlank;
+    QList<QLineEdit*> TaxBlankPanel; // the current tax invoice, read-only
+
+    // --- task page ---
     DbGrid* DBGrid1;
     DbGrid* DBGridTask;
     DbGrid* DBGridService;
+    QButtonGroup* TaskSortGroup;
+    QToolButton *sbTaskStart, *sbTaskFinish, *sbTaskPeople, *sbTaskType, *sbTaskSumm, *sbTaskCode;
+    QWidget* Panel20; // the agreement of the current task
+    QLineEdit *edNumScore, *edCustomer, *edTypeAgreement, *edTypeState, *edSumm, *edDate_Sart,
+        *edDate_Termin, *edDate_Finish, *edAddress, *edArea;
+    QMenu* PopupTask;
+    QAction *nAgrTaskEdit, *nArgSrvEdit, *nSelectAgr;
 
     // Commands enabled by the user's rights; their menus and handlers are the
     // journal commands', printing's and the imports'.
@@ -224,13 +309,57 @@ private:
     QWidget* buildSortButtons();
     QWidget* buildAgreementPanel();
     QWidget* buildPaymentsPage();
+    QFrame* buildPaymentFilterPanel();
+    QWidget* buildPaymentSortButtons();
     QWidget* buildTaxInvoicesPage();
+    QFrame* buildTaxFilterPanel();
+    QWidget* buildTaxSortButtons();
     QWidget* buildTasksPage();
+    QWidget* buildTaskSortButtons();
+    QWidget* buildTaskAgreementPanel();
+    void buildTaskMenu();
+    void buildCategoryTree();
     void buildStatusBar();
     void buildRightCommands();
-    void connectFilterEditors();
     QToolButton* quickButton(const char* name, const QString& caption);
-    QToolButton* sortButton(const char* name, const QString& hint, int sort);
+    // A strip of sort buttons over a grid's titles; one button is always down.
+    struct SortStrip
+    {
+        DbGrid* grid = nullptr;
+        QWidget* panel = nullptr;
+        QButtonGroup* group = nullptr;
+        QHash<QString, QToolButton*> byField; // lower-case field name -> button
+        QStringList hiddenWithColumn;         // buttons shown only with their column
+        QToolButton* fixed = nullptr;         // stays at the start of the strip
+    };
+    SortStrip& addSortStrip(const char* panelName, DbGrid* grid);
+    QToolButton* sortButton(SortStrip& strip, const char* name, const QString& hint, int sort,
+                            const char* field);
+    // A button of a strip: its name, hint, order and the field of the column
+    // it sits over (none: it stays at the start of the strip).
+    struct SortButtonSpec
+    {
+        QToolButton*& button;
+        const char* name;
+        QString hint;
+        int sort;
+        const char* field;
+    };
+    void addSortButtons(SortStrip& strip, std::initializer_list<SortButtonSpec> buttons);
+    // A filter of a panel: ticking its box by editing, Enter refreshing its page.
+    void addFilterEditor(QWidget* editor, QCheckBox* box, int page, bool ticksOnKey);
+    struct DateFilterSpec
+    {
+        QCheckBox*& box;
+        QDateEdit*& from;
+        QDateEdit*& to;
+        const char *boxName, *fromName, *toName;
+        QString caption;
+    };
+    void addDateFilter(QGridLayout* layout, int row, const DateFilterSpec& spec, int page);
+    QCheckBox* addTextFilter(QGridLayout* layout, int row, int column, const char* boxName,
+                             const QString& caption, QWidget* editor, int page, bool ticksOnKey);
+    void refreshPage(int page);
 
     // show
     void applyRights();
@@ -270,24 +399,46 @@ private:
     void pressSort(int value);
     void showFilterPanels(bool shown);
 
+    // the other pages
+    void reopenWithText(Dataset* list, const QString& key, const AgreementQuery& query);
+    void showTaskAgreement();
+    bool showEditor(const QString& className, const QString& hint);
+    void fillNames(QComboBox* combo, const QString& firms, const QString& persons);
+    bool askFindText(const QString& caption, QChar typed, QString& text);
+    void searchPaymentList(QChar typed, const QString& nameCaption,
+                           bool (JournalSearch::*find)(bool, const QString&));
+    void reportNotFound(const QString& text);
+
+    // category tree
+    void markFilteredCategory();
+    void selectCurrentCategory();
+    void assignCategory(int category);
+    bool agreementDragEvent(QEvent* event);
+
     // agreements page
     void reopenKeeping(Dataset* dataset, const QString& key);
     QString firmName(int firm) const;
     int agreementRegFirm() const;
     void showCurrentAgreement();
     void bindDataModule();
+    void bindGridStyles();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::shared_ptr<TfrxTarnLib> m_tarnLib;       // the report's function library
     QList<QPair<QWidget*, QCheckBox*>> m_tickers; // editor -> the check box it ticks
-    QList<QWidget*> m_enterEditors;               // Enter refreshes the list
+    QHash<QWidget*, int> m_enterEditors;          // Enter refreshes the list of the page
     QList<QToolButton*> m_quickButtons;
-    QHash<QString, QToolButton*> m_sortButtonOf; // lower-case field name -> button
-    int m_savedAgreement = 0;                    // "Код записи" until the show
-    int m_rightWidth = 200;                      // PanelRight keeps its width
+    std::vector<std::unique_ptr<SortStrip>> m_sortStrips;
+    QPoint m_gridPress;       // where a drag of an agreement may start
+    int m_savedAgreement = 0; // "Код записи" until the show
+    int m_rightWidth = 200;   // PanelRight keeps its width
     bool m_shown = false;
     bool m_closing = false;
 };
 
 // The main window of this run; nullptr before it is created.
 TMain* Main();
+
+// Refills a list of a filter panel keeping the choice it shows (or the one
+// restored before the list had items).
+void refillKeeping(QComboBox* combo, const QStringList& items);

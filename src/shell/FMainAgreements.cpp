@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -72,8 +73,9 @@ int departmentPart()
     return 0;
 }
 
-// Refills a list keeping the choice it shows (or the one restored before it had items).
-void refill(QComboBox* combo, const QStringList& items)
+} // namespace
+
+void refillKeeping(QComboBox* combo, const QStringList& items)
 {
     const QVariant pending = combo->property("pendingText");
     const QString keep = pending.isValid() ? pending.toString() : combo->currentText();
@@ -85,8 +87,6 @@ void refill(QComboBox* combo, const QStringList& items)
     else
         combo->setCurrentIndex(combo->findText(keep));
 }
-
-} // namespace
 
 AgreementFilter TMain::agreementFilter(int agreementId) const
 {
@@ -175,12 +175,27 @@ void TMain::cbRegFirmSelect()
 
 void TMain::sbSelectClick()
 {
-    switch (PageControl1->currentIndex()) {
+    refreshPage(PageControl1->currentIndex());
+}
+
+// The list of a page rebuilt from its filters.
+void TMain::refreshPage(int page)
+{
+    switch (page) {
     case 0:
         RefreshAgreements(0);
         break;
+    case 1:
+        RefreshPayments();
+        break;
+    case 2:
+        RefreshTaxInvoices();
+        break;
+    case 3:
+        RefreshTasks();
+        break;
     default:
-        break; // the other pages' filters rebuild their lists themselves
+        break;
     }
 }
 
@@ -197,7 +212,12 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyRelease && m_enterEditors.contains(editor)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            RefreshAgreements(0);
+            refreshPage(m_enterEditors.value(editor));
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               StatusPanels.contains(qobject_cast<QLabel*>(watched))) {
+        StatusBar1MouseUp(int(StatusPanels.indexOf(static_cast<QLabel*>(watched))));
+    } else if (watched == DBGridAgreement->viewport() && agreementDragEvent(event)) {
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -216,22 +236,22 @@ void TMain::fillFilterLists()
     QStringList items;
     dm2.FillListFromSql(QStringLiteral("Select '', Name From TypeAgreement ORDER By Name"), items,
                         true, true);
-    refill(sbTypeAgreement, items);
+    refillKeeping(sbTypeAgreement, items);
     dm2.FillListFromSql(QStringLiteral("Select '', Cust_Name From Agreement Where Cust_TypeUser "
                                        "> 2 Group By Cust_Name"),
                         items, true, true);
     dm2.FillListFromSql(QStringLiteral("Select '', Cust_Name From Agreement Where Cust_TypeUser "
                                        "< 3 Group By Cust_Name"),
                         items, true, false);
-    refill(sbCustomer, items);
+    refillKeeping(sbCustomer, items);
     items = {QStringLiteral("з станом запису"), QStringLiteral("без станоу запису")};
     dm2.FillListFromSql(QStringLiteral("Select '', Name From TypeAgrState ORDER By Name"), items,
                         true, false);
-    refill(sbTypeState, items);
+    refillKeeping(sbTypeState, items);
     items = {QStringLiteral("з категорією запису"), QStringLiteral("без категорії запису")};
     dm2.FillListFromSql(QStringLiteral("Select '', Name From AgrTree ORDER By Name"), items, true,
                         false);
-    refill(sbTypeTree, items);
+    refillKeeping(sbTypeTree, items);
 }
 
 void TMain::fillRegFirm()
@@ -305,6 +325,9 @@ void TMain::SpeedButton3Click()
     case 2:
         reopenKeeping(dm1.QbTaxBlank, QStringLiteral("ID_AgrTax"));
         break;
+    case 3:
+        RefreshPersonTasks();
+        break;
     default:
         break;
     }
@@ -330,23 +353,23 @@ QHash<QString, SortButtonPlace> TMain::sortButtonPlaces(const DbColumns& columns
 
 void TMain::LayoutSortButtons()
 {
-    // The strip starts where the grid's first column starts.
-    const int origin = DBGridAgreement->viewport()->mapTo(this, QPoint(0, 0)).x() -
-                       Panel14->mapTo(this, QPoint(0, 0)).x();
-    const QHash<QString, SortButtonPlace> places =
-        sortButtonPlaces(DBGridAgreement->columns(), origin);
-    static const QStringList hiddenWithColumn = {
-        QStringLiteral("score_num"), QStringLiteral("score_date"), QStringLiteral("summ"),
-        QStringLiteral("payment_sum"), QStringLiteral("agrtree")};
-    for (auto it = m_sortButtonOf.cbegin(); it != m_sortButtonOf.cend(); ++it) {
-        const SortButtonPlace place = places.value(it.key());
-        if (!place.placed)
-            continue;
-        it.value()->setGeometry(place.left, 0, std::max(place.width, 0), it.value()->height());
-        if (hiddenWithColumn.contains(it.key()))
-            it.value()->setVisible(place.visible);
+    for (const auto& strip : m_sortStrips) {
+        // The strip starts where the grid's first column starts.
+        const int origin = strip->grid->viewport()->mapTo(this, QPoint(0, 0)).x() -
+                           strip->panel->mapTo(this, QPoint(0, 0)).x();
+        const QHash<QString, SortButtonPlace> places =
+            sortButtonPlaces(strip->grid->columns(), origin);
+        for (auto it = strip->byField.cbegin(); it != strip->byField.cend(); ++it) {
+            const SortButtonPlace place = places.value(it.key());
+            if (!place.placed)
+                continue;
+            it.value()->setGeometry(place.left, 0, std::max(place.width, 0), it.value()->height());
+            if (strip->hiddenWithColumn.contains(it.key()))
+                it.value()->setVisible(place.visible);
+        }
+        if (strip->fixed)
+            strip->fixed->setGeometry(1, 0, std::max(origin - 2, 6), strip->fixed->height());
     }
-    sbSortID->setGeometry(1, 0, std::max(origin - 2, 6), sbSortID->height());
 }
 
 int TMain::pressedSort() const
@@ -372,27 +395,52 @@ void TMain::bindDataModule()
     DBGrid1->setDataSource(dm1.DbTaskUser);
     DBGridTask->setDataSource(dm1.DsAgrTask);
     DBGridService->setDataSource(dm1.DsAgrService);
-    for (DataSource* source : {dm1.DbAgreement, dm1.DbAgrObject}) {
-        connect(source, &DataSource::scrolled, this, &TMain::showCurrentAgreement);
-        connect(source, &DataSource::dataChanged, this, &TMain::showCurrentAgreement);
-        connect(source, &DataSource::recordChanged, this, &TMain::showCurrentAgreement);
-        connect(source, &DataSource::activeChanged, this, &TMain::showCurrentAgreement);
-    }
+    const auto follow = [this](DataSource* source, void (TMain::*show)()) {
+        connect(source, &DataSource::scrolled, this, show);
+        connect(source, &DataSource::dataChanged, this, show);
+        connect(source, &DataSource::recordChanged, this, show);
+        connect(source, &DataSource::activeChanged, this, show);
+    };
+    for (DataSource* source : {dm1.DbAgreement, dm1.DbAgrObject})
+        follow(source, &TMain::showCurrentAgreement);
+    for (DataSource* source : {dm1.DbPayment, dm1.DbTaxBlank})
+        follow(source, &TMain::showCurrentAgreement);
+    follow(dm1.DsAgrTask, &TMain::DBEdit19Change);
+    // The tree follows the journal's current agreement.
+    connect(dm1.DbAgreement, &DataSource::scrolled, this, &TMain::selectCurrentCategory);
+    connect(dm1.DbAgreement, &DataSource::dataChanged, this, &TMain::selectCurrentCategory);
     showCurrentAgreement();
+    DBEdit19Change();
 }
 
-void TMain::showCurrentAgreement()
+namespace {
+
+// Each edit of a record panel shows its field of the dataset's current row.
+void showRecord(const QList<QLineEdit*>& edits,
+                const std::function<const Dataset*(const QString&)>& datasetOf)
 {
-    const TDM1* dm1 = DM1();
-    if (!dm1)
-        return;
-    for (QLineEdit* edit : std::as_const(AgreementPanel)) {
+    for (QLineEdit* edit : edits) {
         const QString name = edit->property("field").toString();
-        const bool plot = name == QLatin1String("Address") || name == QLatin1String("Area");
-        const Dataset* dataset = plot ? dm1->TbAgrObject : dm1->QbAgreement;
+        const Dataset* dataset = datasetOf(name);
         const Field* field =
             dataset->Active() && !dataset->IsEmpty() ? dataset->FindField(name) : nullptr;
         edit->setText(field ? field->DisplayText() : QString());
         edit->setCursorPosition(0);
     }
+}
+
+} // namespace
+
+// The read-only panels of the agreement, payment and tax-invoice pages.
+void TMain::showCurrentAgreement()
+{
+    const TDM1* dm1 = DM1();
+    if (!dm1)
+        return;
+    showRecord(AgreementPanel, [dm1](const QString& name) -> const Dataset* {
+        const bool plot = name == QLatin1String("Address") || name == QLatin1String("Area");
+        return plot ? dm1->TbAgrObject : dm1->QbAgreement;
+    });
+    showRecord(PaymentPanel, [dm1](const QString&) -> const Dataset* { return dm1->QbPayment; });
+    showRecord(TaxBlankPanel, [dm1](const QString&) -> const Dataset* { return dm1->QbTaxBlank; });
 }

@@ -463,8 +463,3 @@ QString TMain::SeekIKN(const QString& IKN, bool SetVariables)
     }
     return found.result;
 }
-
-QVariant TMain::RoundAmount(const QVariant& Value, int Decimals, bool AsText)
-{
-    return RoundVariant(Value, Decimals, AsText);
-}

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -37,8 +38,14 @@ QDate readDate(const IniFile& ini, const QString& section, const QString& key)
     return date;
 }
 
-void setComboText(QComboBox* combo, const QString& text)
+// The text of a filter's editor: a list box or an edit box.
+void setEditorText(QWidget* editor, const QString& text)
 {
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(text);
+        return;
+    }
+    auto* combo = static_cast<QComboBox*>(editor);
     if (combo->isEditable()) {
         combo->setEditText(text);
         return;
@@ -50,8 +57,11 @@ void setComboText(QComboBox* combo, const QString& text)
         combo->setProperty("pendingText", text);
 }
 
-QString comboText(const QComboBox* combo)
+QString editorText(const QWidget* editor)
 {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return edit->text();
+    const auto* combo = static_cast<const QComboBox*>(editor);
     const QVariant pending = combo->property("pendingText");
     return pending.isValid() ? pending.toString() : combo->currentText();
 }
@@ -73,7 +83,7 @@ struct TMainFilterKeys
     {
         QString name;
         QCheckBox* box;
-        QComboBox* combo;
+        QWidget* editor; // a list box or an edit box
     };
     QString section;
     QList<Dates> dates;
@@ -95,7 +105,15 @@ struct TMainFilterKeys
               {QStringLiteral("Заказчик"), w.cbCustomer, w.sbCustomer},
               {QStringLiteral("Состояние"), w.cbTypeState, w.sbTypeState},
               {QStringLiteral("Категория"), w.cbTypeTree, w.sbTypeTree},
-              {QStringLiteral("Номер"), w.cbNum, w.sbNum}}}};
+              {QStringLiteral("Номер"), w.cbNum, w.sbNum}}},
+            {QStringLiteral("Платёжка"),
+             {{QStringLiteral("Дата оплаты"), w.cbPayDate, w.pPayDate1, w.pPayDate2}},
+             {{QStringLiteral("Форма ордера"), w.cbTypeOrder, w.sbTypeOrder},
+              {QStringLiteral("Плательщик"), w.cbPayName, w.sbPayName},
+              {QStringLiteral("Назначение"), w.cbPayNote, w.edPayNote}}},
+            {QStringLiteral("Накладная"),
+             {{QStringLiteral("Дата документа"), w.cbTaxDate, w.pTaxDate1, w.pTaxDate2}},
+             {{QStringLiteral("Заказчик"), w.cbTaxCustomer, w.sbTaxCustomer}}}};
     }
 };
 
@@ -156,7 +174,7 @@ void TMain::readFilterControls(const IniFile& ini)
         }
         for (const auto& t : panel.texts) {
             t.box->setChecked(ini.readBool(panel.section, t.name + kFilter, false));
-            setComboText(t.combo, ini.readString(panel.section, t.name + kText, QString()));
+            setEditorText(t.editor, ini.readString(panel.section, t.name + kText, QString()));
         }
     }
 }
@@ -215,7 +233,7 @@ void TMain::writeFilterControls(IniFile& ini) const
         }
         for (const auto& t : panel.texts) {
             ini.writeBool(panel.section, t.name + kFilter, t.box->isChecked());
-            ini.writeString(panel.section, t.name + kText, comboText(t.combo));
+            ini.writeString(panel.section, t.name + kText, editorText(t.editor));
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DbGrid.h"
+#include "shell/AgrTreeView.h"
+#include "shell/FInfo.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -91,17 +94,6 @@ QWidget* page(const char* name)
     return widget;
 }
 
-// A journal page: its filter panel above its list.
-QWidget* filteredListPage(const char* name, QFrame* filter, QWidget* list)
-{
-    QWidget* sheet = page(name);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(filter);
-    layout->addWidget(list, 1);
-    return sheet;
-}
-
 } // namespace
 
 void TMain::buildWindow()
@@ -116,6 +108,19 @@ void TMain::buildWindow()
     tbShowFilter->setToolTip(QStringLiteral("Фільтр"));
     tools->addWidget(tbShowFilter);
     connect(tbShowFilter, &QToolButton::clicked, this, &TMain::tbShowFilterClick);
+    // The selection and the refresh act on the page in view.
+    sbSelect = new QToolButton;
+    sbSelect->setObjectName(QStringLiteral("sbSelect"));
+    sbSelect->setToolTip(QStringLiteral("Відбір даних"));
+    sbSelect->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(sbSelect, &QToolButton::clicked, this, &TMain::sbSelectClick);
+    SpeedButton3 = new QToolButton;
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setToolTip(QStringLiteral("Оновлення даних"));
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(SpeedButton3, &QToolButton::clicked, this, &TMain::SpeedButton3Click);
+    tools->addWidget(sbSelect);
+    tools->addWidget(SpeedButton3);
     tools->addSeparator();
     tools->addWidget(buildFirmFilter());
 
@@ -132,25 +137,44 @@ void TMain::buildWindow()
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0)
             TabSheet1Enter();
+        else if (index == 1)
+            TabSheet2Enter();
+        else if (index == 2)
+            TabSheet3Enter();
         LayoutSortButtons();
     });
     setCentralWidget(PageControl1);
+    buildTaskMenu();
     buildStatusBar();
     buildRightCommands();
     buildPrintMenu();
     buildPrintButtons(tools);
     showFilterPanels(true);
+    bindGridStyles();
+    // Agreements are dragged from the grid onto the tree, categories the other way.
+    DBGridAgreement->viewport()->installEventFilter(this);
+    DBGridAgreement->viewport()->setAcceptDrops(true);
 }
 
 void TMain::buildMenus()
 {
     mService = menuBar()->addMenu(QStringLiteral("Сервіс"));
+    mFind = mService->addAction(QStringLiteral("Знайти ..."), this, &TMain::mFindClick);
+    mFind->setObjectName(QStringLiteral("mFind"));
+    mFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mFindNext =
+        mService->addAction(QStringLiteral("Продовжити пошук"), this, &TMain::mFindNextClick);
+    mFindNext->setObjectName(QStringLiteral("mFindNext"));
+    mFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    mService->addSeparator();
     N59 = mService->addAction(QStringLiteral("Параметри"), this, &TMain::N59Click);
     N59->setObjectName(QStringLiteral("N59"));
     mHelp = menuBar()->addMenu(QStringLiteral("Довідка"));
     N19 = mHelp->addAction(QStringLiteral("Помощь"), this, &TMain::N19Click);
     N19->setObjectName(QStringLiteral("N19"));
     N19->setShortcut(QKeySequence(Qt::Key_F1));
+    N20 = mHelp->addAction(QStringLiteral("О программе"), this, &TMain::N20Click);
+    N20->setObjectName(QStringLiteral("N20"));
 }
 
 void TMain::buildRightCommands()
@@ -195,8 +219,7 @@ void TMain::buildStatusBar()
 {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    const QStringList texts = {QStringLiteral("Vorn2"), QStringLiteral("vorn2.example.org"),
-                               QStringLiteral("support@vorn2.example.org"),
+    const QStringList texts = {QStringLiteral("Vorn"), TInfo::homePage(), TInfo::adminMail(),
                                QStringLiteral("Пользователь:")};
     for (const QString& text : texts) {
         auto* panel = new QLabel(text);
@@ -205,6 +228,7 @@ void TMain::buildStatusBar()
         if (StatusPanels.size() < 3)
             panel->setFixedWidth(kStatusPanelWidth);
         StatusBar1->addWidget(panel, StatusPanels.size() < 3 ? 0 : 1);
+        panel->installEventFilter(this);
         StatusPanels.append(panel);
     }
 }
@@ -221,7 +245,6 @@ QWidget* TMain::buildAgreementsPage()
     body->addWidget(buildQuickButtons());
     pFilterAgreement = buildAgreementFilterPanel();
     body->addWidget(pFilterAgreement);
-    body->addWidget(buildSortButtons());
     DBGridAgreement = grid("DBGridAgreement",
                            {column("Barcode", QStringLiteral("Штрих-код")),
                             column("Score_Num", QStringLiteral("Рахунок №")),
@@ -234,18 +257,15 @@ QWidget* TMain::buildAgreementsPage()
                             column("Payment_Sum", QStringLiteral("Сума опл.")),
                             column("AgrTree", QStringLiteral("Категория"))},
                            true);
+    body->addWidget(buildSortButtons());
     body->addWidget(DBGridAgreement, 1);
     body->addWidget(buildAgreementPanel());
-    for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
-        connect(DBGridAgreement->horizontalHeader(), signal, this, &TMain::LayoutSortButtons);
 
     PanelRight = new QWidget;
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
     auto* right = new QVBoxLayout(PanelRight);
     right->setContentsMargins(0, 0, 0, 0);
-    tvAgrTree = new QTreeWidget;
-    tvAgrTree->setObjectName(QStringLiteral("tvAgrTree"));
-    tvAgrTree->setHeaderHidden(true);
+    buildCategoryTree();
     right->addWidget(tvAgrTree);
 
     Splitter1 = new QSplitter(Qt::Horizontal);
@@ -298,18 +318,6 @@ QWidget* TMain::buildQuickButtons()
     sbFilterLast = quickButton("sbFilterLast", QStringLiteral("за тиждень"));
     for (QToolButton* button : std::as_const(m_quickButtons))
         row->addWidget(button);
-    sbSelect = new QToolButton;
-    sbSelect->setObjectName(QStringLiteral("sbSelect"));
-    sbSelect->setToolTip(QStringLiteral("Відбір даних"));
-    sbSelect->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    connect(sbSelect, &QToolButton::clicked, this, &TMain::sbSelectClick);
-    SpeedButton3 = new QToolButton;
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setToolTip(QStringLiteral("Оновлення даних"));
-    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    connect(SpeedButton3, &QToolButton::clicked, this, &TMain::SpeedButton3Click);
-    row->addWidget(sbSelect);
-    row->addWidget(SpeedButton3);
     row->addStretch(1);
     return panel;
 }
@@ -329,21 +337,62 @@ QWidget* TMain::buildFirmFilter()
     return firm;
 }
 
-QFrame* TMain::buildAgreementFilterPanel()
+// --- filter panels -----------------------------------------------------------------
+
+void TMain::addFilterEditor(QWidget* editor, QCheckBox* box, int page, bool ticksOnKey)
 {
-    QFrame* panel = filterFrame("pFilterAgreement");
+    if (ticksOnKey)
+        m_tickers.append({editor, box});
+    m_enterEditors.insert(editor, page);
+    editor->installEventFilter(this);
+    // Choosing from a list ticks its filter too; nothing unticks it.
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        connect(combo, &QComboBox::activated, box, [box] { box->setChecked(true); });
+}
+
+namespace {
+
+QGridLayout* filterLayout(QFrame* panel)
+{
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setVerticalSpacing(2);
-    struct DateRow
-    {
-        QCheckBox*& box;
-        QDateEdit*& from;
-        QDateEdit*& to;
-        const char *boxName, *fromName, *toName;
-        QString caption;
-    };
-    const DateRow dates[] = {
+    layout->setColumnMinimumWidth(3, 16);
+    layout->setColumnStretch(5, 1);
+    return layout;
+}
+
+} // namespace
+
+// A date filter in the left half of a panel: its box and the two days.
+void TMain::addDateFilter(QGridLayout* layout, int row, const DateFilterSpec& spec, int page)
+{
+    spec.box = checkBox(spec.boxName, spec.caption);
+    spec.from = datePicker(spec.fromName);
+    spec.to = datePicker(spec.toName);
+    layout->addWidget(spec.box, row, 0);
+    layout->addWidget(spec.from, row, 1);
+    layout->addWidget(spec.to, row, 2);
+    addFilterEditor(spec.from, spec.box, page, true);
+    addFilterEditor(spec.to, spec.box, page, true);
+}
+
+// A text filter: its box and its editor, at a column of the panel (0 or 4).
+QCheckBox* TMain::addTextFilter(QGridLayout* layout, int row, int column, const char* boxName,
+                                const QString& caption, QWidget* editor, int page, bool ticksOnKey)
+{
+    QCheckBox* box = checkBox(boxName, caption);
+    layout->addWidget(box, row, column);
+    layout->addWidget(editor, row, column + 1, 1, column == 0 ? 2 : 1);
+    addFilterEditor(editor, box, page, ticksOnKey);
+    return box;
+}
+
+QFrame* TMain::buildAgreementFilterPanel()
+{
+    QFrame* panel = filterFrame("pFilterAgreement");
+    QGridLayout* layout = filterLayout(panel);
+    const DateFilterSpec dates[] = {
         {cbScore_date, pScore_date1, pScore_date2, "cbScore_date", "pScore_date1", "pScore_date2",
          QStringLiteral("Рахунок")},
         {cbAgreement_date, pAgreement_date1, pAgreement_date2, "cbAgreement_date",
@@ -356,143 +405,232 @@ QFrame* TMain::buildAgreementFilterPanel()
          "pDate_Finish2", QStringLiteral("Дата здачі робіт")},
     };
     int row = 0;
-    for (const DateRow& date : dates) {
-        date.box = checkBox(date.boxName, date.caption);
-        date.from = datePicker(date.fromName);
-        date.to = datePicker(date.toName);
-        layout->addWidget(date.box, row, 0);
-        layout->addWidget(date.from, row, 1);
-        layout->addWidget(date.to, row, 2);
-        m_tickers.append({date.from, date.box});
-        m_tickers.append({date.to, date.box});
-        m_enterEditors.append({date.from, date.to});
-        ++row;
-    }
-    struct TextRow
+    for (const DateFilterSpec& date : dates)
+        addDateFilter(layout, row++, date, 0);
+    const struct
     {
         QCheckBox*& box;
         QComboBox*& combo;
         const char *boxName, *comboName;
         QString caption;
-        bool editable;
-        bool tickOnKey;
-    };
-    const TextRow texts[] = {
-        {cbAddress, sbAddress, "cbAddress", "sbAddress", QStringLiteral("Адреса"), true, true},
+        bool editable; // a text the user may type, which ticks the filter
+    } texts[] = {
+        {cbAddress, sbAddress, "cbAddress", "sbAddress", QStringLiteral("Адреса"), true},
         {cbTypeAgreement, sbTypeAgreement, "cbTypeAgreement", "sbTypeAgreement",
-         QStringLiteral("Предмет договору"), true, true},
-        {cbCustomer, sbCustomer, "cbCustomer", "sbCustomer", QStringLiteral("Замовник"), true,
-         true},
+         QStringLiteral("Предмет договору"), true},
+        {cbCustomer, sbCustomer, "cbCustomer", "sbCustomer", QStringLiteral("Замовник"), true},
         {cbTypeState, sbTypeState, "cbTypeState", "sbTypeState", QStringLiteral("Стан договору"),
-         false, false},
+         false},
         {cbTypeTree, sbTypeTree, "cbTypeTree", "sbTypeTree", QStringLiteral("Категорія договору"),
-         false, false},
-        {cbNum, sbNum, "cbNum", "sbNum", QStringLiteral("Номер відділу"), true, true},
+         false},
+        {cbNum, sbNum, "cbNum", "sbNum", QStringLiteral("Номер відділу"), true},
     };
     row = 0;
-    for (const TextRow& text : texts) {
-        text.box = checkBox(text.boxName, text.caption);
+    for (const auto& text : texts) {
         text.combo = comboBox(text.comboName, text.editable);
-        layout->addWidget(text.box, row, 4);
-        layout->addWidget(text.combo, row, 5);
-        QCheckBox* box = text.box;
-        connect(text.combo, &QComboBox::activated, box, [box] { box->setChecked(true); });
-        if (text.tickOnKey)
-            m_tickers.append({text.combo, text.box});
-        m_enterEditors.append(text.combo);
-        ++row;
+        text.box = addTextFilter(layout, row++, 4, text.boxName, text.caption, text.combo, 0,
+                                 text.editable);
     }
-    layout->setColumnMinimumWidth(3, 16);
-    layout->setColumnStretch(5, 1);
-    for (const auto& [editor, box] : std::as_const(m_tickers))
-        editor->installEventFilter(this);
-    for (QWidget* editor : std::as_const(m_enterEditors))
-        editor->installEventFilter(this);
     return panel;
 }
 
-QToolButton* TMain::sortButton(const char* name, const QString& hint, int sort)
+QFrame* TMain::buildPaymentFilterPanel()
 {
-    auto* button = new QToolButton(Panel14);
+    QFrame* panel = filterFrame("pFilterPayment");
+    QGridLayout* layout = filterLayout(panel);
+    addDateFilter(layout, 0,
+                  {cbPayDate, pPayDate1, pPayDate2, "cbPayDate", "pPayDate1", "pPayDate2",
+                   QStringLiteral("Дата оплати")},
+                  1);
+    sbTypeOrder = comboBox("sbTypeOrder", false);
+    sbTypeOrder->addItems({QStringLiteral("пибутковий"), QStringLiteral("видатковий")});
+    sbTypeOrder->setCurrentIndex(-1);
+    cbTypeOrder = addTextFilter(layout, 1, 0, "cbTypeOrder", QStringLiteral("Форма ордеру"),
+                                sbTypeOrder, 1, false);
+    sbPayName = comboBox("sbPayName", false);
+    cbPayName =
+        addTextFilter(layout, 0, 4, "cbPayName", QStringLiteral("Платник"), sbPayName, 1, false);
+    edPayNote = new QLineEdit;
+    edPayNote->setObjectName(QStringLiteral("edPayNote"));
+    cbPayNote = addTextFilter(layout, 1, 4, "cbPayNote", QStringLiteral("Призначення платежу"),
+                              edPayNote, 1, true);
+    return panel;
+}
+
+QFrame* TMain::buildTaxFilterPanel()
+{
+    QFrame* panel = filterFrame("pFilterTaxBlank");
+    QGridLayout* layout = filterLayout(panel);
+    addDateFilter(layout, 0,
+                  {cbTaxDate, pTaxDate1, pTaxDate2, "cbTaxDate", "pTaxDate1", "pTaxDate2",
+                   QStringLiteral("Дата документу")},
+                  2);
+    sbTaxCustomer = comboBox("sbTaxCustomer", true);
+    cbTaxCustomer = addTextFilter(layout, 0, 4, "cbTaxCustomer", QStringLiteral("Замовник"),
+                                  sbTaxCustomer, 2, true);
+    return panel;
+}
+
+// --- sort buttons ------------------------------------------------------------------
+
+TMain::SortStrip& TMain::addSortStrip(const char* panelName, DbGrid* grid)
+{
+    auto strip = std::make_unique<SortStrip>();
+    strip->grid = grid;
+    strip->panel = new QWidget;
+    strip->panel->setObjectName(QString::fromLatin1(panelName));
+    strip->panel->setFixedHeight(kSortStripHeight);
+    strip->group = new QButtonGroup(this);
+    strip->group->setExclusive(true);
+    // A column moved or resized takes its button along.
+    for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(grid->horizontalHeader(), signal, this, &TMain::LayoutSortButtons);
+    m_sortStrips.push_back(std::move(strip));
+    return *m_sortStrips.back();
+}
+
+QToolButton* TMain::sortButton(SortStrip& strip, const char* name, const QString& hint, int sort,
+                               const char* field)
+{
+    auto* button = new QToolButton(strip.panel);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setFixedHeight(kSortStripHeight);
-    SortGroup->addButton(button, sort);
+    button->setGeometry(1, 0, 10, kSortStripHeight);
+    strip.group->addButton(button, sort);
+    if (field)
+        strip.byField.insert(QString::fromLatin1(field).toLower(), button);
+    else
+        strip.fixed = button;
     return button;
+}
+
+namespace {
+
+const QString kByCreation = QStringLiteral("Сортування по порядку створення");
+const QString kByDate = QStringLiteral("Сортування по даті платіжного доручення");
+const QString kByNumber = QStringLiteral("Сортування по номеру платіжного доручення");
+const QString kByPayer = QStringLiteral("Сортування по платнику");
+const QString kBySum = QStringLiteral("Сортування по сумі");
+
+} // namespace
+
+void TMain::addSortButtons(SortStrip& strip, std::initializer_list<SortButtonSpec> buttons)
+{
+    for (const SortButtonSpec& b : buttons)
+        b.button = sortButton(strip, b.name, b.hint, b.sort, b.field);
 }
 
 QWidget* TMain::buildSortButtons()
 {
-    Panel14 = new QWidget;
-    Panel14->setObjectName(QStringLiteral("Panel14"));
-    Panel14->setFixedHeight(kSortStripHeight);
-    SortGroup = new QButtonGroup(this);
-    SortGroup->setExclusive(true);
+    SortStrip& strip = addSortStrip("Panel14", DBGridAgreement);
+    Panel14 = strip.panel;
+    SortGroup = strip.group;
     using F = AgreementFilter;
-    const QString byCreation = QStringLiteral("Сортування по порядку створення");
-    sbSortID = sortButton("sbSortID", byCreation, F::SortID);
-    sbSortCode = sortButton("sbSortCode", byCreation, F::SortCode);
-    sbSortScore =
-        sortButton("sbSortScore", QStringLiteral("Сортування по номеру рахунка"), F::SortScore);
-    sbSortScoreDate = sortButton("sbSortScoreDate", QStringLiteral("Сортування по даті рахунка"),
-                                 F::SortScoreDate);
-    sbSortAgreement = sortButton("sbSortAgreement", QStringLiteral("Сортування по номеру угоди"),
-                                 F::SortAgreement);
-    sbSortAgreementDate = sortButton(
-        "sbSortAgreementDate", QStringLiteral("Сортування по даті угоди"), F::SortAgreementDate);
-    sbSortTermin = sortButton("sbSortTermin", QStringLiteral("Сортування по даті здачі роботи"),
-                              F::SortTermin);
-    sbSortCustomer =
-        sortButton("sbSortCustomer", QStringLiteral("Сортування по замовнику"), F::SortCustomer);
-    sbSortSumm =
-        sortButton("sbSortSumm", QStringLiteral("Сортування по сумі договору"), F::SortSumm);
-    sbSortPayment =
-        sortButton("sbSortPayment", QStringLiteral("Сортування по сумі оплати"), F::SortPayment);
-    sbSortTree = sortButton("sbSortTree", QStringLiteral("Сортування за категорією"), F::SortTree);
+    addSortButtons(
+        strip,
+        {{sbSortID, "sbSortID", kByCreation, F::SortID, nullptr},
+         {sbSortCode, "sbSortCode", kByCreation, F::SortCode, "barcode"},
+         {sbSortScore, "sbSortScore", QStringLiteral("Сортування по номеру рахунка"), F::SortScore,
+          "score_num"},
+         {sbSortScoreDate, "sbSortScoreDate", QStringLiteral("Сортування по даті рахунка"),
+          F::SortScoreDate, "score_date"},
+         {sbSortAgreement, "sbSortAgreement", QStringLiteral("Сортування по номеру угоди"),
+          F::SortAgreement, "agreement_num"},
+         {sbSortAgreementDate, "sbSortAgreementDate", QStringLiteral("Сортування по даті угоди"),
+          F::SortAgreementDate, "agreement_date"},
+         {sbSortTermin, "sbSortTermin", QStringLiteral("Сортування по даті здачі роботи"),
+          F::SortTermin, "termin_date"},
+         {sbSortCustomer, "sbSortCustomer", QStringLiteral("Сортування по замовнику"),
+          F::SortCustomer, "cust_name"},
+         {sbSortSumm, "sbSortSumm", QStringLiteral("Сортування по сумі договору"), F::SortSumm,
+          "summ"},
+         {sbSortPayment, "sbSortPayment", QStringLiteral("Сортування по сумі оплати"),
+          F::SortPayment, "payment_sum"},
+         {sbSortTree, "sbSortTree", QStringLiteral("Сортування за категорією"), F::SortTree,
+          "agrtree"}});
     sbSortScore->setChecked(true);
-    sbSortID->setGeometry(1, 0, 10, kSortStripHeight);
-    m_sortButtonOf = {{QStringLiteral("barcode"), sbSortCode},
-                      {QStringLiteral("score_num"), sbSortScore},
-                      {QStringLiteral("score_date"), sbSortScoreDate},
-                      {QStringLiteral("agreement_num"), sbSortAgreement},
-                      {QStringLiteral("agreement_date"), sbSortAgreementDate},
-                      {QStringLiteral("termin_date"), sbSortTermin},
-                      {QStringLiteral("cust_name"), sbSortCustomer},
-                      {QStringLiteral("summ"), sbSortSumm},
-                      {QStringLiteral("payment_sum"), sbSortPayment},
-                      {QStringLiteral("agrtree"), sbSortTree}};
+    strip.hiddenWithColumn = {QStringLiteral("score_num"), QStringLiteral("score_date"),
+                              QStringLiteral("summ"), QStringLiteral("payment_sum"),
+                              QStringLiteral("agrtree")};
     connect(SortGroup, &QButtonGroup::idClicked, this, &TMain::sbSortCodeClick);
     return Panel14;
 }
 
-// The current agreement under the grid, with the address and area of its current plot.
-QWidget* TMain::buildAgreementPanel()
+QWidget* TMain::buildPaymentSortButtons()
+{
+    SortStrip& strip = addSortStrip("Panel15", DBGridPayment);
+    PaymentSortGroup = strip.group;
+    using F = PaymentFilter;
+    addSortButtons(strip,
+                   {{sbSortCode2, "sbSortCode2", kByCreation, F::SortCode, nullptr},
+                    {sbSortDate2, "sbSortDate2", kByDate, F::SortDate, "paymentdate"},
+                    {sbSortNumber2, "sbSortNumber2", kByNumber, F::SortNumber, "number"},
+                    {sbSortUser2, "sbSortUser2", kByPayer, F::SortPayer, "firm_name"},
+                    {sbSortSumm2, "sbSortSumm2", kBySum, F::SortSumm, "summ"},
+                    {sbSortPayNote, "sbSortPayNote",
+                     QStringLiteral("Сортування по призначенню платежу"), F::SortNote, "note"},
+                    {sbSortPayOrder, "sbSortPayOrder", QStringLiteral("Сортування по формі ордеру"),
+                     F::SortOrderForm, "typeorder"}});
+    sbSortDate2->setChecked(true);
+    connect(PaymentSortGroup, &QButtonGroup::idClicked, this, &TMain::RefreshPayments);
+    return strip.panel;
+}
+
+QWidget* TMain::buildTaxSortButtons()
+{
+    SortStrip& strip = addSortStrip("Panel16", DBGridTaxBlank);
+    TaxSortGroup = strip.group;
+    using F = TaxInvoiceFilter;
+    // The hints are those of the payment page.
+    addSortButtons(strip, {{sbSortCode3, "sbSortCode3", kByCreation, F::SortCode, nullptr},
+                           {sbSortDate3, "sbSortDate3", kByDate, F::SortDate, "dateprint"},
+                           {sbSortNumber3, "sbSortNumber3", kByNumber, F::SortNumber, "number"},
+                           {sbSortUser3, "sbSortUser3", kByPayer, F::SortCustomer, "cust_name"},
+                           {sbSortSumm3, "sbSortSumm3", kBySum, F::SortSumm, "summ"}});
+    sbSortDate3->setChecked(true);
+    connect(TaxSortGroup, &QButtonGroup::idClicked, this, &TMain::RefreshTaxInvoices);
+    return strip.panel;
+}
+
+QWidget* TMain::buildTaskSortButtons()
+{
+    SortStrip& strip = addSortStrip("Panel17", DBGridTask);
+    TaskSortGroup = strip.group;
+    addSortButtons(strip, {{sbTaskStart, "sbTaskStart", QString(), 0, "datestart"},
+                           {sbTaskFinish, "sbTaskFinish", QString(), 1, "datefinish"},
+                           {sbTaskPeople, "sbTaskPeople", QString(), 2, "namepeople"},
+                           {sbTaskType, "sbTaskType", QString(), 3, "nametypetask"},
+                           {sbTaskSumm, "sbTaskSumm", QString(), 4, "summ"},
+                           {sbTaskCode, "sbTaskCode", QString(), 5, nullptr}});
+    sbTaskFinish->setChecked(true);
+    connect(TaskSortGroup, &QButtonGroup::idClicked, this, &TMain::RefreshTasks);
+    return strip.panel;
+}
+
+// --- record panels ---------------------------------------------------------------------
+
+namespace {
+
+// A read-only panel of a record's fields: each a label and an edit whose
+// "field" property names the field it shows.
+QFrame* recordPanel(const char* name, const QList<QPair<QString, QString>>& fields,
+                    QList<QLineEdit*>& edits)
 {
     auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("PanelAgreement"));
+    panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setVerticalSpacing(2);
-    const QList<QPair<QString, QString>> fields = {
-        {QStringLiteral("Score_Num"), QStringLiteral("Рахунок №")},
-        {QStringLiteral("Score_Date"), QStringLiteral("від")},
-        {QStringLiteral("Agreement_Num"), QStringLiteral("Угода №")},
-        {QStringLiteral("Agreement_Date"), QStringLiteral("від")},
-        {QStringLiteral("Cust_Name"), QStringLiteral("Замовник")},
-        {QStringLiteral("Sum_Full"), QStringLiteral("Сума")},
-        {QStringLiteral("Sum_PDV"), QStringLiteral("ПДВ")},
-        {QStringLiteral("Note"), QStringLiteral("Примітка")},
-        {QStringLiteral("Address"), QStringLiteral("Адреса")},
-        {QStringLiteral("Area"), QStringLiteral("Площа")}};
     for (int i = 0; i < fields.size(); ++i) {
         auto* edit = new QLineEdit;
         edit->setObjectName(QStringLiteral("ed") + fields[i].first);
         edit->setReadOnly(true);
         edit->setProperty("field", fields[i].first);
-        AgreementPanel.append(edit);
+        edits.append(edit);
         const int row = i / 4, col = (i % 4) * 2;
         layout->addWidget(new QLabel(fields[i].second), row, col);
         layout->addWidget(edit, row, col + 1);
@@ -500,29 +638,78 @@ QWidget* TMain::buildAgreementPanel()
     return panel;
 }
 
+// A journal page: its filter panel, sort buttons, list and record panel, top to bottom.
+QWidget* listPage(const char* name, QFrame* filter, QWidget* sortStrip, QWidget* list,
+                  QWidget* record)
+{
+    QWidget* sheet = page(name);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(filter);
+    layout->addWidget(sortStrip);
+    layout->addWidget(list, 1);
+    layout->addWidget(record);
+    return sheet;
+}
+
+} // namespace
+
+// The current agreement under the grid, with the address and area of its current plot.
+QWidget* TMain::buildAgreementPanel()
+{
+    return recordPanel("PanelAgreement",
+                       {{QStringLiteral("Score_Num"), QStringLiteral("Рахунок №")},
+                        {QStringLiteral("Score_Date"), QStringLiteral("від")},
+                        {QStringLiteral("Agreement_Num"), QStringLiteral("Угода №")},
+                        {QStringLiteral("Agreement_Date"), QStringLiteral("від")},
+                        {QStringLiteral("Cust_Name"), QStringLiteral("Замовник")},
+                        {QStringLiteral("Sum_Full"), QStringLiteral("Сума")},
+                        {QStringLiteral("Sum_PDV"), QStringLiteral("ПДВ")},
+                        {QStringLiteral("Note"), QStringLiteral("Примітка")},
+                        {QStringLiteral("Address"), QStringLiteral("Адреса")},
+                        {QStringLiteral("Area"), QStringLiteral("Площа")}},
+                       AgreementPanel);
+}
+
 // --- the other pages --------------------------------------------------------------
 
 QWidget* TMain::buildPaymentsPage()
 {
-    pFilterPayment = filterFrame("pFilterPayment");
+    pFilterPayment = buildPaymentFilterPanel();
     DBGridPayment = grid("DBGridPayment", {column("PaymentDate", QStringLiteral("Дата")),
                                            column("Number", QStringLiteral("Номер")),
                                            column("Firm_Name", QStringLiteral("Платник")),
                                            column("Summ", QStringLiteral("Сума")),
                                            column("Note", QStringLiteral("Коментарі")),
                                            column("TypeOrder", QStringLiteral("Форма ордеру"))});
-    return filteredListPage("TabSheet2", pFilterPayment, DBGridPayment);
+    QWidget* sorts = buildPaymentSortButtons();
+    QFrame* record = recordPanel("PanelPayment",
+                                 {{QStringLiteral("PaymentDate"), QStringLiteral("Дата")},
+                                  {QStringLiteral("Firm_Name"), QStringLiteral("Платник")},
+                                  {QStringLiteral("Summ"), QStringLiteral("Сума")},
+                                  {QStringLiteral("Number"), QStringLiteral("Номер")},
+                                  {QStringLiteral("Note"), QStringLiteral("Призначення")}},
+                                 PaymentPanel);
+    return listPage("TabSheet2", pFilterPayment, sorts, DBGridPayment, record);
 }
 
 QWidget* TMain::buildTaxInvoicesPage()
 {
-    pFilterTaxBlank = filterFrame("pFilterTaxBlank");
+    pFilterTaxBlank = buildTaxFilterPanel();
     DBGridTaxBlank = grid(
         "DBGridTaxBlank",
         {column("DatePrint", QStringLiteral("Дата")), column("Number", QStringLiteral("Номер")),
          column("Cust_Name", QStringLiteral("Замовник")), column("Summ", QStringLiteral("Сума"))},
         true);
-    return filteredListPage("TabSheet3", pFilterTaxBlank, DBGridTaxBlank);
+    QWidget* sorts = buildTaxSortButtons();
+    QFrame* record = recordPanel("PanelTaxBlank",
+                                 {{QStringLiteral("DatePrint"), QStringLiteral("Дата")},
+                                  {QStringLiteral("Cust_Name"), QStringLiteral("Замовник")},
+                                  {QStringLiteral("Summ"), QStringLiteral("Сума")},
+                                  {QStringLiteral("Number"), QStringLiteral("Номер")}},
+                                 TaxBlankPanel);
+    return listPage("TabSheet3", pFilterTaxBlank, sorts, DBGridTaxBlank, record);
 }
 
 QWidget* TMain::buildTasksPage()
@@ -540,8 +727,14 @@ QWidget* TMain::buildTasksPage()
                                            column("NameTypeWork", QStringLiteral("Вид робіт")),
                                            column("Termin", QStringLiteral("Строк, діб")),
                                            column("Summ", QStringLiteral("Сума робіт"))});
+    auto* taskList = new QWidget;
+    auto* taskLayout = new QVBoxLayout(taskList);
+    taskLayout->setContentsMargins(0, 0, 0, 0);
+    taskLayout->setSpacing(2);
+    taskLayout->addWidget(buildTaskSortButtons());
+    taskLayout->addWidget(DBGridTask, 1);
     auto* tasks = new QSplitter(Qt::Vertical);
-    tasks->addWidget(DBGridTask);
+    tasks->addWidget(taskList);
     tasks->addWidget(DBGridService);
     auto* split = new QSplitter(Qt::Horizontal);
     split->addWidget(DBGrid1);
@@ -549,6 +742,96 @@ QWidget* TMain::buildTasksPage()
     split->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(split);
+    layout->addWidget(split, 1);
+    layout->addWidget(buildTaskAgreementPanel());
+    connect(DBGridTask, &QAbstractItemView::doubleClicked, this, &TMain::nAgrTaskEditClick);
+    connect(DBGridService, &QAbstractItemView::doubleClicked, this, &TMain::nArgSrvEditClick);
     return sheet;
+}
+
+QWidget* TMain::buildTaskAgreementPanel()
+{
+    auto* panel = new QFrame;
+    Panel20 = panel;
+    panel->setObjectName(QStringLiteral("Panel20"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setVerticalSpacing(2);
+    const struct
+    {
+        QLineEdit*& edit;
+        const char* name;
+        QString caption;
+    } edits[] = {
+        {edNumScore, "edNumScore", QStringLiteral("Рахунок")},
+        {edCustomer, "edCustomer", QStringLiteral("Замовник")},
+        {edTypeAgreement, "edTypeAgreement", QStringLiteral("Предмет договору")},
+        {edTypeState, "edTypeState", QStringLiteral("Стан договору")},
+        {edSumm, "edSumm", QStringLiteral("Сума")},
+        {edDate_Sart, "edDate_Sart", QStringLiteral("Дата початку робіт")},
+        {edDate_Termin, "edDate_Termin", QStringLiteral("Термін здачі робіт")},
+        {edDate_Finish, "edDate_Finish", QStringLiteral("Дата здачі робіт")},
+        {edAddress, "edAddress", QStringLiteral("Адреса")},
+        {edArea, "edArea", QStringLiteral("Площа")},
+    };
+    int i = 0;
+    for (const auto& e : edits) {
+        e.edit = new QLineEdit;
+        e.edit->setObjectName(QString::fromLatin1(e.name));
+        e.edit->setReadOnly(true);
+        const int row = i / 4, col = (i % 4) * 2;
+        layout->addWidget(new QLabel(e.caption), row, col);
+        layout->addWidget(e.edit, row, col + 1);
+        ++i;
+    }
+    return panel;
+}
+
+void TMain::buildTaskMenu()
+{
+    PopupTask = new QMenu(this);
+    PopupTask->setObjectName(QStringLiteral("PopupTask"));
+    nAgrTaskEdit =
+        PopupTask->addAction(QStringLiteral("параметри завдання"), this, &TMain::nAgrTaskEditClick);
+    nAgrTaskEdit->setObjectName(QStringLiteral("nAgrTaskEdit"));
+    nArgSrvEdit =
+        PopupTask->addAction(QStringLiteral("параметри виконання"), this, &TMain::nArgSrvEditClick);
+    nArgSrvEdit->setObjectName(QStringLiteral("nArgSrvEdit"));
+    PopupTask->addSeparator();
+    nSelectAgr =
+        PopupTask->addAction(QStringLiteral("параметри рахунку"), this, &TMain::nSelectAgrClick);
+    nSelectAgr->setObjectName(QStringLiteral("nSelectAgr"));
+    for (DbGrid* g : {DBGridTask, DBGridService}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this,
+                [this, g](const QPoint& at) { PopupTask->popup(g->viewport()->mapToGlobal(at)); });
+    }
+}
+
+// --- category tree -----------------------------------------------------------------------
+
+void TMain::buildCategoryTree()
+{
+    tvAgrTree = new AgrTreeView;
+    tvAgrTree->setObjectName(QStringLiteral("tvAgrTree"));
+    pmAgrTree = new QMenu(this);
+    pmAgrTree->setObjectName(QStringLiteral("pmAgrTree"));
+    N65 = new QAction(QStringLiteral("Категорій"), this);
+    N65->setObjectName(QStringLiteral("N65"));
+    connect(N65, &QAction::triggered, this, &TMain::N65Click);
+    N68 = pmAgrTree->addAction(QStringLiteral("редагувати список"), this, &TMain::N65Click);
+    N68->setObjectName(QStringLiteral("N68"));
+    N14 = pmAgrTree->addAction(QStringLiteral("фільтрувати рахунки"), this, &TMain::N14Click);
+    N14->setObjectName(QStringLiteral("N14"));
+    pmAgrTree->addSeparator();
+    N66 = pmAgrTree->addAction(QStringLiteral("присвоїти рахункам"), this, &TMain::N66Click);
+    N66->setObjectName(QStringLiteral("N66"));
+    tvAgrTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvAgrTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmAgrTree->popup(tvAgrTree->viewport()->mapToGlobal(at)); });
+    connect(tvAgrTree, &AgrTreeView::nodeDoubleClicked, this, &TMain::tvAgrTreeDblClick);
+    connect(tvAgrTree, &AgrTreeView::enterReleased, this, &TMain::N14Click);
+    connect(tvAgrTree, &AgrTreeView::agreementDropped, this, &TMain::agreementDropped);
+    connect(tvAgrTree, &AgrTreeView::categoryDropped, this, &TMain::moveCategory);
 }

@@ -386,7 +386,8 @@ void TestMainWindow::firstStartShowsJournal()
     QVERIFY(w->sbTypeTree->findText(QStringLiteral("Поділ")) >= 2);
     QCOMPARE(w->sbCustomer->itemText(w->sbCustomer->count() - 1), QStringLiteral("Іваненко Петро"));
     // The panel under the grid shows the current agreement and its plot.
-    const QLineEdit* address = w->findChild<QLineEdit*>(QStringLiteral("edAddress"));
+    const QLineEdit* address = w->findChild<QWidget*>(QStringLiteral("PanelAgreement"))
+                                   ->findChild<QLineEdit*>(QStringLiteral("edAddress"));
     QCOMPARE(address->text(), QStringLiteral("вул. Шевченка, 5"));
 }
 

@@ -1,0 +1,10 @@
+#include "agreements/AgreementForms.h"
+
+#include "agreements/EdAgrTree.h"
+#include "agreements/LstAgrTree.h"
+
+void registerAgreementForms()
+{
+    FormRegistry::registerName<TListAgrTree>(QStringLiteral("TListAgrTree"));
+    FormRegistry::registerName<TNewAgrTree>(QStringLiteral("TNewAgrTree"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ui/TForm.h"
+
+class DbMemo;
+class QPushButton;
+
+// The editor of one agreement category: its name. The caller has put the
+// journal module's category query into insert ("New") or edit ("Edit") state.
+class TNewAgrTree : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TNewAgrTree(QWidget* parent = nullptr);
+
+    DbMemo* DBMemo1;
+    QPushButton* SpeedButton1; // "Зберегти"
+    QPushButton* SpeedButton2; // "Відмінити"
+
+    void FormShow();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Closed by its title bar, the category is not saved.
+    void hideEvent(QHideEvent* event) override;
+};
+
+// The category editor of the program, created on first use and kept.
+TNewAgrTree& NewAgrTree();

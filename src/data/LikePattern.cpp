@@ -1,0 +1,10 @@
+#include "data/LikePattern.h"
+
+namespace LikePattern {
+
+QString contains(const QString& typed)
+{
+    return u'%' + typed + u'%';
+}
+
+} // namespace LikePattern
