@@ -49,9 +49,9 @@ void TMain::BuildCategoryTree()
     Connection& db = dm1->connection();
     QList<CategoryRow> rows;
     QSqlQuery categories =
-        db.query(QStringLiteral("Select ID_AgrTree, ID_Primary, Name From AgrTree Order By "
-                                "ID_Primary, ") +
-                 db.dialect().collated(QStringLiteral("Name")));
+        db.query(QStringLiteral("Select ID_AgrTree, ID_Primary, Name From AgrTree Order By ") +
+                 db.dialect().coalesce(QStringLiteral("ID_Primary"), QStringLiteral("0")) +
+                 QStringLiteral(", ") + db.dialect().collated(QStringLiteral("Name")));
     while (categories.next())
         rows.append({categories.value(0).toInt(), categories.value(1).toInt(),
                      categories.value(2).toString()});

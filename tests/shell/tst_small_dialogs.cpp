@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/UrlRecorder.h"
 
 #include "platform/text/AppError.h"
 #include "shell/FGreed.h"
@@ -15,16 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrlQuery>
-
-// Takes the place of the desktop's browser and mail program.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 namespace {
 
