@@ -2,6 +2,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,6 +23,9 @@ bool carriesOurs(const QMimeData* data)
 AgrTreeView::AgrTreeView(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
+    // Long names scroll sideways rather than lose their counts.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);

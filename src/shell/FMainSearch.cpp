@@ -29,6 +29,14 @@ bool isDigit(QChar typed)
 
 void TMain::bindGridStyles()
 {
+    for (DbGrid* grid : {DBGridAgreement, DBGridPayment, DBGridTaxBlank, DBGridTask}) {
+        QPalette palette = grid->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, JournalStyle::kHighlight);
+            palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
+        grid->setPalette(palette);
+    }
     DBGridAgreement->setStyleHook([this](const DbGridCell& cell, DbCellStyle& style) {
         JournalStyle::agreement(rowOf(cell), cell.column, cell.highlighted,
                                 Now ? Now() : QDateTime::currentDateTime(), style);
@@ -52,7 +60,7 @@ bool TMain::askFindText(const QString& caption, QChar typed, QString& text)
     text = QString(typed);
     TForm* prompt = FormRegistry::byName(QStringLiteral("TNewForAll"));
     if (!prompt)
-        return Dialogs::current().inputQuery(caption, QString(), text);
+        return Dialogs::current().inputQuery(caption, caption, text);
     auto* edit = prompt->findChild<QLineEdit*>(QStringLiteral("Edit"));
     prompt->setWindowTitle(caption);
     if (edit)

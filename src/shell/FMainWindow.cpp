@@ -225,8 +225,9 @@ void TMain::buildStatusBar()
         auto* panel = new QLabel(text);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
+        // The first three panels are at least as wide as the original's.
         if (StatusPanels.size() < 3)
-            panel->setFixedWidth(kStatusPanelWidth);
+            panel->setMinimumWidth(kStatusPanelWidth);
         StatusBar1->addWidget(panel, StatusPanels.size() < 3 ? 0 : 1);
         panel->installEventFilter(this);
         StatusPanels.append(panel);

@@ -17,6 +17,9 @@ namespace JournalStyle {
 // Any field of the row being drawn, shown in the grid or not.
 using RowValue = std::function<QVariant(const QString& field)>;
 
+// The background of the journal grids' current and selected rows: a dark
+// blue on which the rules' font colours stay readable.
+inline const QColor kHighlight{10, 36, 106};
 // A highlighted cell's background where a rule colours the cell: the light
 // blue of an active window's title bar.
 inline const QColor kSelection{185, 209, 234};
