@@ -1,7 +1,6 @@
 #include "data/JournalSearch.h"
 
 #include "data/Data1.h"
-#include "data/LikePattern.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 
@@ -68,7 +67,8 @@ bool JournalSearch::findContaining(const QString& select, const QString& column,
     const QString sql =
         select + CRLF + QStringLiteral("WHERE ") +
         m_dm1.connection().dialect().caseInsensitiveLike(column, QStringLiteral(":text")) + tail;
-    return Run(sql, {{QStringLiteral("text"), LikePattern::contains(text.trimmed())}});
+    return Run(sql, {{QStringLiteral("text"),
+                      SqlDialect::likePattern(text.trimmed(), SqlDialect::LikeMatch::Contains)}});
 }
 
 bool JournalSearch::FindAgreementsByCustomer(const QString& text)

@@ -1,6 +1,5 @@
 #include "shell/JournalPageQuery.h"
 
-#include "data/LikePattern.h"
 #include "platform/db/SqlDialect.h"
 
 namespace {
@@ -50,7 +49,8 @@ AgreementQuery payments(const PaymentFilter& f, const SqlDialect& d)
         q.text += QStringLiteral("And (ID_TypeOrder = 1)") + CRLF;
     q.text += sameName(QStringLiteral("Firm_Name"), QStringLiteral("fPayName"), f.payer, d, q);
     if (f.note.on) {
-        q.params.insert(QStringLiteral("fPayNote"), LikePattern::contains(f.note.text));
+        q.params.insert(QStringLiteral("fPayNote"),
+                        SqlDialect::likePattern(f.note.text, SqlDialect::LikeMatch::Contains));
         q.text += QStringLiteral("And (") +
                   d.caseInsensitiveLike(QStringLiteral("Note"), QStringLiteral(":fPayNote")) +
                   QStringLiteral(")") + CRLF;

@@ -126,7 +126,7 @@ struct Pages
                          3,
                          firmV,
                          QDateTime(today, {}),
-                         QStringLiteral("повернення коштів"),
+                         QStringLiteral("повернення 50% коштів"),
                          50.0,
                          1,
                          {}});
@@ -135,7 +135,7 @@ struct Pages
                          3,
                          firmO,
                          QDateTime(today.addDays(-1), {}),
-                         QStringLiteral("помилкова"),
+                         QStringLiteral("помилкова 502"),
                          10.0,
                          {},
                          1});
@@ -301,6 +301,10 @@ QList<PageCase> pageCases()
          typeAndEnter(&TMain::edPayNote, QStringLiteral("ЗЙОМКУ")), {"7"}},
         {"note with an apostrophe", 1, true,
          typeAndEnter(&TMain::edPayNote, QStringLiteral("дем'ян")), {"15"}},
+        {"note, a percent sign is just a character", 1, true,
+         typeAndEnter(&TMain::edPayNote, QStringLiteral("50%")), {"22"}},
+        {"note, so is an underscore", 1, true,
+         typeAndEnter(&TMain::edPayNote, QStringLiteral("_")), {}},
         {"payment day, its time of day counts", 1, true,
          days(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5), {"7"}},
         {"payment days, both limits", 1, true,
@@ -1427,6 +1431,11 @@ void TestJournalPages::quickSearchTaxInvoices()
     script->acknowledge();
     TestSupport::typeText(w->DBGridTaxBlank, QStringLiteral("7"));
     QCOMPARE(script->shownTexts().last(), QStringLiteral("Платник 77 - не знайдено !"));
+    // A percent sign looks for itself, not for every number.
+    answerPrompt(script, QStringLiteral("Знайти номер"), QStringLiteral("1"), QStringLiteral("%"));
+    script->acknowledge();
+    TestSupport::typeText(w->DBGridTaxBlank, QStringLiteral("1"));
+    QCOMPARE(script->shownTexts().last(), QStringLiteral("Платник % - не знайдено !"));
     QVERIFY(script->finished());
 }
 
