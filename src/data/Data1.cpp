@@ -55,11 +55,12 @@ const RightCode kRightCodes[] = {
 const QString kInterface = QStringLiteral("Интерфейс");
 
 // Lines of a page-query file joined by CR LF; empty lines before the first
-// text are dropped, nothing follows the last line.
+// text are dropped, nothing follows the last line. The file is in
+// Windows-1251, or in UTF-8 when its text did not fit the code page.
 QString readPageQuery(const QString& path)
 {
     QString text;
-    if (!CodePage::readFile1251(path, text))
+    if (!CodePage::readFileUtf8Or1251(path, text))
         return QString();
     QStringList fileLines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (!fileLines.isEmpty() && fileLines.last().isEmpty())

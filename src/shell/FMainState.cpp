@@ -239,7 +239,8 @@ void TMain::writeFilterControls(IniFile& ini) const
 }
 
 // Each list's text as the user last had it, with its parameters written in,
-// in the Windows-1251 code page and ended by one line break.
+// ended by one line break: in the Windows-1251 code page, or in UTF-8 when a
+// typed text holds characters the code page lacks.
 void TMain::writePageQueries() const
 {
     const TDM1* dm1 = DM1();
@@ -262,8 +263,8 @@ void TMain::writePageQueries() const
         const QString text =
             TDM1::UnrestrictedListText(page.list->CommandText(), QString::fromLatin1(page.table),
                                        QString::fromLatin1(page.key));
-        CodePage::writeFile1251(work.filePath(QString::fromLatin1(page.file)),
-                                AgreementQuery::withLiterals(text, params) +
-                                    QStringLiteral("\r\n"));
+        CodePage::writeFile1251OrUtf8(work.filePath(QString::fromLatin1(page.file)),
+                                      AgreementQuery::withLiterals(text, params) +
+                                          QStringLiteral("\r\n"));
     }
 }

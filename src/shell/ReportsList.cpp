@@ -3,9 +3,6 @@
 #include "common/TarnFunctions.h"
 #include "platform/text/CodePage.h"
 
-#include <QFile>
-#include <QStringDecoder>
-
 namespace {
 
 // One leading double quote goes, and one trailing one when it is the first
@@ -57,17 +54,12 @@ QList<ReportsListItem> parse(const QStringList& lines)
 }
 
 // The firm's lists come from Windows in its code page; a list saved by an
-// editor in UTF-8 is read as such (Windows-1251 Cyrillic is never valid UTF-8).
+// editor in UTF-8 is read as such.
 QList<ReportsListItem> read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString text;
+    if (!CodePage::readFileUtf8Or1251(path, text))
         return {};
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = CodePage::decode1251(bytes);
     return parse(text.split(u'\n'));
 }
 

@@ -20,7 +20,7 @@ struct ReportsListItem
 namespace ReportsList {
 
 QList<ReportsListItem> parse(const QStringList& lines);
-// The entries of a file in Windows-1251; none when it cannot be read.
+// The entries of a file in Windows-1251 or UTF-8; none when it cannot be read.
 QList<ReportsListItem> read(const QString& path);
 // The file's name in the work folder.
 QString fileName();

@@ -346,6 +346,7 @@ private slots:
     void rightsOnCommands();
     void hiddenSums();
     void stateSavedAndRestored();
+    void filterOutsideCodePageSurvivesRestart();
     void iniValuesOutOfRange();
     void exitCancelledSavesNothing();
     void stoppedStartClosesSilently();
@@ -685,6 +686,31 @@ void TestMainWindow::stateSavedAndRestored()
     // A refresh rebuilds the same list from the restored controls.
     w->sbSelect->click();
     QCOMPARE(w.shown(), QStringList{"12/5"});
+}
+
+// A typed filter text with letters Windows-1251 lacks finds the same rows
+// after a restart: the page-query file keeps them.
+void TestMainWindow::filterOutsideCodePageSurvivesRestart()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Cust_Name = ? WHERE ID_Agreement = ?"),
+               {QStringLiteral("Łódź Ltd"), j.a2});
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Cust_Name = ? WHERE ID_Agreement = ?"),
+               {QStringLiteral("??d? Ltd"), j.a1});
+    {
+        Window w(f);
+        w.allFirms();
+        typeFilter(w->sbCustomer, "łódź");
+        QCOMPARE(w.shown(), QStringList{"12/5"});
+        DialogScript script;
+        script->answer(mrOk);
+        QVERIFY(w->close());
+    }
+    Window w(f);
+    QCOMPARE(w.shown(), QStringList{"12/5"});
+    QCOMPARE(w->sbCustomer->currentText(), QStringLiteral("łódź"));
 }
 
 void TestMainWindow::iniValuesOutOfRange()

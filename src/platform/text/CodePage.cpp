@@ -67,13 +67,49 @@ bool readFile1251(const QString& path, QString& text)
     return true;
 }
 
-bool writeFile1251(const QString& path, const QString& text)
+namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(encode1251(text));
+    file.write(bytes);
     return file.commit();
+}
+
+} // namespace
+
+bool writeFile1251(const QString& path, const QString& text)
+{
+    return writeBytes(path, encode1251(text));
+}
+
+bool fits1251(const QString& text)
+{
+    return decode1251(encode1251(text)) == text;
+}
+
+QString decodeUtf8Or1251(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? decode1251(bytes) : text;
+}
+
+bool readFileUtf8Or1251(const QString& path, QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    text = decodeUtf8Or1251(file.readAll());
+    return true;
+}
+
+bool writeFile1251OrUtf8(const QString& path, const QString& text)
+{
+    const QByteArray page = encode1251(text);
+    return writeBytes(path, decode1251(page) == text ? page : text.toUtf8());
 }
 
 } // namespace CodePage

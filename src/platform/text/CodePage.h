@@ -18,4 +18,14 @@ QChar charFrom1251(unsigned char code);
 bool readFile1251(const QString& path, QString& text);
 bool writeFile1251(const QString& path, const QString& text);
 
+// Whether every character of the text has a code in Windows-1251.
+bool fits1251(const QString& text);
+// Text of a file that may be in either encoding: UTF-8 when the bytes are
+// valid UTF-8, Windows-1251 otherwise (its Cyrillic is never valid UTF-8).
+QString decodeUtf8Or1251(const QByteArray& bytes);
+bool readFileUtf8Or1251(const QString& path, QString& text);
+// Writes the text in Windows-1251 when it fits the code page, so that older
+// readers keep reading it, and in UTF-8 when it does not, so that nothing is lost.
+bool writeFile1251OrUtf8(const QString& path, const QString& text);
+
 } // namespace CodePage

@@ -26,6 +26,8 @@ private slots:
     void codePageKnownCodes_data();
     void codePageKnownCodes();
     void codePageFiles();
+    void filesInEitherEncoding_data();
+    void filesInEitherEncoding();
 };
 
 void TestText::formatFloatPatterns_data()
@@ -233,6 +235,34 @@ void TestText::codePageFiles()
     QVERIFY(CodePage::readFile1251(path, back));
     QCOMPARE(back, text);
     QVERIFY(!CodePage::readFile1251(folder.file(QStringLiteral("missing")), back));
+}
+
+void TestText::filesInEitherEncoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inCodePage");
+    QTest::newRow("Latin") << "Select * From Agreement\r\n" << true;
+    QTest::newRow("Ukrainian") << "Where Cust_Name Like '%Ґудзь і Є%'\r\n" << true;
+    QTest::newRow("Polish letter") << "Where Cust_Name Like '%Łódź%'\r\n" << false;
+    QTest::newRow("Chinese and Cyrillic") << "'中文 та кирилиця'" << false;
+    QTest::newRow("character beyond the plane") << "'\U0001F600 Ї'" << false;
+}
+
+// A text that fits the code page is written in it; one that does not goes
+// out in UTF-8; both come back as written.
+void TestText::filesInEitherEncoding()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inCodePage);
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("vorn2.sql"));
+    QCOMPARE(CodePage::fits1251(text), inCodePage);
+    QVERIFY(CodePage::writeFile1251OrUtf8(path, text));
+    QCOMPARE(TestSupport::readFile(path), inCodePage ? CodePage::encode1251(text) : text.toUtf8());
+    QString back;
+    QVERIFY(CodePage::readFileUtf8Or1251(path, back));
+    QCOMPARE(back, text);
+    QVERIFY(!CodePage::readFileUtf8Or1251(folder.file(QStringLiteral("missing")), back));
 }
 
 VORN_TEST_MAIN(TestText)
