@@ -143,8 +143,8 @@ struct Dataset::Impl
 {
     script::Expression filter;
     QList<QPair<QString, int>> filterColumns; // identifier -> stored column
-    // Locate indexes: "fields|case" -> normalised key -> first view position.
-    QHash<QString, QHash<QString, int>> locateIndexes;
+    // Locate indexes: "fields|case" -> one normalised key per field -> first view position.
+    QHash<QString, QHash<QStringList, int>> locateIndexes;
     QSet<QString> updateColumns; // lower-case columns of the update table
     QString identityColumn;
     QVariantList lastLinkValues;
@@ -183,28 +183,55 @@ qsizetype closingQuote(const QString& text, qsizetype open)
     return -1;
 }
 
+// The text with its quoted texts and names and its comments blanked out, at
+// the same positions, so that keywords and parentheses can be looked for in
+// it; `closed` tells whether every quote and block comment also ends.
+QString codeOnly(const QString& text, bool* closed = nullptr)
+{
+    QString code = text;
+    bool complete = true;
+    const auto blank = [&code](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to && i < code.size(); ++i)
+            code[i] = u' ';
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        qsizetype end = -1;
+        if (c == u'\'' || c == u'"') {
+            end = closingQuote(text, i);
+            complete = complete && end >= 0;
+            end = end < 0 ? text.size() : end + 1;
+        } else if (c == u'-' && next == u'-') {
+            end = text.indexOf(u'\n', i);
+            end = end < 0 ? text.size() : end;
+        } else if (c == u'/' && next == u'*') {
+            end = text.indexOf(QLatin1String("*/"), i + 2);
+            complete = complete && end >= 0;
+            end = end < 0 ? text.size() : end + 2;
+        }
+        if (end > i) {
+            blank(i, end);
+            i = end - 1;
+        }
+    }
+    if (closed)
+        *closed = complete;
+    return code;
+}
+
 // Whether every quote, comment and parenthesis the text opens also closes in
 // it, no parenthesis closes one it did not open and no ";" starts another
 // statement: only such a text stays inside the sub-select it is put in.
 bool isSelfContained(const QString& text)
 {
+    bool closed = false;
+    const QString code = codeOnly(text, &closed);
+    if (!closed)
+        return false;
     int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-        if (c == u'\'' || c == u'"') {
-            i = closingQuote(text, i);
-            if (i < 0)
-                return false;
-        } else if (c == u'-' && next == u'-') {
-            const qsizetype end = text.indexOf(u'\n', i);
-            i = end < 0 ? text.size() : end;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return false;
-            i = end + 1;
-        } else if (c == u'(') {
+    for (const QChar c : code) {
+        if (c == u'(') {
             ++depth;
         } else if (c == u')') {
             if (--depth < 0)
@@ -214,6 +241,72 @@ bool isSelfContained(const QString& text)
         }
     }
     return depth == 0;
+}
+
+// The parenthesis depth at every position of a text freed of quotes and comments.
+QList<int> depths(const QString& code)
+{
+    QList<int> depth(code.size());
+    int level = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (code[i] == u')')
+            --level;
+        depth[i] = level;
+        if (code[i] == u'(')
+            ++level;
+    }
+    return depth;
+}
+
+// A statement split at its own ORDER BY (the last one outside parentheses):
+// the terms, and the statement without the clause when nothing follows the
+// terms (a LIMIT after them needs the clause where it stands).
+struct OrderSplit
+{
+    QString body;
+    QString terms;
+};
+
+OrderSplit splitOrder(const QString& statement)
+{
+    const QString code = codeOnly(statement);
+    const QList<int> depth = depths(code);
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype clause = -1, termsAt = -1;
+    for (auto it = orderBy.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (depth[m.capturedStart()] == 0) {
+            clause = m.capturedStart();
+            termsAt = m.capturedEnd();
+        }
+    }
+    if (clause < 0)
+        return {statement, {}};
+    static const QRegularExpression tail(QStringLiteral("\\b(LIMIT|OFFSET|FETCH)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto it = tail.globalMatch(code, termsAt); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (depth[m.capturedStart()] == 0)
+            return {statement, statement.mid(termsAt, m.capturedStart() - termsAt)};
+    }
+    return {statement.left(clause), statement.mid(termsAt)};
+}
+
+// Order terms as the query around a sub-select reads them: the sub-select's
+// columns keep their names, not the table names or aliases that qualified them.
+QString unqualified(const QString& terms)
+{
+    static const QRegularExpression qualifier(
+        QStringLiteral("(?<![\\w.])(?:[A-Za-z_]\\w*\\s*\\.\\s*)+(?=[A-Za-z_\"])"));
+    const QString code = codeOnly(terms);
+    QString out = terms;
+    QList<QRegularExpressionMatch> found;
+    for (auto it = qualifier.globalMatch(code); it.hasNext();)
+        found.prepend(it.next());
+    for (const QRegularExpressionMatch& m : std::as_const(found))
+        out.remove(m.capturedStart(), m.capturedLength());
+    return out;
 }
 
 // Field values of one row for a filter expression.
@@ -766,14 +859,23 @@ QString Dataset::selectSql(QVariantList& binds) const
                           .arg(objectName()));
     if (m_commandText.trimmed().isEmpty())
         throw DbError(QStringLiteral("Не задано текст запиту набору даних %1.").arg(objectName()));
-    const QString text = m_rowRestriction.isEmpty() ? m_commandText : restrictableText();
     QStringList names;
-    QString sql = SqlDialect::positionalParams(text, names);
+    if (m_rowRestriction.isEmpty()) {
+        const QString sql = SqlDialect::positionalParams(m_commandText, names);
+        for (const QString& name : names)
+            binds.append(ParamValue(name));
+        return sql;
+    }
+    // The rows of a sub-select come in no order: the list's own order is
+    // applied around it. Line breaks end a comment a part may finish with.
+    const OrderSplit order = splitOrder(restrictableText());
+    QString sql = QStringLiteral("SELECT * FROM (\n%1\n) r WHERE %2")
+                      .arg(SqlDialect::positionalParams(order.body, names), m_rowRestriction);
+    if (!order.terms.trimmed().isEmpty())
+        sql += QStringLiteral("\nORDER BY ") +
+               SqlDialect::positionalParams(unqualified(order.terms), names) + u'\n';
     for (const QString& name : names)
         binds.append(ParamValue(name));
-    // The line break ends a comment the text may finish with.
-    if (!m_rowRestriction.isEmpty())
-        sql = QStringLiteral("SELECT * FROM (\n%1\n) r WHERE %2").arg(sql, m_rowRestriction);
     return sql;
 }
 
@@ -1159,27 +1261,32 @@ int Dataset::RecordCount() const
     return Active() ? int(m_view.size()) : 0;
 }
 
-QString Dataset::locateKey(const QList<Field*>& fields, const QVariantList& values,
-                           bool caseInsensitive) const
+// One field's value in the form Locate compares: texts (folded when case is
+// ignored), date-times and numbers each in a form of their own.
+QString Dataset::locateKey(const Field& field, const QVariant& stored, bool caseInsensitive) const
 {
-    QString key;
-    for (int i = 0; i < fields.size(); ++i) {
-        const Field& field = *fields[i];
-        const QVariant value = field.fromStored(values[i]);
-        key += QChar(0x1F);
-        if (value.isNull()) {
-            key += u'N';
-        } else if (field.IsText() || field.DataType() == FieldType::Unknown) {
-            key += u'S' + (caseInsensitive ? value.toString().toLower() : value.toString());
-        } else if (field.DataType() == FieldType::DateTime) {
-            key += u'D' + SqlDialect::isoDateTimeText(value.toDateTime());
-        } else if (field.DataType() == FieldType::Float) {
-            key += u'F' + QString::number(value.toDouble(), 'g', 17);
-        } else {
-            key += u'F' + QString::number(double(value.toLongLong()), 'g', 17);
-        }
-    }
-    return key;
+    const QVariant value = field.fromStored(stored);
+    if (value.isNull())
+        return QStringLiteral("N");
+    if (field.IsText() || field.DataType() == FieldType::Unknown)
+        return u'S' + (caseInsensitive ? value.toString().toLower() : value.toString());
+    if (field.DataType() == FieldType::DateTime)
+        return u'D' + SqlDialect::isoDateTimeText(value.toDateTime());
+    if (field.DataType() == FieldType::Float)
+        return u'F' + QString::number(value.toDouble(), 'g', 17);
+    return u'F' + QString::number(double(value.toLongLong()), 'g', 17);
+}
+
+// The keys of several fields, compared field by field: no value can stand in
+// for a neighbour's.
+QStringList Dataset::locateKeys(const QList<Field*>& fields, const QVariantList& values,
+                                bool caseInsensitive) const
+{
+    QStringList keys;
+    keys.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        keys.append(locateKey(*fields[i], values[i], caseInsensitive));
+    return keys;
 }
 
 int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const
@@ -1215,10 +1322,10 @@ int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOp
             rowValues.clear();
             for (const Field* field : std::as_const(fields))
                 rowValues.append(cell(row, field->m_column));
-            index->insert(locateKey(fields, rowValues, options.caseInsensitive), position);
+            index->insert(locateKeys(fields, rowValues, options.caseInsensitive), position);
         }
     }
-    return index->value(locateKey(fields, wanted, options.caseInsensitive), -1);
+    return index->value(locateKeys(fields, wanted, options.caseInsensitive), -1);
 }
 
 int Dataset::scanPartial(const QList<Field*>& fields, const QVariantList& wanted,
@@ -1236,8 +1343,8 @@ int Dataset::scanPartial(const QList<Field*>& fields, const QVariantList& wanted
                 matches = !value.isNull() &&
                           value.toString().startsWith(wanted[i].toString(), sensitivity);
             else
-                matches = locateKey({fields[i]}, {value}, caseInsensitive) ==
-                          locateKey({fields[i]}, {wanted[i]}, caseInsensitive);
+                matches = locateKey(field, value, caseInsensitive) ==
+                          locateKey(field, wanted[i], caseInsensitive);
         }
         if (matches)
             return position;

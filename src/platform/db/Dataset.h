@@ -257,8 +257,9 @@ private:
     // moving and finding
     void moveTo(int viewIndex, bool bof, bool eof, bool dataChanged = false);
     const Row* currentRowData() const;
-    QString locateKey(const QList<Field*>& fields, const QVariantList& values,
-                      bool caseInsensitive) const;
+    QString locateKey(const Field& field, const QVariant& stored, bool caseInsensitive) const;
+    QStringList locateKeys(const QList<Field*>& fields, const QVariantList& values,
+                           bool caseInsensitive) const;
     int findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const;
     int scanPartial(const QList<Field*>& fields, const QVariantList& wanted,
                     bool caseInsensitive) const;

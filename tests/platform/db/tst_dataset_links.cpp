@@ -1,6 +1,10 @@
 #include "DbFixture.h"
 
+#include "platform/db/Transaction.h"
 #include "platform/script/ScriptError.h"
+
+#include <QSet>
+#include <QSqlQuery>
 
 using TestSupport::currentEngine;
 
@@ -37,6 +41,8 @@ private slots:
     void rowRestrictionOnEveryRead();
     void rowRestrictionText_data();
     void rowRestrictionText();
+    void rowRestrictionKeepsTheOrder_data();
+    void rowRestrictionKeepsTheOrder();
     void locate_data();
     void locate();
     void locateMovesDetailsAndSeesEdits();
@@ -234,6 +240,58 @@ void TestDatasetLinks::rowRestrictionText()
     QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Поле"}));
 }
 
+void TestDatasetLinks::rowRestrictionKeepsTheOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("condition and order") << "Select * From People Where Area < 300 Order By Family";
+    QTest::newRow("qualified names, descending")
+        << "Select P.* From People P Where P.Area < 300 Order By P.Family Desc, P.ID_People";
+    QTest::newRow("several terms") << "Select * From People Where Area < 300 Order By Area Desc, "
+                                      "Family";
+    QTest::newRow("column position")
+        << "Select ID_People, Family From People Where Area < 300 Order By 2";
+    QTest::newRow("limit after the order") << "Select * From People Order By Family Limit 500";
+    QTest::newRow("comment after the order")
+        << "Select * From People Where Area < 300\r\nOrder by Family -- by name";
+}
+
+// A restricted list shows its rows in its own order: several thousand rows,
+// where the PostgreSQL planner reorders a sub-select's rows.
+void TestDatasetLinks::rowRestrictionKeepsTheOrder()
+{
+    QFETCH(QString, text);
+    DbFixture f;
+    Connection& c = f.connection();
+    QSet<int> deleted;
+    {
+        Transaction transaction(c);
+        for (int i = 1; i <= 3000; ++i) {
+            // Names in another order than the keys; every tenth row deleted.
+            const int id = c.insertReturningKey(
+                                "INSERT INTO People (Family, Area, fDelete) VALUES (?, ?, ?)",
+                                {QString("Особа %1").arg(i * 7919 % 3001), i % 1000,
+                                 i % 10 == 0 ? QVariant(1) : QVariant(QMetaType(QMetaType::Int))},
+                                "ID_People")
+                               .toInt();
+            if (i % 10 == 0)
+                deleted.insert(id);
+        }
+        transaction.commit();
+    }
+    c.exec("ANALYZE");
+    QStringList expected;
+    for (QSqlQuery plain = c.query(text); plain.next();)
+        if (!deleted.contains(plain.value(0).toInt()))
+            expected.append(plain.value(0).toString());
+    QVERIFY(expected.size() > 100);
+
+    auto list = f.query(text);
+    list->setRowRestriction("r.ID_People IN (SELECT ID_People FROM People WHERE fDelete IS NULL)");
+    QCOMPARE(DbFixture::column(*list, "ID_People"), expected);
+    list->Refresh();
+    QCOMPARE(DbFixture::column(*list, "ID_People"), expected);
+}
+
 void TestDatasetLinks::explicitParameterReadableInNewRecord()
 {
     LinkFixture f;
@@ -272,6 +330,14 @@ void TestDatasetLinks::locate_data()
         << "Family;Name" << QVariant(QVariantList{"коваль", "олена"}) << true << false << "Коваль";
     QTest::newRow("several fields, one differs")
         << "Family;Name" << QVariant(QVariantList{"Коваль", "Петро"}) << true << false << "";
+    // A value that holds a separator cannot stand in for its neighbour's.
+    const QString sep = QStringLiteral("\x1FS");
+    QTest::newRow("several fields, separator in a value")
+        << "Family;Name" << QVariant(QVariantList{"Бойко" + sep + "Ігор", "Кравець"}) << false
+        << false << QString("Бойко" + sep + "Ігор");
+    QTest::newRow("several fields, separator in the other value")
+        << "Family;Name" << QVariant(QVariantList{"Бойко", "Ігор" + sep + "Кравець"}) << true
+        << false << "Бойко";
     QTest::newRow("partial key") << "Family" << QVariant("іван") << true << true << "Іваненко";
     QTest::newRow("partial key, sensitive") << "Family" << QVariant("іван") << false << true << "";
     QTest::newRow("number from text") << "Area" << QVariant("800") << false << false << "Коваль";
@@ -288,6 +354,9 @@ void TestDatasetLinks::locate()
     QFETCH(bool, partial);
     QFETCH(QString, found);
     LinkFixture f;
+    const QString sep = QStringLiteral("\x1FS");
+    f.addPerson("Бойко", "Ігор" + sep + "Кравець");
+    f.addPerson("Бойко" + sep + "Ігор", "Кравець");
     f.addPerson("О'Коннор", "Шон");
     auto people = f.table("People", "ID_People");
     people->Open();
