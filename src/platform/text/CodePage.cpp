@@ -58,16 +58,17 @@ QChar charFrom1251(unsigned char code)
     return text.isEmpty() ? QChar() : text.at(0);
 }
 
-bool readFile1251(const QString& path, QString& text)
+namespace {
+
+// The whole file decoded; false when it cannot be read.
+bool readText(const QString& path, QString& text, QString (*decode)(const QByteArray&))
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    text = decode1251(file.readAll());
+    text = decode(file.readAll());
     return true;
 }
-
-namespace {
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -79,6 +80,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+bool readFile1251(const QString& path, QString& text)
+{
+    return readText(path, text, decode1251);
+}
 
 bool writeFile1251(const QString& path, const QString& text)
 {
@@ -99,11 +105,7 @@ QString decodeUtf8Or1251(const QByteArray& bytes)
 
 bool readFileUtf8Or1251(const QString& path, QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    text = decodeUtf8Or1251(file.readAll());
-    return true;
+    return readText(path, text, decodeUtf8Or1251);
 }
 
 bool writeFile1251OrUtf8(const QString& path, const QString& text)
