@@ -374,6 +374,7 @@ void TDM1::readRights()
     if (!typeRole->Locate(QStringLiteral("ID_TypeRole"), 70)) {
         NewCatalogue::insertRightCodes(connection());
         typeRole->Refresh();
+        m_dm2.TbRoleLnk->RecalculateFields(); // the rights list shows their names
     }
     Dataset* access = m_dm2.TbAccess;
     if (!access->Locate(QStringLiteral("Login"), m_dm2.LoginName, LocateOptions{true, false}))

@@ -322,9 +322,14 @@ private:
     // rules
     std::optional<AgreementSettings> currentSettings() const;
     Dataset& openAdo(const QString& sql, const QString& param = {}, const QVariant& value = {});
-    QString previousScoreNumber(const AgreementSettings& settings);
+    QString previousScoreNumber(const AgreementSettings& settings, int firm);
     qint64 barcodeBlock(Dataset& d, const AgreementSettings& settings);
     void numberNewAgreement(Dataset& d);
+    int numberingFirm(const Dataset& d) const;
+    void confirmFirstNumbers(Dataset& d, int firm);
+    void numberingQuery(const QString& shown, const std::function<void()>& run);
+    static QString newestAgreementText(int firm);
+    static QStringList firstNumberFields();
     void applyPaymentToAgreement();
     void clearAgreementPayment();
     void editLinkedAgreement(const std::function<void(Dataset&)>& change);
@@ -371,6 +376,7 @@ private:
 
     QVariant m_serviceEmployee; // employee a new work-progress row takes
     QStringList m_keptAgreement, m_keptPayment, m_keptTax, m_keptTask;
+    bool m_firstNumbersGiven = false; // the new agreement shows a firm's first numbers
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each
@@ -385,6 +391,8 @@ int nextRegistrationNumber(Connection& connection, int firm);
 qint64 nextBarcode(Connection& connection, qint64 block);
 // The key of the newest agreement of the firm, 0 for none.
 int newestAgreementKey(Connection& connection, int firm);
+// Whether the firm has no agreement yet, so that a new one is its first.
+bool isFirstOfFirm(Connection& connection, int firm);
 // The invoice number of the newest agreement of the firm that has one; empty for none.
 QString newestScoreNumber(Connection& connection, int firm);
 

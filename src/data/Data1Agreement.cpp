@@ -18,6 +18,9 @@ constexpr qint64 kBarcodeBlockSize = 1000000;
 
 const QString kAgreement = QStringLiteral("Agreement");
 
+// The invoice and contract number of a firm's first agreement.
+const QString kFirstNumber = QStringLiteral("1");
+
 // The fields a new agreement copies from the newest agreement of its firm.
 const char* const kInheritedFields[] = {"Reg_Firm",     "Reg_BankScore", "Reg_People",
                                         "Reg_Writeing", "Cust_TypeUser", "Termin"};
@@ -43,6 +46,11 @@ qint64 JournalNumbers::nextBarcode(Connection& connection, qint64 block)
     // Barcodes are kept as text; the allocator compares them as numbers.
     return KeyAllocator(connection)
         .nextInRange(kAgreement, QStringLiteral("Barcode"), block, block + kBarcodeBlockSize);
+}
+
+bool JournalNumbers::isFirstOfFirm(Connection& connection, int firm)
+{
+    return newestAgreementKey(connection, firm) == 0;
 }
 
 int JournalNumbers::newestAgreementKey(Connection& connection, int firm)
@@ -109,19 +117,58 @@ void TDM1::QbAgreementNewRecord(Dataset& d)
         if (const int after = TxtToInt(settings->edTeminAfter); after > 0)
             d.FieldByName(QStringLiteral("Days_After")).setAsInteger(after);
     }
-    if (!d.IsEmpty()) {
-        if (newest.IsEmpty())
-            return;
+    if (d.IsEmpty()) {
+        d.FieldByName(QStringLiteral("Cust_TypeUser")).setAsInteger(3);
+    } else if (!newest.IsEmpty()) {
         for (const char* name : kInheritedFields) {
             const QVariant value = newest.FieldByName(QString::fromLatin1(name)).Value();
             if (!value.isNull())
                 d.FieldByName(QString::fromLatin1(name)).setValue(value);
         }
-        return;
     }
-    d.FieldByName(QStringLiteral("Score_Num")).setAsString(QStringLiteral("1"));
-    d.FieldByName(QStringLiteral("Agreement_Num")).setAsString(QStringLiteral("1"));
-    d.FieldByName(QStringLiteral("Cust_TypeUser")).setAsInteger(3);
+    // The first agreement of its firm shows the number "1", decided from the
+    // database rather than the list (a filter may hide every row); the post
+    // confirms it under the numbering lock.
+    const int firm = numberingFirm(d);
+    bool first = false;
+    numberingQuery(newestAgreementText(firm),
+                   [&] { first = JournalNumbers::isFirstOfFirm(connection(), firm); });
+    m_firstNumbersGiven = first;
+    if (first)
+        for (const QString& name : firstNumberFields())
+            d.FieldByName(name).setAsString(kFirstNumber);
+}
+
+// The firm whose numbers a new agreement continues: the main window's firm
+// filter, or the agreement's own executor firm while no filter is set.
+int TDM1::numberingFirm(const Dataset& d) const
+{
+    return FilterRegFirm != 0 ? FilterRegFirm
+                              : d.FieldByName(QStringLiteral("Reg_Firm")).AsInteger();
+}
+
+QStringList TDM1::firstNumberFields()
+{
+    return {QStringLiteral("Score_Num"), QStringLiteral("Agreement_Num")};
+}
+
+// Runs the queries of one number; a query that fails shows its text, as the
+// reference module's routines do, and the error goes on and stops the post.
+void TDM1::numberingQuery(const QString& shown, const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const AppError&) {
+        m_dm2.QueryFailed(shown);
+        throw;
+    }
+}
+
+QString TDM1::newestAgreementText(int firm)
+{
+    return QStringLiteral("Select * From Agreement Where ID_Agreement = (Select Max(ID_Agreement) "
+                          "From Agreement Where Reg_Firm = %1)")
+        .arg(firm);
 }
 
 void TDM1::QbAgreementBeforeEdit(Dataset& d)
@@ -141,12 +188,17 @@ void TDM1::QbAgreementBeforePost(Dataset& d)
 void TDM1::numberNewAgreement(Dataset& d)
 {
     Connection& db = connection();
-    const int registration = JournalNumbers::nextRegistrationNumber(db, FilterRegFirm);
+    const int firm = numberingFirm(d);
+    int registration = 0;
+    numberingQuery(
+        QStringLiteral("Select MAX( Number) From Agreement Where Reg_Firm = %1").arg(firm),
+        [&] { registration = JournalNumbers::nextRegistrationNumber(db, firm); });
     const AgreementSettings settings = currentSettings().value_or(AgreementSettings());
     Field& score = d.FieldByName(QStringLiteral("Score_Num"));
     if (settings.cbAutoNumber) {
+        confirmFirstNumbers(d, firm);
         if (score.AsString().trimmed().isEmpty()) {
-            const QString previous = previousScoreNumber(settings);
+            const QString previous = previousScoreNumber(settings, firm);
             score.setAsString(
                 settings.cbFormatScore
                     ? NumberFromTemplate(previous, settings.edUniqueCode, settings.cbFormat1,
@@ -163,24 +215,59 @@ void TDM1::numberNewAgreement(Dataset& d)
     Field& number = d.FieldByName(QStringLiteral("Number"));
     if (number.AsInteger() == 0)
         number.setAsInteger(registration);
-    const qint64 barcode = JournalNumbers::nextBarcode(db, barcodeBlock(d, settings));
+    const qint64 block = barcodeBlock(d, settings);
+    qint64 barcode = 0;
+    numberingQuery(QStringLiteral("Select BARCODE From Agreement WHERE (BARCODE > %1) And (BARCODE "
+                                  "< %2) ORDER BY BARCODE")
+                       .arg(block)
+                       .arg(block + kBarcodeBlockSize),
+                   [&] { barcode = JournalNumbers::nextBarcode(db, block); });
     d.FieldByName(QStringLiteral("Barcode")).setAsString(QString::number(barcode));
 }
 
-QString TDM1::previousScoreNumber(const AgreementSettings& settings)
+// The "1" the new record showed stands only when the firm still has no
+// agreement now that the lock is held: another workstation may have posted
+// one meanwhile. Otherwise the numbers are made as for any other agreement.
+void TDM1::confirmFirstNumbers(Dataset& d, int firm)
 {
-    if (!settings.cbCalcNum)
-        return JournalNumbers::newestScoreNumber(connection(), FilterRegFirm);
-    const QString key =
-        QString::number(JournalNumbers::newestAgreementKey(connection(), FilterRegFirm));
-    return settings.cbFormatScore ? key + QStringLiteral("/00/00") : key;
+    if (!m_firstNumbersGiven)
+        return;
+    bool first = false;
+    numberingQuery(newestAgreementText(firm),
+                   [&] { first = JournalNumbers::isFirstOfFirm(connection(), firm); });
+    if (first)
+        return;
+    for (const QString& name : firstNumberFields()) {
+        Field& field = d.FieldByName(name);
+        if (field.AsString() == kFirstNumber)
+            field.Clear();
+    }
+}
+
+QString TDM1::previousScoreNumber(const AgreementSettings& settings, int firm)
+{
+    QString previous;
+    if (!settings.cbCalcNum) {
+        numberingQuery(
+            QStringLiteral("Select * From Agreement Where ID_Agreement = (Select Max(ID_Agreement) "
+                           "From Agreement Where Score_num Is Not Null And (Len( Score_num) > 0) "
+                           "And Reg_Firm = %1)")
+                .arg(firm),
+            [&] { previous = JournalNumbers::newestScoreNumber(connection(), firm); });
+        return previous;
+    }
+    numberingQuery(newestAgreementText(firm), [&] {
+        previous = QString::number(JournalNumbers::newestAgreementKey(connection(), firm));
+    });
+    return settings.cbFormatScore ? previous + QStringLiteral("/00/00") : previous;
 }
 
 // The department code plus ten, then the last five characters of the executor
-// firm's code, times a million; the default block without such a code.
+// firm's code, times a million; the default block without such a code. The
+// firm is looked up in the database, whatever the list shows.
 qint64 TDM1::barcodeBlock(Dataset& d, const AgreementSettings& settings)
 {
-    if (d.IsEmpty() || !SeekFirmId(d.FieldByName(QStringLiteral("Reg_Firm")).AsInteger()))
+    if (!SeekFirmId(d.FieldByName(QStringLiteral("Reg_Firm")).AsInteger()))
         return kDefaultBarcodeBlock;
     const QString firmCode = QsFirm->FieldByName(QStringLiteral("ID_Code")).AsString();
     if (firmCode.size() < 5)

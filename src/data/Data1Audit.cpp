@@ -71,9 +71,12 @@ void TDM1::keepFieldTexts(Dataset& d, QStringList& kept)
         kept[i] = d.Fields(i).AsString();
 }
 
+// A tag without kept values (a print mark's "score") has no change to log.
 bool TDM1::changedSinceEdit(const QString& tag, Dataset& d)
 {
     const QStringList* kept = keptValues(tag);
+    if (!kept)
+        return false;
     for (int i = 0; i < d.FieldCount(); ++i) {
         const QString name = d.Fields(i).FieldName();
         if (name.compare(QLatin1String("Edited"), Qt::CaseInsensitive) == 0)

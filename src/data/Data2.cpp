@@ -252,9 +252,23 @@ void TDM2::declareDatasets()
     QbEvent = table(QStringLiteral("EventEdit"), ComponentKind::AdoQuery);
 
     declareGeography();
-    DbUses = new DataSource(TbUses, this);
-    DbRole = new DataSource(TbRole, this);
-    DbEventUser = new DataSource(QbEventUser, this);
+    // Land uses by name, each with its purposes in key order.
+    TbUses->setIndexFieldNames(QStringLiteral("Name"));
+    TbUsesLnk->setIndexName(QStringLiteral("PR_UsesLnk"));
+    DbUses = source("DbUses", TbUses);
+    DbUsesLnk = source("DbUsesLnk", TbUsesLnk);
+    DbRole = source("DbRole", TbRole);
+    DbEventUser = source("DbEventUser", QbEventUser);
+    // The classifiers that directory and editor forms bind to.
+    DbTypeOrg = source("DbTypeOrg", TbTypeOrg);
+    DbCountry = source("DbCountry", TbCountry);
+    DbTypeFirm = source("DbTypeFirm", TbTypeFirm);
+    DbTypeDoc = source("DbTypeDoc", TbTypeDoc);
+    DbTypeWorking = source("DbTypeWorking", TbTypeWorking);
+    DbTypeActivity = source("DbTypeActivity", TbTypeActivity);
+    DbTypeDec = source("DbTypeDec", TbTypeDec);
+    DbTypeUser = source("DbTypeUser", TbTypeUser);
+    DbTypeTask = source("DbTypeTask", TbTypeTask);
     TbUsesLnk->setMasterSource(DbUses, QStringLiteral("ID_Uses"));
     TbRoleLnk->setMasterSource(DbRole, QStringLiteral("ID_Role"));
     TbEventEdit->setDataSource(DbEventUser);
@@ -275,6 +289,13 @@ void TDM2::declareDatasets()
         m_datasets[i]->setObjectName(names[i]);
 }
 
+DataSource* TDM2::source(const char* name, Dataset* dataset)
+{
+    auto* dataSource = new DataSource(dataset, this);
+    dataSource->setObjectName(QString::fromLatin1(name));
+    return dataSource;
+}
+
 // Each level of the territory shows the rows of the level above's current row.
 void TDM2::declareGeography()
 {
@@ -283,9 +304,9 @@ void TDM2::declareGeography()
     TbRegion->setIndexFieldNames(QStringLiteral("ID_Area;Name"));
     TbAdvice->setIndexFieldNames(QStringLiteral("ID_Area;ID_Region;Name"));
     TbPlace->setIndexFieldNames(QStringLiteral("ID_Advice"));
-    DbArea = new DataSource(TbArea, this);
-    DbRegion = new DataSource(TbRegion, this);
-    DbAdvice = new DataSource(TbAdvice, this);
+    DbArea = source("DbArea", TbArea);
+    DbRegion = source("DbRegion", TbRegion);
+    DbAdvice = source("DbAdvice", TbAdvice);
     TbRegion->setMasterSource(DbArea, QStringLiteral("ID_Area"));
     TbAdvice->setMasterSource(DbRegion, QStringLiteral("ID_Area;ID_Region"));
     TbPlace->setMasterSource(DbAdvice, QStringLiteral("ID_Code"), QStringLiteral("ID_Advice"));

@@ -69,6 +69,9 @@ public:
     // Adds the columns of UpdateDb that the table lacks; widens text columns whose size differs.
     void UpdateFields(const QString& table);
     QString GetStreetName(int idStreet);
+    // Shows "Не можливо виконати SQL запрос:", a line break and the text of a
+    // query that failed; the caller lets the error go on.
+    void QueryFailed(const QString& sql) const;
 
     // --- administrative codes ---
     // Names of the region, district, council and settlement of the last located code.
@@ -136,12 +139,23 @@ public:
     Dataset* TbEventEdit;
     Dataset* QbEvent; // the change history; opened by its form
 
+    // --- data sources, by the names forms bind to ---
     DataSource* DbArea;
     DataSource* DbRegion;
     DataSource* DbAdvice;
     DataSource* DbUses;
+    DataSource* DbUsesLnk;
     DataSource* DbRole;
     DataSource* DbEventUser;
+    DataSource* DbTypeOrg;
+    DataSource* DbCountry;
+    DataSource* DbTypeFirm;
+    DataSource* DbTypeDoc;
+    DataSource* DbTypeWorking;
+    DataSource* DbTypeActivity;
+    DataSource* DbTypeDec;
+    DataSource* DbTypeUser;
+    DataSource* DbTypeTask;
 
     // The message a failed connection shows, with the server's reason under it.
     static QString connectionFailedText(const QString& login);
@@ -153,6 +167,7 @@ public:
 
 private:
     Dataset* table(const QString& table, ComponentKind kind);
+    DataSource* source(const char* name, Dataset* dataset);
     void declareDatasets();
     void declareEvents();
     void declareCalculatedFields();
@@ -169,7 +184,6 @@ private:
     void assignNextKey(Dataset& dataset, bool onlyWhenNull);
     void declareGeography();
     QString placeNameWithType() const;
-    void QueryFailed(const QString& sql) const;
     struct LastValue
     {
         bool any = false;

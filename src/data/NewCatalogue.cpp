@@ -14,26 +14,26 @@ namespace {
 struct RightCode
 {
     int code;
-    const char* name; // the member that holds the right; none for the codes nothing depends on
+    const char* name; // what the right allows, as the role lists show it
 };
 
 // The right codes the program reads at start.
 constexpr RightCode rightCodes[] = {
-    {60, "RightLogin"},
-    {70, "RightAgreement"},
-    {71, "RightPayment"},
-    {72, "RightTaxBlank"},
-    {73, "RightPrint"},
-    {74, "RightStatistics"},
-    {75, "RightSelect"},
-    {76, "RightImport"},
-    {77, nullptr},
-    {78, "RightHideSums"},
-    {79, nullptr},
-    {170, "RightDelAgreement"},
-    {171, "RightDelPayment"},
-    {172, "RightDelTaxBlank"},
-    {173, "RightRun"},
+    {60, "Показ поля логіну в картці особи"},
+    {70, "Створення та зміна договорів"},
+    {71, "Створення та зміна платіжних доручень"},
+    {72, "Створення та зміна податкових накладних"},
+    {73, "Друк документів"},
+    {74, "Статистика"},
+    {75, "Вибірки"},
+    {76, "Імпорт даних"},
+    {77, "Резервне право 77"},
+    {78, "Приховування сум у журналі договорів"},
+    {79, "Резервне право 79"},
+    {170, "Перегляд, остаточне видалення та відновлення видалених договорів"},
+    {171, "Перегляд, остаточне видалення та відновлення видалених платіжних доручень"},
+    {172, "Перегляд, остаточне видалення та відновлення видалених податкових накладних"},
+    {173, "Запуск програми"},
 };
 
 // Customer kinds by their fixed codes: the customer-kind chooser answers a
@@ -52,12 +52,6 @@ void checkLogin(const QString& login)
         throw AppError(QStringLiteral("Не вказано ім'я користувача"));
     if (login.size() > size)
         throw AppError(QStringLiteral("Ім'я користувача довше за %1 символів").arg(size));
-}
-
-QVariant nameOf(const RightCode& right)
-{
-    return right.name ? QVariant(QString::fromLatin1(right.name))
-                      : QVariant(QMetaType(QMetaType::QString));
 }
 
 // A role holding every right code; returns its key.
@@ -94,7 +88,7 @@ int NewCatalogue::insertRightCodes(Connection& connection)
         if (present.toInt() > 0)
             continue;
         connection.exec(QStringLiteral("INSERT INTO TypeRole (ID_TypeRole, Name) VALUES (?, ?)"),
-                        {right.code, nameOf(right)});
+                        {right.code, QString::fromUtf8(right.name)});
         ++inserted;
     }
     return inserted;

@@ -74,6 +74,7 @@ private slots:
     void eachRightAlone();
     void unreadableRightsStopTheStart();
     void missingRightCodesAreAdded();
+    void rightCodesNamed();
     void startOpensTablesAndReadsState();
     void missingTablesAndColumnsAreAdded();
     void pageQueries_data();
@@ -81,6 +82,7 @@ private slots:
     void softDeletedRowsHidden_data();
     void softDeletedRowsHidden();
     void unsafeListTextRefused();
+    void referenceSourcesAndOrders();
 
     // agreements
     void firstAgreement_data();
@@ -93,7 +95,12 @@ private slots:
     void barcodeBlock();
     void editKeepsNumbers();
     void calculatedFields();
+    void concurrentNumbering_data();
     void concurrentNumbering();
+    void firstNumbersDecidedAtPost();
+    void emptyListContinuesNumbers_data();
+    void emptyListContinuesNumbers();
+    void failedNumberingQueryShowsIt();
     void barcodeIsUnique();
     void deleteForGood();
     void failedCascadeLeavesEverything();
@@ -114,6 +121,7 @@ private slots:
     void auditCommitsWithTheRow_data();
     void auditCommitsWithTheRow();
     void softDeleteAndRestoreRows();
+    void printTagChangeWritesNothing();
     void longNoteIsCut();
     void taskAudit();
 
@@ -240,6 +248,39 @@ void TestJournal::missingRightCodesAreAdded()
     f.start();
     QCOMPARE(f.count(QStringLiteral("TypeRole WHERE ID_TypeRole IN (70, 173)")), 2);
     QCOMPARE(heldRights(*f.dm1), kAllRights);
+}
+
+// The right codes the program inserts are named for what they allow, on a
+// new catalogue and when the start adds missing codes.
+void TestJournal::rightCodesNamed()
+{
+    JournalFixture f;
+    const auto names = [&f] {
+        QStringList rows;
+        QSqlQuery q = f.db->query(
+            QStringLiteral("SELECT ID_TypeRole, Name FROM TypeRole ORDER BY ID_TypeRole"));
+        while (q.next())
+            rows.append(q.value(0).toString() + u' ' + JournalFixture::text(q.value(1)));
+        return rows;
+    };
+    const QStringList created = names();
+    QCOMPARE(created.size(), 15);
+    QCOMPARE(created.first(), QStringLiteral("60 Показ поля логіну в картці особи"));
+    QVERIFY(created.contains(QStringLiteral("70 Створення та зміна договорів")));
+    QVERIFY(created.contains(
+        QStringLiteral("171 Перегляд, остаточне видалення та відновлення видалених платіжних "
+                       "доручень")));
+    QCOMPARE(created.last(), QStringLiteral("173 Запуск програми"));
+    for (const QString& row : created)
+        QVERIFY2(!row.section(u' ', 1).isEmpty() && !row.contains(QStringLiteral("Right")),
+                 qPrintable(row));
+    f.db->exec(QStringLiteral("DELETE FROM TypeRole"));
+    f.start();
+    QCOMPARE(names(), created);
+    QCOMPARE(
+        f.dm2->TbRoleLnk->Lookup(QStringLiteral("ID_TypeRole"), 173, QStringLiteral("NameTypeRole"))
+            .toString(),
+        QStringLiteral("Запуск програми"));
 }
 
 void TestJournal::startOpensTablesAndReadsState()
@@ -404,6 +445,43 @@ void TestJournal::unsafeListTextRefused()
     QCOMPARE(list.CommandText(), safe);
 }
 
+// The reference module's data sources that forms bind to by name, and the
+// orders of the land uses and their purposes.
+void TestJournal::referenceSourcesAndOrders()
+{
+    JournalFixture f;
+    int garden = 0;
+    for (const char* name : {"Сади", "Ґрунти", "Єдині", "Городи"}) {
+        const int key = f.insert(QStringLiteral("INSERT INTO Uses (Name) VALUES (?)"),
+                                 {QString::fromUtf8(name)}, QStringLiteral("ID_Uses"));
+        garden = garden ? garden : key;
+    }
+    for (int purpose : {9, 2, 5})
+        f.db->exec(QStringLiteral("INSERT INTO UsesLnk (ID_Uses, ID_TypeUses) VALUES (?, ?)"),
+                   {garden, purpose});
+    f.start();
+    TDM2& dm2 = *f.dm2;
+    const QList<QPair<const char*, Dataset*>> sources = {{"DbTypeOrg", dm2.TbTypeOrg},
+                                                         {"DbCountry", dm2.TbCountry},
+                                                         {"DbTypeFirm", dm2.TbTypeFirm},
+                                                         {"DbTypeDoc", dm2.TbTypeDoc},
+                                                         {"DbTypeWorking", dm2.TbTypeWorking},
+                                                         {"DbTypeActivity", dm2.TbTypeActivity},
+                                                         {"DbUsesLnk", dm2.TbUsesLnk},
+                                                         {"DbTypeDec", dm2.TbTypeDec},
+                                                         {"DbTypeUser", dm2.TbTypeUser},
+                                                         {"DbTypeTask", dm2.TbTypeTask},
+                                                         {"DbUses", dm2.TbUses}};
+    for (const auto& [name, dataset] : sources) {
+        const auto* source = dm2.findChild<DataSource*>(QString::fromLatin1(name));
+        QVERIFY2(source && source->dataSet() == dataset, name);
+    }
+    QCOMPARE(column(*dm2.TbUses, QStringLiteral("Name")),
+             (QStringList{"Городи", "Ґрунти", "Єдині", "Сади"}));
+    QVERIFY(dm2.TbUses->Locate(QStringLiteral("ID_Uses"), garden));
+    QCOMPARE(column(*dm2.TbUsesLnk, QStringLiteral("ID_TypeUses")), (QStringList{"2", "5", "9"}));
+}
+
 // --- agreements ----------------------------------------------------------------------
 
 void TestJournal::firstAgreement_data()
@@ -542,17 +620,17 @@ void TestJournal::barcodeBlock_data()
     QTest::addColumn<QStringList>("barcodes");
     QTest::newRow("firm code") << "12345678"
                                << "00"
-                               << QStringList{"4821031000001", "1045678000001", "1045678000002"};
+                               << QStringList{"1045678000001", "1045678000002", "1045678000003"};
     QTest::newRow("department 7") << "00045678"
                                   << "7"
-                                  << QStringList{"4821031000001", "1745678000001", "1745678000002"};
+                                  << QStringList{"1745678000001", "1745678000002", "1745678000003"};
     QTest::newRow("short firm code")
         << "1234"
         << "00" << QStringList{"4821031000001", "4821031000002", "4821031000003"};
 }
 
-// The first agreement of an empty list takes the default block; the next ones
-// the block of their executor firm's code.
+// Every agreement, the first of an empty list too, takes the block of its
+// executor firm's code; a firm without a usable code the default block.
 void TestJournal::barcodeBlock()
 {
     QFETCH(QString, firmCode);
@@ -629,7 +707,9 @@ protected:
                 Transaction transaction(*db);
                 const int number = JournalNumbers::nextRegistrationNumber(*db, m_firm);
                 const QString score =
-                    IncrementTrailingNumber(JournalNumbers::newestScoreNumber(*db, m_firm));
+                    JournalNumbers::isFirstOfFirm(*db, m_firm)
+                        ? QStringLiteral("1")
+                        : IncrementTrailingNumber(JournalNumbers::newestScoreNumber(*db, m_firm));
                 const qint64 barcode = JournalNumbers::nextBarcode(*db, 4821031000000);
                 QThread::msleep(2); // let the other workstation try meanwhile
                 db->exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Number, Score_Num, "
@@ -650,11 +730,20 @@ private:
 
 } // namespace
 
+void TestJournal::concurrentNumbering_data()
+{
+    QTest::addColumn<QString>("previous"); // the firm's newest number; none: an empty journal
+    QTest::newRow("numbers to continue") << "R-000";
+    QTest::newRow("empty journal: the first number once") << QString();
+}
+
 void TestJournal::concurrentNumbering()
 {
+    QFETCH(QString, previous);
     JournalFixture f;
     const int firm = f.addFirm(QStringLiteral("Виконавець"));
-    f.addAgreement(QStringLiteral("R-000"), firm);
+    if (!previous.isNull())
+        f.addAgreement(previous, firm);
     constexpr int rounds = 15;
     NumberingWorkstation first(f.params, firm, rounds), second(f.params, firm, rounds);
     first.start();
@@ -668,6 +757,95 @@ void TestJournal::concurrentNumbering()
                                 .arg(QLatin1String(columnName));
         QCOMPARE(f.value(sql, {firm}).toInt(), 2 * rounds);
     }
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = '1'")), previous.isNull() ? 1 : 0);
+}
+
+// Two workstations start on an empty journal; the second posts after the
+// first: the "1" its new agreement showed gives way to the next numbers, and
+// the barcode comes from the firm's block.
+void TestJournal::firstNumbersDecidedAtPost()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"), QStringLiteral("12345678"));
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    Dataset& list = *f.dm1->QbAgreement;
+    list.Append();
+    QCOMPARE(field(list, QStringLiteral("Score_Num")), QStringLiteral("1"));
+    QCOMPARE(field(list, QStringLiteral("Agreement_Num")), QStringLiteral("1"));
+    auto other = Connection::open(f.params);
+    other->exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Score_Num, Agreement_Num, "
+                               "Akt_Num, Number, Barcode) VALUES (?, '1', '1', '1', 1, "
+                               "'1045678000001')"),
+                {firm});
+    list.FieldByName(QStringLiteral("Reg_Firm")).setAsInteger(firm);
+    list.Post();
+    QCOMPARE((QStringList{field(list, "Score_Num"), field(list, "Agreement_Num"),
+                          field(list, "Akt_Num"), field(list, "Number"), field(list, "Barcode")}),
+             (QStringList{"2", "2", "2", "2", "1045678000002"}));
+}
+
+void TestJournal::emptyListContinuesNumbers_data()
+{
+    QTest::addColumn<bool>("firmFilter");
+    QTest::newRow("list filtered to nothing") << true;
+    QTest::newRow("no firm filter, the agreement's firm") << false;
+}
+
+// A list that shows no rows says nothing of the journal: the numbers of a new
+// agreement continue those of its firm in the database.
+void TestJournal::emptyListContinuesNumbers()
+{
+    QFETCH(bool, firmFilter);
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"), QStringLiteral("12345678"));
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Score_Num, Number, Barcode) "
+                              "VALUES (?, 'A-0041', 41, '1045678000041')"),
+               {firm});
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    Dataset& list = *f.dm1->QbAgreement;
+    list.Close();
+    list.setCommandText(
+        QStringLiteral("Select * From Agreement Where Cust_Name = 'nobody' Order By "
+                       "Score_Num"));
+    list.Open();
+    QVERIFY(list.IsEmpty());
+    f.dm1->FilterRegFirm = firmFilter ? firm : 0;
+    list.Append();
+    // Without a firm the new record cannot know whose numbers it continues:
+    // it shows "1" until the post decides.
+    QCOMPARE(field(list, QStringLiteral("Score_Num")),
+             firmFilter ? QString() : QStringLiteral("1"));
+    QCOMPARE(list.FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger(), 3);
+    list.FieldByName(QStringLiteral("Reg_Firm")).setAsInteger(firm);
+    list.Post();
+    QCOMPARE((QStringList{field(list, "Score_Num"), field(list, "Agreement_Num"),
+                          field(list, "Number"), field(list, "Barcode")}),
+             (QStringList{"A-0042", "A-0042", "42", "1045678000042"}));
+}
+
+// A numbering query that fails shows its text before the error stops the post.
+void TestJournal::failedNumberingQueryShowsIt()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"));
+    f.start();
+    f.dm1->FilterRegFirm = firm;
+    Dataset& list = *f.dm1->QbAgreement;
+    list.Append();
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement RENAME COLUMN Number TO Number_Old"));
+    DialogScript dialogs;
+    dialogs->acknowledge();
+    QVERIFY_THROWS_EXCEPTION(AppError, list.Post());
+    QCOMPARE(list.State(), DatasetState::Insert);
+    QCOMPARE(dialogs->shownTexts(),
+             QStringList{QStringLiteral("Не можливо виконати SQL запрос:\nSelect MAX( Number) From "
+                                        "Agreement Where Reg_Firm = %1")
+                             .arg(firm)});
+    list.Cancel();
 }
 
 void TestJournal::barcodeIsUnique()
@@ -1083,6 +1261,23 @@ void TestJournal::softDeleteAndRestoreRows()
                                       QStringLiteral("other 5")}));
     QCOMPARE(f.value(QStringLiteral("SELECT MIN(ID_EventUser) FROM EventEdit")).toInt(),
              f.dm2->RunId);
+}
+
+// The print mark's tag keeps no values to compare: a change under it logs
+// nothing, a print logs its row.
+void TestJournal::printTagChangeWritesNothing()
+{
+    JournalFixture f;
+    f.addAgreement(QStringLiteral("P-7"), 1);
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    dm1.QbAgreement->Edit();
+    dm1.QbAgreement->Cancel();
+    dm1.WriteEventEdit(QStringLiteral("score"), 2);
+    QVERIFY(f.events().isEmpty());
+    dm1.WriteEventEdit(QStringLiteral("score"), 4, QStringLiteral("Рахунок.fr3"));
+    QCOMPARE(f.events().size(), 1);
+    QVERIFY(f.events().first().startsWith(QStringLiteral("score 4 ")));
 }
 
 void TestJournal::longNoteIsCut()

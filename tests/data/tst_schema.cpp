@@ -850,8 +850,9 @@ void TestSchema::bootstrapRightsAndRole()
         stored.append(rights.value(0).toInt());
     QCOMPARE(stored, codes);
     QCOMPARE(db.scalar("SELECT Name FROM TypeRole WHERE ID_TypeRole = 173").toString(),
-             QString("RightRun"));
-    QVERIFY(db.scalar("SELECT Name FROM TypeRole WHERE ID_TypeRole = 77").isNull());
+             QString("Запуск програми"));
+    QCOMPARE(db.scalar("SELECT Name FROM TypeRole WHERE ID_TypeRole = 77").toString(),
+             QString("Резервне право 77"));
 
     QSqlQuery access = db.query("SELECT ID_Role, ID_Status, Name, DateCreate FROM Access");
     QVERIFY(access.next());
