@@ -1,4 +1,5 @@
 #include "agreements/AgreementForms.h"
+#include "directories/DirectoryForms.h"
 #include "platform/ui/Application.h"
 #include "shell/StartUp.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Vorn2lt"));
     Application::setOrganizationName(QStringLiteral("Vorn2"));
+    registerDirectoryForms();
     registerAgreementForms();
     StartUp start;
     if (!start.run())

@@ -252,6 +252,7 @@ void TDM2::declareDatasets()
     QbEvent = table(QStringLiteral("EventEdit"), ComponentKind::AdoQuery);
 
     declareGeography();
+    declareClassifierOrders();
     // Land uses by name, each with its purposes in key order.
     TbUses->setIndexFieldNames(QStringLiteral("Name"));
     TbUsesLnk->setIndexName(QStringLiteral("PR_UsesLnk"));
@@ -304,6 +305,7 @@ void TDM2::declareGeography()
     TbRegion->setIndexFieldNames(QStringLiteral("ID_Area;Name"));
     TbAdvice->setIndexFieldNames(QStringLiteral("ID_Area;ID_Region;Name"));
     TbPlace->setIndexFieldNames(QStringLiteral("ID_Advice"));
+    TbStreet->setIndexFieldNames(QStringLiteral("ID_Kuatu;NameStreet"));
     DbArea = source("DbArea", TbArea);
     DbRegion = source("DbRegion", TbRegion);
     DbAdvice = source("DbAdvice", TbAdvice);
@@ -312,11 +314,29 @@ void TDM2::declareGeography()
     TbPlace->setMasterSource(DbAdvice, QStringLiteral("ID_Code"), QStringLiteral("ID_Advice"));
 }
 
+// The order each classifier's list shows.
+void TDM2::declareClassifierOrders()
+{
+    const QString name = QStringLiteral("Name");
+    for (Dataset* byName : {TbTypeDoc, TbTypeWorking, TbTypeFirm, TbTypeDec, TbTypeWork,
+                            TbTypeAgreement, TbTypeBlank, TbTypeStreet, TbTypeUnit})
+        byName->setIndexFieldNames(name);
+    TbTypeActivity->setIndexFieldNames(QStringLiteral("Name_Who"));
+    TbTypePerson->setIndexFieldNames(QStringLiteral("Number"));
+    TbTypeUses->setIndexName(QStringLiteral("SE_TypeUses"));
+    TbTypeOrg->setIndexName(QStringLiteral("PR_TypeOrg"));
+    TbTypePlace->setIndexName(QStringLiteral("PR_TypePlace"));
+    TbTypeAgrState->setIndexName(QStringLiteral("PR_TypeAgrState"));
+    TbTypeTask->setIndexName(QStringLiteral("SE_TypeTask"));
+}
+
 void TDM2::declareEvents()
 {
-    for (Dataset* keyed : {TbCountry, TbAdvice, TbPlace, TbTypeStatus, TbTypeAgrState, TbTypeWork})
+    for (Dataset* keyed : {TbAdvice, TbPlace, TbTypeStatus, TbTypeAgrState, TbTypeWork})
         keyed->BeforePost = [this](Dataset& d) { assignNextKey(d, false); };
-    for (Dataset* keyed : {TbTypeParameter, TbTypeUnit})
+    // A country's code means something (804 is Ukraine): the code typed is
+    // kept, and only a new country without one gets the next free number.
+    for (Dataset* keyed : {TbCountry, TbTypeParameter, TbTypeUnit})
         keyed->BeforePost = [this](Dataset& d) { assignNextKey(d, true); };
 
     TbUses->BeforeDelete = [this](Dataset&) {
@@ -340,7 +360,7 @@ void TDM2::declareEvents()
     // A new street belongs to the settlement the list shows: the digits of the
     // filter on its code, or the code of the current street.
     TbStreet->BeforeInsert = [this](Dataset& d) {
-        m_streetCode = d.Filtered() ? DigitsOnly(d.Filter()).left(10)
+        m_streetCode = d.Filtered() ? StreetFilterCode()
                                     : d.FieldByName(QStringLiteral("ID_Kuatu")).AsString();
     };
     TbStreet->OnNewRecord = [this](Dataset& d) {
@@ -348,6 +368,53 @@ void TDM2::declareEvents()
     };
 
     QbEventUser->AfterOpen = [this](Dataset& d) { QbEventUserAfterOpen(d); };
+    guardReferencedRows();
+}
+
+// A row that rows of other tables still point to is not deleted: they would
+// be left pointing nowhere. The check runs in the delete's transaction.
+void TDM2::guardReferencedRows()
+{
+    for (Dataset* dataset : std::as_const(m_datasets)) {
+        if (dataset->kind() != DatasetKind::Table)
+            continue;
+        const QList<Schema::Reference> references = Schema::referencesTo(dataset->TableName());
+        if (references.isEmpty())
+            continue;
+        Dataset::Handler previous = dataset->BeforeDelete;
+        dataset->BeforeDelete = [this, references, previous](Dataset& d) {
+            for (const Schema::Reference& reference : references)
+                refuseWhenUsed(d, reference);
+            if (previous)
+                previous(d);
+        };
+    }
+}
+
+void TDM2::refuseWhenUsed(const Dataset& row, const Schema::Reference& reference)
+{
+    Connection& db = connection();
+    const SqlDialect& dialect = db.dialect();
+    QStringList conditions;
+    QVariantList binds;
+    for (int i = 0; i < reference.columns.size(); ++i) {
+        const QVariant key = row.FieldByName(reference.keys[i]).Value();
+        // A column older databases lack, or a key without a value, points at nothing.
+        if (key.isNull() || !db.columnExists(reference.table, reference.columns[i]))
+            return;
+        conditions.append(dialect.quoteName(reference.columns[i]) + QStringLiteral(" = ?"));
+        binds.append(key);
+    }
+    const int users =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dialect.quoteName(reference.table) +
+                      QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                  binds)
+            .toInt();
+    if (users > 0)
+        throw DbError(QStringLiteral("Запис не можна видалити: його використовують записи "
+                                     "таблиці %1 (%2).")
+                          .arg(reference.table)
+                          .arg(users));
 }
 
 void TDM2::declareCalculatedFields()
@@ -761,6 +828,11 @@ void TDM2::UpdateFields(const QString& tableName)
                     db.dialect().columnType(ColumnType::Varchar, size));
         }
     }
+}
+
+QString TDM2::StreetFilterCode() const
+{
+    return TbStreet->Filtered() ? DigitsOnly(TbStreet->Filter()).left(10) : QString();
 }
 
 QString TDM2::GetStreetName(int idStreet)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/FPassword.h"
+#include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -72,6 +73,9 @@ public:
     // Shows "Не можливо виконати SQL запрос:", a line break and the text of a
     // query that failed; the caller lets the error go on.
     void QueryFailed(const QString& sql) const;
+    // The settlement code a filtered street list shows: the first 10 digits of
+    // TbStreet's filter (ID_Kuatu = '<code>'); empty when it is not filtered.
+    QString StreetFilterCode() const;
 
     // --- administrative codes ---
     // Names of the region, district, council and settlement of the last located code.
@@ -79,6 +83,12 @@ public:
     int SavedArea = 0, SavedRegion = 0, SavedAdvice = 0, SavedPlace = 0;
     // Positions the four levels on the parts of a code and fills the four names.
     void LocateKuatu(const QString& code);
+    // Lets the user pick a territory level by level through the geography
+    // lists, starting from the code; returns the new code (the trimmed code
+    // when cancelled at the top). Region 2 + district 3 + council or
+    // settlement 5 digits, zeros below the level picked; a longer cadastral
+    // number keeps its tail.
+    QString SelectKuatu(const QString& code);
     void SaveKuatuPosition();
     void RestoreKuatuPosition();
 
@@ -183,6 +193,9 @@ private:
     void QbEventUserAfterOpen(Dataset& dataset);
     void assignNextKey(Dataset& dataset, bool onlyWhenNull);
     void declareGeography();
+    void declareClassifierOrders();
+    void guardReferencedRows();
+    void refuseWhenUsed(const Dataset& row, const Schema::Reference& reference);
     QString placeNameWithType() const;
     struct LastValue
     {

@@ -37,4 +37,16 @@ struct AddedColumn
 // TypeLand.ID_Type, Firm.License and Working.ID_TypeActivity.
 QList<AddedColumn> addedColumns();
 
+// Columns of one table that hold the key of another table's row (the schema
+// has no foreign keys; the data modules keep these consistent).
+struct Reference
+{
+    QString table;       // the table whose rows point
+    QStringList columns; // its columns, in the order of `keys`
+    QStringList keys;    // the columns of the referenced row they hold
+};
+
+// Every reference to the rows of a table that the schema declares.
+QList<Reference> referencesTo(const QString& table);
+
 } // namespace Schema

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -108,8 +109,11 @@ void TMain::FormCreate()
 
 void TMain::ApplyGridFonts()
 {
-    const QString name = ReadRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
-                                       QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+    QString name = ReadRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
+                                 QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+    // The classic default face is not on this system: its own sans face stands in.
+    if (name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        name = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     const int size = TxtToInt(ReadRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
                                             QStringLiteral("FontSize"), QStringLiteral("8")));
     for (DbGrid* grid : {DBGridAgreement, DBGridPayment, DBGridTaxBlank, DBGridTask}) {

@@ -187,6 +187,18 @@ public:
     // The open dialog's filter of the two template commands (Qt's form).
     static QString templateFileFilter();
 
+    // --- the "Списки" menu ---
+    // A command per directory; one whose form is not registered is disabled.
+    QMenu* mLists;
+    // Opens a directory's list by class name with the mode in its Hint (none when empty).
+    static void openDirectory(const QString& className, const QString& hint);
+    // Enables each command whose forms are registered.
+    void updateListsMenu();
+    // The catalogue: collections, sections, then four levels of subsections.
+    void mListServiceClick();
+    // The estimate templates, each with its lines.
+    void mListSrvClick();
+
     // --- handlers ---
     void FormShow();
     void tbShowFilterClick();
@@ -300,6 +312,8 @@ private:
     void FormCreate();
     void buildWindow();
     void buildMenus();
+    void buildListsMenu();
+    void browseSubsections(int parent, int level);
     void buildPrintMenu();
     void buildPrintButtons(QToolBar* tools);
     QWidget* buildAgreementsPage();
@@ -432,6 +446,7 @@ private:
     QPoint m_gridPress;       // where a drag of an agreement may start
     int m_savedAgreement = 0; // "Код записи" until the show
     int m_rightWidth = 200;   // PanelRight keeps its width
+    int m_lastSubsection[4] = {0, 0, 0, 0}; // the catalogue browser's last row per level
     bool m_shown = false;
     bool m_closing = false;
 };

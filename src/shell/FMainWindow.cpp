@@ -158,6 +158,7 @@ void TMain::buildWindow()
 
 void TMain::buildMenus()
 {
+    buildListsMenu();
     mService = menuBar()->addMenu(QStringLiteral("Сервіс"));
     mFind = mService->addAction(QStringLiteral("Знайти ..."), this, &TMain::mFindClick);
     mFind->setObjectName(QStringLiteral("mFind"));

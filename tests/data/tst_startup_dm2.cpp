@@ -508,13 +508,17 @@ void TestStartupDm2::cascadesAndKeys()
             .toInt(),
         0);
 
-    // A typed key of a new country gives way to the next free one.
+    // A country's typed code is kept; a new country without one gets the next free code.
     dm2->connection().exec(
         QStringLiteral("Insert Into Country (ID_Country, Name) Values (5, 'A')"));
     dm2->TbCountry->Refresh();
     dm2->TbCountry->Append();
     dm2->TbCountry->FieldByName(QStringLiteral("ID_Country")).setAsInteger(1);
     dm2->TbCountry->FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Б"));
+    dm2->TbCountry->Post();
+    QCOMPARE(dm2->TbCountry->FieldByName(QStringLiteral("ID_Country")).AsInteger(), 1);
+    dm2->TbCountry->Append();
+    dm2->TbCountry->FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("В"));
     dm2->TbCountry->Post();
     QCOMPARE(dm2->TbCountry->FieldByName(QStringLiteral("ID_Country")).AsInteger(), 6);
 

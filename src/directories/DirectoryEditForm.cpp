@@ -1,0 +1,276 @@
+#include "directories/DirectoryEditForm.h"
+
+#include "directories/FormParts.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbMemo.h"
+#include "platform/ui/DbText.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+bool pending(const Dataset& dataset)
+{
+    return dataset.State() == DatasetState::Insert || dataset.State() == DatasetState::Edit;
+}
+
+// Text counts as filled when its trimmed value is not empty; any other value when it is not 0.
+bool filled(const Field& field)
+{
+    if (field.IsText())
+        return !field.AsString().trimmed().isEmpty();
+    if (field.DataType() == FieldType::Float)
+        return field.AsFloat() != 0.0;
+    return field.AsLargeInt() != 0;
+}
+
+QPushButton* plainButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    // Enter in a box does not save or cancel the form.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+DirectoryEditForm::DirectoryEditForm(EditDescription description, QWidget* parent)
+    : TForm(parent), m_description(std::move(description)),
+      m_dataset(FormParts::requireDataset(m_description.dataset, m_description.className)),
+      m_source(new DataSource(m_dataset, this))
+{
+    const QString& className = m_description.className;
+    setObjectName(className.startsWith(u'T') ? className.mid(1) : className);
+    setWindowTitle(m_description.editCaption);
+    build();
+}
+
+// --- building ------------------------------------------------------------------------
+
+void DirectoryEditForm::build()
+{
+    auto* layout = new QVBoxLayout(this);
+    if (!m_description.parents.isEmpty())
+        layout->addWidget(FormParts::parentPanel(m_description.parents, m_description.className));
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const EditField& field : m_description.fields) {
+        auto* label = new QLabel(field.label);
+        QWidget* editor = buildField(field);
+        label->setBuddy(editor);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(editor, row, 1);
+        m_editors.insert(field.field.toLower(), editor);
+        auto* extras = new QHBoxLayout;
+        if (field.button.run) {
+            auto* button = plainButton(QStringLiteral("Pick_") + field.field, field.button.caption);
+            button->setToolTip(field.button.hint.isEmpty() ? field.button.caption
+                                                           : field.button.hint);
+            connect(button, &QPushButton::clicked, this, [this, field] {
+                Application::guarded([&] { field.button.run(*this, field); });
+            });
+            extras->addWidget(button);
+            m_buttons.insert(field.field.toLower(), button);
+        }
+        if (!field.note.isEmpty())
+            extras->addWidget(new QLabel(field.note));
+        grid->addLayout(extras, row, 2);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* buttons = new QHBoxLayout(panel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    SpeedButton1 = plainButton(QStringLiteral("SpeedButton1"), QStringLiteral("Зберегти"));
+    SpeedButton2 = plainButton(QStringLiteral("SpeedButton2"), QStringLiteral("Відмінити"));
+    buttons->addStretch();
+    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(SpeedButton2);
+    layout->addWidget(panel);
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { Application::guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            [this] { Application::guarded([this] { SpeedButton2Click(); }); });
+    setMinimumWidth(480);
+}
+
+QWidget* DirectoryEditForm::buildField(const EditField& field)
+{
+    QWidget* widget = nullptr;
+    switch (field.widget) {
+    case FieldWidget::Line: {
+        auto* edit = new DbEdit;
+        edit->setDataSource(m_source);
+        edit->setDataField(field.field);
+        widget = edit;
+        break;
+    }
+    case FieldWidget::Memo: {
+        auto* memo = new DbMemo;
+        memo->setDataSource(m_source);
+        memo->setDataField(field.field);
+        memo->setTabChangesFocus(true);
+        memo->setFixedHeight(memo->fontMetrics().height() * 4 + 10);
+        widget = memo;
+        break;
+    }
+    case FieldWidget::ReadOnly: {
+        auto* text = new DbText;
+        text->setDataSource(m_source);
+        text->setDataField(field.field);
+        widget = text;
+        break;
+    }
+    case FieldWidget::Lookup: {
+        auto* combo = new DbLookupComboBox;
+        combo->setListSource(new DataSource(
+            FormParts::requireDataset(field.lookup.dataset, m_description.className), combo));
+        combo->setKeyField(field.lookup.keyField);
+        combo->setListField(field.lookup.listField);
+        combo->setDataSource(m_source);
+        combo->setDataField(field.field);
+        widget = combo;
+        break;
+    }
+    case FieldWidget::Custom:
+        widget = field.build(*this, field);
+        break;
+    }
+    widget->setObjectName(QStringLiteral("Ed_") + field.field);
+    return widget;
+}
+
+// --- showing and closing -------------------------------------------------------------
+
+void DirectoryEditForm::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    Application::guarded([this] { FormShow(); });
+}
+
+void DirectoryEditForm::FormShow()
+{
+    if (m_description.opensRow) {
+        if (Hint == FormHint::New) {
+            m_dataset->Append();
+            if (m_description.onNewRow)
+                m_description.onNewRow(*m_dataset);
+        } else if (Hint == FormHint::Edit && !m_dataset->IsEmpty()) {
+            m_dataset->Edit();
+        }
+    }
+    if (Hint == FormHint::New)
+        setWindowTitle(m_description.newCaption);
+    else if (Hint == FormHint::Edit)
+        setWindowTitle(m_description.editCaption);
+    const QString focus = m_description.focusField.isEmpty() && !m_description.fields.isEmpty()
+                              ? m_description.fields.first().field
+                              : m_description.focusField;
+    if (QWidget* first = editorOf(focus))
+        first->setFocus();
+    if (m_description.onShow)
+        m_description.onShow(*this);
+}
+
+void DirectoryEditForm::cancelPending()
+{
+    if (pending(*m_dataset))
+        m_dataset->Cancel();
+}
+
+void DirectoryEditForm::FormClose()
+{
+    switch (m_description.closeRule) {
+    case EditCloseRule::None:
+        cancelPending();
+        break;
+    case EditCloseRule::CancelUnanswered:
+        if (Hint != FormHint::Ok && Hint != FormHint::Cancel) {
+            cancelPending();
+            Hint = FormHint::Cancel;
+        }
+        break;
+    case EditCloseRule::AlwaysCancel:
+        cancelPending();
+        Hint = FormHint::Cancel;
+        break;
+    }
+}
+
+void DirectoryEditForm::done(int result)
+{
+    Application::guarded([this] { FormClose(); });
+    TForm::done(result);
+}
+
+// --- commands ------------------------------------------------------------------------
+
+void DirectoryEditForm::ensureEditing()
+{
+    if (!pending(*m_dataset))
+        m_dataset->Edit();
+}
+
+QString DirectoryEditForm::firstUnfilled() const
+{
+    for (const QString& name : m_description.required) {
+        const Field* field = m_dataset->FindField(name);
+        if (!field || !filled(*field))
+            return name;
+    }
+    return QString();
+}
+
+// A value still being typed goes into its field first.
+void DirectoryEditForm::writePendingTyping()
+{
+    for (DbEdit* edit : findChildren<DbEdit*>())
+        edit->updateRecord();
+}
+
+void DirectoryEditForm::SpeedButton1Click()
+{
+    writePendingTyping();
+    if (!firstUnfilled().isEmpty()) {
+        Dialogs::current().error(m_description.requiredMessage);
+        return;
+    }
+    if (m_description.save == SaveMode::Refresh)
+        m_dataset->Refresh();
+    else if (pending(*m_dataset))
+        m_dataset->Post();
+    if (m_description.afterSave)
+        m_description.afterSave(*this);
+    Hint = FormHint::Ok;
+    done(mrOk);
+}
+
+void DirectoryEditForm::SpeedButton2Click()
+{
+    Hint = FormHint::Cancel;
+    cancelPending();
+    done(mrCancel);
+}

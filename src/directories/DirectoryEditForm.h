@@ -1,0 +1,63 @@
+#pragma once
+
+#include "directories/DirectoryDescription.h"
+#include "platform/ui/TForm.h"
+
+#include <QHash>
+
+class DataSource;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+
+// The edit form of a directory: the boxes of the row's fields with their
+// labels (and pick buttons), "Зберегти" and "Відмінити" at the bottom. The
+// caller puts the shared dataset into insert or edit state (unless the
+// description's opensRow makes the form do it), writes "New" or "Edit" into
+// Hint and shows it; the form answers "Ok" after a save and "Cancel" after
+// "Відмінити". A save that fails (a required field, a refused post) keeps the
+// form open with the row pending.
+class DirectoryEditForm : public TForm
+{
+    Q_OBJECT
+public:
+    explicit DirectoryEditForm(EditDescription description, QWidget* parent = nullptr);
+
+    const EditDescription& description() const { return m_description; }
+    Dataset& dataset() const { return *m_dataset; }
+    DataSource* source() const { return m_source; }
+
+    void SpeedButton1Click(); // "Зберегти"
+    void SpeedButton2Click(); // "Відмінити"
+
+    // The widget of a field (an edit box, a list, a custom widget); nullptr when none.
+    QWidget* editorOf(const QString& field) const { return m_editors.value(field.toLower()); }
+    // The pick button of a field; nullptr when none.
+    QPushButton* buttonOf(const QString& field) const { return m_buttons.value(field.toLower()); }
+    // Puts the dataset into edit state when it is in neither insert nor edit state.
+    void ensureEditing();
+    // The first required field that is not filled; empty when all are.
+    QString firstUnfilled() const;
+
+    QPushButton* SpeedButton1; // "Зберегти"
+    QPushButton* SpeedButton2; // "Відмінити"
+    QStatusBar* StatusBar1;
+
+protected:
+    virtual void FormShow();
+    virtual void FormClose();
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildField(const EditField& field);
+    void writePendingTyping();
+    void cancelPending();
+
+    EditDescription m_description;
+    Dataset* m_dataset;
+    DataSource* m_source;
+    QHash<QString, QWidget*> m_editors; // by lower-case field name
+    QHash<QString, QPushButton*> m_buttons;
+};

@@ -1,0 +1,613 @@
+#include "DirectoryFixture.h"
+
+#include "data/Schema.h"
+#include "directories/TypeLists.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace {
+
+const QString kStandard =
+    QStringLiteral("Перед збереженням необхідно заповнити поле \"Найменування\" !");
+const QString kNumberAndName =
+    QStringLiteral("Перед збереженням необхідно заповнити поля \"Номер\" та \"Найменування\" !");
+
+enum class Key
+{
+    Typed,      // the user's code is kept
+    Identity,   // the database numbers the row
+    MaxPlusOne, // the data module gives the largest key plus one, whatever was typed
+};
+
+struct Fill
+{
+    QString field;
+    QString text;
+};
+
+// A row of a classifier written straight into its table; the key is given
+// unless the database numbers the rows.
+void addRow(JournalFixture& f, const QString& table, int key, const QString& name)
+{
+    const TableMeta& meta = *Schema::find(table);
+    const QString nameColumn =
+        meta.column(QStringLiteral("Name")) ? QStringLiteral("Name") : QStringLiteral("Name_Who");
+    if (meta.columns.first().key == KeyKind::Identity)
+        f.db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, nameColumn), {name});
+    else
+        f.db->exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                       .arg(table, meta.columns.first().name, nameColumn),
+                   {key, name});
+}
+
+// A classifier's list over one row that another workstation wrote.
+DirectoryListForm& listWithRow(DirectoryFixture& fx, const QString& list, int key,
+                               const QString& name)
+{
+    addRow(fx.f, list.mid(5), key, name);
+    auto& form = formNamed<DirectoryListForm>(list);
+    form.dataset().Refresh();
+    return form;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Key)
+Q_DECLARE_METATYPE(QList<Fill>)
+
+class TestTypeLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { DirectoryFixture::registerOnce(); }
+    void cleanupTestCase() { JournalTemplate::drop(); }
+
+    void everyClassifier_data();
+    void everyClassifier();
+    void listAnswersWhenClosed_data();
+    void listAnswersWhenClosed();
+    void editorCloseBoxAnswers_data();
+    void editorCloseBoxAnswers();
+    void doubleClickFollowsMode_data();
+    void doubleClickFollowsMode();
+    void escClosesOnlyListsWithTheAction_data();
+    void escClosesOnlyListsWithTheAction();
+    void blanksAreNotAName();
+    void refusedPostKeepsTheForm();
+    void decisionKindPicksItsOrgan();
+    void landPurposeRefreshesItsSecondCursor();
+    void usedKindIsNotDeleted();
+    void cardsShowSubjectNames();
+};
+
+// --- one test over the descriptions of all sixteen ------------------------------------
+
+void TestTypeLists::everyClassifier_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("captions"); // list, new, edit
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Key>("keyKind");
+    QTest::addColumn<QList<Fill>>("required"); // in the order the form checks them
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("deletePrefix");
+    QTest::addColumn<QString>("nameField");
+
+    const QString name = QStringLiteral("Name");
+    const Fill aName{name, QStringLiteral("Зем'ля 1")};
+    auto row = [&](const char* tag, const QString& table, const QStringList& captions,
+                   const QString& key, Key kind, const QList<Fill>& required,
+                   const QString& message, const QString& prefix, const QString& nameField) {
+        QTest::newRow(tag) << QStringLiteral("TList") + table << QStringLiteral("TNew") + table
+                           << table << captions << key << kind << required << message << prefix
+                           << nameField;
+    };
+    const QString remove = QStringLiteral("Ви впевнені, що бажаєте видалити ");
+    row("TypeDoc", "TypeDoc",
+        {"Виды документів які підтверджують особу", "Створення документу який підтверджує особу",
+         "Зміна документу який підтверджує особу"},
+        "ID_TypeDoc", Key::Typed, {aName}, kStandard, remove + "вид документу ", name);
+    row("TypeWorking", "TypeWorking",
+        {"Види посад працівників", "Створення виду посади", "Зміна виду посади"}, "ID_TypeWorking",
+        Key::Typed, {aName}, "Перед збереженням необхідно заповнити поля \"Найменування\" !",
+        remove + "посаду працівників ", name);
+    row("TypeActivity", "TypeActivity",
+        {"База підстав діяльності фізичних осіб",
+         "Створення нової підстави діяльності фізичних осіб",
+         "Зміна існуючої підстави діяльності фізичних осіб"},
+        "ID_TypeActivity", Key::Identity, {{"Name_Who", "Статут"}},
+        "Перед тим, як зберегти необхідно заповнити поле \"Підстава\" !",
+        remove + "підставу діяльності - ", "Name_Who");
+    row("TypeFirm", "TypeFirm",
+        {"Види форм власності підприємств", "Створення форми власності підприємств",
+         "Зміна форми власності підприємств"},
+        "ID_TypeFirm", Key::Typed, {aName}, kStandard, remove + "форму власності підприємств ",
+        name);
+    row("TypeUses", "TypeUses",
+        {"Список цільового використання земель", "Створення цільового використання земель",
+         "Зміна цільового використання земель"},
+        "ID_TypeUses", Key::Identity, {{"Number", "01.01"}, aName}, kNumberAndName,
+        remove + "цільове використання земель ", name);
+    row("TypeOrg", "TypeOrg",
+        {"Список видів реєструючих органів", "Створення виду реєструючого органу",
+         "Зміна виду реєструючого органу"},
+        "ID_TypeOrg", Key::Typed, {aName}, kStandard, remove + "вид реєструючих органів ", name);
+    row("TypeDec", "TypeDec",
+        {"Список видів підстав надання земель", "Створення виду підстави надання ділянок",
+         "Зміна виду підстави надання ділянок"},
+        "ID_TypeDec", Key::Typed, {aName, {"NameSmall1", "К1"}, {"ID_TypeOrg", "Нотаріус"}},
+        "Перед збереженням необхідно заповнити поля \"Найменування\", \"Код для реєстраційної "
+        "картки\" та \"Код реєстраційного органу\" !",
+        remove + "вид підстави надання земель ", name);
+    row("TypePerson", "TypePerson",
+        {"Список категорій землекористувачів", "Створення категорії землекористувача",
+         "Зміна категорії землекористувача"},
+        "ID_TypePerson", Key::Typed, {{"Number", "12"}, aName}, kNumberAndName,
+        remove + "категорію землекористувачів ", name);
+    row("TypeWork", "TypeWork", {"Список видів робіт", "Створення виду робіт", "Зміна виду робіт"},
+        "ID_TypeWork", Key::MaxPlusOne, {aName}, kStandard, remove + "вид робіт ", name);
+    // The subjects' question speaks of work kinds.
+    row("TypeAgreement", "TypeAgreement",
+        {"Список предметів договору", "Створення предмета договору", "Зміна предмета договору"},
+        "ID_TypeAgreement", Key::Identity, {aName}, kStandard, remove + "вид робіт ", name);
+    row("TypeBlank", "TypeBlank",
+        {"Список видів документу", "Створення виду документу", "Зміна виду документу"},
+        "ID_TypeBlank", Key::Typed, {aName}, kStandard, remove + "вид документу ", name);
+    row("TypeStreet", "TypeStreet",
+        {"Список видів вулиць/проїздів", "Створення виду вулиці/проїзду",
+         "Зміна виду вулиці/проїзду"},
+        "ID_TypeStreet", Key::Typed, {{"ID_TypeStreet", "7"}, aName},
+        "Перед збереженням необхідно заповнити поля \"Код запису\" та \"Найменування\" !",
+        remove + "вид вулиць/проїздів ", name);
+    row("TypePlace", "TypePlace",
+        {"Список типів населених пунктів", "Створення виду населеного пункту",
+         "Зміна виду населеного пункту"},
+        "ID_TypePlace", Key::Typed, {{"ID_TypePlace", "7"}, {"NameSmall", "с"}, aName},
+        "Перед збереженням необхідно заповнити поле \"Код запису\" та \"Найменування\" !",
+        remove + "тип населеного пункту ", name);
+    row("TypeAgrState", "TypeAgrState",
+        {"Список видів стану замовлень", "Створення виду стану замовлень",
+         "Зміна виду стану замовлень"},
+        "ID_TypeAgrState", Key::MaxPlusOne, {aName}, kStandard, remove + "вид стану замовлень ",
+        name);
+    row("TypeUnit", "TypeUnit",
+        {"Список одиниць виміру", "Створення одиниці виміру", "Зміна одиниці виміру"},
+        "ID_TypeUnit", Key::MaxPlusOne, {aName}, kStandard, "Бажаєте видалити запис - ", name);
+    row("TypeTask", "TypeTask",
+        {"Список видів завдання", "Створення виду завдання", "Зміна виду завдання"}, "ID_TypeTask",
+        Key::Identity, {aName}, kStandard, remove + "вид завдання ", name);
+}
+
+// Opened from the main window on an empty classifier: the editor comes first
+// and refuses each required field in order with the classifier's message;
+// then the row is saved, changed, asked about before deletion, picked and
+// deleted, every step read back from the database.
+void TestTypeLists::everyClassifier()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, edit);
+    QFETCH(QString, table);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, key);
+    QFETCH(Key, keyKind);
+    QFETCH(QList<Fill>, required);
+    QFETCH(QString, message);
+    QFETCH(QString, deletePrefix);
+    QFETCH(QString, nameField);
+
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    if (table == QLatin1String("TypeDec")) { // the organ a decision kind needs
+        addRow(f, QStringLiteral("TypeOrg"), 3, QStringLiteral("Нотаріус"));
+        f.dm2->TbTypeOrg->Refresh();
+    }
+    auto& listForm = formNamed<DirectoryListForm>(list);
+    auto& editForm = formNamed<DirectoryEditForm>(edit);
+    QCOMPARE(listForm.objectName(), list.mid(1));
+    Dataset& rows = listForm.dataset();
+    QCOMPARE(&editForm.dataset(), &rows);
+
+    DialogScript script;
+    QString answered;
+    int savedKey = 0;
+    script->modal(drive([&](QDialog&) {
+        QCOMPARE(listForm.windowTitle(), captions[0]);
+        QCOMPARE(rows.RecordCount(), 1);
+        QCOMPARE(f.count(table), 1);
+        savedKey = f.value(QStringLiteral("SELECT %1 FROM %2").arg(key, table)).toInt();
+        // "Змінити" opens the editor in edit mode on the row.
+        script->modal(drive([&](QDialog&) {
+            QCOMPARE(editForm.windowTitle(), captions[2]);
+            fill(editForm, nameField, QStringLiteral("Змінено"));
+            save(editForm);
+        }));
+        listForm.ToolButton26->trigger();
+        QCOMPARE(f.value(QStringLiteral("SELECT %1 FROM %2").arg(nameField, table)).toString(),
+                 QStringLiteral("Змінено"));
+        // "Видалити" asks; Cancel keeps the row.
+        script->answer(mrCancel);
+        listForm.ToolButton1->trigger();
+        QCOMPARE(script->shown().last().text, deletePrefix + QStringLiteral("Змінено ?"));
+        QCOMPARE(script->shown().last().type, MsgType::Confirmation);
+        QCOMPARE(f.count(table), 1);
+        listForm.ToolButton2->trigger(); // "Обрати"
+    }));
+    script->modal(drive([&](QDialog&) {
+        QCOMPARE(editForm.windowTitle(), captions[1]);
+        QCOMPARE(rows.State(), DatasetState::Insert);
+        if (keyKind != Key::Identity && editForm.editorOf(key) &&
+            qobject_cast<DbEdit*>(editForm.editorOf(key)) &&
+            std::none_of(required.begin(), required.end(),
+                         [&](const Fill& r) { return r.field == key; }))
+            fill(editForm, key,
+                 keyKind == Key::Typed ? QStringLiteral("5") : QStringLiteral("999"));
+        for (const Fill& field : required) {
+            QCOMPARE(editForm.firstUnfilled(), field.field);
+            script->answer(mrOk);
+            save(editForm);
+            QCOMPARE(script->shown().last().text, message);
+            QCOMPARE(script->shown().last().type, MsgType::Error);
+            QVERIFY(editForm.isVisible());
+            QCOMPARE(rows.State(), DatasetState::Insert);
+            fill(editForm, field.field, field.text);
+        }
+        QVERIFY(editForm.firstUnfilled().isEmpty());
+        save(editForm);
+        QCOMPARE(editForm.Hint, FormHint::Ok);
+        QVERIFY(!editForm.isVisible());
+    }));
+    listForm.Hint = FormHint::Edit;
+    listForm.ShowModal();
+    answered = listForm.Hint;
+    QVERIFY(script->finished());
+    QCOMPARE(answered, FormHint::Ok);
+    switch (keyKind) {
+    case Key::Typed:
+        QVERIFY(savedKey == 5 || savedKey == 7);
+        break;
+    case Key::Identity:
+        QVERIFY(savedKey > 0);
+        break;
+    case Key::MaxPlusOne:
+        QCOMPARE(savedKey, 1);
+        break;
+    }
+    // The picked row is the shared dataset's current row.
+    QCOMPARE(rows.FieldByName(key).AsInteger(), savedKey);
+
+    script->answer(mrOk);
+    listForm.ToolButton1->trigger();
+    QCOMPARE(f.count(table), 0);
+    QVERIFY(rows.IsEmpty());
+    // Commands on an empty list do nothing.
+    listForm.ToolButton1->trigger();
+    listForm.ToolButton26->trigger();
+    QVERIFY(script->finished());
+}
+
+// --- what a list answers when closed without a pick -----------------------------------
+
+void TestTypeLists::listAnswersWhenClosed_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("answer");
+    // clears Hint when shown, no close handler
+    QTest::newRow("document kinds, Select") << "TListTypeDoc"
+                                            << "Select"
+                                            << "";
+    QTest::newRow("document kinds, no mode after a pick") << "TListTypeDoc"
+                                                          << "Ok"
+                                                          << "";
+    // neither clears nor has a close handler: the caller's mode stays
+    QTest::newRow("bases of activity, Select") << "TListTypeActivity"
+                                               << "Select"
+                                               << "Select";
+    QTest::newRow("ownership forms, Edit") << "TListTypeFirm"
+                                           << "Edit"
+                                           << "Edit";
+    // a close handler answers "Cancel"
+    QTest::newRow("work kinds, Select") << "TListTypeWork"
+                                        << "Select"
+                                        << "Cancel";
+    QTest::newRow("work kinds, after a pick") << "TListTypeWork"
+                                              << "Ok"
+                                              << "Cancel";
+    QTest::newRow("units, Edit") << "TListTypeUnit"
+                                 << "Edit"
+                                 << "Cancel";
+}
+
+void TestTypeLists::listAnswersWhenClosed()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, mode);
+    QFETCH(QString, answer);
+    DirectoryFixture fx;
+    auto& form = listWithRow(fx, list, 1, QStringLiteral("Один"));
+    DialogScript script;
+    script->modal(drive([&](QDialog& dialog) {
+        dialog.close(); // the close box
+    }));
+    form.Hint = mode;
+    form.ShowModal();
+    QCOMPARE(form.Hint, answer);
+}
+
+// --- the edit form's close box ---------------------------------------------------------
+
+void TestTypeLists::editorCloseBoxAnswers_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("saveFirst");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("close handler, unsaved") << "TNewTypeActivity" << false << "Cancel";
+    QTest::newRow("close handler, saved: Ok survives") << "TNewTypeActivity" << true << "Ok";
+    QTest::newRow("no close handler, unsaved") << "TNewTypeTask" << false << "New";
+    QTest::newRow("no close handler, saved") << "TNewTypeTask" << true << "Ok";
+}
+
+// Closing an unsaved editor never leaves its row pending; its answer follows its close handler.
+void TestTypeLists::editorCloseBoxAnswers()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, saveFirst);
+    QFETCH(QString, answer);
+    DirectoryFixture fx;
+    auto& form = formNamed<DirectoryEditForm>(edit);
+    Dataset& rows = form.dataset();
+    const QString nameField = edit == QLatin1String("TNewTypeActivity") ? QStringLiteral("Name_Who")
+                                                                        : QStringLiteral("Name");
+    DialogScript script;
+    script->modal(drive([&](QDialog& dialog) {
+        fill(form, nameField, QStringLiteral("Рядок"));
+        if (saveFirst)
+            save(form);
+        else
+            dialog.close();
+    }));
+    rows.Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+    QCOMPARE(form.Hint, answer);
+    QCOMPARE(rows.State(), DatasetState::Browse);
+    QCOMPARE(fx.f.count(rows.TableName()), saveFirst ? 1 : 0);
+    QCOMPARE(rows.RecordCount(), saveFirst ? 1 : 0);
+}
+
+// --- double-click --------------------------------------------------------------------
+
+void TestTypeLists::doubleClickFollowsMode_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("opens"); // the editor's mode, or empty when the row is picked
+    QTest::newRow("pick list in Edit mode picks") << "TListTypeDoc"
+                                                  << "Edit" << false << "";
+    QTest::newRow("ownership forms, Edit: change") << "TListTypeFirm"
+                                                   << "Edit" << false << "Edit";
+    QTest::newRow("ownership forms, Select: pick") << "TListTypeFirm"
+                                                   << "Select" << false << "";
+    QTest::newRow("units, Edit: change") << "TListTypeUnit"
+                                         << "Edit" << false << "Edit";
+    QTest::newRow("units, Select: pick") << "TListTypeUnit"
+                                         << "Select" << false << "";
+    QTest::newRow("units, empty: create") << "TListTypeUnit"
+                                          << "Select" << true << "New";
+}
+
+void TestTypeLists::doubleClickFollowsMode()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, mode);
+    QFETCH(bool, empty);
+    QFETCH(QString, opens);
+    DirectoryFixture fx;
+    const QString table = list.mid(5);
+    if (!empty)
+        addRow(fx.f, table, 4, QStringLiteral("Штука"));
+    auto& form = formNamed<DirectoryListForm>(list);
+    auto& editor = formNamed<DirectoryEditForm>(QStringLiteral("TNew") + table);
+    form.dataset().Refresh();
+    DialogScript script;
+    QString editorMode;
+    script->modal(drive([&](QDialog&) {
+        editorMode = editor.Hint;
+        editor.SpeedButton2Click();
+    }));
+    form.Hint = mode;
+    form.DBGrid1DblClick();
+    QCOMPARE(editorMode, opens);
+    QCOMPARE(form.Hint, opens.isEmpty() ? FormHint::Ok : mode);
+    if (!opens.isEmpty())
+        QCOMPARE(editor.Hint, FormHint::Cancel);
+}
+
+// --- Esc ---------------------------------------------------------------------------------
+
+void TestTypeLists::escClosesOnlyListsWithTheAction_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("document kinds") << "TListTypeDoc" << false;
+    QTest::newRow("work kinds") << "TListTypeWork" << true;
+    QTest::newRow("agreement subjects") << "TListTypeAgreement" << true;
+    QTest::newRow("units") << "TListTypeUnit" << true;
+}
+
+void TestTypeLists::escClosesOnlyListsWithTheAction()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, closes);
+    DirectoryFixture fx;
+    auto& form = listWithRow(fx, list, 2, QStringLiteral("Два"));
+    DialogScript script;
+    bool stillShown = false;
+    script->modal(drive([&](QDialog& dialog) {
+        QTest::keyClick(form.DBGrid1, Qt::Key_Escape);
+        stillShown = dialog.isVisible();
+        if (stillShown)
+            dialog.close();
+    }));
+    form.Hint = FormHint::Select;
+    form.ShowModal();
+    QCOMPARE(stillShown, !closes);
+}
+
+// --- single behaviours --------------------------------------------------------------------
+
+void TestTypeLists::blanksAreNotAName()
+{
+    DirectoryFixture fx;
+    auto& form = formNamed<DirectoryEditForm>(QStringLiteral("TNewTypeTask"));
+    DialogScript script;
+    script->modal(drive([&](QDialog& dialog) {
+        fill(form, QStringLiteral("Name"), QStringLiteral("   "));
+        script->answer(mrOk);
+        save(form);
+        QCOMPARE(script->shown().last().text, kStandard);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(form.dataset().State(), DatasetState::Insert);
+        form.SpeedButton2Click();
+    }));
+    form.dataset().Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+    QCOMPARE(form.Hint, FormHint::Cancel);
+    QCOMPARE(fx.f.count(QStringLiteral("TypeTask")), 0);
+}
+
+// A code that is already there is refused by the database: the error is
+// shown, the form stays open and the row stays pending until cancelled.
+void TestTypeLists::refusedPostKeepsTheForm()
+{
+    DirectoryFixture fx;
+    fx.f.db->exec(QStringLiteral("INSERT INTO TypeBlank (ID_TypeBlank, Name) VALUES (9, 'Акт')"));
+    auto& form = formNamed<DirectoryEditForm>(QStringLiteral("TNewTypeBlank"));
+    Dataset& rows = form.dataset();
+    rows.Refresh();
+    DialogScript script;
+    script->modal(drive([&](QDialog& dialog) {
+        fill(form, QStringLiteral("ID_TypeBlank"), QStringLiteral("9"));
+        fill(form, QStringLiteral("Name"), QStringLiteral("Другий"));
+        script->answer(mrOk);
+        save(form);
+        QCOMPARE(script->shown().last().type, MsgType::Error);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(form.Hint, FormHint::New);
+        QCOMPARE(rows.State(), DatasetState::Insert);
+        dialog.close();
+    }));
+    rows.Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+    QCOMPARE(form.Hint, FormHint::Cancel);
+    QCOMPARE(rows.State(), DatasetState::Browse);
+    QCOMPARE(fx.f.count(QStringLiteral("TypeBlank")), 1);
+}
+
+// "Перелік органів" shows the organs' list to pick from; the pick sets the code.
+void TestTypeLists::decisionKindPicksItsOrgan()
+{
+    DirectoryFixture fx;
+    fx.f.db->exec(QStringLiteral("INSERT INTO TypeOrg (ID_TypeOrg, Name) VALUES (3, 'Нотаріус')"));
+    fx.f.db->exec(QStringLiteral("INSERT INTO TypeOrg (ID_TypeOrg, Name) VALUES (12, 'Рада')"));
+    fx.f.dm2->TbTypeOrg->Refresh();
+    auto& form = formNamed<DirectoryEditForm>(QStringLiteral("TNewTypeDec"));
+    auto& organs = formNamed<DirectoryListForm>(QStringLiteral("TListTypeOrg"));
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        QPushButton* button = form.buttonOf(QStringLiteral("ID_TypeOrg"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Перелік органів"));
+        script->modal(drive([&](QDialog&) {
+            // Codes show with three digits.
+            QCOMPARE(organs.DBGrid1->model()->index(1, 0).data().toString(), QStringLiteral("012"));
+            organs.dataset().Locate(QStringLiteral("ID_TypeOrg"), 12);
+            organs.ToolButton2->trigger();
+        }));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(form.dataset().FieldByName(QStringLiteral("ID_TypeOrg")).AsInteger(), 12);
+        QCOMPARE(
+            qobject_cast<QComboBox*>(form.editorOf(QStringLiteral("ID_TypeOrg")))->currentText(),
+            QStringLiteral("Рада"));
+        form.SpeedButton2Click();
+    }));
+    form.dataset().Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+    QCOMPARE(organs.Hint, FormHint::Ok);
+}
+
+void TestTypeLists::landPurposeRefreshesItsSecondCursor()
+{
+    DirectoryFixture fx;
+    Dataset& second = *fx.f.dm2->TsTypeUses;
+    QCOMPARE(second.RecordCount(), 0);
+    auto& form = formNamed<DirectoryEditForm>(QStringLiteral("TNewTypeUses"));
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        fill(form, QStringLiteral("Number"), QStringLiteral("02.01"));
+        fill(form, QStringLiteral("Name"), QStringLiteral("Для будівництва"));
+        save(form);
+    }));
+    form.dataset().Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+    QCOMPARE(second.RecordCount(), 1);
+    QCOMPARE(second.FieldByName(QStringLiteral("Name")).AsString(),
+             QStringLiteral("Для будівництва"));
+}
+
+// A kind that persons still use is not deleted: the user is told, the row stays.
+void TestTypeLists::usedKindIsNotDeleted()
+{
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    f.db->exec(QStringLiteral("INSERT INTO TypeDoc (ID_TypeDoc, Name) VALUES (1, 'Паспорт')"));
+    f.db->exec(QStringLiteral("INSERT INTO TypeDoc (ID_TypeDoc, Name) VALUES (2, 'Посвідка')"));
+    f.db->exec(QStringLiteral("INSERT INTO People (Family, ID_TypeDoc) VALUES ('Дем''янчук', 1)"));
+    auto& list = formNamed<DirectoryListForm>(QStringLiteral("TListTypeDoc"));
+    Dataset& rows = list.dataset();
+    rows.Refresh();
+    DialogScript script;
+    QVERIFY(rows.Locate(QStringLiteral("ID_TypeDoc"), 1));
+    script->answer(mrOk).answer(mrOk);
+    list.ToolButton1->trigger();
+    QCOMPARE(script->shown().last().type, MsgType::Error);
+    QVERIFY(script->shown().last().text.contains(QStringLiteral("People")));
+    QCOMPARE(f.count(QStringLiteral("TypeDoc")), 2);
+    QCOMPARE(rows.RecordCount(), 2);
+    QCOMPARE(rows.FieldByName(QStringLiteral("ID_TypeDoc")).AsInteger(), 1);
+    // One nobody uses goes.
+    QVERIFY(rows.Locate(QStringLiteral("ID_TypeDoc"), 2));
+    script->answer(mrOk);
+    list.ToolButton1->trigger();
+    QCOMPARE(f.count(QStringLiteral("TypeDoc")), 1);
+    QVERIFY(script->finished());
+}
+
+void TestTypeLists::cardsShowSubjectNames()
+{
+    DirectoryFixture fx;
+    fx.f.db->exec(QStringLiteral("INSERT INTO TypeAgreement (Name) VALUES ('Виготовлення "
+                                 "технічної документації із землеустрою')"));
+    auto& list = formNamed<DirectoryListForm>(QStringLiteral("TListTypeAgreement"));
+    list.dataset().Refresh();
+    auto* title = list.findChild<QLabel*>(QStringLiteral("CardsTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("Найменування"));
+    QCOMPARE(list.DBGrid1->model()->columnCount(), 1);
+    QVERIFY(list.DBGrid1->wordWrap());
+    QCOMPARE(list.DBGrid1->model()->index(0, 0).data().toString(),
+             QStringLiteral("Виготовлення технічної документації із землеустрою"));
+}
+
+VORN_DB_TEST_MAIN(TestTypeLists)
+#include "tst_type_lists.moc"
