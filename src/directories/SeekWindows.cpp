@@ -142,9 +142,9 @@ void SeekWindow::FindClick()
     QbSelect->setCommandText(
         QStringLiteral("select %1, %2\nfrom %3\nwhere %4\norder by %5")
             .arg(d.quoteName(m_description.key), shown, m_description.table,
-                 TypedSearch::condition(d, d.quoteName(criterion.column), QStringLiteral(":Text")),
+                 d.caseInsensitiveLike(d.quoteName(criterion.column), QStringLiteral(":Text")),
                  order));
-    QbSelect->setParamValue(QStringLiteral("Text"), TypedSearch::pattern(text, criterion.match));
+    QbSelect->setParamValue(QStringLiteral("Text"), SqlDialect::likePattern(text, criterion.match));
     QbSelect->Open();
     NextButton->setEnabled(QbSelect->Active());
     FindNextClick();
@@ -185,7 +185,7 @@ void SeekWindow::continueSearch()
 namespace {
 
 SeekCriterion criterion(const char* radio, const QString& caption, const char* edit,
-                        const QString& column, TypedSearch::Match match, const QString& shown)
+                        const QString& column, SqlDialect::LikeMatch match, const QString& shown)
 {
     return {QString::fromLatin1(radio), caption, QString::fromLatin1(edit), column, match, shown};
 }
@@ -202,8 +202,8 @@ void speedButtons(SeekDescription& d, const QString& find, const QString& next,
     d.cancelCaption = cancel;
 }
 
-constexpr auto Contains = TypedSearch::Match::Contains;
-constexpr auto Prefix = TypedSearch::Match::Prefix;
+constexpr auto Contains = SqlDialect::LikeMatch::Contains;
+constexpr auto Prefix = SqlDialect::LikeMatch::StartsWith;
 
 } // namespace
 

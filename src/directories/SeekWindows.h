@@ -1,7 +1,7 @@
 #pragma once
 
 #include "directories/DirectoryDescription.h"
-#include "directories/TypedSearch.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/ui/TForm.h"
 
 class QLineEdit;
@@ -14,9 +14,9 @@ class QStatusBar;
 struct SeekCriterion
 {
     QString radioName, radioCaption, editName;
-    QString column;           // searched column
-    TypedSearch::Match match; // codes match the beginning, texts anywhere
-    QString shownColumn;      // the query's second column and its order
+    QString column;              // searched column
+    SqlDialect::LikeMatch match; // codes match the beginning, texts anywhere
+    QString shownColumn;         // the query's second column and its order
 };
 
 struct SeekDescription

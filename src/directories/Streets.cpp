@@ -1,7 +1,6 @@
 #include "directories/Streets.h"
 
 #include "data/Data2.h"
-#include "directories/TypedSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -138,7 +137,7 @@ bool TListStreet::search(const QString& text)
     const QString code = dm2.StreetFilterCode();
     QString sql =
         QStringLiteral("select ID_Street, NameStreet\nfrom Street\nWHERE ") +
-        TypedSearch::condition(dialect, QStringLiteral("NameStreet"), QStringLiteral(":Name"));
+        dialect.caseInsensitiveLike(QStringLiteral("NameStreet"), QStringLiteral(":Name"));
     if (dataset().Filtered())
         sql += QStringLiteral(" And ID_Kuatu = :Kuatu");
     sql += QStringLiteral("\nORDER BY ") + dialect.collated(QStringLiteral("NameStreet"));
@@ -147,8 +146,9 @@ bool TListStreet::search(const QString& text)
         FindNextAction->setEnabled(false);
     QbSelect->setConnection(&dm2.connection());
     QbSelect->setCommandText(sql);
-    QbSelect->setParamValue(QStringLiteral("Name"),
-                            TypedSearch::pattern(text.trimmed(), TypedSearch::Match::Contains));
+    QbSelect->setParamValue(
+        QStringLiteral("Name"),
+        SqlDialect::likePattern(text.trimmed(), SqlDialect::LikeMatch::Contains));
     if (dataset().Filtered())
         QbSelect->setParamValue(QStringLiteral("Kuatu"), code);
     QbSelect->Open();
