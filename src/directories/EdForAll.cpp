@@ -7,11 +7,41 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+namespace {
+
+// The prompt's box: when the prompt is shown the caret stands after the
+// typed character, also once the window gains the focus (which would select
+// the text), so typing goes on after it.
+class PromptEdit : public QLineEdit
+{
+public:
+    void placeCaret()
+    {
+        m_placing = true;
+        deselect();
+        setCursorPosition(text().isEmpty() ? 0 : 1);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        if (m_placing)
+            placeCaret();
+        m_placing = false;
+    }
+
+private:
+    bool m_placing = false;
+};
+
+} // namespace
+
 TNewForAll::TNewForAll(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("NewForAll"));
     setWindowTitle(QStringLiteral("Знайти штрих-код"));
-    Edit = new QLineEdit;
+    Edit = new PromptEdit;
     Edit->setObjectName(QStringLiteral("Edit"));
     Edit->setMinimumWidth(305);
     Edit->installEventFilter(this);
@@ -45,9 +75,8 @@ void TNewForAll::FormShow()
     Hint.clear();
     if (QWidget* over = QApplication::activeWindow(); over && over != this)
         move(over->frameGeometry().center() - rect().center());
+    static_cast<PromptEdit*>(Edit)->placeCaret();
     Edit->setFocus();
-    Edit->deselect();
-    Edit->setCursorPosition(Edit->text().isEmpty() ? 0 : 1);
 }
 
 void TNewForAll::answer(const QString& hint)
