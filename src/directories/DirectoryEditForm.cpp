@@ -114,7 +114,7 @@ void DirectoryEditForm::build()
             [this] { Application::guarded([this] { SpeedButton1Click(); }); });
     connect(SpeedButton2, &QPushButton::clicked, this,
             [this] { Application::guarded([this] { SpeedButton2Click(); }); });
-    setMinimumWidth(480);
+    setMinimumWidth(560);
 }
 
 QWidget* DirectoryEditForm::buildField(const EditField& field)
@@ -160,6 +160,7 @@ QWidget* DirectoryEditForm::buildField(const EditField& field)
         break;
     }
     widget->setObjectName(QStringLiteral("Ed_") + field.field);
+    widget->setMinimumWidth(260);
     return widget;
 }
 

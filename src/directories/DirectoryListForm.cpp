@@ -68,7 +68,9 @@ void DirectoryListForm::build()
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(StatusBar1);
     buildMenu();
-    resize(m_description.view == ListView::Cards ? 420 : 560, 420);
+    // Wide enough for every command of the tool bar.
+    const int width = m_description.view == ListView::Cards ? 420 : 560;
+    resize(qMax(width, ToolBar6->sizeHint().width() + 12), 420);
 }
 
 QAction* DirectoryListForm::addCommand(const QString& name, const QString& caption,
