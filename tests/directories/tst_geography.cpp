@@ -46,6 +46,16 @@ void seedTerritory(Connection& db)
                 row);
 }
 
+// The territory written by another workstation and read again here.
+TDM2& withTerritory(DirectoryFixture& fx)
+{
+    seedTerritory(*fx.f.db);
+    TDM2& dm2 = *fx.f.dm2;
+    for (Dataset* level : {dm2.TbTypePlace, dm2.TbArea})
+        level->Refresh();
+    return dm2;
+}
+
 DirectoryListForm& list(const char* className)
 {
     return formNamed<DirectoryListForm>(QString::fromLatin1(className));
@@ -163,10 +173,7 @@ void TestGeography::locateNames()
     QFETCH(QString, code);
     QFETCH(QStringList, names);
     DirectoryFixture fx;
-    seedTerritory(*fx.f.db);
-    TDM2& dm2 = *fx.f.dm2;
-    for (Dataset* level : {dm2.TbTypePlace, dm2.TbArea})
-        level->Refresh();
+    TDM2& dm2 = withTerritory(fx);
     dm2.LocateKuatu(code);
     QCOMPARE((QStringList{dm2.AreaName, dm2.RegionName, dm2.AdviceName, dm2.PlaceName}), names);
 }
@@ -232,10 +239,7 @@ void TestGeography::selectKuatu()
     QFETCH(QString, result);
     QFETCH(QStringList, names);
     DirectoryFixture fx;
-    seedTerritory(*fx.f.db);
-    TDM2& dm2 = *fx.f.dm2;
-    for (Dataset* level : {dm2.TbTypePlace, dm2.TbArea})
-        level->Refresh();
+    TDM2& dm2 = withTerritory(fx);
     DialogScript script;
     QStringList shownOn;
     queueWalk(*script, steps, shownOn);
@@ -248,10 +252,7 @@ void TestGeography::selectKuatu()
 void TestGeography::walkStartsOnTheGivenCode()
 {
     DirectoryFixture fx;
-    seedTerritory(*fx.f.db);
-    TDM2& dm2 = *fx.f.dm2;
-    for (Dataset* level : {dm2.TbTypePlace, dm2.TbArea})
-        level->Refresh();
+    TDM2& dm2 = withTerritory(fx);
     DialogScript script;
     QStringList shownOn;
     queueWalk(*script,
@@ -301,9 +302,7 @@ void TestGeography::listsAnswerByChildren()
     QFETCH(QString, code);
     QFETCH(QString, answer);
     DirectoryFixture fx;
-    seedTerritory(*fx.f.db);
-    TDM2& dm2 = *fx.f.dm2;
-    dm2.TbArea->Refresh();
+    TDM2& dm2 = withTerritory(fx);
     dm2.LocateKuatu(code);
     auto& form = formNamed<DirectoryListForm>(list);
     DialogScript script;
@@ -361,10 +360,7 @@ void TestGeography::levelEditorsOpenTheirRows()
 void TestGeography::settlementTakesItsCouncilsParents()
 {
     DirectoryFixture fx;
-    seedTerritory(*fx.f.db);
-    TDM2& dm2 = *fx.f.dm2;
-    for (Dataset* level : {dm2.TbTypePlace, dm2.TbArea})
-        level->Refresh();
+    TDM2& dm2 = withTerritory(fx);
     dm2.LocateKuatu(QStringLiteral("3222481000"));
     auto& places = list("TListPlace");
     auto& editor = formNamed<DirectoryEditForm>(QStringLiteral("TNewPlace"));
@@ -457,9 +453,7 @@ void TestGeography::usedLevelsAreNotDeleted()
     QFETCH(QString, question);
     QFETCH(QString, table);
     DirectoryFixture fx;
-    seedTerritory(*fx.f.db);
-    fx.f.dm2->TbArea->Refresh();
-    fx.f.dm2->LocateKuatu(code);
+    withTerritory(fx).LocateKuatu(code);
     auto& form = formNamed<DirectoryListForm>(list);
     const int before = form.dataset().RecordCount();
     DialogScript script;
@@ -541,13 +535,12 @@ void TestGeography::streetListModes()
 {
     DirectoryFixture fx;
     JournalFixture& f = fx.f;
-    seedTerritory(*f.db);
+    TDM2& dm2 = withTerritory(fx);
     f.db->exec(QStringLiteral("INSERT INTO TypeStreet (ID_TypeStreet, Name, NameSmall) VALUES "
                               "(1, 'вулиця', 'вул.')"));
     f.db->exec(QStringLiteral("INSERT INTO Street (ID_Kuatu, ID_TypeStreet, NameStreet) VALUES "
                               "('3222481001', 1, 'Шевченка')"));
-    TDM2& dm2 = *f.dm2;
-    for (Dataset* d : {dm2.TbTypePlace, dm2.TbArea, dm2.TbTypeStreet, dm2.TbStreet})
+    for (Dataset* d : {dm2.TbTypeStreet, dm2.TbStreet})
         d->Refresh();
     auto& streets = formNamed<TListStreet>(QStringLiteral("TListStreet"));
     auto& editor = formNamed<TNewStreet>(QStringLiteral("TNewStreet"));
@@ -669,13 +662,11 @@ void TestGeography::streetEditorShowsAddressAndPicksCode()
 {
     DirectoryFixture fx;
     JournalFixture& f = fx.f;
-    seedTerritory(*f.db);
+    TDM2& dm2 = withTerritory(fx);
     f.db->exec(QStringLiteral("INSERT INTO TypeStreet (ID_TypeStreet, Name) VALUES (1, 'вулиця')"));
     f.db->exec(QStringLiteral("INSERT INTO Street (ID_Kuatu, ID_TypeStreet, NameStreet) VALUES "
                               "('3222481001', 1, 'Садова')"));
-    TDM2& dm2 = *f.dm2;
-    for (Dataset* d : {dm2.TbTypePlace, dm2.TbArea, dm2.TbStreet})
-        d->Refresh();
+    dm2.TbStreet->Refresh();
     auto& editor = formNamed<TNewStreet>(QStringLiteral("TNewStreet"));
     DialogScript script;
     QStringList shownOn;
