@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Selection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 
@@ -112,6 +113,28 @@ public:
     // The hits of the last journal search, which "Продовжити пошук" steps through.
     JournalSearch* Seek;
 
+    // --- imports ---
+    // Whether an agreement of that invoice number (letter case ignored) is
+    // in the database, whatever the journal list shows; deleted ones count.
+    bool ScoreNumExists(const QString& scoreNum);
+    // The key of the row of a type table whose name field equals the name
+    // (letter case ignored); a missing one is appended and posted, taking
+    // the next free code when its key is a typed one.
+    int FindOrAddType(Dataset* types, const QString& nameField, const QString& name);
+    // When the person key is above 0 and the staff of the firm QbFirm stands
+    // on has no row of that person, appends one with the position and the
+    // activity given (Null leaves them empty) and posts it.
+    void EnsureStaffLink(int person, const QVariant& typeWorking = {},
+                         const QVariant& typeActivity = {});
+    // One data row of a workbook (the texts of columns 1 to 23, trimmed)
+    // into an agreement with its customer, plot and right holder, in one
+    // transaction. False, and nothing written, when its invoice number is
+    // already in the database.
+    bool ImportSheetRow(const QStringList& cells);
+    // While an import runs, the people and firm lists are re-read once at
+    // its end instead of after every post (ImportRun marks a run).
+    int ImportRuns = 0;
+
     // --- audit rows ---
     // Appends a change-log row for the current row of the tag's dataset;
     // kind 2 only when a field changed since the dataset entered edit state.
@@ -150,6 +173,11 @@ public:
     // The tax-invoice register in QbSelect: one row per tax invoice of the
     // period and payment type, with the sum (Summ) of its payment orders.
     void OpenTaxInvoiceRegister(const QDate& from, const QDate& to);
+    // The selection of the selection dialog in QbSelect: agreements with
+    // their plots and right holders (or, with an executor, their services
+    // on plots) that meet every criterion given, by agreement; deleted ones
+    // only for a user with that right. Every criterion is bound.
+    SelectionQuery OpenSelection(const SelectionCriteria& criteria);
     // The report datasets of this module by their report names.
     QList<QPair<QString, Dataset*>> ReportDatasets() const;
     // The datasets of this module in declaration order.

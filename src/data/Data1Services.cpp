@@ -307,6 +307,11 @@ void TDM1::keepTaskValues(Dataset& d)
 void TDM1::declareDetailEvents()
 {
     const auto refresh = [](Dataset& d) { d.Refresh(); };
+    // An import re-reads the two lists once at its end (ImportRun).
+    const auto refreshUnlessImporting = [this](Dataset& d) {
+        if (ImportRuns == 0)
+            d.Refresh();
+    };
     const auto stampNewRow = [this](Dataset& d) { stampNew(d); };
     const auto stampPost = [this](Dataset& d) { stampEdited(d); };
 
@@ -319,7 +324,7 @@ void TDM1::declareDetailEvents()
         d.FieldByName(QStringLiteral("Citizenship")).setAsInteger(kUkraine);
         d.FieldByName(QStringLiteral("ID_TypeDoc")).setAsInteger(1);
     };
-    QbPeople->AfterPost = refresh;
+    QbPeople->AfterPost = refreshUnlessImporting;
     QbFirm->BeforeInsert = [](Dataset& d) {
         if (d.IndexName().compare(QLatin1String("PR_Firm"), Qt::CaseInsensitive) == 0)
             d.setIndexName(QStringLiteral("SE_Firm_Name"));
@@ -329,7 +334,7 @@ void TDM1::declareDetailEvents()
         d.FieldByName(QStringLiteral("ID_TypeFirm")).setAsInteger(1);
         d.FieldByName(QStringLiteral("ID_TypeDoc")).setAsInteger(19);
     };
-    QbFirm->AfterPost = refresh;
+    QbFirm->AfterPost = refreshUnlessImporting;
     QbFirm->BeforeDelete = [this](Dataset&) {
         deleteAll(TbWorking);
         deleteAll(TbBankScore);

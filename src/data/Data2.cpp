@@ -746,9 +746,9 @@ QVariant TDM2::SqlValue(const QString& sql)
 }
 
 void TDM2::FillListFromSql(const QString& sql, QStringList& list, bool /*closeAfter*/,
-                           bool clearFirst)
+                           bool clearFirst, const QVariantList& binds)
 {
-    QSqlQuery query = connection().query(sql);
+    QSqlQuery query = connection().query(sql, binds);
     if (clearFirst)
         list.clear();
     QList<QVariantList> rows;

@@ -62,7 +62,9 @@ public:
     QVariant SqlValue(const QString& sql);
     // Adds a line per row: one column's text, or the first two columns' texts;
     // ListIds takes a three-column row's integer third column, by row.
-    void FillListFromSql(const QString& sql, QStringList& list, bool closeAfter, bool clearFirst);
+    // Values of ":Name" or "?" parameters are bound in order.
+    void FillListFromSql(const QString& sql, QStringList& list, bool closeAfter, bool clearFirst,
+                         const QVariantList& binds = {});
     bool TableExists(const QString& table);
     bool FieldExists(const QString& table, const QString& column);
     // Runs a "go"-separated script file in one transaction; nothing when the file is missing.

@@ -199,6 +199,21 @@ public:
     // The estimate templates, each with its lines.
     void mListSrvClick();
 
+    // --- imports and the selection ---
+    // "Рахунків та угод з MS Excel": a workbook's rows into agreements.
+    void MSExcel1Click();
+    // "Даних з програмы VORN 1": the previous version's tables.
+    void VORN11Click();
+    // "Даних з програмы Brask 2": the other cost program's estimate file.
+    void VORN12Click();
+    // "Відбір": the selection dialog.
+    void mSelectClick();
+    // Prints the selection's rows through their template; the report
+    // variables and the print mark are left as they are.
+    void PrintSelectedList();
+    QMenu* mImport;
+    QAction *MSExcel1, *VORN11, *VORN12, *mSelect;
+
     // --- handlers ---
     void FormShow();
     void tbShowFilterClick();
@@ -316,6 +331,7 @@ private:
     void browseSubsections(int parent, int level);
     void buildPrintMenu();
     void buildPrintButtons(QToolBar* tools);
+    void buildImportMenu();
     QWidget* buildAgreementsPage();
     QWidget* buildQuickButtons();
     QWidget* buildFirmFilter();

@@ -47,6 +47,7 @@ const QString kTaxBlank = QStringLiteral("Налоговая накладная.
 const QString kCost = QStringLiteral("Смета.fr3");
 const QString kTaxRegister = QStringLiteral("Реестр налоговых накладных.fr3");
 const QString kPeriodReport = QStringLiteral("Отчёт за период.fr3");
+const QString kSelectedList = QStringLiteral("Список отобранных записей.fr3");
 
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
 {
@@ -317,6 +318,12 @@ void TMain::mPrintTaxBlankClick()
 void TMain::mPrintAllClick()
 {
     printFixed(byCustomerKind(kSetPerson, kSetFirm), 2, true);
+}
+
+void TMain::PrintSelectedList()
+{
+    frxReport->loadFromFile(QDir(ReportPath).filePath(kSelectedList));
+    frxReport->showReport(this);
 }
 
 // --- period reports ------------------------------------------------------------------

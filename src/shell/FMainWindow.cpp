@@ -149,6 +149,7 @@ void TMain::buildWindow()
     buildRightCommands();
     buildPrintMenu();
     buildPrintButtons(tools);
+    buildImportMenu();
     showFilterPanels(true);
     bindGridStyles();
     // Agreements are dragged from the grid onto the tree, categories the other way.
@@ -206,9 +207,7 @@ void TMain::buildRightCommands()
                                         "nTaxBlankDel",
                                         "mTaxBlankNew",
                                         "mTaxBlankEdit",
-                                        "mTaxBlankDel",
-                                        "mSelect",
-                                        "mImport"};
+                                        "mTaxBlankDel"};
     for (const char* name : names) {
         auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "data/ImportUnit.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+
+#include <memory>
+
+class Dataset;
+class TDM1;
+class TDM4;
+
+// Sets the field of a dataset's pending row that an element names (letter
+// case ignored): a float field takes the loose number of the value
+// (TxtToFloat, 0 when none), an integer field its loose integer (TxtToInt),
+// any other field the text. Empty values, tags that name no field, and the
+// fields in `kept` (the row's key and its links to the rows above it, which
+// come from where the row is appended) are left alone.
+void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& value,
+                         const QStringList& kept = {});
+
+// The import of another cost program's estimate file: Windows-1251 text, one
+// element per line. Each <COST> element becomes, in one transaction, an
+// agreement with its customer, one land plot, one right holder and its
+// estimate rows (collections, sections, parameters, value rows).
+class CostFileImport
+{
+public:
+    CostFileImport(TDM1& dm1, TDM4& dm4);
+    // Closes the file and reads the four estimate tables again.
+    ~CostFileImport();
+    CostFileImport(const CostFileImport&) = delete;
+    CostFileImport& operator=(const CostFileImport&) = delete;
+
+    // Opens the file; throws AppError when it cannot be read.
+    void open(const QString& path);
+    qint64 size() const { return m_file.size(); }
+    qint64 position() const { return m_file.pos(); }
+    // Reads up to the end of the next <COST> element and writes it whole;
+    // false at the end of the file. An error (a value that does not convert,
+    // a header that runs into the estimate) leaves nothing of that element
+    // and goes on to the caller.
+    bool step();
+    int agreements() const { return m_agreements; }
+
+    // The note every imported agreement starts with.
+    static const QString ImportNote;
+
+private:
+    bool readLine();
+    void importCost();
+    void readHeader();
+    void applyHeader(const QString& tag, const QString& value);
+    void addCustomer();
+    void readNotes();
+    void readRow(Dataset* rows, const QString& end, const QString& alsoEnd,
+                 const QStringList& kept);
+    bool holds(const char* marker) const;
+    void appendNote(const QString& text);
+
+    TDM1& m_dm1;
+    TDM4& m_dm4;
+    QFile m_file;
+    QStringDecoder m_decoder{"windows-1251"};
+    QString m_line; // the current line, trimmed
+    int m_agreements = 0;
+    // The customer's elements of the header being read.
+    QString m_custName, m_custFio, m_custPost, m_custDoc, m_custAddress, m_custPhone;
+};

@@ -1,0 +1,506 @@
+#include "data/Data3.h"
+
+#include "common/TarnFunctions.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/ImportUnit.h"
+#include "platform/text/AppError.h"
+#include "platform/text/DelphiFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+const LocateOptions kIgnoreCase{true, false};
+
+QString trimmed(const QVariant& value)
+{
+    return TDM3::DisplayText(value).trimmed();
+}
+
+// A whole number zero-padded to the width; empty for none.
+QString padded(const QVariant& value, int width)
+{
+    if (value.isNull())
+        return QString();
+    return QStringLiteral("%1").arg(qint64(std::llround(value.toDouble())), width, 10,
+                                    QLatin1Char('0'));
+}
+
+// A legacy date as the journal's date-time columns hold it.
+QVariant stored(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    return value;
+}
+
+bool after0(const QVariant& date)
+{
+    return !date.isNull() && date.toDate().isValid();
+}
+
+} // namespace
+
+const QString TDM3::FallbackAreaCode = QStringLiteral("35");
+
+TDM3& DM3()
+{
+    static QPointer<TDM3> dm3;
+    if (!dm3)
+        dm3 = new TDM3(*DM1(), QCoreApplication::instance());
+    return *dm3;
+}
+
+TDM3::TDM3(TDM1& dm1, QObject* parent) : QObject(parent), m_dm1(dm1)
+{
+    setObjectName(QStringLiteral("DM3"));
+}
+
+QString TDM3::DisplayText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (number == std::trunc(number) && std::fabs(number) < 1e15)
+            return QString::number(qint64(number));
+        return DelphiFormat::floatToStr(number);
+    }
+    case QMetaType::QDate:
+        return DelphiFormat::dateToStr(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime when = value.toDateTime();
+        return when.time() == QTime(0, 0) ? DelphiFormat::dateToStr(when.date())
+                                          : DelphiFormat::dateTimeToStr(when);
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+// --- tables --------------------------------------------------------------------------------
+
+void TDM3::OpenTables(const QString& folder)
+{
+    CloseTables();
+    QDir dir(folder);
+    QHash<QString, QString> files; // lower-case name -> the name on disk
+    for (const QString& name : dir.entryList(QDir::Files))
+        files.insert(name.toLower(), name);
+    const auto read = [&](const char* name, bool optional = false) {
+        const QString file = files.value(QString::fromLatin1(name).toLower());
+        if (file.isEmpty()) {
+            if (optional)
+                return ParadoxTable();
+            throw AppError(QStringLiteral("Не знайдено таблицю \"%1\" у теці \"%2\".")
+                               .arg(QString::fromLatin1(name), QDir::toNativeSeparators(folder)));
+        }
+        return ParadoxTable::read(dir.filePath(file));
+    };
+    try {
+        TbAgreements = read("Agreements.DB");
+        TbServices = read("Services.DB");
+        TbObjects = read("Objects.Db");
+        TbLandUses = read("LandUses.db", true);
+        TbFirms = read("Firms.DB");
+        TbWorking = read("Working.DB");
+        TbBankscores = read("Bankscores.DB");
+        TbTypeUses = read("TypeUses.Db");
+        TbDecision = read("Decision.DB");
+        TbTypeDoc = read("TypeDoc.DB");
+        TbPeople = read("People.DB");
+        TbBank = read("Bank.DB");
+        TbWorks = read("Works.DB");
+        TbActivity = read("Activity.DB");
+        TbPost = read("Post.DB");
+        TbMinistry = read("Ministry.DB");
+        TbCountry = read("Country.DB");
+        TbArea = read("Area.DB");
+        TbRegion = read("Region.DB");
+        TbPlace = read("Place.Db");
+    } catch (...) {
+        CloseTables();
+        throw;
+    }
+    m_open = true;
+}
+
+void TDM3::CloseTables()
+{
+    for (ParadoxTable* table :
+         {&TbAgreements, &TbServices, &TbObjects, &TbLandUses, &TbFirms,  &TbWorking, &TbBankscores,
+          &TbTypeUses,   &TbDecision, &TbTypeDoc, &TbPeople,   &TbBank,   &TbWorks,   &TbActivity,
+          &TbPost,       &TbMinistry, &TbCountry, &TbArea,     &TbRegion, &TbPlace})
+        *table = ParadoxTable();
+    m_open = false;
+}
+
+QString TDM3::PlaceCode(const QVariant& code) const
+{
+    const int row = code.isNull() ? -1 : TbPlace.find(QStringLiteral("Code"), code);
+    if (row < 0)
+        return QString();
+    return padded(TbPlace.value(row, QStringLiteral("Code_Obl")), 2) +
+           padded(TbPlace.value(row, QStringLiteral("Code_Ray")), 3) +
+           padded(TbPlace.value(row, QStringLiteral("Code_Place")), 5);
+}
+
+// --- parties ---------------------------------------------------------------------------------
+
+QString TDM3::fullName(int peopleRow) const
+{
+    QStringList parts;
+    for (const char* name : {"Family", "Name", "Parent"}) {
+        const QString part = trimmed(TbPeople.value(peopleRow, QString::fromLatin1(name)));
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+int TDM3::ImportLegacyPerson(int peopleRow)
+{
+    if (peopleRow < 0)
+        return 0;
+    const auto legacy = [&](const char* name) {
+        return stored(TbPeople.value(peopleRow, QString::fromLatin1(name)));
+    };
+    const QString name = fullName(peopleRow);
+    const QString tax = trimmed(legacy("TaxCode"));
+    const QVariant kuatu = legacy("ID_Kuatu");
+    const QString code = kuatu.isNull() || kuatu.toLongLong() == 0 ? QString() : padded(kuatu, 10);
+    const int id = m_dm1.FindOrAddPeople(
+        tax, code, name, trimmed(legacy("Address")), trimmed(legacy("Pas_Serial")),
+        trimmed(legacy("Pas_Number")), trimmed(legacy("Pas_Take")), trimmed(legacy("Phone")), 0);
+    if (id <= 0)
+        return 0;
+    Dataset* people = m_dm1.QbPeople;
+    const auto same = [](const QString& a, const QString& b) {
+        return a.trimmed().compare(b, Qt::CaseInsensitive) == 0;
+    };
+    if (!same(people->FieldByName(QStringLiteral("Taxcode")).AsString(), tax) &&
+        !same(people->FieldByName(QStringLiteral("Family")).AsString(), name))
+        return 0;
+    people->Edit();
+    people->FieldByName(QStringLiteral("Family2")).setAsString(NamesToDative(name));
+    people->FieldByName(QStringLiteral("Family3")).setAsString(NameToGenitive(name));
+    people->FieldByName(QStringLiteral("Citizenship")).setValue(legacy("Citizenship"));
+    people->FieldByName(QStringLiteral("DateBirthes")).setValue(legacy("DateBirthes"));
+    people->FieldByName(QStringLiteral("Pas_Date")).setValue(legacy("Pas_Date"));
+    people->Post();
+    return people->FieldByName(QStringLiteral("ID_People")).AsInteger();
+}
+
+int TDM3::importStaffMember(const QVariant& legacyFirm, const QString& keyField,
+                            const QVariant& key)
+{
+    if (key.isNull())
+        return 0;
+    for (int staff : TbWorking.rowsWhere(keyField, key)) {
+        if (TbWorking.value(staff, QStringLiteral("ID_Firm")).toLongLong() !=
+            legacyFirm.toLongLong())
+            continue;
+        const QVariant person = TbWorking.value(staff, QStringLiteral("ID_People"));
+        return ImportLegacyPerson(TbPeople.find(QStringLiteral("ID_People"), person));
+    }
+    return 0;
+}
+
+int TDM3::ImportLegacyBankAccount(const QVariant& legacyFirm, const QVariant& idBankScores)
+{
+    int account = -1;
+    for (int row : TbBankscores.rowsWhere(QStringLiteral("ID_BankScores"), idBankScores))
+        if (TbBankscores.value(row, QStringLiteral("ID_Firm")).toLongLong() ==
+            legacyFirm.toLongLong())
+            account = row;
+    if (account < 0)
+        return 0;
+    const QVariant bankKey = TbBankscores.value(account, QStringLiteral("ID_Bank"));
+    const int bank = TbBank.find(QStringLiteral("ID_Bank"), bankKey);
+    if (bank < 0)
+        return 0;
+    const QString bankName = trimmed(TbBank.value(bank, QStringLiteral("Name")));
+    Dataset* banks = m_dm1.QbBank;
+    if (!banks->Locate(QStringLiteral("ID_Bank"), bankKey)) {
+        banks->Append();
+        banks->FieldByName(QStringLiteral("ID_Bank")).setValue(bankKey);
+        banks->FieldByName(QStringLiteral("Name")).setAsString(bankName);
+        banks->Post();
+    }
+    const QString number = DisplayText(TbBankscores.value(account, QStringLiteral("CountNumber")));
+    Dataset* accounts = m_dm1.TbBankScore;
+    if (!accounts->Locate(QStringLiteral("CountNumber"), number)) {
+        accounts->Append();
+        accounts->FieldByName(QStringLiteral("ID_Bank")).setValue(bankKey);
+        accounts->FieldByName(QStringLiteral("BankName")).setAsString(bankName);
+        accounts->FieldByName(QStringLiteral("CountNumber")).setAsString(number);
+        accounts->Post();
+    }
+    return accounts->FieldByName(QStringLiteral("ID_BankScore")).AsInteger();
+}
+
+int TDM3::importLegacyFirm(const QVariant& idFirm)
+{
+    const int row = idFirm.isNull() ? -1 : TbFirms.find(QStringLiteral("ID_Firm"), idFirm);
+    if (row < 0)
+        return 0;
+    const auto legacy = [&](const char* name) {
+        return TbFirms.value(row, QString::fromLatin1(name));
+    };
+    const QString code = DisplayText(legacy("ID_Number"));
+    const QString name = trimmed(legacy("Name_who"));
+    const int id = m_dm1.FindOrAddFirm(code, QString(), name, trimmed(legacy("Address")),
+                                       trimmed(legacy("Phone")));
+    if (id <= 0)
+        return 0;
+    Dataset* firms = m_dm1.QbFirm;
+    const auto field = [firms](const char* name) -> Field& {
+        return firms->FieldByName(QString::fromLatin1(name));
+    };
+    if (field("ID_Code").AsString().trimmed() != code &&
+        field("Name_Who").AsString().trimmed().compare(name, Qt::CaseInsensitive) != 0)
+        return 0;
+    firms->Edit();
+    field("ID_Code").setAsString(code);
+    field("ID_Number").setValue(legacy("ID_Certificate"));
+    field("PDV").setAsInteger(legacy("PDV").toBool() ? 1 : 0);
+    field("ID_Taxpdv").setAsString(DisplayText(legacy("ID_TaxPDV")));
+    if (const QString kuatu = PlaceCode(legacy("ID_Region")); !kuatu.isEmpty())
+        field("ID_Kuatu").setAsString(kuatu);
+    field("License").setAsString(trimmed(legacy("Agreement")));
+    firms->Post();
+    return field("ID_Firm").AsInteger();
+}
+
+// --- the agreement ---------------------------------------------------------------------------
+
+bool TDM3::ImportAgreement(int row)
+{
+    const auto legacy = [&](const char* name) {
+        return stored(TbAgreements.value(row, QString::fromLatin1(name)));
+    };
+    if (m_dm1.ScoreNumExists(DisplayText(legacy("Score_num"))))
+        return false;
+    TDM2& dm2 = m_dm1.dm2();
+    ImportUnit unit(m_dm1, {m_dm1.QbAgreement, m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.TbWorking,
+                            m_dm1.QbBank, m_dm1.TbBankScore, m_dm1.QbDecision, m_dm1.TbAgrUser,
+                            m_dm1.TbAgrObject, m_dm1.TbAgrService, dm2.TbTypeWork});
+    Dataset* agreement = m_dm1.QbAgreement;
+    const auto field = [agreement](const char* name) -> Field& {
+        return agreement->FieldByName(QString::fromLatin1(name));
+    };
+    agreement->Append();
+    struct Copy
+    {
+        const char* target;
+        const char* source;
+    };
+    static const Copy copies[] = {
+        {"Created", "Created"},
+        {"Edited", "Edited"},
+        {"Application_Date", "Application_Date"},
+        {"Score_Date", "Score_date"},
+        {"Agreement_Date", "Agreement_date"},
+        {"Akt_Date", "Akt_Date"},
+        {"Termin", "Termin"},
+        {"Termin_Date", "Termin_Date"},
+        {"Sum_Full", "Sum_Full"},
+        {"Payment_Sum", "Payment_Sum"},
+        {"Payment_Date", "Payment_Date"},
+        {"fTake", "FTake"},
+        {"fComplite", "FComplit"},
+        {"Date_Expert", "Date_Expert"},
+        {"Date_Registr", "Date_Registr"},
+        {"Date_Finish", "Date_Finish"},
+    };
+    for (const Copy& copy : copies)
+        field(copy.target).setValue(legacy(copy.source));
+    field("Application_Num").setAsString(DisplayText(legacy("Application_Num")));
+    field("Score_Num").setAsString(DisplayText(legacy("Score_num")));
+    field("Agreement_Num").setAsString(DisplayText(legacy("Agreement_num")));
+    field("Akt_Num").setAsString(DisplayText(legacy("Akt_Number")));
+    field("Note").setAsString(DisplayText(legacy("Note")));
+    field("fPay").setAsBoolean(legacy("Payment_Sum").toDouble() >= legacy("Sum").toDouble());
+
+    // The executor with its two staff members and its account.
+    const QVariant executor = legacy("Registrator");
+    const int executorFirm = importLegacyFirm(executor);
+    if (executorFirm > 0) {
+        field("Reg_Firm").setAsInteger(executorFirm);
+        field("Reg_Name").setValue(m_dm1.QbFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+        const int registrar =
+            importStaffMember(executor, QStringLiteral("ID_Working"), legacy("Reg_Working"));
+        field("Reg_People").setAsInteger(registrar);
+        m_dm1.EnsureStaffLink(registrar);
+        const int writer =
+            importStaffMember(executor, QStringLiteral("ID_Working"), legacy("Reg_Writeing"));
+        field("Reg_Writeing").setAsInteger(writer);
+        m_dm1.EnsureStaffLink(writer);
+        field("Reg_BankScore")
+            .setAsInteger(ImportLegacyBankAccount(executor, legacy("Reg_Bankscores")));
+    }
+
+    // The customer: a person (kind 0) or a firm with its representative (kind 1).
+    const int kind = legacy("Cust_Type").toInt();
+    field("Cust_TypeUser").setAsInteger(kind != 0 ? 3 : 1);
+    bool customerImported = false;
+    if (kind == 0) {
+        const int person =
+            ImportLegacyPerson(TbPeople.find(QStringLiteral("ID_People"), legacy("Cust_Working")));
+        if (person >= 1) {
+            field("Cust_People").setAsInteger(person);
+            field("Cust_Name")
+                .setValue(m_dm1.QbPeople->FieldByName(QStringLiteral("Family")).Value());
+            customerImported = true;
+        }
+    } else if (kind == 1) {
+        const QVariant customer = legacy("Customer");
+        if (const int firm = importLegacyFirm(customer); firm > 0) {
+            field("Cust_Firm").setAsInteger(firm);
+            field("Cust_Name")
+                .setValue(m_dm1.QbFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+            const int representative =
+                importStaffMember(customer, QStringLiteral("ID_People"), legacy("Cust_Working"));
+            field("Cust_People").setAsInteger(representative);
+            m_dm1.EnsureStaffLink(representative);
+            field("Cust_BankScore")
+                .setAsInteger(ImportLegacyBankAccount(customer, legacy("Cust_Bankscores")));
+            customerImported = true;
+        }
+    }
+    agreement->Post();
+
+    const QVariant key = legacy("ID_agreements");
+    const QList<int> plots = TbObjects.rowsWhere(QStringLiteral("ID_Agreements"), key);
+    if (customerImported) {
+        m_dm1.TbAgrUser->Append();
+        if (!plots.isEmpty())
+            if (const int decision = titleDecision(plots.first()); decision > 0)
+                m_dm1.TbAgrUser->FieldByName(QStringLiteral("ID_Decision")).setAsInteger(decision);
+        m_dm1.TbAgrUser->Post();
+    }
+    for (int plot : plots)
+        importPlot(plot);
+    for (int service : TbServices.rowsWhere(QStringLiteral("ID_Agreements"), key))
+        importService(service, executor, executorFirm);
+    if (agreement->State() == DatasetState::Edit)
+        agreement->Post();
+    unit.commit();
+    return true;
+}
+
+// The title decision of the first plot's act, found by number and date or added.
+int TDM3::titleDecision(int firstPlot)
+{
+    const QString number = trimmed(TbObjects.value(firstPlot, QStringLiteral("Akt_Number")));
+    const QVariant date = TbObjects.value(firstPlot, QStringLiteral("Akt_Date"));
+    if (number.isEmpty() || !after0(date))
+        return 0;
+    Dataset* decisions = m_dm1.QbDecision;
+    const QDateTime when = date.toDate().startOfDay();
+    if (!decisions->Locate(QStringLiteral("Dec_Num;Dec_Date"), QVariantList{number, when},
+                           kIgnoreCase)) {
+        const QVariant region = TbObjects.value(firstPlot, QStringLiteral("ID_Region"));
+        QString kuatu = PlaceCode(region);
+        if (kuatu.isEmpty())
+            kuatu = FallbackAreaCode;
+        const int ministry = TbMinistry.find(
+            QStringLiteral("Code"), TbObjects.value(firstPlot, QStringLiteral("ID_Decision")));
+        const QString name = ministry >= 0
+                                 ? trimmed(TbMinistry.value(ministry, QStringLiteral("Name")))
+                                 : QStringLiteral("документ № ") + number +
+                                       QStringLiteral(" від ") + DisplayText(date);
+        decisions->Append();
+        decisions->FieldByName(QStringLiteral("ID_Kuatu")).setAsString(kuatu);
+        decisions->FieldByName(QStringLiteral("Name")).setAsString(name);
+        decisions->FieldByName(QStringLiteral("Dec_Date")).setAsDateTime(when);
+        decisions->FieldByName(QStringLiteral("Dec_Num")).setAsString(number);
+        decisions->FieldByName(QStringLiteral("Blank_Num"))
+            .setAsString(trimmed(TbObjects.value(firstPlot, QStringLiteral("Akt_BlankNum"))));
+        decisions->Post();
+    }
+    return decisions->FieldByName(QStringLiteral("ID_Decision")).AsInteger();
+}
+
+void TDM3::importPlot(int plot)
+{
+    Dataset* plots = m_dm1.TbAgrObject;
+    const auto legacy = [&](const char* name) {
+        return stored(TbObjects.value(plot, QString::fromLatin1(name)));
+    };
+    const auto field = [plots](const char* name) -> Field& {
+        return plots->FieldByName(QString::fromLatin1(name));
+    };
+    plots->Append();
+    if (const QString ikn = PlaceCode(legacy("ID_Region")); !ikn.isEmpty())
+        field("IKN").setAsString(ikn);
+    field("Address").setAsString(trimmed(legacy("LandAddress")));
+    field("Area").setValue(legacy("LandArea"));
+    field("PointsCount").setValue(legacy("PointsCount"));
+    field("Summ").setValue(legacy("Summ"));
+    field("Lease_Term").setValue(legacy("Lease_Term"));
+    field("Lease_DateFirst").setValue(legacy("Lease_DateFirst"));
+    field("Lease_DateLast").setValue(legacy("Lease_DateLast"));
+    field("Rating_Date").setValue(legacy("Tax_Date"));
+    field("Rating_Sum").setValue(legacy("Tax_Sum"));
+    plots->Post();
+}
+
+void TDM3::importService(int service, const QVariant& executor, int executorFirm)
+{
+    Dataset* services = m_dm1.TbAgrService;
+    const auto legacy = [&](const char* name) {
+        return stored(TbServices.value(service, QString::fromLatin1(name)));
+    };
+    const auto field = [services](const char* name) -> Field& {
+        return services->FieldByName(QString::fromLatin1(name));
+    };
+    // Staff links go to the executor, whatever firm the customer step left current.
+    int staff = 0;
+    QString staffName;
+    if (!executor.isNull() && TbFirms.find(QStringLiteral("ID_Firm"), executor) >= 0) {
+        const int working = TbWorking.find(QStringLiteral("ID_Working"), legacy("ID_Working"));
+        const int person =
+            working < 0 ? -1
+                        : TbPeople.find(QStringLiteral("ID_People"),
+                                        TbWorking.value(working, QStringLiteral("ID_People")));
+        if (person >= 0) {
+            staff = ImportLegacyPerson(person);
+            staffName = fullName(person);
+            if (executorFirm > 0 && m_dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), executorFirm))
+                m_dm1.EnsureStaffLink(staff);
+        }
+    }
+    const int work = TbWorks.find(QStringLiteral("ID_Works"), legacy("ID_Works"));
+    int workKind = 0;
+    QString workName;
+    if (work >= 0) {
+        workName = trimmed(TbWorks.value(work, QStringLiteral("Name")));
+        workKind = m_dm1.FindOrAddType(m_dm1.dm2().TbTypeWork, QStringLiteral("Name"), workName);
+    }
+    services->Append();
+    field("DateFirst").setValue(legacy("DateGo"));
+    if (after0(legacy("DateEnd")))
+        field("DateLast").setValue(legacy("DateEnd"));
+    if (!staffName.isEmpty()) {
+        field("ID_People").setAsInteger(staff);
+        field("NamePeople").setAsString(staffName);
+    }
+    if (work >= 0) {
+        field("ID_TypeWork").setAsInteger(workKind);
+        field("NameTypeWork").setAsString(workName);
+    }
+    field("NOTE").setAsString(trimmed(legacy("Note")));
+    services->Post();
+}

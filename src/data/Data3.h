@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/db/ParadoxTable.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class TDM1;
+
+// The tables of the previous version of the program: Paradox files in one
+// folder, read whole and read-only for an import run, and the rules that
+// copy a legacy agreement with its executor, customer, staff, bank
+// accounts, right holder, plots and services into the journal.
+class TDM3 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM3(TDM1& dm1, QObject* parent = nullptr);
+
+    // The code of the area a decision takes when its plot's place is not
+    // among the legacy places: the firm's home area.
+    static const QString FallbackAreaCode;
+
+    // Reads the tables of the folder (file names in any letter case); every
+    // table must be there except the land uses. Throws AppError naming a
+    // missing or unreadable file; then nothing stays open.
+    void OpenTables(const QString& folder);
+    void CloseTables();
+    bool TablesOpen() const { return m_open; }
+    int AgreementCount() const { return TbAgreements.rowCount(); }
+
+    // Copies the legacy agreement of that row, with all it brings, in one
+    // transaction. False, and nothing written, when an agreement of its
+    // invoice number is already in the database.
+    bool ImportAgreement(int row);
+
+    // The ten-digit administrative code of a legacy place (region, district
+    // and settlement codes zero-padded to 2, 3 and 5 digits); empty when the
+    // places have no row of that code.
+    QString PlaceCode(const QVariant& code) const;
+    // The display text of a legacy value: a number in plain digits (15
+    // significant digits for a fraction), a date as the short date, a text
+    // as it is; empty for Null.
+    static QString DisplayText(const QVariant& value);
+
+    ParadoxTable TbAgreements, TbServices, TbObjects, TbLandUses, TbFirms, TbWorking, TbBankscores,
+        TbTypeUses, TbDecision, TbTypeDoc, TbPeople, TbBank, TbWorks, TbActivity, TbPost,
+        TbMinistry, TbCountry, TbArea, TbRegion, TbPlace;
+
+private:
+    // The person of a People row into the journal's people: 0 when refused
+    // (the look-up lands on someone of another tax number and name) or missing.
+    int ImportLegacyPerson(int peopleRow);
+    // The person of a staff row (Working.DB) of a legacy firm: the journal key, 0 for none.
+    int importStaffMember(const QVariant& legacyFirm, const QString& keyField, const QVariant& key);
+    int ImportLegacyBankAccount(const QVariant& legacyFirm, const QVariant& idBankScores);
+    // The legacy firm into the journal's firms; its key, 0 when missing or refused.
+    int importLegacyFirm(const QVariant& idFirm);
+    int titleDecision(int firstPlot);
+    void importPlot(int plot);
+    void importService(int service, const QVariant& executor, int executorFirm);
+    QString fullName(int peopleRow) const;
+
+    TDM1& m_dm1;
+    bool m_open = false;
+};
+
+// The legacy module of this run, created on first use over the journal module.
+TDM3& DM3();

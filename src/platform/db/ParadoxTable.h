@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+// A Paradox table (.DB) read whole through pxlib, read-only. Values are
+// Null, integers (short, long, autoincrement), doubles (number, currency),
+// booleans (logical), QDate (date), QDateTime (timestamp), QTime (time) or
+// text; text is decoded by the table's own code page (Windows-1251 when the
+// file names none that is known here).
+class ParadoxTable
+{
+public:
+    // Reads the file; throws AppError with the reason.
+    static ParadoxTable read(const QString& path);
+
+    const QString& path() const { return m_path; }
+    const QStringList& fieldNames() const { return m_fields; }
+    // The position of a field (letter case ignored); -1 when there is none.
+    int fieldIndex(const QString& name) const;
+    int rowCount() const { return int(m_rows.size()); }
+    // Null for a field the table lacks.
+    QVariant value(int row, const QString& field) const;
+    QVariant value(int row, int field) const;
+    // The first row whose field equals the value (numbers compared as
+    // numbers, texts without regard to case); -1 when none.
+    int find(const QString& field, const QVariant& wanted) const;
+    // Every row whose field equals the value, in file order.
+    QList<int> rowsWhere(const QString& field, const QVariant& wanted) const;
+
+private:
+    QString m_path;
+    QStringList m_fields;
+    QHash<QString, int> m_byName; // lower-case name -> position
+    std::vector<QVariantList> m_rows;
+};

@@ -1,0 +1,170 @@
+// The main window's import menu and its three imports, and the selection
+// command. Each import shows the progress window, writes one unit (a row, a
+// legacy agreement, an estimate of the file) at a time through the data
+// modules, and stops after the unit in hand when the user closes the window.
+#include "shell/FMain.h"
+
+#include "data/CostFileImport.h"
+#include "data/Data1.h"
+#include "data/Data3.h"
+#include "data/Data4.h"
+#include "data/ImportUnit.h"
+#include "platform/db/XlsSheet.h"
+#include "platform/text/AppError.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/FGreed.h"
+#include "shell/FSelect.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScopeGuard>
+
+#include <functional>
+
+namespace {
+
+constexpr int kSheetColumns = 23;
+
+// The file the user picks, "" when none or when it does not exist.
+QString chosenFile(const QString& filter)
+{
+    const QString file = Dialogs::current()
+                             .openFileName(QStringLiteral("Відкрити"), QStringLiteral("."), filter)
+                             .trimmed();
+    return !file.isEmpty() && QFileInfo::exists(file) ? file : QString();
+}
+
+// Runs the units of an import under the progress window: `unit` writes the
+// next one and says whether there was one, `done` tells the bar how far the
+// run is. Between units the window repaints and takes the user's keys; a
+// window no longer shown stops the run.
+void runUnits(TGreed& greed, int maximum, const QString& format, const std::function<bool()>& unit,
+              const std::function<int()>& done)
+{
+    greed.show();
+    greed.PBar->setMaximum(std::max(maximum, 1));
+    greed.PBar->setFormat(format);
+    const auto close = qScopeGuard([&greed] { greed.close(); });
+    QApplication::processEvents();
+    while (greed.isVisible() && unit()) {
+        greed.PBar->setValue(std::min(done(), greed.PBar->maximum()));
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+void TMain::buildImportMenu()
+{
+    mImport = new QMenu(QStringLiteral("Імпорт"), this);
+    mImport->setObjectName(QStringLiteral("mImport"));
+    menuBar()->insertMenu(mService->menuAction(), mImport);
+    RightCommands.insert(QStringLiteral("mImport"), mImport->menuAction());
+    const auto item = [this](const char* name, const QString& caption, void (TMain::*handler)()) {
+        QAction* action = mImport->addAction(caption, this, handler);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    MSExcel1 =
+        item("MSExcel1", QStringLiteral("Рахунків та угод з MS Excel"), &TMain::MSExcel1Click);
+    VORN11 = item("VORN11", QStringLiteral("Даних з програмы VORN 1"), &TMain::VORN11Click);
+    VORN12 = item("VORN12", QStringLiteral("Даних з програмы Brask 2"), &TMain::VORN12Click);
+
+    mSelect = new QAction(QStringLiteral("Відбір"), this);
+    mSelect->setObjectName(QStringLiteral("mSelect"));
+    connect(mSelect, &QAction::triggered, this, &TMain::mSelectClick);
+    mService->insertAction(mService->actions().value(0), mSelect);
+    mService->insertSeparator(mService->actions().value(1));
+    RightCommands.insert(QStringLiteral("mSelect"), mSelect);
+}
+
+// Rows from the second down to the first whose first cell is empty.
+void TMain::MSExcel1Click()
+{
+    const QString file = chosenFile(QStringLiteral("База данных MS Excel (*.xls)"));
+    TDM1* dm1 = DM1();
+    if (file.isEmpty() || !dm1)
+        return;
+    const std::unique_ptr<XlsSheet> sheet = XlsSheet::open(file);
+    int last = 1;
+    while (!sheet->text(last + 1, 1).trimmed().isEmpty())
+        ++last;
+    ImportRun run(*dm1);
+    int row = 1;
+    runUnits(
+        Greed(), last - 1, QStringLiteral("%v з %m"),
+        [&] {
+            if (row >= last)
+                return false;
+            ++row;
+            QStringList cells;
+            for (int column = 1; column <= kSheetColumns; ++column)
+                cells.append(sheet->text(row, column).trimmed());
+            dm1->ImportSheetRow(cells);
+            return true;
+        },
+        [&] { return row - 1; });
+}
+
+void TMain::VORN11Click()
+{
+    const QString file = chosenFile(
+        QStringLiteral("База данных программы VORN 1 (Agreements.DB agreements.db AGREEMENTS.DB)"));
+    TDM1* dm1 = DM1();
+    if (file.isEmpty() || !dm1)
+        return;
+    TDM3& dm3 = DM3();
+    dm3.OpenTables(QFileInfo(file).absolutePath());
+    Dataset* list = dm1->QbAgreement;
+    // Whatever happens, the journal list is read again on the agreement it ends on.
+    const auto reopen = qScopeGuard([&dm3, list] {
+        dm3.CloseTables();
+        const QVariant current = list->Active() && !list->IsEmpty()
+                                     ? list->FieldByName(QStringLiteral("ID_Agreement")).Value()
+                                     : QVariant();
+        list->Close();
+        list->Open();
+        if (!current.isNull())
+            list->Locate(QStringLiteral("ID_Agreement"), current);
+    });
+    ImportRun run(*dm1);
+    int next = 0;
+    runUnits(
+        Greed(), dm3.AgreementCount(), QStringLiteral("%v з %m"),
+        [&] {
+            if (next >= dm3.AgreementCount())
+                return false;
+            dm3.ImportAgreement(next++);
+            return true;
+        },
+        [&] { return next; });
+}
+
+void TMain::VORN12Click()
+{
+    const QString file = chosenFile(QStringLiteral("База даних програми Brask 2 (*.xml)"));
+    TDM1* dm1 = DM1();
+    TDM4* dm4 = DM4();
+    if (file.isEmpty() || !dm1)
+        return;
+    if (!dm4)
+        throw AppError(QStringLiteral("Модуль кошторисів не запущено."));
+    CostFileImport import(*dm1, *dm4);
+    import.open(file);
+    // A window of its own for this run, as the estimate readers have.
+    TGreed greed(this);
+    ImportRun run(*dm1);
+    const qint64 size = std::max<qint64>(import.size(), 1);
+    runUnits(
+        greed, 1000, QStringLiteral("%p%"), [&] { return import.step(); },
+        [&] { return int(import.position() * 1000 / size); });
+}
+
+void TMain::mSelectClick()
+{
+    Select().ShowModal();
+}
