@@ -7,9 +7,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
 
 #include <cmath>
 
@@ -48,12 +46,13 @@ bool after0(const QVariant& date)
 
 const QString TDM3::FallbackAreaCode = QStringLiteral("35");
 
+// Kept with the journal module it copies into, and gone with it.
 TDM3& DM3()
 {
-    static QPointer<TDM3> dm3;
-    if (!dm3)
-        dm3 = new TDM3(*DM1(), QCoreApplication::instance());
-    return *dm3;
+    TDM1* dm1 = DM1();
+    if (auto* dm3 = dm1->findChild<TDM3*>(QString(), Qt::FindDirectChildrenOnly))
+        return *dm3;
+    return *new TDM3(*dm1, dm1);
 }
 
 TDM3::TDM3(TDM1& dm1, QObject* parent) : QObject(parent), m_dm1(dm1)

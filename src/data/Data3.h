@@ -66,5 +66,5 @@ private:
     bool m_open = false;
 };
 
-// The legacy module of this run, created on first use over the journal module.
+// The legacy module of this run, created on first use and kept with the journal module.
 TDM3& DM3();

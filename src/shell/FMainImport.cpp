@@ -11,6 +11,7 @@
 #include "data/ImportUnit.h"
 #include "platform/db/XlsSheet.h"
 #include "platform/text/AppError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/FGreed.h"
 #include "shell/FSelect.h"
@@ -64,8 +65,11 @@ void TMain::buildImportMenu()
     mImport->setObjectName(QStringLiteral("mImport"));
     menuBar()->insertMenu(mService->menuAction(), mImport);
     RightCommands.insert(QStringLiteral("mImport"), mImport->menuAction());
+    // An error ends the command with its message here, not inside Qt's signal code.
     const auto item = [this](const char* name, const QString& caption, void (TMain::*handler)()) {
-        QAction* action = mImport->addAction(caption, this, handler);
+        QAction* action = mImport->addAction(caption, this, [this, handler] {
+            Application::guarded([this, handler] { (this->*handler)(); });
+        });
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };

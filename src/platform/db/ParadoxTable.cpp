@@ -63,9 +63,14 @@ QVariant fromPx(const pxval_t* value, char type, QStringDecoder& decoder)
     case pxfLogical:
         return value->value.lval != 0;
     case pxfDate:
+        // Day 0 is how an empty date is stored.
+        if (value->value.lval <= 0)
+            return QVariant();
         return QDate::fromJulianDay(kJulianDayOfDayZero + value->value.lval);
     case pxfTimestamp: {
         const double ms = value->value.dval;
+        if (ms <= 0)
+            return QVariant();
         const qint64 days = qint64(ms / kMsPerDay);
         const qint64 rest = qint64(ms - double(days) * kMsPerDay);
         return QDateTime(QDate::fromJulianDay(kJulianDayOfDayZero + days),

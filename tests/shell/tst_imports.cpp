@@ -1,0 +1,1112 @@
+#include "MainWindowFixture.h"
+#include "support/ImportFiles.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "common/TarnFunctions.h"
+#include "data/CostFileImport.h"
+#include "data/Data3.h"
+#include "shell/FGreed.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+using PxField = ImportFiles::Field;
+
+namespace {
+
+QVariant null()
+{
+    return QVariant();
+}
+
+// A workbook row of the seventeen columns the import reads.
+QVariantList sheetRow(const QVariant& number, const QVariant& date, const QString& firm,
+                      const QString& firmCode, const QString& vat, const QString& position,
+                      const QString& person, const QString& tax, const QVariant& full,
+                      const QVariant& vatSum, const QString& ikn, const QVariant& area,
+                      const QVariant& points)
+{
+    const auto text = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    return {number,
+            date,
+            text(firm),
+            text(firmCode),
+            text(vat),
+            text(position),
+            text(person),
+            text(tax),
+            QStringLiteral("м. Київ"),
+            QStringLiteral("2345678"),
+            full,
+            vatSum,
+            text(ikn),
+            QStringLiteral("вул. Садова, 5"),
+            area,
+            210.5,
+            points};
+}
+
+QList<QVariantList> withHeader(const QList<QVariantList>& rows)
+{
+    QList<QVariantList> all{
+        {QStringLiteral("Рахунок"), QStringLiteral("Дата"), QStringLiteral("Фірма")}};
+    all += rows;
+    return all;
+}
+
+// The messages the program showed (not the file dialogs it opened).
+QStringList messages(DialogScript& dialogs)
+{
+    QStringList texts;
+    for (const ScriptedDialogs::Shown& shown : dialogs->shown())
+        if (shown.kind == ScriptedDialogs::Kind::Message)
+            texts.append(shown.text);
+    return texts;
+}
+
+// Runs a menu command as the user's click does: an error is shown, not thrown.
+void run(QAction* command)
+{
+    QVERIFY(command->isEnabled());
+    Application::guarded([command] { command->trigger(); });
+}
+
+// Presses Esc in every progress window shown while it lives, once the
+// window's bar reaches `at`: the user stopping an import part way.
+class StopOnProgress : public QObject
+{
+public:
+    explicit StopOnProgress(int at) : m_at(at) { qApp->installEventFilter(this); }
+    ~StopOnProgress() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* greed = qobject_cast<TGreed*>(watched);
+        if (greed && event->type() == QEvent::Show && !m_watched.contains(greed)) {
+            m_watched.append(greed);
+            connect(greed->PBar, &QProgressBar::valueChanged, this, [this, greed](int value) {
+                if (value >= m_at && greed->isVisible())
+                    greed->aExit->trigger();
+            });
+        }
+        return false;
+    }
+
+private:
+    int m_at;
+    QList<QPointer<TGreed>> m_watched;
+};
+
+// --- the previous version's tables ----------------------------------------------
+
+struct LegacyTable
+{
+    const char* file;
+    QList<PxField> fields;
+    QList<QVariantList> rows;
+};
+
+QDate d(int y, int m, int day)
+{
+    return QDate(y, m, day);
+}
+
+QList<LegacyTable> legacyFolderTables()
+{
+    const QString registrar = QStringLiteral("Іваненко");
+    return {
+        {"Agreements.DB",
+         {{"ID_agreements", '+'},
+          {"Score_num", 'I'},
+          {"Score_date", 'D'},
+          {"Registrator", 'I'},
+          {"Customer", 'I'},
+          {"Agreement_num", 'I'},
+          {"Agreement_date", 'D'},
+          {"Reg_Bankscores", 'I'},
+          {"Reg_Working", 'I'},
+          {"Reg_Writeing", 'I'},
+          {"Cust_Bankscores", 'I'},
+          {"Cust_Working", 'I'},
+          {"Sum_Full", 'N'},
+          {"FTake", 'L'},
+          {"FComplit", 'L'},
+          {"Termin", 'I'},
+          {"Akt_Date", 'D'},
+          {"Note", 'A', 250},
+          {"Created", '@'},
+          {"Edited", '@'},
+          {"Application_Date", 'D'},
+          {"Termin_Date", 'D'},
+          {"Date_Expert", 'D'},
+          {"Date_Registr", 'D'},
+          {"Date_Finish", 'D'},
+          {"Akt_Number", 'I'},
+          {"Cust_Type", 'I'},
+          {"Payment_Sum", 'N'},
+          {"Payment_Date", 'D'},
+          {"Application_Num", 'I'},
+          {"Sum", 'N'}},
+         {
+             // A person customer, paid in full.
+             {1,
+              101,
+              d(2008, 1, 10),
+              1,
+              null(),
+              101,
+              d(2008, 1, 11),
+              1,
+              1,
+              2,
+              null(),
+              4,
+              1500.0,
+              true,
+              false,
+              30,
+              d(2008, 2, 10),
+              QStringLiteral("Перша угода"),
+              QDateTime(d(2008, 1, 10), QTime(9, 30)),
+              QDateTime(d(2008, 1, 12), QTime(10, 0)),
+              d(2008, 1, 9),
+              d(2008, 2, 9),
+              null(),
+              null(),
+              null(),
+              11,
+              0,
+              1500.0,
+              d(2008, 1, 20),
+              7,
+              1500.0},
+             // A firm customer with neither sum nor payment.
+             {2,
+              102,
+              d(2008, 1, 15),
+              1,
+              2,
+              102,
+              d(2008, 1, 15),
+              1,
+              1,
+              2,
+              2,
+              3,
+              0.0,
+              false,
+              false,
+              20,
+              null(),
+              QString(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              1,
+              0.0,
+              null(),
+              null(),
+              0.0},
+             // A person customer the look-up refuses.
+             {3,      103,    d(2008, 1, 20), 1,         null(), 103,    d(2008, 1, 20),
+              null(), null(), null(),         null(),    5,      200.0,  false,
+              false,  10,     null(),         QString(), null(), null(), null(),
+              null(), null(), null(),         null(),    null(), 0,      0.0,
+              null(), null(), 200.0},
+         }},
+        {"Services.DB",
+         {{"ID_Services", '+'},
+          {"ID_Agreements", 'I'},
+          {"ID_Working", 'I'},
+          {"ID_Objects", 'I'},
+          {"ID_Works", 'I'},
+          {"DateGo", 'D'},
+          {"DateEnd", 'D'},
+          {"Note", 'A', 250}},
+         {{1, 1, 1, 1, 1, d(2008, 1, 12), d(2008, 1, 25), QStringLiteral("Польові роботи")},
+          {2, 1, null(), 1, 99, d(2008, 1, 13), null(), QString()},
+          {3, 2, 2, 2, null(), d(2008, 1, 16), null(), QString()}}},
+        {"Objects.Db",
+         {{"ID_Objects", '+'},
+          {"ID_Agreements", 'I'},
+          {"ID_Region", 'I'},
+          {"LandAddress", 'A', 250},
+          {"LandArea", 'N'},
+          {"PointsCount", 'I'},
+          {"Summ", 'N'},
+          {"Akt_Date", 'D'},
+          {"Akt_Number", 'A', 50},
+          {"Akt_BlankNum", 'A', 50},
+          {"Tax_Sum", 'N'},
+          {"Tax_Date", 'D'},
+          {"Lease_DateFirst", 'D'},
+          {"Lease_DateLast", 'D'},
+          {"Lease_Term", 'I'},
+          {"ID_Decision", 'I'}},
+         {{1, 1, 7, QStringLiteral("с. Гай, вул. Лісова, 3"), 2500.0, 6, 1500.0, d(2008, 2, 1),
+           QStringLiteral("15"), QStringLiteral("ЯЯ 000123"), 12000.0, d(2007, 12, 1), null(),
+           null(), null(), 3},
+          {2, 2, 99, QStringLiteral("поле"), 10000.0, 4, 0.0, d(2008, 3, 1), QStringLiteral("7"),
+           QString(), null(), null(), d(2008, 1, 1), d(2013, 1, 1), 5, 77},
+          {3, 2, 99, QStringLiteral("друга ділянка"), 500.0, 4, 0.0, null(), QString(), QString(),
+           null(), null(), null(), null(), null(), null()}}},
+        {"Firms.DB",
+         {{"ID_Firm", '+'},
+          {"Name_who", 'A', 200},
+          {"ID_Number", 'N'},
+          {"Address", 'A', 200},
+          {"Phone", 'A', 100},
+          {"ID_Certificate", 'I'},
+          {"ID_TaxPDV", 'I'},
+          {"PDV", 'L'},
+          {"Agreement", 'A', 100},
+          {"ID_Region", 'I'}},
+         {{1, QStringLiteral("ТОВ Землевпорядник"), 26001234.0, QStringLiteral("м. Рівне"),
+           QStringLiteral("222"), 555, 123456789, true, QStringLiteral("Ліцензія АА 1"), 7},
+          {2, QStringLiteral("ПП Агро"), 87654321.0, QStringLiteral("с. Гай"), QString(), null(),
+           null(), false, QString(), null()}}},
+        {"Working.DB",
+         {{"ID_Working", '+'}, {"ID_Firm", 'I'}, {"ID_People", 'I'}},
+         {{1, 1, 1}, {2, 1, 2}, {3, 2, 3}}},
+        {"Bankscores.DB",
+         {{"ID_BankScores", '+'}, {"ID_Firm", 'I'}, {"ID_Bank", 'I'}, {"CountNumber", 'N'}},
+         {{1, 1, 300001, 26001234567890.0}, {2, 2, 300002, 26009876543210.0}}},
+        {"Bank.DB",
+         {{"ID_Bank", 'I'}, {"Name", 'A', 200}},
+         {{300001, QStringLiteral("ПриватБанк")}, {300002, QStringLiteral("Ощадбанк")}}},
+        {"People.DB",
+         {{"ID_People", '+'},
+          {"Family", 'A', 100},
+          {"Name", 'A', 50},
+          {"Parent", 'A', 50},
+          {"Address", 'A', 200},
+          {"Phone", 'A', 50},
+          {"Pas_Serial", 'A', 5},
+          {"Pas_Number", 'A', 20},
+          {"Pas_Date", 'D'},
+          {"Pas_Take", 'A', 200},
+          {"DateBirthes", 'D'},
+          {"Citizenship", 'I'},
+          {"ID_Kuatu", 'I'},
+          {"TaxCode", 'A', 50}},
+         {{1, registrar, QStringLiteral("Іван"), QStringLiteral("Іванович"), QString(), QString(),
+           QString(), QString(), null(), QString(), d(1970, 5, 1), 804, 510100000,
+           QStringLiteral("3333333333")},
+          {2, QStringLiteral("Мельник"), QStringLiteral("Ольга"), QStringLiteral("Петрівна"),
+           QString(), QString(), QString(), QString(), null(), QString(), null(), 804, null(),
+           QString()},
+          {3, QStringLiteral("Шевченко"), QStringLiteral("Тарас"), QStringLiteral("Григорович"),
+           QString(), QString(), QString(), QString(), null(), QString(), null(), 804, null(),
+           QStringLiteral("4444444444")},
+          {4, QStringLiteral("Коваленко"), QStringLiteral("Марія"), QStringLiteral("Степанівна"),
+           QStringLiteral("с. Гай"), QStringLiteral("333"), QStringLiteral("ВВ"),
+           QStringLiteral("654321"), d(2000, 1, 1), QStringLiteral("РВ УМВС"), d(1980, 2, 2), 804,
+           null(), QStringLiteral("2222222222")},
+          {5, QStringLiteral("Бондар"), QStringLiteral("Петро"), QStringLiteral("Іванович"),
+           QString(), QString(), QStringLiteral("АА"), QStringLiteral("123456"), null(), QString(),
+           null(), 804, null(), QStringLiteral("1111111111")}}},
+        {"Works.DB",
+         {{"ID_Works", '+'}, {"Name", 'A', 200}},
+         {{1, QStringLiteral("Топографічна зйомка")}}},
+        {"Ministry.DB",
+         {{"Code", '+'}, {"Name", 'A', 255}},
+         {{3, QStringLiteral("Рішення сільської ради")}}},
+        {"Place.Db",
+         {{"Code", 'I'},
+          {"Code_Obl", 'I'},
+          {"Code_Ray", 'I'},
+          {"Code_Place", 'I'},
+          {"Name_Place", 'A', 100},
+          {"Type_Place", 'A', 1},
+          {"Area", 'N'}},
+         {{7, 5, 101, 1, QStringLiteral("Гай"), QStringLiteral("с"), 10.0}}},
+        {"TypeUses.Db", {{"Code_TypeUses", 'I'}, {"Name", 'A', 255}}, {}},
+        {"Decision.DB", {{"Code_Decision", 'I'}, {"Name", 'A', 50}}, {}},
+        {"TypeDoc.DB", {{"Code_TDoc", 'I'}, {"Name", 'A', 50}}, {}},
+        {"Post.DB", {{"ID_Post", '+'}, {"Name", 'A', 100}}, {}},
+        {"Activity.DB", {{"ID_Activity", '+'}, {"Name_who", 'A', 100}}, {}},
+        {"Country.DB", {{"Code_Country", 'I'}, {"Name", 'A', 100}}, {}},
+        {"Area.DB", {{"Code_Obl", 'I'}, {"Name_Obl", 'A', 50}}, {}},
+        {"Region.DB", {{"Code_Ray", 'I'}, {"Code_Obl", 'I'}, {"Name_Ray", 'A', 50}}, {}},
+    };
+}
+
+// The tables written into a folder; the file names in upper case, since the
+// import must find them in any letter case. Returns the path of the agreements.
+QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& tables)
+{
+    QDir().mkpath(folder);
+    for (const LegacyTable& table : tables) {
+        const QString name = QString::fromLatin1(table.file);
+        const QString onDisk = name == QLatin1String("Agreements.DB") ? name : name.toUpper();
+        if (!ImportFiles::writeParadox(QDir(folder).filePath(onDisk), table.fields, table.rows))
+            return QString();
+    }
+    return QDir(folder).filePath(QStringLiteral("Agreements.DB"));
+}
+
+// --- the other program's file -------------------------------------------------------
+
+QStringList costHeader(const QString& number, const QStringList& extra = {})
+{
+    QStringList lines{QStringLiteral("<COST>"),
+                      QStringLiteral("<COST_NUMBER>%1</COST_NUMBER>").arg(number),
+                      QStringLiteral("<COST_DATE>01.02.2008</COST_DATE>")};
+    return lines + extra;
+}
+
+QStringList twoEstimates()
+{
+    QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>"),
+                      QStringLiteral("<COSTS>")};
+    lines += costHeader(QStringLiteral("К-15"),
+                        {QStringLiteral("<AGREEMENT>Топографічна зйомка</AGREEMENT>"),
+                         QStringLiteral("<CUST_NAME>ТОВ \"Приклад\"</CUST_NAME>"),
+                         QStringLiteral("<CUST_FIO>Петренко Іван Петрович</CUST_FIO>"),
+                         QStringLiteral("<cust_post>директор</cust_post>"),
+                         QStringLiteral("<CUST_DOC>статуту</CUST_DOC>"),
+                         QStringLiteral("<CUST_ADDRESS>м. Київ</CUST_ADDRESS>"),
+                         QStringLiteral("<CUST_PHONE>2233</CUST_PHONE>"),
+                         QStringLiteral("<FPDV>T</FPDV>"),
+                         QStringLiteral("<SUM_FULL>1234,50</SUM_FULL>"),
+                         QStringLiteral("<PDV>abc</PDV>"),
+                         QStringLiteral("<TERMIN>30</TERMIN>"),
+                         QStringLiteral("<CREATED>02.02.2008 10:15</CREATED>"),
+                         QStringLiteral("<NOTE>Примітка</NOTE>"),
+                         QString(),
+                         QStringLiteral("<TYPEUSES>для будівництва</TYPEUSES>"),
+                         QStringLiteral("<ADDRESS>вул. Польова, 1</ADDRESS>"),
+                         QStringLiteral("<AREA>2500</AREA>"),
+                         QStringLiteral("<PERIMETR>210,5</PERIMETR>"),
+                         QStringLiteral("<COUNTPOINT>7</COUNTPOINT>"),
+                         QStringLiteral("<COSTFIELDS>"),
+                         QStringLiteral("<COSTFIELD>"),
+                         QStringLiteral("<NOTE>рядок 1</NOTE>"),
+                         QStringLiteral("</COSTFIELD>"),
+                         QStringLiteral("</COSTFIELDS>"),
+                         QStringLiteral("<COSTSRVS>"),
+                         QStringLiteral("<COSTSRV>"),
+                         QStringLiteral("<ID_SERVICE>4</ID_SERVICE>"),
+                         QStringLiteral("<NAME>Збірник цін</NAME>"),
+                         QStringLiteral("<SUMM>100,5</SUMM>"),
+                         QStringLiteral("<ID_AGREEMENT>999</ID_AGREEMENT>"),
+                         QStringLiteral("<COSTLNKS>"),
+                         QStringLiteral("<COSTLNK>"),
+                         QStringLiteral("<ID_SERVICE>4</ID_SERVICE>"),
+                         QStringLiteral("<NAME>Розділ 1</NAME>"),
+                         QStringLiteral("<KOF>1,2</KOF>"),
+                         QStringLiteral("<ID_UNIT>2</ID_UNIT>"),
+                         QStringLiteral("<COSTPARAMS>"),
+                         QStringLiteral("<COSTPARAM>"),
+                         QStringLiteral("<NAME>Площа</NAME>"),
+                         QStringLiteral("<PVALUE>2,5</PVALUE>"),
+                         QStringLiteral("<ID_TYPEPARAMETER>3</ID_TYPEPARAMETER>"),
+                         QStringLiteral("</COSTPARAM>"),
+                         QStringLiteral("</COSTPARAMS>"),
+                         QStringLiteral("<COSTVALUES>"),
+                         QStringLiteral("<COSTVALUE>"),
+                         QStringLiteral("<NAME>Значення</NAME>"),
+                         QStringLiteral("<SUMVALUE>12,5</SUMVALUE>"),
+                         QStringLiteral("<ID_TYPEVALUE>1</ID_TYPEVALUE>"),
+                         QStringLiteral("<NOSUCHFIELD>x</NOSUCHFIELD>"),
+                         QStringLiteral("<FORMULA></FORMULA>"),
+                         QStringLiteral("</COSTVALUE>"),
+                         QStringLiteral("</COSTVALUES>"),
+                         QStringLiteral("</COSTLNK>"),
+                         QStringLiteral("</COSTLNKS>"),
+                         QStringLiteral("</COSTSRV>"),
+                         QStringLiteral("</COSTSRVS>"),
+                         QStringLiteral("</COST>")});
+    lines += costHeader(QStringLiteral("К-16"),
+                        {QStringLiteral("<CUST_NAME>Сидоренко Марія Іванівна</CUST_NAME>"),
+                         QStringLiteral("<FPDV>t</FPDV>"), QStringLiteral("</COST>")});
+    lines += QStringLiteral("</COSTS>");
+    return lines;
+}
+
+} // namespace
+
+class TestImports : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Imports a workbook through the menu command.
+    // With `error` the import ends with a message the user acknowledges.
+    void importWorkbook(Window& w, DialogScript& dialogs, const QString& path, bool error = false)
+    {
+        dialogs->openFile(path);
+        if (error)
+            dialogs->answer(mrOk);
+        run(w->MSExcel1);
+    }
+    QStringList numbers(JournalFixture& f)
+    {
+        QStringList list;
+        QSqlQuery q =
+            f.db->query(QStringLiteral("SELECT Score_Num FROM Agreement ORDER BY ID_Agreement"));
+        while (q.next())
+            list.append(q.value(0).toString());
+        return list;
+    }
+    int agreementOf(JournalFixture& f, const QString& number)
+    {
+        return f
+            .value(QStringLiteral("SELECT ID_Agreement FROM Agreement WHERE Score_Num = ?"),
+                   {number})
+            .toInt();
+    }
+    QVariant field(JournalFixture& f, const QString& table, const QString& column,
+                   const QString& key, int id)
+    {
+        return f.value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key),
+                       {id});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty());
+    }
+
+    void importMenuFollowsTheRight()
+    {
+        JournalFixture f;
+        f.keepRights({60, 173});
+        Window w(f);
+        QVERIFY(!w->mImport->menuAction()->isEnabled());
+        QVERIFY(!w->mSelect->isEnabled());
+        QCOMPARE(w->mImport->title(), QStringLiteral("Імпорт"));
+        QStringList captions;
+        for (QAction* a : w->mImport->actions())
+            captions.append(a->text());
+        QCOMPARE(captions, (QStringList{QStringLiteral("Рахунків та угод з MS Excel"),
+                                        QStringLiteral("Даних з програмы VORN 1"),
+                                        QStringLiteral("Даних з програмы Brask 2")}));
+    }
+
+    // Person, firm with a representative, firm without one, a duplicate in
+    // other letter case, loose sums and dates, an empty row ending the data.
+    void workbookRows()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString book = folder.file(QStringLiteral("rows.xls"));
+        const QString person = QStringLiteral("Петренко Іван Петрович");
+        const QList<QVariantList> rows = withHeader({
+            sheetRow(QStringLiteral("А-12"), d(2008, 3, 5), {}, {}, {}, {}, person,
+                     QStringLiteral("1234567890"), 1200.5, 200,
+                     QStringLiteral("3210100000:01:001:0001"), 2500, 4.6),
+            sheetRow(QStringLiteral("А-13"), QStringLiteral("06.03.2008"),
+                     QStringLiteral("ТОВ \"Геодезія\""), QStringLiteral("12345678"),
+                     QStringLiteral("123456789012"), QStringLiteral("директор"),
+                     QStringLiteral("Коваль Олег Іванович"), QStringLiteral("2233445566"),
+                     QStringLiteral("1000"), QStringLiteral("166,67"), {}, 10000, 8),
+            sheetRow(QStringLiteral("А-14"), d(2008, 3, 7), QStringLiteral("ПП Межа"),
+                     QStringLiteral("87654321"), {}, {}, {}, {}, 500, 0, {}, 0, 4),
+            sheetRow(QStringLiteral("а-12"), d(2008, 3, 8), {}, {}, {}, {},
+                     QStringLiteral("Інший Клієнт Іванович"), {}, 1, 1, {}, 1, 1),
+            sheetRow(QStringLiteral("А-15"), QStringLiteral("не дата"), {}, {}, {}, {},
+                     QStringLiteral("Сидоренко Марія Іванівна"), {}, QStringLiteral("abc"),
+                     QStringLiteral("x"), {}, QStringLiteral("?"), {}),
+            QVariantList{null(), QStringLiteral("порожній номер")},
+            sheetRow(QStringLiteral("А-16"), d(2008, 3, 9), {}, {}, {}, {},
+                     QStringLiteral("Після Порожнього Рядка"), {}, 1, 1, {}, 1, 1),
+        });
+        QCOMPARE(ImportFiles::writeWorkbook(book, rows), QString());
+        Window w(f);
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, book);
+        QVERIFY(dialogs->finished());
+        QCOMPARE(numbers(f), (QStringList{QStringLiteral("А-12"), QStringLiteral("А-13"),
+                                          QStringLiteral("А-14"), QStringLiteral("А-15")}));
+        QVERIFY(!Greed().isVisible());
+
+        // The person's row.
+        const int a12 = agreementOf(f, QStringLiteral("А-12"));
+        QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", a12).toInt(), 1);
+        QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", a12).toString(), person);
+        QCOMPARE(field(f, "Agreement", "Agreement_Num", "ID_Agreement", a12).toString(),
+                 QStringLiteral("А-12"));
+        QCOMPARE(field(f, "Agreement", "Akt_Num", "ID_Agreement", a12).toString(),
+                 QStringLiteral("А-12"));
+        QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", a12).toDate(), d(2008, 3, 5));
+        QCOMPARE(field(f, "Agreement", "Agreement_Date", "ID_Agreement", a12).toDate(),
+                 d(2008, 3, 5));
+        QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", a12).toDouble(), 1200.5);
+        QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", a12).toDouble(), 200.0);
+        const int customer = field(f, "Agreement", "Cust_People", "ID_Agreement", a12).toInt();
+        QCOMPARE(field(f, "People", "Taxcode", "ID_People", customer).toString(),
+                 QStringLiteral("1234567890"));
+        QCOMPARE(field(f, "People", "Family2", "ID_People", customer).toString(),
+                 NamesToDative(person));
+        QCOMPARE(field(f, "People", "Family3", "ID_People", customer).toString(),
+                 NameToGenitive(person));
+        QCOMPARE(f.value(QStringLiteral("SELECT IKN FROM AgrObject WHERE ID_Agreement = ?"), {a12})
+                     .toString(),
+                 QStringLiteral("3210100000:01:001:0001"));
+        QCOMPARE(f.value(QStringLiteral("SELECT PointsCount FROM AgrObject WHERE ID_Agreement = ?"),
+                         {a12})
+                     .toInt(),
+                 5);
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT Perimeter FROM AgrObject WHERE ID_Agreement = ?"), {a12})
+                .toDouble(),
+            210.5);
+        QCOMPARE(f.value(QStringLiteral("SELECT Summ FROM AgrObject WHERE ID_Agreement = ?"), {a12})
+                     .toDouble(),
+                 1200.5);
+        QCOMPARE(f.value(QStringLiteral("SELECT ID_TypeOwner FROM AgrUser WHERE ID_Agreement = ?"),
+                         {a12})
+                     .toInt(),
+                 1);
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT NameUser FROM AgrUser WHERE ID_Agreement = ?"), {a12})
+                .toString(),
+            person);
+
+        // The firm with its representative and position.
+        const int a13 = agreementOf(f, QStringLiteral("А-13"));
+        QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", a13).toInt(), 3);
+        QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", a13).toDate(), d(2008, 3, 6));
+        QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", a13).toDouble(), 166.67);
+        const int firm = field(f, "Agreement", "Cust_Firm", "ID_Agreement", a13).toInt();
+        QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", firm).toString(),
+                 QStringLiteral("ТОВ \"Геодезія\""));
+        QCOMPARE(field(f, "Firm", "ID_Code", "ID_Firm", firm).toString(),
+                 QStringLiteral("12345678"));
+        QCOMPARE(field(f, "Firm", "ID_Taxpdv", "ID_Firm", firm).toString(),
+                 QStringLiteral("123456789012"));
+        const int representative =
+            field(f, "Agreement", "Cust_People", "ID_Agreement", a13).toInt();
+        QCOMPARE(field(f, "People", "Family", "ID_People", representative).toString(),
+                 QStringLiteral("Коваль Олег Іванович"));
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT T.Name FROM Working W, TypeWorking T WHERE W.ID_Firm = "
+                                   "? AND W.ID_People = ? AND T.ID_TypeWorking = "
+                                   "W.ID_TypeWorking"),
+                    {firm, representative})
+                .toString(),
+            QStringLiteral("директор"));
+        QCOMPARE(f.value(QStringLiteral("SELECT ID_TypeOwner FROM AgrUser WHERE ID_Agreement = ?"),
+                         {a13})
+                     .toInt(),
+                 4);
+
+        // The firm without a person: no representative, no staff row.
+        const int a14 = agreementOf(f, QStringLiteral("А-14"));
+        const int firm14 = field(f, "Agreement", "Cust_Firm", "ID_Agreement", a14).toInt();
+        QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ?"), {firm14}), 0);
+        QCOMPARE(field(f, "Agreement", "Cust_People", "ID_Agreement", a14).toInt(), 0);
+
+        // Loose numbers give 0, a text that is no date gives today.
+        const int a15 = agreementOf(f, QStringLiteral("А-15"));
+        QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", a15).toDouble(), 0.0);
+        QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", a15).toDate(),
+                 QDate::currentDate());
+
+        // The same workbook again adds nothing, also while the list shows none of its rows.
+        w.list().setFilter(QStringLiteral("Score_Num = 'none'"));
+        w.list().setFiltered(true);
+        importWorkbook(w, dialogs, book);
+        QCOMPARE(numbers(f).size(), 4);
+        QCOMPARE(f.count(QStringLiteral("People")), 3);
+    }
+
+    void workbookWithAnEmptySecondRowImportsNothing()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString book = folder.file(QStringLiteral("empty.xls"));
+        QCOMPARE(
+            ImportFiles::writeWorkbook(
+                book, withHeader({QVariantList{QStringLiteral("  "), QStringLiteral("x")},
+                                  sheetRow(QStringLiteral("Б-1"), d(2008, 1, 1), {}, {}, {}, {},
+                                           QStringLiteral("Клієнт"), {}, 1, 0, {}, 1, 1)})),
+            QString());
+        Window w(f);
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, book);
+        QCOMPARE(numbers(f), QStringList());
+        QVERIFY(!Greed().isVisible());
+    }
+
+    // A row that fails keeps nothing of itself; the rows before it stay
+    // whole, the import stops and says why.
+    void failingRowLeavesNothing()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString book = folder.file(QStringLiteral("failing.xls"));
+        QCOMPARE(
+            ImportFiles::writeWorkbook(
+                book,
+                withHeader({
+                    sheetRow(QStringLiteral("В-1"), d(2008, 1, 1), {}, {}, {}, {},
+                             QStringLiteral("Перший Клієнт Іванович"), {}, 10, 0, {}, 1, 1),
+                    sheetRow(QStringLiteral("В-2"), d(2008, 1, 2), QStringLiteral("ТОВ Невдача"),
+                             QStringLiteral("55554444"), {}, QStringLiteral("бухгалтер"),
+                             QStringLiteral("Другий Клієнт Іванович"), {}, 20, 0, {}, 1, 1),
+                    sheetRow(QStringLiteral("В-3"), d(2008, 1, 3), {}, {}, {}, {},
+                             QStringLiteral("Третій Клієнт Іванович"), {}, 30, 0, {}, 1, 1),
+                })),
+            QString());
+        Window w(f);
+        // The right holder of the second row cannot be written.
+        f.dm1->TbAgrUser->BeforePost = [](Dataset& d) {
+            if (d.FieldByName(QStringLiteral("NameUser")).AsString() ==
+                QStringLiteral("ТОВ Невдача"))
+                throw DbError(QStringLiteral("запис відхилено"));
+        };
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, book, true);
+        QCOMPARE(messages(dialogs), QStringList{QStringLiteral("запис відхилено")});
+        QCOMPARE(numbers(f), QStringList{QStringLiteral("В-1")});
+        QCOMPARE(
+            f.count(QStringLiteral("Firm WHERE Name_Who = ?"), {QStringLiteral("ТОВ Невдача")}), 0);
+        QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"),
+                         {QStringLiteral("Другий Клієнт Іванович")}),
+                 0);
+        QCOMPARE(f.count(QStringLiteral("TypeWorking")), 0);
+        QCOMPARE(f.count(QStringLiteral("AgrObject")), 1);
+        QCOMPARE(f.count(QStringLiteral("AgrUser")), 1);
+        // Nor do the lists hold rows of it.
+        QVERIFY(!f.dm1->QbAgreement->Locate(QStringLiteral("Score_Num"), QStringLiteral("В-2")));
+        QVERIFY(!f.dm1->QbFirm->Locate(QStringLiteral("Name_Who"), QStringLiteral("ТОВ Невдача")));
+        QVERIFY(!f.dm1->QbPeople->Locate(QStringLiteral("Family"),
+                                         QStringLiteral("Другий Клієнт Іванович")));
+        QCOMPARE(f.dm1->QbAgreement->State(), DatasetState::Browse);
+        QVERIFY(!Greed().isVisible());
+    }
+
+    void impossibleDateStopsTheImport()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString book = folder.file(QStringLiteral("date.xls"));
+        QCOMPARE(ImportFiles::writeWorkbook(
+                     book, withHeader({
+                               sheetRow(QStringLiteral("Г-1"), d(2008, 1, 1), {}, {}, {}, {},
+                                        QStringLiteral("Клієнт Один"), {}, 10, 0, {}, 1, 1),
+                               sheetRow(QStringLiteral("Г-2"), QStringLiteral("31.02.2008"), {}, {},
+                                        {}, {}, QStringLiteral("Клієнт Два"), {}, 10, 0, {}, 1, 1),
+                               sheetRow(QStringLiteral("Г-3"), d(2008, 1, 3), {}, {}, {}, {},
+                                        QStringLiteral("Клієнт Три"), {}, 10, 0, {}, 1, 1),
+                           })),
+                 QString());
+        Window w(f);
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, book, true);
+        QCOMPARE(messages(dialogs).size(), 1);
+        QVERIFY(messages(dialogs).first().contains(QStringLiteral("31.2.2008")));
+        QCOMPARE(numbers(f), QStringList{QStringLiteral("Г-1")});
+    }
+
+    void stoppedWorkbookImport()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString book = folder.file(QStringLiteral("stop.xls"));
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 5; ++i)
+            rows.append(sheetRow(QStringLiteral("Д-%1").arg(i), d(2008, 1, i), {}, {}, {}, {},
+                                 QStringLiteral("Клієнт %1").arg(i), {}, i, 0, {}, 1, 1));
+        QCOMPARE(ImportFiles::writeWorkbook(book, withHeader(rows)), QString());
+        Window w(f);
+        StopOnProgress stop(2);
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, book);
+        QCOMPARE(Greed().PBar->maximum(), 5);
+        QCOMPARE(numbers(f), (QStringList{QStringLiteral("Д-1"), QStringLiteral("Д-2")}));
+    }
+
+    // --- the previous version ---------------------------------------------------
+
+    void legacyTables()
+    {
+        JournalFixture f;
+        // A journal person that a legacy person's passport finds.
+        f.insert(
+            QStringLiteral("INSERT INTO People (Family, Pas_Serial, Pas_Number) VALUES (?, ?, ?)"),
+            {QStringLiteral("Стороння Особа"), QStringLiteral("АА"), QStringLiteral("123456")},
+            QStringLiteral("ID_People"));
+        TestSupport::TempFolder folder;
+        const QString agreements =
+            writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderTables());
+        QVERIFY(!agreements.isEmpty());
+        Window w(f);
+        DialogScript dialogs;
+        dialogs->openFile(agreements);
+        run(w->VORN11);
+        QVERIFY(dialogs->finished());
+        QCOMPARE(numbers(f), (QStringList{QStringLiteral("101"), QStringLiteral("102"),
+                                          QStringLiteral("103")}));
+
+        // The executor firm, its code, place (a region code with a leading zero) and account.
+        const int a1 = agreementOf(f, QStringLiteral("101"));
+        const int executor = field(f, "Agreement", "Reg_Firm", "ID_Agreement", a1).toInt();
+        QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", executor).toString(),
+                 QStringLiteral("ТОВ Землевпорядник"));
+        QCOMPARE(field(f, "Agreement", "Reg_Name", "ID_Agreement", a1).toString(),
+                 QStringLiteral("ТОВ Землевпорядник"));
+        QCOMPARE(field(f, "Firm", "ID_Code", "ID_Firm", executor).toString(),
+                 QStringLiteral("26001234"));
+        QCOMPARE(field(f, "Firm", "ID_Number", "ID_Firm", executor).toInt(), 555);
+        QCOMPARE(field(f, "Firm", "PDV", "ID_Firm", executor).toInt(), 1);
+        QCOMPARE(field(f, "Firm", "ID_Taxpdv", "ID_Firm", executor).toString(),
+                 QStringLiteral("123456789"));
+        QCOMPARE(field(f, "Firm", "ID_Kuatu", "ID_Firm", executor).toString(),
+                 QStringLiteral("0510100001"));
+        QCOMPARE(field(f, "Firm", "License", "ID_Firm", executor).toString(),
+                 QStringLiteral("Ліцензія АА 1"));
+        const int account = field(f, "Agreement", "Reg_BankScore", "ID_Agreement", a1).toInt();
+        QCOMPARE(field(f, "BankScore", "CountNumber", "ID_BankScore", account).toString(),
+                 QStringLiteral("26001234567890"));
+        QCOMPARE(field(f, "Bank", "Name", "ID_Bank", 300001).toString(),
+                 QStringLiteral("ПриватБанк"));
+
+        // Its two staff members, linked to it.
+        const int registrar = field(f, "Agreement", "Reg_People", "ID_Agreement", a1).toInt();
+        const int writer = field(f, "Agreement", "Reg_Writeing", "ID_Agreement", a1).toInt();
+        QCOMPARE(field(f, "People", "Family", "ID_People", registrar).toString(),
+                 QStringLiteral("Іваненко Іван Іванович"));
+        QCOMPARE(field(f, "People", "ID_Kuatu", "ID_People", registrar).toString(),
+                 QStringLiteral("0510100000"));
+        QCOMPARE(field(f, "People", "DateBirthes", "ID_People", registrar).toDate(), d(1970, 5, 1));
+        QCOMPARE(field(f, "People", "Family2", "ID_People", registrar).toString(),
+                 NamesToDative(QStringLiteral("Іваненко Іван Іванович")));
+        QCOMPARE(field(f, "People", "Family", "ID_People", writer).toString(),
+                 QStringLiteral("Мельник Ольга Петрівна"));
+        QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ?"), {executor}), 2);
+
+        // The header, paid in full, and the person customer with the title decision of the act.
+        QCOMPARE(field(f, "Agreement", "fPay", "ID_Agreement", a1).toInt(), 1);
+        QCOMPARE(field(f, "Agreement", "Note", "ID_Agreement", a1).toString(),
+                 QStringLiteral("Перша угода"));
+        QCOMPARE(field(f, "Agreement", "Akt_Num", "ID_Agreement", a1).toString(),
+                 QStringLiteral("11"));
+        QCOMPARE(field(f, "Agreement", "Application_Num", "ID_Agreement", a1).toString(),
+                 QStringLiteral("7"));
+        QCOMPARE(field(f, "Agreement", "Termin", "ID_Agreement", a1).toInt(), 30);
+        QCOMPARE(field(f, "Agreement", "Created", "ID_Agreement", a1).toDateTime(),
+                 QDateTime(d(2008, 1, 10), QTime(9, 30)));
+        QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", a1).toInt(), 1);
+        QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", a1).toString(),
+                 QStringLiteral("Коваленко Марія Степанівна"));
+        const int decision =
+            f.value(QStringLiteral("SELECT ID_Decision FROM AgrUser WHERE ID_Agreement = ?"), {a1})
+                .toInt();
+        QCOMPARE(field(f, "Decision", "Name", "ID_Decision", decision).toString(),
+                 QStringLiteral("Рішення сільської ради"));
+        QCOMPARE(field(f, "Decision", "ID_Kuatu", "ID_Decision", decision).toString(),
+                 QStringLiteral("0510100001"));
+        QCOMPARE(field(f, "Decision", "Dec_Num", "ID_Decision", decision).toString(),
+                 QStringLiteral("15"));
+        QCOMPARE(field(f, "Decision", "Blank_Num", "ID_Decision", decision).toString(),
+                 QStringLiteral("ЯЯ 000123"));
+        QCOMPARE(f.value(QStringLiteral("SELECT IKN FROM AgrObject WHERE ID_Agreement = ?"), {a1})
+                     .toString(),
+                 QStringLiteral("0510100001"));
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT Rating_Sum FROM AgrObject WHERE ID_Agreement = ?"), {a1})
+                .toDouble(),
+            12000.0);
+
+        // Services: with staff and a work kind created, and one with neither.
+        QList<QVariantList> services;
+        QSqlQuery read = f.db->query(
+            QStringLiteral(
+                "SELECT ID_People, NamePeople, NameTypeWork, ID_TypeWork, DateLast, NOTE FROM "
+                "AgrService WHERE ID_Agreement = ? ORDER BY DateFirst"),
+            {a1});
+        while (read.next())
+            services.append({read.value(0), read.value(1), read.value(2), read.value(3),
+                             read.value(4), read.value(5)});
+        QCOMPARE(services.size(), 2);
+        QCOMPARE(services[0][0].toInt(), registrar);
+        QCOMPARE(services[0][1].toString(), QStringLiteral("Іваненко Іван Іванович"));
+        QCOMPARE(services[0][2].toString(), QStringLiteral("Топографічна зйомка"));
+        QCOMPARE(field(f, "TypeWork", "Name", "ID_TypeWork", services[0][3].toInt()).toString(),
+                 QStringLiteral("Топографічна зйомка"));
+        QCOMPARE(services[0][4].toDate(), d(2008, 1, 25));
+        QCOMPARE(services[0][5].toString(), QStringLiteral("Польові роботи"));
+        QVERIFY(services[1][2].toString().isEmpty());
+        QVERIFY(services[1][4].isNull());
+
+        // The firm customer with its representative and account; neither sum nor payment is paid.
+        const int a2 = agreementOf(f, QStringLiteral("102"));
+        QCOMPARE(field(f, "Agreement", "fPay", "ID_Agreement", a2).toInt(), 1);
+        QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", a2).toInt(), 3);
+        const int customerFirm = field(f, "Agreement", "Cust_Firm", "ID_Agreement", a2).toInt();
+        QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", customerFirm).toString(),
+                 QStringLiteral("ПП Агро"));
+        const int representative = field(f, "Agreement", "Cust_People", "ID_Agreement", a2).toInt();
+        QCOMPARE(field(f, "People", "Family", "ID_People", representative).toString(),
+                 QStringLiteral("Шевченко Тарас Григорович"));
+        QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ?"), {customerFirm}), 1);
+        const int customerAccount =
+            field(f, "Agreement", "Cust_BankScore", "ID_Agreement", a2).toInt();
+        QCOMPARE(field(f, "BankScore", "ID_Firm", "ID_BankScore", customerAccount).toInt(),
+                 customerFirm);
+        // The act of a plot whose place is missing: the fallback area and a made-up name.
+        const int decision2 =
+            f.value(QStringLiteral("SELECT ID_Decision FROM AgrUser WHERE ID_Agreement = ?"), {a2})
+                .toInt();
+        QCOMPARE(field(f, "Decision", "ID_Kuatu", "ID_Decision", decision2).toString(),
+                 TDM3::FallbackAreaCode);
+        QCOMPARE(field(f, "Decision", "Name", "ID_Decision", decision2).toString(),
+                 QStringLiteral("документ № 7 від 01.03.2008"));
+        QCOMPARE(f.count(QStringLiteral(
+                             "AgrObject WHERE ID_Agreement = ? AND (IKN IS NULL OR IKN = '')"),
+                         {a2}),
+                 2);
+        // The executor's staff member on this agreement's service joins the executor, not the
+        // customer.
+        QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ? AND ID_People = ?"),
+                         {customerFirm, writer}),
+                 0);
+
+        // A refused person: no customer and no right holder.
+        const int a3 = agreementOf(f, QStringLiteral("103"));
+        QCOMPARE(field(f, "Agreement", "Cust_People", "ID_Agreement", a3).toInt(), 0);
+        QCOMPARE(f.count(QStringLiteral("AgrUser WHERE ID_Agreement = ?"), {a3}), 0);
+        QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"),
+                         {QStringLiteral("Бондар Петро Іванович")}),
+                 0);
+
+        // The journal is read again; the same folder a second time adds nothing.
+        QVERIFY(w.list().Active());
+        dialogs->openFile(agreements);
+        run(w->VORN11);
+        QCOMPARE(numbers(f).size(), 3);
+        QCOMPARE(f.count(QStringLiteral("People")), 5);
+        QCOMPARE(f.count(QStringLiteral("Decision")), 2);
+    }
+
+    void legacyImportStopsAfterTheAgreementInHand()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString agreements =
+            writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderTables());
+        Window w(f);
+        StopOnProgress stop(1);
+        DialogScript dialogs;
+        dialogs->openFile(agreements);
+        run(w->VORN11);
+        QCOMPARE(numbers(f), QStringList{QStringLiteral("101")});
+        // The list is open again, on the agreement the run ended on.
+        QVERIFY(w.list().Active());
+        QCOMPARE(w.list().FieldByName(QStringLiteral("Score_Num")).AsString(),
+                 QStringLiteral("101"));
+    }
+
+    void legacyFolderWithoutATable()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        QList<LegacyTable> tables = legacyFolderTables();
+        tables.removeIf(
+            [](const LegacyTable& t) { return QLatin1String(t.file) == QLatin1String("Bank.DB"); });
+        const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+        Window w(f);
+        DialogScript dialogs;
+        dialogs->openFile(agreements).answer(mrOk);
+        run(w->VORN11);
+        QCOMPARE(messages(dialogs).size(), 1);
+        QVERIFY(messages(dialogs).first().contains(QStringLiteral("Bank.DB")));
+        QCOMPARE(numbers(f), QStringList());
+    }
+
+    // --- the other program's file ------------------------------------------------
+
+    void costFile()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString file = folder.file(QStringLiteral("brask.xml"));
+        QVERIFY(ImportFiles::writeText1251(file, twoEstimates()));
+        Window w(f, true);
+        DialogScript dialogs;
+        dialogs->openFile(file);
+        run(w->VORN12);
+        QVERIFY(dialogs->finished());
+        QCOMPARE(numbers(f), (QStringList{QStringLiteral("К-15"), QStringLiteral("К-16")}));
+
+        const int first = agreementOf(f, QStringLiteral("К-15"));
+        QCOMPARE(
+            field(f, "Agreement", "Note", "ID_Agreement", first).toString(),
+            CostFileImport::ImportNote +
+                QStringLiteral("\r\nПримітка\r\nЦільове призначення - для будівництва\r\nрядок 1"));
+        QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", first).toDate(),
+                 d(2008, 2, 1));
+        QCOMPARE(field(f, "Agreement", "fPDV", "ID_Agreement", first).toInt(), 1);
+        QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", first).toDouble(), 1234.5);
+        QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", first).toDouble(), 0.0);
+        QCOMPARE(field(f, "Agreement", "Termin", "ID_Agreement", first).toInt(), 30);
+        QCOMPARE(field(f, "Agreement", "Created", "ID_Agreement", first).toDateTime(),
+                 QDateTime(d(2008, 2, 2), QTime(10, 15)));
+        const int work = field(f, "Agreement", "ID_TypeWork", "ID_Agreement", first).toInt();
+        QCOMPARE(field(f, "TypeWork", "Name", "ID_TypeWork", work).toString(),
+                 QStringLiteral("Топографічна зйомка"));
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT Address FROM AgrObject WHERE ID_Agreement = ?"), {first})
+                .toString(),
+            QStringLiteral("вул. Польова, 1"));
+        QCOMPARE(f.value(QStringLiteral("SELECT Perimeter FROM AgrObject WHERE ID_Agreement = ?"),
+                         {first})
+                     .toDouble(),
+                 210.5);
+        QCOMPARE(f.value(QStringLiteral("SELECT PointsCount FROM AgrObject WHERE ID_Agreement = ?"),
+                         {first})
+                     .toInt(),
+                 7);
+
+        // A name with a quote is a firm, with its representative, position and activity.
+        QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", first).toInt(), 3);
+        const int firm = field(f, "Agreement", "Cust_Firm", "ID_Agreement", first).toInt();
+        QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", firm).toString(),
+                 QStringLiteral("ТОВ \"Приклад\""));
+        const int representative =
+            field(f, "Agreement", "Cust_People", "ID_Agreement", first).toInt();
+        QCOMPARE(f.value(QStringLiteral(
+                             "SELECT T.Name FROM Working W, TypeWorking T WHERE W.ID_Firm = ? "
+                             "AND W.ID_People = ? AND T.ID_TypeWorking = W.ID_TypeWorking"),
+                         {firm, representative})
+                     .toString(),
+                 QStringLiteral("директор"));
+        QCOMPARE(f.value(QStringLiteral(
+                             "SELECT T.Name_Who FROM Working W, TypeActivity T WHERE W.ID_Firm = "
+                             "? AND T.ID_TypeActivity = W.ID_TypeActivity"),
+                         {firm})
+                     .toString(),
+                 QStringLiteral("статуту"));
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT ID_Firm FROM AgrUser WHERE ID_Agreement = ?"), {first})
+                .toInt(),
+            firm);
+
+        // The estimate rows under their masters, each field by its type; keys from where they go.
+        QCOMPARE(f.count(QStringLiteral("CostSrv WHERE ID_Agreement = ?"), {first}), 1);
+        QCOMPARE(f.count(QStringLiteral("CostSrv")), 1);
+        QCOMPARE(f.value(QStringLiteral("SELECT Summ FROM CostSrv WHERE ID_Agreement = ?"), {first})
+                     .toDouble(),
+                 100.5);
+        const int section =
+            f.value(QStringLiteral("SELECT ID_CostLnk FROM CostLnk WHERE ID_Agreement = ?"),
+                    {first})
+                .toInt();
+        QCOMPARE(field(f, "CostLnk", "Kof", "ID_CostLnk", section).toDouble(), 1.2);
+        QCOMPARE(field(f, "CostLnk", "ID_Unit", "ID_CostLnk", section).toInt(), 2);
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT PValue FROM CostParam WHERE ID_CostLnk = ?"), {section})
+                .toDouble(),
+            2.5);
+        QCOMPARE(f.value(QStringLiteral("SELECT SumValue FROM CostValue WHERE ID_CostLnk = ?"),
+                         {section})
+                     .toDouble(),
+                 12.5);
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT Name FROM CostValue WHERE ID_CostLnk = ?"), {section})
+                .toString(),
+            QStringLiteral("Значення"));
+
+        // Three words are a person, declined; "t" is no flag; no estimate.
+        const int second = agreementOf(f, QStringLiteral("К-16"));
+        QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", second).toInt(), 1);
+        const int person = field(f, "Agreement", "Cust_People", "ID_Agreement", second).toInt();
+        QCOMPARE(field(f, "People", "Family2", "ID_People", person).toString(),
+                 NamesToDative(QStringLiteral("Сидоренко Марія Іванівна")));
+        QCOMPARE(field(f, "Agreement", "fPDV", "ID_Agreement", second).toInt(), 0);
+        QCOMPARE(f.count(QStringLiteral("CostSrv WHERE ID_Agreement = ?"), {second}), 0);
+        QCOMPARE(f.value(QStringLiteral("SELECT ID_People FROM AgrUser WHERE ID_Agreement = ?"),
+                         {second})
+                     .toInt(),
+                 person);
+    }
+
+    void costFileErrors_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("kept");
+        const QStringList good = costHeader(QStringLiteral("Е-1"), {QStringLiteral("</COST>")});
+        QTest::newRow("impossible date")
+            << good + costHeader(QStringLiteral("Е-2"),
+                                 {QStringLiteral("<DATEFINISH>31.02.2008</DATEFINISH>"),
+                                  QStringLiteral("</COST>")})
+            << QStringLiteral("31.2.2008") << QStringList{QStringLiteral("Е-1")};
+        QTest::newRow("termin no integer")
+            << good + costHeader(QStringLiteral("Е-2"),
+                                 {QStringLiteral("<TERMIN>3x</TERMIN>"), QStringLiteral("</COST>")})
+            << QStringLiteral("3x") << QStringList{QStringLiteral("Е-1")};
+        QTest::newRow("created no date")
+            << good + costHeader(QStringLiteral("Е-2"),
+                                 {QStringLiteral("<CREATED>2008-02-02</CREATED>"),
+                                  QStringLiteral("</COST>")})
+            << QStringLiteral("2008-02-02") << QStringList{QStringLiteral("Е-1")};
+        QTest::newRow("header runs into the estimate")
+            << good +
+                   costHeader(QStringLiteral("Е-2"),
+                              {QStringLiteral("<CUST_NAME>Сидоренко Марія Іванівна</CUST_NAME>"),
+                               QStringLiteral("<COSTSRVS>"), QStringLiteral("<COSTSRV>"),
+                               QStringLiteral("<NAME>Збірник</NAME>"), QStringLiteral("</COSTSRV>"),
+                               QStringLiteral("</COSTSRVS>"), QStringLiteral("</COST>")})
+            << QStringLiteral("<COSTSRVS>") << QStringList{QStringLiteral("Е-1")};
+    }
+
+    void costFileErrors()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        QFETCH(QStringList, kept);
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString file = folder.file(QStringLiteral("bad.xml"));
+        QVERIFY(ImportFiles::writeText1251(file, lines));
+        Window w(f, true);
+        DialogScript dialogs;
+        dialogs->openFile(file).answer(mrOk);
+        run(w->VORN12);
+        QCOMPARE(messages(dialogs).size(), 1);
+        QVERIFY2(messages(dialogs).first().contains(message),
+                 qPrintable(messages(dialogs).first()));
+        QCOMPARE(numbers(f), kept);
+        QCOMPARE(f.count(QStringLiteral("People")), 0);
+        QCOMPARE(f.count(QStringLiteral("AgrObject")), kept.size());
+        QCOMPARE(f.count(QStringLiteral("CostSrv")), 0);
+        QVERIFY(w.dm4->TbCostSrv->Active());
+    }
+
+    void stoppedCostFileImport()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString file = folder.file(QStringLiteral("brask.xml"));
+        QVERIFY(ImportFiles::writeText1251(file, twoEstimates()));
+        Window w(f, true);
+        StopOnProgress stop(1);
+        DialogScript dialogs;
+        dialogs->openFile(file);
+        run(w->VORN12);
+        QCOMPARE(numbers(f), QStringList{QStringLiteral("К-15")});
+        QCOMPARE(f.count(QStringLiteral("CostSrv")), 1);
+        // The estimate tables are open again.
+        QVERIFY(w.dm4->TbCostSrv->Active() && w.dm4->TbCostValue->Active());
+    }
+};
+
+VORN_DB_TEST_MAIN(TestImports)
+#include "tst_imports.moc"
