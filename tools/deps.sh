@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libsqlite3-dev libzip-dev libfreexl-dev pxlib-dev qtkeychain-qt6-dev
           fonts-dejavu-core qt6-translations-l10n xvfb xauth)
 if [[ "${1:-}" == "test" ]]; then
-    packages+=(postgresql poppler-utils)
+    packages+=(postgresql poppler-utils python3-xlwt)
 fi
 
 missing=()
