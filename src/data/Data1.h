@@ -17,6 +17,7 @@
 
 class Connection;
 class JournalSearch;
+class ImportRun;
 class TDM2;
 
 // The settings the agreement rules read, as the settings form shows them at
@@ -131,9 +132,8 @@ public:
     // transaction. False, and nothing written, when its invoice number is
     // already in the database.
     bool ImportSheetRow(const QStringList& cells);
-    // While an import runs, the people and firm lists are re-read once at
-    // its end instead of after every post (ImportRun marks a run).
-    int ImportRuns = 0;
+    // The import run in progress (ImportRun sets it), nullptr otherwise.
+    ImportRun* CurrentImport = nullptr;
 
     // --- audit rows ---
     // Appends a change-log row for the current row of the tag's dataset;

@@ -8,6 +8,9 @@
 #include "data/ImportUnit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/text/AppError.h"
+
+#include <QSqlQuery>
 
 #include <QDebug>
 
@@ -29,22 +32,59 @@ int ownerKindOf(int custTypeUser)
 
 // --- the run and its units ----------------------------------------------------------------
 
-ImportRun::ImportRun(TDM1& dm1) : m_dm1(dm1)
+ImportRun::ImportRun(TDM1& dm1, const QList<Dataset*>& writes) : m_dm1(dm1)
 {
-    ++m_dm1.ImportRuns;
+    if (m_dm1.CurrentImport)
+        throw AppError(QStringLiteral("Імпорт уже виконується."));
+    for (Dataset* detail : m_dm1.DbAgreement->details())
+        if (detail->Active() && !writes.contains(detail)) {
+            detail->Close();
+            m_closed.append(detail);
+        }
+    QSqlQuery numbers = m_dm1.connection().query(
+        QStringLiteral("Select Score_Num From Agreement Where Score_Num Is Not Null"));
+    while (numbers.next())
+        m_numbers.insert(numbers.value(0).toString().trimmed().toLower());
+    m_dm1.CurrentImport = this;
+    m_batch.emplace(m_dm1.connection());
 }
 
 ImportRun::~ImportRun()
 {
-    if (--m_dm1.ImportRuns > 0)
-        return;
+    m_dm1.CurrentImport = nullptr;
+    try {
+        // The units before a failed one are whole: they are kept.
+        m_batch->commit();
+    } catch (const std::exception& e) {
+        qWarning() << "committing an import:" << e.what();
+    }
     try {
         for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm})
             if (list->Active())
                 list->Refresh();
+        for (Dataset* detail : std::as_const(m_closed))
+            if (detail)
+                detail->Open();
     } catch (const std::exception& e) {
         qWarning() << "re-reading after an import:" << e.what();
     }
+}
+
+void ImportRun::checkpoint()
+{
+    m_batch->commit();
+    m_batch.reset();
+    m_batch.emplace(m_dm1.connection());
+}
+
+bool ImportRun::numberTaken(const QString& scoreNum) const
+{
+    return m_numbers.contains(scoreNum.trimmed().toLower());
+}
+
+void ImportRun::takeNumber(const QString& scoreNum)
+{
+    m_numbers.insert(scoreNum.trimmed().toLower());
 }
 
 ImportUnit::ImportUnit(TDM1& dm1, QList<Dataset*> touched) : m_dm1(dm1)
@@ -109,6 +149,8 @@ void ImportUnit::undo()
 
 bool TDM1::ScoreNumExists(const QString& scoreNum)
 {
+    if (CurrentImport)
+        return CurrentImport->numberTaken(scoreNum);
     const QString condition = connection().dialect().caseInsensitiveEquals(
         QStringLiteral("Score_Num"), QStringLiteral("?"));
     return connection()
@@ -219,5 +261,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     if (agreement->State() == DatasetState::Insert || agreement->State() == DatasetState::Edit)
         agreement->Post();
     unit.commit();
+    if (CurrentImport)
+        CurrentImport->takeNumber(number);
     return true;
 }

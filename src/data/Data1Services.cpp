@@ -309,7 +309,7 @@ void TDM1::declareDetailEvents()
     const auto refresh = [](Dataset& d) { d.Refresh(); };
     // An import re-reads the two lists once at its end (ImportRun).
     const auto refreshUnlessImporting = [this](Dataset& d) {
-        if (ImportRuns == 0)
+        if (!CurrentImport)
             d.Refresh();
     };
     const auto stampNewRow = [this](Dataset& d) { stampNew(d); };

@@ -396,6 +396,8 @@ bool TDM3::ImportAgreement(int row)
     if (agreement->State() == DatasetState::Edit)
         agreement->Post();
     unit.commit();
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->takeNumber(DisplayText(legacy("Score_num")));
     return true;
 }
 

@@ -71,6 +71,13 @@ inline IndexMeta order(const QString& name, const QStringList& fields)
     return IndexMeta{name, fields, false};
 }
 
+// An index that serves the look-ups of rows by those columns (a detail
+// table's rows of one master); it names no order of the program.
+inline IndexMeta lookup(const QStringList& fields)
+{
+    return IndexMeta{QStringLiteral("IX_") + fields.join(u'_'), fields, false};
+}
+
 // A table whose primary key, when it has one, is also its named order
 // "PR_<table>" over the key columns.
 inline TableMeta table(const QString& name, const QList<ColumnMeta>& columns,

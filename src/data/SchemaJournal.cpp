@@ -76,7 +76,7 @@ QList<TableMeta> SchemaParts::journalTables()
                   bit("fDelete"),
               },
               // A barcode names one agreement; rows without one may be many.
-              {IndexMeta{"UQ_Barcode", {"Barcode"}, true}}),
+              {IndexMeta{"UQ_Barcode", {"Barcode"}, true}, lookup({"Reg_Firm", "Number"})}),
         table("AgrObject",
               {
                   identity("ID_AgrObject"),
@@ -101,7 +101,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   varchar("FolderNum", 30),
                   varchar("TechDocNum", 30),
                   varchar("GosAktNum", 20),
-              }),
+              },
+              {lookup({"ID_Agreement"})}),
         table("AgrUser",
               {
                   identity("ID_AgrUser"),
@@ -121,7 +122,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   dateTime("Created"),
                   dateTime("Edited"),
                   integer("ID_TypeLegal"),
-              }),
+              },
+              {lookup({"ID_Agreement"})}),
         table("AgrTask",
               {
                   identity("ID_AgrTask"),
@@ -138,7 +140,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   dateTime("Edited"),
                   memo("Note"),
                   dateTime("DateSigned"),
-              }),
+              },
+              {lookup({"ID_Agreement"})}),
         table("AgrService",
               {
                   identity("ID_AgrService"),
@@ -158,7 +161,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   integer("ID_AgrTask"),
                   real("Percent"),
                   real("SummExpense"),
-              }),
+              },
+              {lookup({"ID_Agreement"})}),
         table("AgrVisit",
               {
                   identity("ID_AgrVisit"),
@@ -170,7 +174,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   varchar("Note", 250),
                   dateTime("Created"),
                   dateTime("Edited"),
-              }),
+              },
+              {lookup({"ID_Agreement"})}),
         table("AgrDoc",
               {
                   identity("ID_AgrDoc"),
@@ -185,7 +190,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   integer("Cust_People"),
                   integer("ID_TypeDoc"),
                   varchar("Doc_Num", 30),
-              }),
+              },
+              {lookup({"ID_Agreement"})}),
         table("AgrPlan",
               {
                   identity("ID_AgrPlan"),
@@ -199,7 +205,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   dateTime("Payment_Date"),
                   dateTime("Created"),
                   dateTime("Edited"),
-              }),
+              },
+              {lookup({"ID_Agreement"})}),
         table("AgrTree",
               {
                   identity("ID_AgrTree"),

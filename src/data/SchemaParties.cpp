@@ -60,7 +60,8 @@ QList<TableMeta> partiesTables()
                   integer("ID_Department"),
                   dateTime("DateIn"),
                   dateTime("DateOut"),
-              }),
+              },
+              {lookup({"ID_Firm"})}),
         table("Department",
               {
                   identity("ID_Department"),
@@ -86,7 +87,8 @@ QList<TableMeta> partiesTables()
                   notNull(varchar("CountNumber", 20)),
                   dateTime("Created"),
                   dateTime("Edited"),
-              }),
+              },
+              {lookup({"ID_Firm"})}),
         table("Decision",
               {
                   identity("ID_Decision"),

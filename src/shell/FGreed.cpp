@@ -1,8 +1,10 @@
 #include "shell/FGreed.h"
 
 #include <QAction>
+
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TGreed::TGreed(QWidget* parent) : TForm(parent)
 {
@@ -34,8 +36,20 @@ void TGreed::showEvent(QShowEvent* event)
 
 void TGreed::FormShow()
 {
+    m_position = 0;
     PBar->setValue(0);
     PSubBar->setValue(0);
+}
+
+void TGreed::setPosition(int position)
+{
+    m_position = position;
+    emit positionChanged(position);
+}
+
+void TGreed::showPosition()
+{
+    PBar->setValue(std::min(m_position, PBar->maximum()));
 }
 
 void TGreed::aExitExecute()

@@ -20,9 +20,21 @@ public:
 
     void FormShow();
     void aExitExecute();
+    // Where a run is: shown on the bar when the windows next repaint (a bar
+    // that repaints at every step would cost a long run much of its time).
+    void setPosition(int position);
+    int position() const { return m_position; }
+    // Shows the position now.
+    void showPosition();
+
+signals:
+    void positionChanged(int position);
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    int m_position = 0;
 };
 
 // The progress window of the program, created on first use and kept.

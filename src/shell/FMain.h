@@ -40,6 +40,8 @@ class IniFile;
 class QEvent;
 class QToolBar;
 class TfrxTarnLib;
+class ImportRun;
+class TGreed;
 struct ReportsListItem;
 
 namespace report {
@@ -332,6 +334,9 @@ private:
     void buildPrintMenu();
     void buildPrintButtons(QToolBar* tools);
     void buildImportMenu();
+    // Runs an import's units under the progress window (see FMainImport.cpp).
+    void runImport(ImportRun& run, TGreed& greed, int maximum, const QString& format,
+                   const std::function<bool()>& unit, const std::function<int()>& done);
     QWidget* buildAgreementsPage();
     QWidget* buildQuickButtons();
     QWidget* buildFirmFilter();
@@ -464,6 +469,7 @@ private:
     int m_rightWidth = 200;   // PanelRight keeps its width
     int m_lastSubsection[4] = {0, 0, 0, 0}; // the catalogue browser's last row per level
     bool m_shown = false;
+    bool m_importing = false; // an import runs: the current agreement's panel waits
     bool m_closing = false;
 };
 

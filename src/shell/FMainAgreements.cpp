@@ -435,7 +435,8 @@ void showRecord(const QList<QLineEdit*>& edits,
 void TMain::showCurrentAgreement()
 {
     const TDM1* dm1 = DM1();
-    if (!dm1)
+    // An import shows its last agreement when it ends, not each row on the way.
+    if (!dm1 || m_importing)
         return;
     showRecord(AgreementPanel, [dm1](const QString& name) -> const Dataset* {
         const bool plot = name == QLatin1String("Address") || name == QLatin1String("Area");

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,25 +40,42 @@ QString chosenFile(const QString& filter)
     return !file.isEmpty() && QFileInfo::exists(file) ? file : QString();
 }
 
+// How often an import lets the windows repaint and take the user's keys.
+constexpr qint64 kEventsEveryMs = 250;
+
 // Runs the units of an import under the progress window: `unit` writes the
 // next one and says whether there was one, `done` tells the bar how far the
-// run is. Between units the window repaints and takes the user's keys; a
-// window no longer shown stops the run.
-void runUnits(TGreed& greed, int maximum, const QString& format, const std::function<bool()>& unit,
-              const std::function<int()>& done)
+// run is. Between units, a few times a second, the windows repaint and take
+// the user's keys, the units written so far committed first; a window no
+// longer shown stops the run.
+} // namespace
+
+void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString& format,
+                      const std::function<bool()>& unit, const std::function<int()>& done)
 {
+    m_importing = true;
+    const auto showLast = qScopeGuard([this] {
+        m_importing = false;
+        showCurrentAgreement();
+    });
     greed.show();
     greed.PBar->setMaximum(std::max(maximum, 1));
     greed.PBar->setFormat(format);
     const auto close = qScopeGuard([&greed] { greed.close(); });
     QApplication::processEvents();
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     while (greed.isVisible() && unit()) {
-        greed.PBar->setValue(std::min(done(), greed.PBar->maximum()));
-        QApplication::processEvents();
+        greed.setPosition(done());
+        if (sinceEvents.elapsed() >= kEventsEveryMs) {
+            // Nothing stays uncommitted while the user acts.
+            run.checkpoint();
+            greed.showPosition();
+            QApplication::processEvents();
+            sinceEvents.restart();
+        }
     }
 }
-
-} // namespace
 
 void TMain::buildImportMenu()
 {
@@ -97,10 +115,10 @@ void TMain::MSExcel1Click()
     int last = 1;
     while (!sheet->text(last + 1, 1).trimmed().isEmpty())
         ++last;
-    ImportRun run(*dm1);
+    ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser});
     int row = 1;
-    runUnits(
-        Greed(), last - 1, QStringLiteral("%v з %m"),
+    runImport(
+        run, Greed(), last - 1, QStringLiteral("%v з %m"),
         [&] {
             if (row >= last)
                 return false;
@@ -135,10 +153,10 @@ void TMain::VORN11Click()
         if (!current.isNull())
             list->Locate(QStringLiteral("ID_Agreement"), current);
     });
-    ImportRun run(*dm1);
+    ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser, dm1->TbAgrService});
     int next = 0;
-    runUnits(
-        Greed(), dm3.AgreementCount(), QStringLiteral("%v з %m"),
+    runImport(
+        run, Greed(), dm3.AgreementCount(), QStringLiteral("%v з %m"),
         [&] {
             if (next >= dm3.AgreementCount())
                 return false;
@@ -161,10 +179,10 @@ void TMain::VORN12Click()
     import.open(file);
     // A window of its own for this run, as the estimate readers have.
     TGreed greed(this);
-    ImportRun run(*dm1);
+    ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser, dm4->TbCostSrv});
     const qint64 size = std::max<qint64>(import.size(), 1);
-    runUnits(
-        greed, 1000, QStringLiteral("%p%"), [&] { return import.step(); },
+    runImport(
+        run, greed, 1000, QStringLiteral("%p%"), [&] { return import.step(); },
         [&] { return int(import.position() * 1000 / size); });
 }
 

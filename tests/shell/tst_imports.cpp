@@ -79,7 +79,7 @@ void run(QAction* command)
 }
 
 // Presses Esc in every progress window shown while it lives, once the
-// window's bar reaches `at`: the user stopping an import part way.
+// run's position reaches `at`: the user stopping an import part way.
 class StopOnProgress : public QObject
 {
 public:
@@ -91,7 +91,7 @@ public:
         auto* greed = qobject_cast<TGreed*>(watched);
         if (greed && event->type() == QEvent::Show && !m_watched.contains(greed)) {
             m_watched.append(greed);
-            connect(greed->PBar, &QProgressBar::valueChanged, this, [this, greed](int value) {
+            connect(greed, &TGreed::positionChanged, this, [this, greed](int value) {
                 if (value >= m_at && greed->isVisible())
                     greed->aExit->trigger();
             });

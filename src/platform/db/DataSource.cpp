@@ -67,6 +67,15 @@ void DataSource::notify(Event event, Field* field)
     }
 }
 
+QList<Dataset*> DataSource::details() const
+{
+    QList<Dataset*> linked;
+    for (const QPointer<Dataset>& detail : m_details)
+        if (detail)
+            linked.append(detail);
+    return linked;
+}
+
 Dataset* DataSource::dataSet() const
 {
     return m_dataset;

@@ -32,6 +32,8 @@ public:
     void setAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
     // Called by a bound widget before it writes a field: starts an edit when allowed.
     void edit();
+    // The datasets that follow this one's rows, in the order they were linked.
+    QList<Dataset*> details() const;
 
 signals:
     void activeChanged(bool active);       // opened or closed

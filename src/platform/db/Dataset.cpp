@@ -1055,6 +1055,34 @@ void Dataset::invalidateIndexes()
     m_impl->locateIndexes.clear();
 }
 
+// A row inserted at a view position: the look-up indexes built so far take
+// it in (positions after it move on by one) instead of being built again, so
+// a run of posts and look-ups does not rebuild an index per post.
+void Dataset::addToIndexes(int position)
+{
+    const Row& row = m_rows[size_t(m_view[size_t(position)])];
+    const bool atEnd = position == int(m_view.size()) - 1;
+    for (auto index = m_impl->locateIndexes.begin(); index != m_impl->locateIndexes.end();
+         ++index) {
+        const qsizetype bar = index.key().lastIndexOf(u'|');
+        QList<Field*> fields;
+        for (const QString& name : splitNames(index.key().left(bar)))
+            fields.append(&FieldByName(name));
+        if (!atEnd)
+            for (int& at : *index)
+                if (at >= position)
+                    ++at;
+        QVariantList values;
+        for (const Field* field : std::as_const(fields))
+            values.append(cell(row, field->m_column));
+        const QString key = locateKey(fields, values, index.key().mid(bar + 1) == u'i');
+        const auto found = index->constFind(key);
+        // The first row of a key wins, as a scan from the top finds it.
+        if (found == index->constEnd() || *found > position)
+            index->insert(key, position);
+    }
+}
+
 void Dataset::calculate(Row& row)
 {
     runCalc(&row, nullptr);
@@ -1542,12 +1570,13 @@ void Dataset::Post()
         m_insertAt = qBound(0, m_insertAt, int(m_view.size()));
         m_view.insert(m_view.begin() + m_insertAt, int(m_rows.size()) - 1);
         m_cursor = m_insertAt;
+        addToIndexes(m_insertAt);
     } else {
         m_rows[size_t(m_view[size_t(m_cursor)])] = packBuffer(m_originalId);
+        invalidateIndexes();
     }
     m_eof = m_bof = false;
     discardBuffer();
-    invalidateIndexes();
     setState(DatasetState::Browse);
     notify(DataEvent);
     fire(AfterPost);

@@ -248,6 +248,7 @@ private:
     Row packBuffer(Bookmark id) const;
     void rebuildView();
     void invalidateIndexes();
+    void addToIndexes(int position);
     bool filtering() const;
     void parseFilter();
     bool passesFilter(const Row& row) const;

@@ -34,6 +34,9 @@ quint32 offsetAt(QByteArrayView row, int index)
 
 constexpr size_t hugePage = size_t(2) << 20;
 constexpr size_t blockSize = 4 * hugePage;
+// A snapshot's first block: small, so that the many reads of a row or two
+// (details following their master) cost no huge page to clear.
+constexpr size_t firstBlockSize = size_t(16) << 10;
 
 template <typename T> T read(const char* at)
 {
@@ -168,12 +171,18 @@ QByteArrayView RowArena::store(const char* data, qsizetype size)
     // Rows start 8-byte aligned, so the offset table and numbers read cleanly.
     const size_t needed = (size_t(size) + 7) & ~size_t(7);
     if (m_blocks.empty() || m_blocks.back().used + needed > m_blocks.back().size) {
-        const size_t bytes = std::max(blockSize, (needed + hugePage - 1) & ~(hugePage - 1));
+        // Blocks double from a small first one up to a few huge pages.
+        const size_t grown =
+            m_blocks.empty() ? firstBlockSize : std::min(blockSize, m_blocks.back().size * 2);
+        const bool huge = grown >= hugePage;
+        const size_t bytes = huge ? std::max(grown, (needed + hugePage - 1) & ~(hugePage - 1))
+                                  : std::max(grown, needed);
         void* memory = nullptr;
-        if (posix_memalign(&memory, hugePage, bytes) != 0)
+        if (posix_memalign(&memory, huge ? hugePage : 8, bytes) != 0)
             throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-        madvise(memory, bytes, MADV_HUGEPAGE);
+        if (huge)
+            madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
         m_blocks.push_back({static_cast<char*>(memory), bytes, 0});
     }
