@@ -1075,7 +1075,7 @@ void Dataset::addToIndexes(int position)
         QVariantList values;
         for (const Field* field : std::as_const(fields))
             values.append(cell(row, field->m_column));
-        const QString key = locateKey(fields, values, index.key().mid(bar + 1) == u'i');
+        const QStringList key = locateKeys(fields, values, index.key().mid(bar + 1) == u'i');
         const auto found = index->constFind(key);
         // The first row of a key wins, as a scan from the top finds it.
         if (found == index->constEnd() || *found > position)
