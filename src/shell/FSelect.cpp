@@ -280,11 +280,11 @@ void TSelect::SpeedButton2Click()
             dm1->QbFirm->FieldByName(QStringLiteral("Name_Who")).AsString());
 }
 
-// The address-code picker of the reference module, once the geography lists offer one.
+// The address-code picker of the reference module.
 void TSelect::SpeedButton3Click()
 {
-    if (KuatuPicker)
-        edObjectIKN->setText(KuatuPicker(edObjectIKN->text()));
+    if (TDM2* dm2 = DM2())
+        edObjectIKN->setText(dm2->SelectKuatu(edObjectIKN->text()));
 }
 
 void TSelect::aHelpExecute()

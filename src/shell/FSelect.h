@@ -3,8 +3,6 @@
 #include "data/Selection.h"
 #include "platform/ui/TForm.h"
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -47,8 +45,6 @@ public:
     QLineEdit *cbScoreSumFrom, *cbScoreSumTo, *edObjectIKN, *edObjAreaFrom, *edObjAreaTo;
     QToolButton *SpeedButton2, *SpeedButton3;
     QPushButton *sbFind, *sbNew, *sbCancel;
-    // Picks an administrative code starting from the text given.
-    std::function<QString(const QString&)> KuatuPicker;
 
 protected:
     void showEvent(QShowEvent* event) override;
