@@ -567,9 +567,16 @@ void TDM1::ExecSql(const QString& sql)
 
 bool TDM1::OpenQuerySQL(const QString& sql)
 {
+    return OpenQuerySQL(sql, {});
+}
+
+bool TDM1::OpenQuerySQL(const QString& sql, const QVariantMap& params)
+{
     QuerySQL->Close();
     QuerySQL->setFiltered(false);
     QuerySQL->setCommandText(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        QuerySQL->setParamValue(it.key(), it.value());
     QuerySQL->Open();
     return QuerySQL->Active();
 }

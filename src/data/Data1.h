@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AgreementParties.h"
 #include "data/Selection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -34,6 +35,14 @@ struct AgreementSettings
     bool cbNumScore = true;                      // contract and act take the invoice number
     QString edTeminBefore = QStringLiteral("7");
     QString edTeminAfter = QStringLiteral("5");
+};
+
+// The three text numbers of an agreement that its numbering buttons fill.
+enum class DocumentNumber
+{
+    Score,     // the invoice, Score_Num
+    Agreement, // the contract, Agreement_Num
+    Akt        // the act, Akt_Num
 };
 
 // The journal data module: every agreement with its detail tables, payment
@@ -110,6 +119,54 @@ public:
                         const QString& phone, int mode);
     int FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
                       const QString& phone);
+
+    // --- the agreement form's customer and numbers ---
+    // Finds or creates what the form names: the person customer, or the firm
+    // customer with its representative (his staff link, position and basis)
+    // and its bank account. Nothing when the customer's name is blank. Runs
+    // in the caller's transaction; the person and firm cursors stay on the rows.
+    CustomerKeys WriteCustomer(const CustomerEntry& entry);
+    // Puts QbPeople on the person the texts name (by the key the agreement
+    // holds, the tax code, then the surname); false when a new one is needed.
+    bool LocatePerson(int knownId, const QString& code, const QString& family);
+    // The key of the classifier row whose name equals the trimmed text
+    // (letter case ignored), appended when there is none; Null for a blank
+    // text unless blankIsNull is false. The classifier stays on the row.
+    QVariant ClassifierKey(Dataset& classifier, const QString& keyField, const QString& nameField,
+                           const QString& text, bool blankIsNull = true);
+    // The surnames of the firm's staff, by surname.
+    QStringList StaffFamilies(int firm);
+    // The staff member of the firm with that surname (letter case ignored); 0 for none.
+    int StaffMemberByFamily(int firm, const QString& family);
+    // Reads the people, firms, banks and the classifiers the customer uses
+    // again, after a save that wrote them was rolled back.
+    void ReloadParties();
+    // The number a numbering button gives, decided under the numbering lock
+    // from the settings and the agreements the database holds; dateText is
+    // the display text of the document's own date.
+    QString ButtonDocumentNumber(DocumentNumber kind, const QString& dateText);
+    // The largest registration number of every firm plus one (1 for none).
+    int ButtonRegistrationNumber();
+    // Inside the save's transaction: a number a button gave that another
+    // agreement (not `own`, 0 for a new one) has taken since is made anew.
+    QString ConfirmDocumentNumber(DocumentNumber kind, const QString& number,
+                                  const QString& dateText, int own);
+    int ConfirmRegistrationNumber(int number, int own);
+    static QString DocumentNumberField(DocumentNumber kind);
+    // Documents (services) of the current agreement for the lines of the
+    // current document (work) template whose kind it has none of yet; the
+    // number added.
+    int AddDocumentsFromTemplate();
+    int AddServicesFromTemplate();
+    // Appends a template (QbListDoc or QbListWork) for the current agreement:
+    // its subject, its customer kind and the subject's name.
+    void AppendTemplateForAgreement(Dataset& templates);
+    // Lines of the current document (work) template, one for each document
+    // (service) of the current agreement that has a kind, numbered 1, 2, 3 …
+    void AddTemplateLinesFromDocuments();
+    void AddTemplateLinesFromServices();
+    // Reopens QuerySQL on a text with ":name" parameters and their values.
+    bool OpenQuerySQL(const QString& sql, const QVariantMap& params);
 
     // The hits of the last journal search, which "Продовжити пошук" steps through.
     JournalSearch* Seek;
@@ -392,6 +449,14 @@ private:
     // reports
     void openSelection(const QString& sql, const QDate& from, const QDate& to);
 
+    // the agreement form's customer
+    bool locateFirm(int knownId, const QString& code, const QString& name);
+    void writePersonCustomer(const CustomerEntry& entry, CustomerKeys& keys);
+    void writeFirmCustomer(const CustomerEntry& entry, CustomerKeys& keys);
+    void writeRepresentative(const CustomerEntry& entry, CustomerKeys& keys);
+    void writeStaffLink(const CustomerKeys& keys, const QString& field, const QVariant& value);
+    void writeBankAccount(const BankAccountTexts& texts, CustomerKeys& keys);
+
     // lookups
     bool seekLike(Dataset* target, const QString& table, const QString& column,
                   const QString& value);
@@ -423,6 +488,14 @@ int newestAgreementKey(Connection& connection, int firm);
 bool isFirstOfFirm(Connection& connection, int firm);
 // The invoice number of the newest agreement of the firm that has one; empty for none.
 QString newestScoreNumber(Connection& connection, int firm);
+// The number of that kind a numbering button makes: from the newest
+// agreement's key, or from the newest agreement holding a number of that
+// kind (the first is "1"), laid into the three-part layout when it is on.
+QString nextDocumentNumber(Connection& connection, DocumentNumber kind, const QString& dateText,
+                           const AgreementSettings& settings);
+// Whether an agreement other than `own` holds that number of that kind.
+bool documentNumberTaken(Connection& connection, DocumentNumber kind, const QString& number,
+                         int own);
 
 } // namespace JournalNumbers
 

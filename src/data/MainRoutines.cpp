@@ -42,6 +42,12 @@ QVariant MainRoutines::RoundAmount(const QVariant& Value, int Decimals, bool AsT
     return RoundVariant(Value, Decimals, AsText);
 }
 
+QString MainRoutines::ReportFileFilter()
+{
+    return QStringLiteral("Всі файли звітів (*.fr3 *.fp3);;Шаблон звіту (*.fr3);;"
+                          "Документ звіту (*.fp3)");
+}
+
 QString MainRoutines::OpenDialog(const QString& caption, const QString& filter,
                                  const QString& folder)
 {

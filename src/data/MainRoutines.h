@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace report {
 class Report;
 }
@@ -30,6 +32,14 @@ public:
     virtual void RefreshPersonTasks() {}
     virtual void BuildCategoryTree() {}
 
+    // --- commands of the payment page ---
+    // A payment order for the current agreement: 0 from a bank account, 1 cash.
+    virtual void CreatePaymentFromAgreement(int TypePayment) { (void)TypePayment; }
+    // "Змінити" of the payment page: the current payment order in its editor.
+    virtual void nPaymentEditClick() {}
+    // A tax invoice for the current payment order.
+    virtual void nCreateTaxblankClick() {}
+
     // --- reports ---
     // The window's one report; nullptr without a main window.
     virtual report::Report* MainReport() { return nullptr; }
@@ -45,6 +55,11 @@ public:
     virtual void SetReportVariables() {}
     // Whether the next completed print marks the current agreement printed.
     bool MarkPrinted = false;
+    // The filter of the open dialog that chooses a template or prepared report.
+    static QString ReportFileFilter();
+    // Where catalogue formulas of estimates are evaluated: the main report's
+    // formula scope; empty (the standard functions only) without a main window.
+    virtual std::function<QVariant(const QString& formula)> EstimateFormulas() { return {}; }
 
     // --- shared routines ---
     // The names of the administrative units a cadastral number's code

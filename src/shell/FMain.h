@@ -42,6 +42,7 @@ class QToolBar;
 class TfrxTarnLib;
 class ImportRun;
 class TGreed;
+class TarnFormulaScope;
 struct ReportsListItem;
 
 namespace report {
@@ -123,8 +124,14 @@ public:
     bool ShowNewTaxBlank(const QString& hint);
     bool ShowNewAgrTask2();
     bool ShowNewAgrService2();
+    // "Створити" of the agreements page: a new agreement in the editor.
+    void mScoreNewClick();
     // "Змінити" of the agreements page: the current agreement in the editor.
     void mScoreEditClick();
+    // With the agreement right: "Змінити", or "Створити" on an empty list.
+    void DBGridAgreementDblClick();
+    QMenu* mScore;
+    QMenu* PopupAgreement;
 
     // --- category tree ---
     void BuildCategoryTree() override;
@@ -165,6 +172,8 @@ public:
     // names of the current plot as the report's script variables.
     void SetReportVariables() override;
     void SetReportVariable(const QString& name, const QVariant& value);
+    // Catalogue formulas in the formula profile of the report's functions.
+    std::function<QVariant(const QString& formula)> EstimateFormulas() override;
     void frxReportAfterPrintReport();
 
     void mOpenReportClick();
@@ -186,8 +195,6 @@ public:
     QAction *mPrintScore, *mPrintAgreement, *mPrintCost, *mPrintListObjects, *mPrintAkt,
         *mPrintTaxBlank, *mPrintAll;
     QAction *SpeedButton1, *SpeedButton2; // the period report and the tax-invoice register
-    // The open dialog's filter of the two template commands (Qt's form).
-    static QString templateFileFilter();
 
     // --- the "Списки" menu ---
     // A command per directory; one whose form is not registered is disabled.
@@ -356,6 +363,7 @@ private:
     void buildCategoryTree();
     void buildStatusBar();
     void buildRightCommands();
+    void buildAgreementMenus();
     QToolButton* quickButton(const char* name, const QString& caption);
     // A strip of sort buttons over a grid's titles; one button is always down.
     struct SortStrip
@@ -459,9 +467,10 @@ private:
     void bindGridStyles();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    std::shared_ptr<TfrxTarnLib> m_tarnLib;       // the report's function library
-    QList<QPair<QWidget*, QCheckBox*>> m_tickers; // editor -> the check box it ticks
-    QHash<QWidget*, int> m_enterEditors;          // Enter refreshes the list of the page
+    std::shared_ptr<TfrxTarnLib> m_tarnLib;           // the report's function library
+    std::shared_ptr<TarnFormulaScope> m_formulaScope; // where estimate formulas run
+    QList<QPair<QWidget*, QCheckBox*>> m_tickers;     // editor -> the check box it ticks
+    QHash<QWidget*, int> m_enterEditors;              // Enter refreshes the list of the page
     QList<QToolButton*> m_quickButtons;
     std::vector<std::unique_ptr<SortStrip>> m_sortStrips;
     QPoint m_gridPress;       // where a drag of an agreement may start

@@ -218,6 +218,11 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
         StatusBar1MouseUp(int(StatusPanels.indexOf(static_cast<QLabel*>(watched))));
     } else if (watched == DBGridAgreement->viewport() && agreementDragEvent(event)) {
         return true;
+    } else if (watched == DBGridAgreement->viewport() &&
+               event->type() == QEvent::MouseButtonDblClick) {
+        // Also below the last row, where the grid itself reports no cell.
+        DBGridAgreementDblClick();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -222,12 +222,7 @@ void TMain::showTaskAgreement()
 
 bool TMain::showEditor(const QString& className, const QString& hint)
 {
-    TForm* form = FormRegistry::byName(className);
-    if (!form)
-        return false;
-    form->Hint = hint;
-    form->ShowModal();
-    return true;
+    return FormRegistry::showByName(className, hint) != nullptr;
 }
 
 bool TMain::ShowNewAgreement(const QString& hint)
@@ -253,6 +248,24 @@ bool TMain::ShowNewAgrTask2()
 bool TMain::ShowNewAgrService2()
 {
     return showEditor(QStringLiteral("TNewAgrService2"), QString());
+}
+
+void TMain::mScoreNewClick()
+{
+    if (!FormRegistry::hasName(QStringLiteral("TNewAgreement")))
+        return;
+    DM1()->QbAgreement->Append();
+    ShowNewAgreement(QStringLiteral("New"));
+}
+
+void TMain::DBGridAgreementDblClick()
+{
+    if (!DM1()->RightAgreement)
+        return;
+    if (DM1()->QbAgreement->IsEmpty())
+        mScoreNewClick();
+    else
+        mScoreEditClick();
 }
 
 void TMain::mScoreEditClick()

@@ -60,12 +60,6 @@ QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
 
 // --- the menu and buttons ---------------------------------------------------------
 
-QString TMain::templateFileFilter()
-{
-    return QStringLiteral("Всі файли звітів (*.fr3 *.fp3);;Шаблон звіту (*.fr3);;"
-                          "Документ звіту (*.fp3)");
-}
-
 void TMain::buildPrintMenu()
 {
     frxReport = new report::Report(this);
@@ -176,6 +170,17 @@ void TMain::bindReport()
     }
 }
 
+std::function<QVariant(const QString&)> TMain::EstimateFormulas()
+{
+    if (!m_formulaScope) {
+        TarnLinks links;
+        links.dm1 = DM1();
+        links.seekIKN = [this](const QString& ikn) { SeekIKN(ikn, true); };
+        m_formulaScope = std::make_shared<TarnFormulaScope>(*frxReport, std::move(links));
+    }
+    return [scope = m_formulaScope](const QString& formula) { return scope->evaluate(formula); };
+}
+
 void TMain::readReportsList()
 {
     const auto entries = ReportsList::read(QDir(StartPath).filePath(ReportsList::fileName()));
@@ -237,8 +242,8 @@ void TMain::mEditReportClick()
 void TMain::openChosenTemplate(int mode)
 {
     MarkPrinted = false;
-    const QString file = Dialogs::current().openFileName(QStringLiteral("Відкрити"), ReportPath,
-                                                         templateFileFilter());
+    const QString file =
+        Dialogs::current().openFileName(QStringLiteral("Відкрити"), ReportPath, ReportFileFilter());
     if (!file.isEmpty())
         OpenReportTemplate(file, mode);
 }

@@ -147,6 +147,7 @@ void TMain::buildWindow()
     buildTaskMenu();
     buildStatusBar();
     buildRightCommands();
+    buildAgreementMenus();
     buildPrintMenu();
     buildPrintButtons(tools);
     buildImportMenu();
@@ -213,6 +214,36 @@ void TMain::buildRightCommands()
         action->setObjectName(QString::fromLatin1(name));
         RightCommands.insert(action->objectName(), action);
     }
+}
+
+// "Створити" and "Змінити" of the agreements: in the menu of the journal and
+// the grid's pop-up menu; a double click in the grid runs one of them.
+void TMain::buildAgreementMenus()
+{
+    const auto connectCommand = [this](const QString& name, const QString& caption,
+                                       void (TMain::*handler)()) {
+        QAction* action = command(name);
+        action->setText(caption);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    mScore = new QMenu(QStringLiteral("Рахунки та угоди"), this);
+    mScore->setObjectName(QStringLiteral("mScore"));
+    const QList<QAction*> bar = menuBar()->actions();
+    menuBar()->insertMenu(bar.isEmpty() ? nullptr : bar.first(), mScore);
+    PopupAgreement = new QMenu(this);
+    PopupAgreement->setObjectName(QStringLiteral("PopupAgreement"));
+    for (const auto& [menu, prefix] :
+         {std::pair{mScore, QStringLiteral("m")}, std::pair{PopupAgreement, QStringLiteral("n")}}) {
+        menu->addAction(connectCommand(prefix + QStringLiteral("ScoreNew"),
+                                       QStringLiteral("Створити"), &TMain::mScoreNewClick));
+        menu->addAction(connectCommand(prefix + QStringLiteral("ScoreEdit"),
+                                       QStringLiteral("Змінити"), &TMain::mScoreEditClick));
+    }
+    DBGridAgreement->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridAgreement, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupAgreement->popup(DBGridAgreement->viewport()->mapToGlobal(at));
+    });
 }
 
 void TMain::buildStatusBar()

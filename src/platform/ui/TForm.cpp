@@ -45,6 +45,16 @@ bool FormRegistry::hasName(const QString& className)
     return false;
 }
 
+TForm* FormRegistry::showByName(const QString& className, const QString& hint)
+{
+    TForm* form = byName(className);
+    if (!form)
+        return nullptr;
+    form->Hint = hint;
+    form->ShowModal();
+    return form;
+}
+
 void FormRegistry::destroyAll()
 {
     auto& forms = entries();

@@ -62,6 +62,9 @@ public:
     // nullptr when no form has that name.
     static TForm* byName(const QString& className);
     static bool hasName(const QString& className);
+    // The form of that class name shown modally with the mode in its Hint;
+    // nullptr (and nothing shown) when no form has that name.
+    static TForm* showByName(const QString& className, const QString& hint);
 
     // Destroys every kept form, newest first; called before the application ends.
     static void destroyAll();

@@ -1,0 +1,71 @@
+#pragma once
+
+// Small builders the agreement editor's pages share.
+
+#include "platform/ui/Application.h"
+#include "platform/ui/DbEdit.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace EditorParts {
+
+// A slot whose error is shown to the user where it arises, so that no
+// exception unwinds through the toolkit's event handling.
+template <class Work> auto guarded(Work work)
+{
+    return [work] { Application::guarded(work); };
+}
+
+template <class Form> auto guarded(Form* form, void (Form::*handler)())
+{
+    return guarded([form, handler] { (form->*handler)(); });
+}
+
+inline QToolButton* button(QWidget* parent, const char* name, const QString& text,
+                           const QString& hint = {})
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint.isEmpty() ? text : hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+inline DbEdit* dbEdit(QWidget* parent, const char* name, const QString& field)
+{
+    auto* edit = new DbEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataField(field);
+    return edit;
+}
+
+inline QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// A caption in the first column of a grid row and the widgets after it.
+inline void row(QGridLayout* grid, int at, const QString& caption,
+                std::initializer_list<QWidget*> widgets, int span = 1)
+{
+    auto* label = new QLabel(caption);
+    grid->addWidget(label, at, 0);
+    int column = 1;
+    for (QWidget* widget : widgets) {
+        const int columns = widget == *widgets.begin() ? span : 1;
+        grid->addWidget(widget, at, column, 1, columns);
+        column += columns;
+    }
+    if (!std::empty(widgets))
+        label->setBuddy(*widgets.begin());
+}
+
+} // namespace EditorParts

@@ -1,0 +1,1065 @@
+// The agreement editor driven offscreen: opening, the save with its checks
+// and the rows it writes, the discount, VAT and advance, and the numbering
+// buttons, on every engine.
+#include "AgreementFixture.h"
+
+#include "support/TestDatabase.h"
+
+#include "common/TarnFunctions.h"
+#include "platform/ui/DbCheckBox.h"
+
+#include <QLabel>
+
+#include <QSqlQuery>
+
+using namespace AgreementTest;
+
+namespace {
+
+QString text(const QVariant& value)
+{
+    return JournalFixture::text(value);
+}
+
+// Counts of the rows a save may write, table by table.
+QStringList rowCounts(JournalFixture& f)
+{
+    QStringList counts;
+    for (const char* table :
+         {"Agreement", "People", "Firm", "Working", "Bank", "BankScore", "TypeAgreement",
+          "TypeAgrState", "TypeWork", "TypeWorking", "TypeActivity", "EventEdit"})
+        counts.append(QStringLiteral("%1 %2")
+                          .arg(QString::fromLatin1(table))
+                          .arg(f.count(QString::fromLatin1(table))));
+    return counts;
+}
+
+QVariant agreementValue(JournalFixture& f, const QString& column, int id = 0)
+{
+    return id > 0
+               ? f.value(
+                     QStringLiteral("SELECT %1 FROM Agreement WHERE ID_Agreement = ?").arg(column),
+                     {id})
+               : f.value(QStringLiteral("SELECT %1 FROM Agreement ORDER BY ID_Agreement DESC")
+                             .arg(column));
+}
+
+// An agreement of the office's firm as an earlier run left it.
+int addAgreement(JournalFixture& f, const Office& office, const QVariantMap& columns = {})
+{
+    QStringList names{QStringLiteral("Reg_Firm")};
+    QVariantList values{office.firm};
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names.append(it.key());
+        values.append(it.value());
+    }
+    QStringList marks(names.size(), QStringLiteral("?"));
+    return f.insert(QStringLiteral("INSERT INTO Agreement (%1) VALUES (%2)")
+                        .arg(names.join(u','), marks.join(u',')),
+                    values, QStringLiteral("ID_Agreement"));
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant nullDate()
+{
+    return QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+// Sets a sum as the user types it into its box.
+void typeSum(DbEdit* box, const QString& sum)
+{
+    retype(box, sum);
+}
+
+} // namespace
+
+class TestAgreement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerStandIns(); }
+    void cleanupTestCase() { JournalTemplate::drop(); }
+
+    void newAgreementForAPerson();
+    void newAgreementForAFirm();
+    void refusedSaveWritesNothing_data();
+    void refusedSaveWritesNothing();
+    void failedSaveLeavesNothingBehind();
+    void editShowsAndSavesTheRecord();
+    void cancelKeepsTheRecord();
+    void personRules_data();
+    void personRules();
+    void firmRules_data();
+    void firmRules();
+    void classifiersTakeNewNames();
+    void paidAndComplete_data();
+    void paidAndComplete();
+    void handoverDateFromThePayment();
+    void discountAndVat_data();
+    void discountAndVat();
+    void advanceShare();
+    void numbersByKey();
+    void numbersByKind_data();
+    void numbersByKind();
+    void filledNumbersStay();
+    void registrationNumber_data();
+    void registrationNumber();
+    void twoWorkstationsPressAtOnce();
+};
+
+void TestAgreement::newAgreementForAPerson()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.start();
+    DialogScript script;
+    QString caption;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        caption = editor.windowTitle();
+        chooseExecutor(editor);
+        choose(editor.cbReg_People, QStringLiteral("Коваль"));
+        choose(editor.cbReg_Writeing, QStringLiteral("Дем'яненко"));
+        namePerson(editor, QStringLiteral("2233445566"), QStringLiteral("Дем'янчук Олена"),
+                   QStringLiteral("м. Бровари, вул. Київська, 5"));
+        retype(editor.edFamily2, QStringLiteral("Дем'янчук Олені"));
+        editor.cbTypeAgreement->setPlainText(QStringLiteral("Винесення меж в натуру"));
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Full, QStringLiteral("1500"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(caption, QStringLiteral("Створення нового рахунку та угоди на виконання послуг"));
+    QCOMPARE(NewAgreement().Hint, QStringLiteral("Cancel")); // closing always leaves "Cancel"
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 1);
+    const int person = f.value(QStringLiteral("SELECT ID_People FROM People WHERE Taxcode = ?"),
+                               {QStringLiteral("2233445566")})
+                           .toInt();
+    QVERIFY(person > 0);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_People")).toInt(), person);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Firm")).toInt(), 0);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_TypeUser")).toInt(), 1);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Name")).toString(),
+             QStringLiteral("Дем'янчук Олена"));
+    QCOMPARE(agreementValue(f, QStringLiteral("Reg_Firm")).toInt(), office.firm);
+    QCOMPARE(agreementValue(f, QStringLiteral("Reg_Name")).toString(),
+             QStringLiteral("ТОВ \"Геодезист\""));
+    QCOMPARE(agreementValue(f, QStringLiteral("Reg_People")).toInt(), office.director);
+    QCOMPARE(agreementValue(f, QStringLiteral("Reg_Writeing")).toInt(), office.accountant);
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Full")).toDouble(), 1500.0);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(agreementValue(f, QStringLiteral("ListName")).toString(),
+             QStringLiteral("Рахунок № 1 від %1 - угода № 1 від %1").arg(today));
+    QCOMPARE(agreementValue(f, QStringLiteral("Score_Date")).toDate(), QDate::currentDate());
+    QVERIFY(agreementValue(f, QStringLiteral("Akt_Date")).isNull());
+    const QVariant subject = agreementValue(f, QStringLiteral("ID_TypeAgreement"));
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM TypeAgreement WHERE ID_TypeAgreement = ?"),
+                     {subject})
+                 .toString(),
+             QStringLiteral("Винесення меж в натуру"));
+    QSqlQuery row = f.db->query(
+        QStringLiteral("SELECT Family, Family2, Address FROM People WHERE ID_People = ?"),
+        {person});
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("Дем'янчук Олена"));
+    QCOMPARE(row.value(1).toString(), QStringLiteral("Дем'янчук Олені"));
+    QCOMPARE(row.value(2).toString(), QStringLiteral("м. Бровари, вул. Київська, 5"));
+    QCOMPARE(f.events().size(), 1);
+    QVERIFY2(f.events().first().startsWith(QStringLiteral("agreement 1 ")),
+             qPrintable(f.events().first()));
+    QCOMPARE(f.dm1->QbAgreement->State(), DatasetState::Browse);
+}
+
+void TestAgreement::newAgreementForAFirm()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.start();
+    DialogScript script;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        choose(editor.dbCust_TypeUser, QStringLiteral("Юридична особа"));
+        editor.PageControl1->setCurrentIndex(1);
+        QVERIFY(editor.panelFirm->isVisibleTo(&editor));
+        retype(editor.edUserCode, QStringLiteral("40001234"));
+        retype(editor.cbUserName, QStringLiteral("ТОВ \"Лан'є\""));
+        retype(editor.edPeopleCode, QStringLiteral("3001002003"));
+        retype(editor.edPeopleFamily, QStringLiteral("О'Коннор Марія"));
+        QTest::mouseClick(editor.SpeedButton5, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton9, Qt::LeftButton);
+        editor.cbWorkingName->setEditText(QStringLiteral("директор"));
+        retype(editor.edWorkingName3, QStringLiteral("директора"));
+        editor.cbTypeActivity->setEditText(QStringLiteral("Статуту"));
+        retype(editor.edBankScore, QStringLiteral("26009000777"));
+        retype(editor.edBankMfo, QStringLiteral("380805"));
+        retype(editor.edBankName, QStringLiteral("Райффайзен Банк"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    const int firm = f.value(QStringLiteral("SELECT ID_Firm FROM Firm WHERE ID_Code = ?"),
+                             {QStringLiteral("40001234")})
+                         .toInt();
+    QVERIFY(firm > 0);
+    const int representative =
+        f.value(QStringLiteral("SELECT ID_People FROM People WHERE Taxcode = ?"),
+                {QStringLiteral("3001002003")})
+            .toInt();
+    QVERIFY(representative > 0);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Firm")).toInt(), firm);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_People")).toInt(), representative);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Name")).toString(),
+             QStringLiteral("ТОВ \"Лан'є\""));
+    QSqlQuery people =
+        f.db->query(QStringLiteral("SELECT Family2, Family3 FROM People WHERE ID_People = ?"),
+                    {representative});
+    QVERIFY(people.next());
+    QCOMPARE(people.value(0).toString(), NamesToDative(QStringLiteral("О'Коннор Марія")));
+    QCOMPARE(people.value(1).toString(), NameToGenitive(QStringLiteral("О'Коннор Марія")));
+    QSqlQuery link = f.db->query(
+        QStringLiteral("SELECT T.Name, T.Name3, A.Name_Who FROM Working W, TypeWorking T, "
+                       "TypeActivity A WHERE W.ID_Firm = ? AND W.ID_People = ? AND "
+                       "T.ID_TypeWorking = W.ID_TypeWorking AND A.ID_TypeActivity = "
+                       "W.ID_TypeActivity"),
+        {firm, representative});
+    QVERIFY(link.next());
+    QCOMPARE(link.value(0).toString(), QStringLiteral("директор"));
+    QCOMPARE(link.value(1).toString(), QStringLiteral("директора"));
+    QCOMPARE(link.value(2).toString(), QStringLiteral("Статуту"));
+    QVERIFY(!link.next());
+    const int account = agreementValue(f, QStringLiteral("Cust_BankScore")).toInt();
+    QSqlQuery bank = f.db->query(
+        QStringLiteral("SELECT S.ID_Firm, S.CountNumber, B.Name FROM BankScore S, Bank B WHERE "
+                       "S.ID_BankScore = ? AND B.ID_Bank = S.ID_Bank"),
+        {account});
+    QVERIFY(bank.next());
+    QCOMPARE(bank.value(0).toInt(), firm);
+    QCOMPARE(bank.value(1).toString(), QStringLiteral("26009000777"));
+    QCOMPARE(bank.value(2).toString(), QStringLiteral("Райффайзен Банк"));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT ID_Bank FROM BankScore WHERE ID_BankScore = ?"), {account})
+            .toInt(),
+        380805);
+}
+
+void TestAgreement::refusedSaveWritesNothing_data()
+{
+    QTest::addColumn<bool>("executor");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no executor") << false << QStringLiteral("Фізична особа")
+                                 << QStringLiteral("Петренко");
+    QTest::newRow("no customer") << true << QStringLiteral("Фізична особа") << QString();
+    QTest::newRow("a name of blanks")
+        << true << QStringLiteral("Юридична особа") << QStringLiteral("   ");
+}
+
+// Everything the customer page names stays unwritten until the save can go through.
+void TestAgreement::refusedSaveWritesNothing()
+{
+    QFETCH(bool, executor);
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.start();
+    const QStringList before = rowCounts(f);
+    DialogScript script;
+    int result = -1;
+    DatasetState state = DatasetState::Browse;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        if (executor)
+            chooseExecutor(editor);
+        choose(editor.dbCust_TypeUser, kind);
+        editor.PageControl1->setCurrentIndex(1);
+        retype(editor.edUserCode, QStringLiteral("1234567890"));
+        retype(editor.cbUserName, name);
+        retype(editor.edPeopleFamily, QStringLiteral("Коваль"));
+        editor.cbWorkingName->setEditText(QStringLiteral("бухгалтер"));
+        retype(editor.edBankScore, QStringLiteral("2600"));
+        retype(editor.edBankMfo, QStringLiteral("300002"));
+        retype(editor.edBankName, QStringLiteral("Банк"));
+        editor.cbTypeAgreement->setPlainText(QStringLiteral("Новий предмет"));
+        editor.cbTypeAgrState->setEditText(QStringLiteral("Новий стан"));
+        script->answer(mrOk);
+        save(editor);
+        result = editor.result();
+        state = DM1()->QbAgreement->State();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().at(1).text,
+             QStringLiteral("Перед тим, як зберегти необхідно заповнити поле \"Виконавець\" та "
+                            "\"Замовник\" !"));
+    QCOMPARE(script->shown().at(1).type, MsgType::Error);
+    QCOMPARE(result, 0); // the form stayed open
+    QCOMPARE(state, DatasetState::Insert);
+    QCOMPARE(rowCounts(f), before);
+}
+
+// A save the database refuses part way rolls back the customer it wrote.
+void TestAgreement::failedSaveLeavesNothingBehind()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    // Numbering by the trailing number with no earlier number: the post fails.
+    addAgreement(f, office);
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    const QStringList before = rowCounts(f);
+    DialogScript script;
+    QStringList afterFailure;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        namePerson(editor, QStringLiteral("9988776655"), QStringLiteral("Бондар"));
+        editor.cbTypeAgreement->setPlainText(QStringLiteral("Поділ"));
+        retype(editor.dbScore_Num, QString());
+        script->answer(mrOk); // the conversion error
+        save(editor);
+        afterFailure = rowCounts(f);
+        QCOMPARE(editor.result(), 0);
+        // With a number typed the same save goes through, writing the person once.
+        editor.PageControl1->setCurrentIndex(0);
+        retype(editor.dbScore_Num, QStringLiteral("B-7"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().at(1).type, MsgType::Error);
+    QCOMPARE(afterFailure, before);
+    QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"), {QStringLiteral("Бондар")}), 1);
+    QCOMPARE(f.count(QStringLiteral("TypeAgreement")), 1);
+    QCOMPARE(agreementValue(f, QStringLiteral("Score_Num")).toString(), QStringLiteral("B-7"));
+}
+
+void TestAgreement::editShowsAndSavesTheRecord()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int person = f.insert(
+        QStringLiteral("INSERT INTO People (Family, Taxcode, Family2, Phone) VALUES (?, ?, ?, ?)"),
+        {QStringLiteral("Сидоренко"), QStringLiteral("1112223334"), QStringLiteral("Сидоренку"),
+         QStringLiteral("044 123")},
+        QStringLiteral("ID_People"));
+    const int subject =
+        f.insert(QStringLiteral("INSERT INTO TypeAgreement (Name) VALUES (?)"),
+                 {QStringLiteral("Інвентаризація")}, QStringLiteral("ID_TypeAgreement"));
+    f.db->exec(QStringLiteral("INSERT INTO TypeAgrState (ID_TypeAgrState, Name) VALUES (4, ?)"),
+               {QStringLiteral("У роботі")});
+    const QDateTime contracted(QDate(2024, 3, 5), QTime(10, 30));
+    const int id = addAgreement(f, office,
+                                {{"Score_Num", QStringLiteral("17/03/00")},
+                                 {"Score_Date", QDate(2024, 3, 1).startOfDay()},
+                                 {"Agreement_Num", QStringLiteral("17")},
+                                 {"Agreement_Date", contracted},
+                                 {"Cust_TypeUser", 1},
+                                 {"Cust_People", person},
+                                 {"Cust_Name", QStringLiteral("Сидоренко")},
+                                 {"ID_TypeAgreement", subject},
+                                 {"ID_TypeAgrState", 4},
+                                 {"Flag", TDM1::PrintMark()},
+                                 {"Sum_Full", 1000.0},
+                                 {"Sum_Real", 850.0},
+                                 {"Sum_Before", 425.0},
+                                 {"Reg_People", office.accountant}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        QCOMPARE(editor.windowTitle(),
+                 QStringLiteral("Зміна існуючого рахунку та угоди на виконання послуг"));
+        QCOMPARE(editor.cbUserName->text(), QStringLiteral("Сидоренко"));
+        QCOMPARE(editor.edUserCode->text(), QStringLiteral("1112223334"));
+        QCOMPARE(editor.edFamily2->text(), QStringLiteral("Сидоренку"));
+        QCOMPARE(editor.edUserPhone->text(), QStringLiteral("044 123"));
+        QVERIFY(!editor.panelFirm->isVisibleTo(&editor));
+        QCOMPARE(editor.cbTypeAgreement->toPlainText(), QStringLiteral("Інвентаризація"));
+        QCOMPARE(editor.cbTypeAgrState->currentText(), QStringLiteral("У роботі"));
+        QVERIFY(editor.tbPrinted->isChecked());
+        QCOMPARE(editor.cbPercent->currentText(), QStringLiteral("15"));
+        QCOMPARE(editor.lbSum_Before->text(), QStringLiteral("(50%)"));
+        QCOMPARE(editor.cbReg_People->currentText(), QStringLiteral("Дем'яненко"));
+        QCOMPARE(editor.cbReg_People->count(), 2);
+        const DatePair& contract = *editor.datePair(QStringLiteral("Agreement_Date"));
+        QVERIFY(contract.check->isChecked());
+        QCOMPARE(contract.picker->date(), QDate(2024, 3, 5));
+        const DatePair& act = *editor.datePair(QStringLiteral("Akt_Date"));
+        QVERIFY(!act.check->isChecked());
+        QVERIFY(!act.picker->isEnabled());
+        QCOMPARE(act.picker->date(), QDate::currentDate());
+        // Unticking a date clears it, a ticked one keeps its time of day.
+        editor.datePair(QStringLiteral("Score_Date"))->check->setChecked(false);
+        act.check->setChecked(true);
+        QVERIFY(act.picker->isEnabled());
+        act.picker->setDate(QDate(2024, 4, 2));
+        QTest::mouseClick(editor.tbPrinted, Qt::LeftButton);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QVERIFY(agreementValue(f, QStringLiteral("Score_Date"), id).isNull());
+    QCOMPARE(agreementValue(f, QStringLiteral("Agreement_Date"), id).toDateTime(), contracted);
+    QCOMPARE(agreementValue(f, QStringLiteral("Akt_Date"), id).toDate(), QDate(2024, 4, 2));
+    QCOMPARE(text(agreementValue(f, QStringLiteral("Flag"), id)), QString());
+    QCOMPARE(agreementValue(f, QStringLiteral("Score_Num"), id).toString(),
+             QStringLiteral("17/03/00"));
+    QCOMPARE(f.events(),
+             QStringList{QStringLiteral("agreement 2 %1 17/03/00 |  | Сидоренко").arg(id)});
+}
+
+void TestAgreement::cancelKeepsTheRecord()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        typeSum(editor.dbSum_Real, QStringLiteral("700"));
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Real"), id).toDouble(), 500.0);
+    QCOMPARE(f.dm1->QbAgreement->FieldByName(QStringLiteral("Sum_Real")).AsFloat(), 500.0);
+    QCOMPARE(f.dm1->QbAgreement->State(), DatasetState::Browse);
+    QVERIFY(f.events().isEmpty());
+    // Closing the window any other way cancels too.
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        typeSum(editor.dbSum_Real, QStringLiteral("800"));
+        editor.reject();
+    });
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Real"), id).toDouble(), 500.0);
+    QCOMPARE(NewAgreement().Hint, QStringLiteral("Cancel"));
+}
+
+// How the save finds a person customer: the key the agreement holds with the
+// same surname, the tax code with the same surname, then the surname alone,
+// never another person's different tax code.
+void TestAgreement::personRules_data()
+{
+    QTest::addColumn<QStringList>("stored"); // "surname|tax code" per person
+    QTest::addColumn<int>("held");           // the person the agreement holds; -1 none
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("found"); // index of the person found; -1 a new one
+    QTest::newRow("surname in another letter case")
+        << QStringList{"Іваненко|"} << -1 << QString() << QStringLiteral("іваненко") << 0;
+    QTest::newRow("apostrophe") << QStringList{"Дем'янюк|"} << -1 << QString()
+                                << QStringLiteral("ДЕМ'ЯНЮК") << 0;
+    QTest::newRow("same tax code, same surname")
+        << QStringList{"Іваненко|1111111111", "Іваненко|"} << -1 << QStringLiteral("1111111111")
+        << QStringLiteral("Іваненко") << 0;
+    QTest::newRow("another tax code is someone else")
+        << QStringList{"Іваненко|1111111111"} << -1 << QStringLiteral("2222222222")
+        << QStringLiteral("Іваненко") << -1;
+    QTest::newRow("tax code of a person of another surname")
+        << QStringList{"Петренко|1111111111"} << -1 << QStringLiteral("1111111111")
+        << QStringLiteral("Іваненко") << -1;
+    QTest::newRow("the key held wins over the first of the surname")
+        << QStringList{"Іваненко|1111111111", "Іваненко|2222222222"} << 1 << QString()
+        << QStringLiteral("Іваненко") << 1;
+    QTest::newRow("the key held with a changed surname")
+        << QStringList{"Іваненко|"} << 0 << QString() << QStringLiteral("Іваненко-Бойко") << -1;
+    QTest::newRow("no tax code stored takes the typed one")
+        << QStringList{"Іваненко|"} << -1 << QStringLiteral("3333333333")
+        << QStringLiteral("Іваненко") << 0;
+    QTest::newRow("an injected text is a surname")
+        << QStringList{"Іваненко|"} << -1 << QString() << QStringLiteral("x' OR '1'='1") << -1;
+}
+
+void TestAgreement::personRules()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(int, held);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(int, found);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    QList<int> people;
+    for (const QString& entry : std::as_const(stored)) {
+        const QStringList parts = entry.split(u'|');
+        people.append(f.insert(QStringLiteral("INSERT INTO People (Family, Taxcode) VALUES (?, ?)"),
+                               {parts[0], parts[1].isEmpty() ? nullText() : parts[1]},
+                               QStringLiteral("ID_People")));
+    }
+    f.start();
+    const int before = f.count(QStringLiteral("People"));
+    DialogScript script;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        if (held >= 0)
+            DM1()->QbAgreement->FieldByName(QStringLiteral("Cust_People")).setValue(people[held]);
+        namePerson(editor, code, name);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    const int customer = agreementValue(f, QStringLiteral("Cust_People")).toInt();
+    if (found < 0) {
+        QCOMPARE(f.count(QStringLiteral("People")), before + 1);
+        QVERIFY(!people.contains(customer));
+    } else {
+        QCOMPARE(f.count(QStringLiteral("People")), before);
+        QCOMPARE(customer, people[found]);
+    }
+    // The surname is stored as typed; no other person changed.
+    QCOMPARE(f.value(QStringLiteral("SELECT Family FROM People WHERE ID_People = ?"), {customer})
+                 .toString(),
+             name);
+    for (int i = 0; i < people.size(); ++i) {
+        if (i == found)
+            continue;
+        const QStringList parts = stored[i].split(u'|');
+        QSqlQuery row = f.db->query(
+            QStringLiteral("SELECT Family, Taxcode FROM People WHERE ID_People = ?"), {people[i]});
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), parts[0]);
+        QCOMPARE(text(row.value(1)), parts[1]);
+    }
+}
+
+// A firm customer: by the key held with the same name, by its code whatever
+// the name, by the name; the representative and bank are written only when
+// named whole.
+void TestAgreement::firmRules_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("representative");
+    QTest::addColumn<QStringList>("bank"); // account, MFO, bank name
+    QTest::addColumn<bool>("sameFirm");
+    QTest::addColumn<bool>("withRepresentative");
+    QTest::addColumn<bool>("withAccount");
+    const QStringList bank{"26007", "351005", "Укрсиббанк"};
+    QTest::newRow("found by code, the name overwritten")
+        << QStringLiteral("40004000") << QStringLiteral("ТОВ \"Нива-2\"") << QString() << bank
+        << true << false << true;
+    QTest::newRow("found by name, letter case ignored")
+        << QString() << QStringLiteral("тов \"нива\"") << QStringLiteral("Шевчук") << bank << true
+        << true << true;
+    QTest::newRow("a new firm") << QStringLiteral("40005000") << QStringLiteral("ПП Обрій")
+                                << QStringLiteral("Шевчук")
+                                << QStringList{"26007", QString(), "Укрсиббанк"} << false << true
+                                << false;
+    QTest::newRow("no bank name, no account")
+        << QStringLiteral("40004000") << QStringLiteral("ТОВ \"Нива\"") << QString()
+        << QStringList{"26007", "351005", " "} << true << false << false;
+}
+
+void TestAgreement::firmRules()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, representative);
+    QFETCH(QStringList, bank);
+    QFETCH(bool, sameFirm);
+    QFETCH(bool, withRepresentative);
+    QFETCH(bool, withAccount);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int customer = f.addFirm(QStringLiteral("ТОВ \"Нива\""), QStringLiteral("40004000"));
+    f.start();
+    const int firms = f.count(QStringLiteral("Firm"));
+    const int accounts = f.count(QStringLiteral("BankScore"));
+    DialogScript script;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        choose(editor.dbCust_TypeUser, QStringLiteral("Юридична особа"));
+        editor.PageControl1->setCurrentIndex(1);
+        retype(editor.edUserCode, code);
+        retype(editor.cbUserName, name);
+        retype(editor.edPeopleFamily, representative);
+        if (!representative.isEmpty())
+            editor.cbWorkingName->setEditText(QStringLiteral("директор"));
+        retype(editor.edBankScore, bank[0]);
+        retype(editor.edBankMfo, bank[1]);
+        retype(editor.edBankName, bank[2]);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    const int firm = agreementValue(f, QStringLiteral("Cust_Firm")).toInt();
+    QCOMPARE(firm == customer, sameFirm);
+    QCOMPARE(f.count(QStringLiteral("Firm")), firms + (sameFirm ? 0 : 1));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Name_Who FROM Firm WHERE ID_Firm = ?"), {firm}).toString(),
+        name);
+    const int person = agreementValue(f, QStringLiteral("Cust_People")).toInt();
+    QCOMPARE(person > 0, withRepresentative);
+    QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ?"), {firm}),
+             withRepresentative ? 1 : 0);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_BankScore")).toInt() > 0, withAccount);
+    QCOMPARE(f.count(QStringLiteral("BankScore")), accounts + (withAccount ? 1 : 0));
+}
+
+// A subject, state or kind of work typed anew enters its classifier; a known
+// one is found whatever its letter case; an empty one clears the column.
+void TestAgreement::classifiersTakeNewNames()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.db->exec(QStringLiteral("INSERT INTO TypeAgrState (ID_TypeAgrState, Name) VALUES (7, ?)"),
+               {QStringLiteral("Виконано")});
+    const int id = addAgreement(
+        f, office, {{"Cust_TypeUser", 1}, {"Cust_People", office.director}, {"ID_TypeWork", 3}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    QStringList offered;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        for (int i = 0; i < editor.cbTypeAgrState->count(); ++i)
+            offered.append(editor.cbTypeAgrState->itemText(i));
+        editor.cbTypeAgreement->setPlainText(QStringLiteral("  Поділ ділянки "));
+        editor.cbTypeAgrState->setEditText(QStringLiteral("ВИКОНАНО"));
+        editor.cbTypeWork->setPlainText(QString());
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(offered, QStringList{QStringLiteral("Виконано")});
+    QCOMPARE(agreementValue(f, QStringLiteral("ID_TypeAgrState"), id).toInt(), 7);
+    QCOMPARE(f.count(QStringLiteral("TypeAgrState")), 1);
+    QVERIFY(agreementValue(f, QStringLiteral("ID_TypeWork"), id).isNull());
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM TypeAgreement WHERE ID_TypeAgreement = ?"),
+                     {agreementValue(f, QStringLiteral("ID_TypeAgreement"), id)})
+                 .toString(),
+             QStringLiteral("Поділ ділянки"));
+    // A new state takes the next free key of its classifier.
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.cbTypeAgrState->setEditText(QStringLiteral("Зупинено"));
+        save(editor);
+    });
+    QCOMPARE(agreementValue(f, QStringLiteral("ID_TypeAgrState"), id).toInt(), 8);
+}
+
+void TestAgreement::paidAndComplete_data()
+{
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<QString>("actNumber");
+    QTest::addColumn<bool>("actDated");
+    QTest::addColumn<bool>("paidFlag");
+    QTest::addColumn<bool>("completeFlag");
+    QTest::newRow("half paid") << 500.0 << 1000.0 << QString() << true << false << false;
+    QTest::newRow("paid in full") << 500.0 << 500.0 << QStringLiteral("  ") << true << true
+                                  << false;
+    QTest::newRow("overpaid, act numbered and dated")
+        << 600.0 << 500.0 << QStringLiteral("A-1") << true << true << true;
+    QTest::newRow("act numbered, not dated")
+        << 0.0 << 500.0 << QStringLiteral("A-1") << false << false << false;
+}
+
+void TestAgreement::paidAndComplete()
+{
+    QFETCH(double, paid);
+    QFETCH(double, sum);
+    QFETCH(QString, actNumber);
+    QFETCH(bool, actDated);
+    QFETCH(bool, paidFlag);
+    QFETCH(bool, completeFlag);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(
+        f, office,
+        {{"Cust_TypeUser", 1},
+         {"Cust_People", office.director},
+         {"Sum_Full", sum},
+         {"Payment_Sum", paid},
+         {"Akt_Num", actNumber},
+         {"Akt_Date", actDated ? QVariant(QDate(2024, 5, 2).startOfDay()) : nullDate()}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) { save(editor); });
+    QCOMPARE(agreementValue(f, QStringLiteral("fPay"), id).toInt() == 1, paidFlag);
+    QCOMPARE(agreementValue(f, QStringLiteral("fComplite"), id).toInt() == 1, completeFlag);
+    // Neither flag is ever cleared by the save.
+    if (!paidFlag) {
+        f.db->exec(QStringLiteral("UPDATE Agreement SET fPay = 1, fComplite = 1"));
+        f.dm1->QbAgreement->Refresh();
+        QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+        openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) { save(editor); });
+        QCOMPARE(agreementValue(f, QStringLiteral("fPay"), id).toInt(), 1);
+        QCOMPARE(agreementValue(f, QStringLiteral("fComplite"), id).toInt(), 1);
+    }
+}
+
+void TestAgreement::handoverDateFromThePayment()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const QDate paid = QDate::currentDate().addDays(-10);
+    const int id = addAgreement(f, office,
+                                {{"Cust_TypeUser", 1},
+                                 {"Cust_People", office.director},
+                                 {"Termin", 15},
+                                 {"Payment_Date", paid.startOfDay()},
+                                 {"Termin_Date", QDate(2020, 1, 1).startOfDay()}});
+    f.start();
+    QCheckBox* automatic = Setup().cbTermin_Date;
+    const bool was = automatic->isChecked();
+    automatic->setChecked(true);
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.datePair(QStringLiteral("Termin_Date"))->check->setChecked(false);
+        save(editor);
+    });
+    QCOMPARE(agreementValue(f, QStringLiteral("Termin_Date"), id).toDate(),
+             QDate::currentDate().addDays(5));
+    // Without the setting an unticked date stays empty.
+    automatic->setChecked(false);
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.datePair(QStringLiteral("Termin_Date"))->check->setChecked(false);
+        save(editor);
+    });
+    QVERIFY(agreementValue(f, QStringLiteral("Termin_Date"), id).isNull());
+    automatic->setChecked(was);
+}
+
+// The discount gives the agreed price, the agreed price the discount, and a
+// VAT-paying executor the VAT a gross price holds.
+void TestAgreement::discountAndVat_data()
+{
+    QTest::addColumn<bool>("executor");
+    QTest::addColumn<bool>("paysVat");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<double>("full");
+    QTest::addColumn<QString>("discount"); // typed into the discount box, or empty
+    QTest::addColumn<QString>("real");     // typed into the agreed price, or empty
+    QTest::addColumn<bool>("button");      // "Розрахувати ПДВ" pressed at the end
+    QTest::addColumn<QVariant>("wantReal");
+    QTest::addColumn<QVariant>("wantVat");
+    QTest::addColumn<QString>("wantDiscount");
+    const QVariant none;
+    QTest::newRow("discount 10 of 1000")
+        << true << true << "20" << 1000.0 << "10"
+        << "" << false << QVariant(900.0) << QVariant(150.0) << "10";
+    QTest::newRow("agreed price 850 of 1000")
+        << true << true << "20" << 1000.0 << ""
+        << "850" << false << QVariant(850.0) << QVariant(850.0 / 6) << "15";
+    QTest::newRow("no agreed price: VAT of the estimate")
+        << true << false << "20" << 1200.0 << ""
+        << "" << true << none << QVariant(200.0) << "";
+    QTest::newRow("no sums: no VAT") << true << false << "20" << 0.0 << ""
+                                     << "" << true << none << none << "";
+    QTest::newRow("rate 13") << true << true << "13" << 1000.0 << ""
+                             << "1000" << false << QVariant(1000.0)
+                             << QVariant(1000.0 / (1.13 / 0.13)) << "0";
+    QTest::newRow("executor pays no VAT") << true << false << "20" << 1000.0 << "10"
+                                          << "" << false << QVariant(900.0) << none << "10";
+    QTest::newRow("no executor") << false << true << "20" << 1000.0 << "5"
+                                 << "" << false << QVariant(950.0) << none << "5";
+    QTest::newRow("a discount that is no number") << true << true << "20" << 1000.0 << "x"
+                                                  << "" << false << none << none << "x";
+}
+
+void TestAgreement::discountAndVat()
+{
+    QFETCH(bool, executor);
+    QFETCH(bool, paysVat);
+    QFETCH(QString, rate);
+    QFETCH(double, full);
+    QFETCH(QString, discount);
+    QFETCH(QString, real);
+    QFETCH(bool, button);
+    QFETCH(QVariant, wantReal);
+    QFETCH(QVariant, wantVat);
+    QFETCH(QString, wantDiscount);
+    JournalFixture f;
+    Office office;
+    office.seed(f, paysVat);
+    f.start();
+    TSetup& setup = Setup();
+    const QString was = setup.edNDS->currentText();
+    setup.edNDS->setCurrentText(rate);
+    DialogScript script;
+    QVariant gotReal, gotVat;
+    QString gotDiscount;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        if (executor)
+            chooseExecutor(editor);
+        else
+            DM1()->QbAgreement->FieldByName(QStringLiteral("Reg_Firm")).Clear();
+        if (full > 0)
+            typeSum(editor.dbSum_Full, QString::number(full));
+        if (!discount.isEmpty())
+            type(editor.cbPercent, discount);
+        if (!real.isEmpty())
+            typeSum(editor.dbSum_Real, real);
+        if (button)
+            QTest::mouseClick(editor.sbCalcNDS, Qt::LeftButton);
+        const Dataset& record = *DM1()->QbAgreement;
+        gotReal = record.FieldByName(QStringLiteral("Sum_Real")).Value();
+        gotVat = record.FieldByName(QStringLiteral("Sum_PDV")).Value();
+        gotDiscount = editor.cbPercent->currentText();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    setup.edNDS->setCurrentText(was);
+    QVERIFY(script->finished()); // no SQL error without an executor
+    QCOMPARE(gotReal.isNull(), wantReal.isNull());
+    if (!wantReal.isNull())
+        QVERIFY(qAbs(gotReal.toDouble() - wantReal.toDouble()) < 1e-9);
+    QCOMPARE(gotVat.isNull(), wantVat.isNull());
+    if (!wantVat.isNull())
+        QVERIFY2(qAbs(gotVat.toDouble() - wantVat.toDouble()) < 1e-9,
+                 qPrintable(gotVat.toString()));
+    QCOMPARE(gotDiscount, wantDiscount);
+}
+
+void TestAgreement::advanceShare()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.start();
+    DialogScript script;
+    QStringList shown;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        typeSum(editor.dbSum_Full, QStringLiteral("800"));
+        typeSum(editor.dbSum_Before, QStringLiteral("200"));
+        shown << editor.lbSum_Before->text();
+        typeSum(editor.dbSum_Real, QStringLiteral("600"));
+        typeSum(editor.dbSum_Before, QStringLiteral("200"));
+        shown << editor.lbSum_Before->text();
+        typeSum(editor.dbSum_Before, QStringLiteral("0"));
+        shown << editor.lbSum_Before->text();
+        typeSum(editor.dbSum_Full, QStringLiteral("0"));
+        typeSum(editor.dbSum_Real, QStringLiteral("0"));
+        typeSum(editor.dbSum_Before, QStringLiteral("100"));
+        shown << editor.lbSum_Before->text();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QCOMPARE(shown, (QStringList{QStringLiteral("(25%)"), QStringLiteral("(33,33%)"), QString(),
+                                 QString()}));
+}
+
+// Numbering by the internal key, in the three-part layout: the newest key 41,
+// the act of 05.03.2008 and department 07 give 42/03/07.
+void TestAgreement::numbersByKey()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.insert(QStringLiteral("INSERT INTO Agreement (ID_Agreement, Reg_Firm) VALUES (41, ?)"),
+             {office.firm}, QStringLiteral("ID_Agreement"));
+    f.settings->cbCalcNum = true;
+    f.settings->cbFormatScore = true;
+    f.settings->edUniqueCode = QStringLiteral("07");
+    f.start();
+    DialogScript script;
+    QStringList numbers;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        const DatePair& act = *editor.datePair(QStringLiteral("Akt_Date"));
+        act.check->setChecked(true);
+        act.picker->setDate(QDate(2008, 3, 5));
+        QTest::mouseClick(editor.SpeedButton6, Qt::LeftButton);
+        numbers << DM1()->QbAgreement->FieldByName(QStringLiteral("Akt_Num")).AsString();
+        // The act button ends with today as the act's date.
+        numbers << act.picker->date().toString(Qt::ISODate);
+        f.settings->cbFormatScore = false;
+        retype(editor.dbAgreement_Num, QString());
+        QTest::mouseClick(editor.SpeedButton3, Qt::LeftButton);
+        numbers << DM1()->QbAgreement->FieldByName(QStringLiteral("Agreement_Num")).AsString();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(numbers,
+             (QStringList{QStringLiteral("42/03/07"), QDate::currentDate().toString(Qt::ISODate),
+                          QStringLiteral("42")}));
+}
+
+// Numbering by the kind of number: from the newest agreement (by key) that
+// has one; the first number of a kind is 1; blanks are no number.
+void TestAgreement::numbersByKind_data()
+{
+    QTest::addColumn<QStringList>(
+        "earlier"); // contract numbers of earlier agreements, oldest first
+    QTest::addColumn<bool>("layout");
+    QTest::addColumn<QString>("want");
+    QTest::newRow("next of the newest")
+        << QStringList{"Д-0120", "Д-0099"} << false << QStringLiteral("Д-0100");
+    QTest::newRow("the newest with a number")
+        << QStringList{"7", "", "  "} << false << QStringLiteral("8");
+    QTest::newRow("the first is 1") << QStringList{"", ""} << false << QStringLiteral("1");
+    QTest::newRow("none at all") << QStringList{} << false << QStringLiteral("1");
+    QTest::newRow("layout: running number, month, department")
+        << QStringList{"12/01/05"} << true << QStringLiteral("13/03/07");
+    QTest::newRow("layout: the first") << QStringList{} << true << QStringLiteral("1/03/07");
+}
+
+void TestAgreement::numbersByKind()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(bool, layout);
+    QFETCH(QString, want);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    for (const QString& number : std::as_const(earlier))
+        addAgreement(f, office,
+                     {{"Agreement_Num", number.isEmpty() ? nullText() : QVariant(number)}});
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = layout;
+    f.settings->edUniqueCode = QStringLiteral("07");
+    f.start();
+    DialogScript script;
+    QString made;
+    QString actDate;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        retype(editor.dbAgreement_Num, QStringLiteral("   "));
+        const DatePair& contract = *editor.datePair(QStringLiteral("Agreement_Date"));
+        contract.check->setChecked(true);
+        contract.picker->setDate(QDate(2024, 3, 11));
+        QTest::mouseClick(editor.SpeedButton3, Qt::LeftButton);
+        made = DM1()->QbAgreement->FieldByName(QStringLiteral("Agreement_Num")).AsString();
+        actDate = editor.datePair(QStringLiteral("Akt_Date"))->check->isChecked() ? "ticked" : "";
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(made, want);
+    QCOMPARE(actDate, QString()); // the contract button leaves the act's date alone
+}
+
+void TestAgreement::filledNumbersStay()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    addAgreement(f, office, {{"Agreement_Num", QStringLiteral("5")}});
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    DialogScript script;
+    QStringList values;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        retype(editor.dbScore_Num, QStringLiteral("R-1"));
+        retype(editor.dbAgreement_Num, QStringLiteral("D-1"));
+        retype(editor.dbAkt_Num, QStringLiteral("A-1"));
+        retype(editor.dbNumber, QStringLiteral("12"));
+        script->acknowledge().acknowledge().acknowledge().acknowledge();
+        for (QToolButton* button :
+             {editor.SpeedButton8, editor.SpeedButton3, editor.SpeedButton6, editor.SpeedButton7})
+            QTest::mouseClick(button, Qt::LeftButton);
+        const Dataset& record = *DM1()->QbAgreement;
+        for (const char* name : {"Score_Num", "Agreement_Num", "Akt_Num", "Number"})
+            values << record.FieldByName(QString::fromLatin1(name)).AsString();
+        values << (editor.datePair(QStringLiteral("Akt_Date"))->check->isChecked() ? "act dated"
+                                                                                   : "no act date");
+        // An empty contract date becomes today before the number is made.
+        const DatePair& contract = *editor.datePair(QStringLiteral("Agreement_Date"));
+        contract.check->setChecked(false);
+        retype(editor.dbAgreement_Num, QString());
+        QTest::mouseClick(editor.SpeedButton3, Qt::LeftButton);
+        values << record.FieldByName(QStringLiteral("Agreement_Num")).AsString()
+               << contract.picker->date().toString(Qt::ISODate)
+               << (contract.check->isChecked() ? "ticked" : "unticked");
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().mid(1),
+             (QStringList{QStringLiteral("Рахунок вже має номер !"),
+                          QStringLiteral("Договір вже має номер !"),
+                          QStringLiteral("Акт вже має номер !"),
+                          QStringLiteral("Договор уже имеет номер !")}));
+    QCOMPARE(values, (QStringList{"R-1", "D-1", "A-1", "12", "act dated", "6",
+                                  QDate::currentDate().toString(Qt::ISODate), "ticked"}));
+}
+
+void TestAgreement::registrationNumber_data()
+{
+    QTest::addColumn<QVariantList>("numbers"); // of earlier agreements, any firm
+    QTest::addColumn<int>("want");
+    QTest::newRow("no agreements") << QVariantList{} << 1;
+    QTest::newRow("only empty or 0") << QVariantList{QVariant(), 0} << 1;
+    QTest::newRow("the largest of every firm") << QVariantList{3, 11, QVariant()} << 12;
+}
+
+void TestAgreement::registrationNumber()
+{
+    QFETCH(QVariantList, numbers);
+    QFETCH(int, want);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int other = f.addFirm(QStringLiteral("ПП Інший"));
+    for (int i = 0; i < numbers.size(); ++i)
+        f.insert(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Number) VALUES (?, ?)"),
+                 {i % 2 ? other : office.firm, numbers[i].isNull() ? nullInt() : numbers[i]},
+                 QStringLiteral("ID_Agreement"));
+    f.start();
+    DialogScript script;
+    int made = 0;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        retype(editor.dbNumber, QString());
+        QTest::mouseClick(editor.SpeedButton7, Qt::LeftButton);
+        made = DM1()->QbAgreement->FieldByName(QStringLiteral("Number")).AsInteger();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QCOMPARE(made, want);
+}
+
+// Two workstations press a numbering button at once and get the same number;
+// the one that saves second takes the next free number.
+void TestAgreement::twoWorkstationsPressAtOnce()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    addAgreement(f, office, {{"Agreement_Num", QStringLiteral("4")}, {"Number", 4}});
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    DialogScript script;
+    QStringList pressed;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        namePerson(editor, QString(), QStringLiteral("Мельник"));
+        editor.PageControl1->setCurrentIndex(0);
+        retype(editor.dbScore_Num, QStringLiteral("M-1"));
+        retype(editor.dbAgreement_Num, QString());
+        retype(editor.dbNumber, QString());
+        QTest::mouseClick(editor.SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton7, Qt::LeftButton);
+        const Dataset& record = *DM1()->QbAgreement;
+        pressed << record.FieldByName(QStringLiteral("Agreement_Num")).AsString()
+                << record.FieldByName(QStringLiteral("Number")).AsString();
+        {
+            // The other workstation pressed too, got the same numbers and saved first.
+            auto other = Connection::open(f.params);
+            const QString theirs = JournalNumbers::nextDocumentNumber(
+                *other, DocumentNumber::Agreement, QStringLiteral("01.03.2024"), *f.settings);
+            pressed << theirs;
+            other->exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Agreement_Num, Number) "
+                                       "VALUES (?, ?, ?)"),
+                        {office.firm, theirs, 5});
+        }
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(pressed, (QStringList{"5", "5", "5"}));
+    QCOMPARE(agreementValue(f, QStringLiteral("Agreement_Num"),
+                            f.value(QStringLiteral("SELECT ID_Agreement FROM Agreement WHERE "
+                                                   "Cust_Name = ?"),
+                                    {QStringLiteral("Мельник")})
+                                .toInt())
+                 .toString(),
+             QStringLiteral("6"));
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 5")), 1);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 6")), 1);
+}
+
+VORN_DB_TEST_MAIN(TestAgreement)
+#include "tst_agreement.moc"
