@@ -18,6 +18,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/DbRadioGroup.h"
+#include "platform/ui/DbText.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ TNewAgreement::TNewAgreement(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("NewAgreement"));
     setWindowTitle(QStringLiteral("Рахунок та угода на виконання послуг"));
-    resize(960, 680);
+    resize(1180, 740);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     tsScore = buildHeaderPage();
@@ -81,6 +82,19 @@ TNewAgreement::TNewAgreement(QWidget* parent) : TForm(parent)
 
 TNewAgreement::~TNewAgreement() = default;
 
+// A read-only box of a field with its caption before it.
+DbText* TNewAgreement::shownField(QWidget* parent, QHBoxLayout* row, const char* name,
+                                  const QString& fieldName, const QString& caption, int width)
+{
+    auto* box = new DbText(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDataField(fieldName);
+    box->setMaximumWidth(width);
+    row->addWidget(new QLabel(caption, parent));
+    row->addWidget(box);
+    return box;
+}
+
 QWidget* TNewAgreement::buildTopStrip()
 {
     auto* strip = new QWidget(this);
@@ -88,20 +102,14 @@ QWidget* TNewAgreement::buildTopStrip()
     row->setContentsMargins(0, 0, 0, 0);
     const auto readOnly = [strip, row](const char* name, const QString& fieldName,
                                        const QString& caption, int width) {
-        DbEdit* edit = dbEdit(strip, name, fieldName);
-        edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
-        edit->setMaximumWidth(width);
-        row->addWidget(new QLabel(caption));
-        row->addWidget(edit);
-        return edit;
+        return shownField(strip, row, name, fieldName, caption, width);
     };
     dbID_Agreement = readOnly("dbID_Agreement", QStringLiteral("ID_Agreement"),
-                              QStringLiteral("Код запису"), 70);
-    dbBarcode = readOnly("dbBarcode", QStringLiteral("Barcode"), QStringLiteral("Штрих-код"), 120);
+                              QStringLiteral("Код запису"), 80);
+    dbBarcode = readOnly("dbBarcode", QStringLiteral("Barcode"), QStringLiteral("Штрих-код"), 130);
     dbCreated =
-        readOnly("dbCreated", QStringLiteral("Created"), QStringLiteral("Дата створення"), 130);
-    dbEdited = readOnly("dbEdited", QStringLiteral("Edited"), QStringLiteral("Дата зміни"), 130);
+        readOnly("dbCreated", QStringLiteral("Created"), QStringLiteral("Дата створення"), 160);
+    dbEdited = readOnly("dbEdited", QStringLiteral("Edited"), QStringLiteral("Дата зміни"), 160);
     row->addStretch(1);
     sbPrintCost = button(strip, "sbPrintCost", QStringLiteral("Акт приймання"),
                          QStringLiteral("Друк акту приймання документів"));
@@ -129,12 +137,7 @@ QWidget* TNewAgreement::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     const auto shown = [footer, row](const char* name, const QString& fieldName,
                                      const QString& caption) {
-        DbEdit* edit = dbEdit(footer, name, fieldName);
-        edit->setFocusPolicy(Qt::NoFocus);
-        edit->setMaximumWidth(110);
-        row->addWidget(new QLabel(caption));
-        row->addWidget(edit);
-        return edit;
+        return shownField(footer, row, name, fieldName, caption, 110);
     };
     dbFootPDV = shown("dbFootPDV", QStringLiteral("Sum_PDV"), QStringLiteral("Сума ПДВ"));
     dbFootSumm = shown("dbFootSumm", QStringLiteral("Summ"), QStringLiteral("Всього до сплати"));
@@ -208,6 +211,8 @@ void TNewAgreement::bindData()
     DataSource* record = dm1.DbAgreement;
     for (DbEdit* edit : findChildren<DbEdit*>())
         edit->setDataSource(record);
+    for (DbText* shown : findChildren<DbText*>())
+        shown->setDataSource(record);
     for (DbCheckBox* box : findChildren<DbCheckBox*>())
         box->setDataSource(record);
     dbNote->setDataSource(record);
@@ -270,7 +275,25 @@ void TNewAgreement::FormShow()
     DM1()->TaPayment->Open();
     FillFirmStaffLists(field(QStringLiteral("Reg_People")).AsInteger(),
                        field(QStringLiteral("Reg_Writeing")).AsInteger());
+    enableFormCommands();
     qApp->installEventFilter(this);
+}
+
+// Commands that open forms other parts of the program build wait for them.
+void TNewAgreement::enableFormCommands()
+{
+    const QList<QPair<QWidget*, const char*>> buttons = {
+        {SpeedButton4, "TListFirm"},      {sbListWorking, "TListPeople"},
+        {sbListBank, "TListBank"},        {SpeedButton10, "TListTypeAgreement"},
+        {SpeedButton11, "TListTypeWork"}, {abListEvent, "TListEvent"}};
+    for (const auto& [button, form] : buttons)
+        button->setEnabled(FormRegistry::hasName(QString::fromLatin1(form)));
+    const QList<QPair<QAction*, const char*>> commands = {{nDocFromTemplate, "TListDoc"},
+                                                          {nDocTemplate, "TNewDoc"},
+                                                          {nWorkFromTemplate, "TListWork"},
+                                                          {nWorkTemplate, "TNewWork"}};
+    for (const auto& [action, form] : commands)
+        action->setEnabled(FormRegistry::hasName(QString::fromLatin1(form)));
 }
 
 // Whichever way the form closes, an unsaved record is cancelled.

@@ -20,11 +20,13 @@ class DbGrid;
 class DbLookupComboBox;
 class DbMemo;
 class DbRadioGroup;
+class DbText;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -93,11 +95,11 @@ public:
     QTabWidget* PageControl1;
     QWidget *tsScore, *tsCustomer, *tsObjects, *tsUsers, *tsCost, *tsPlan, *tsPayment, *tsTask,
         *tsService, *tsDoc, *tsVisit;
-    DbEdit *dbID_Agreement, *dbBarcode, *dbCreated, *dbEdited;
+    DbText *dbID_Agreement, *dbBarcode, *dbCreated, *dbEdited;
     QToolButton *sbPrintCost, *SpeedButton12, *SpeedButton13, *SpeedButton14;
     QPushButton *SpeedButton1, *SpeedButton2, *abListEvent;
     QAction* aSave;
-    DbEdit *dbFootPDV, *dbFootSumm, *dbFootArea, *dbFootS, *dbFootObjects, *dbFootPerimeter,
+    DbText *dbFootPDV, *dbFootSumm, *dbFootArea, *dbFootS, *dbFootObjects, *dbFootPerimeter,
         *dbFootPoints;
 
     // --- header page ---
@@ -199,6 +201,8 @@ protected:
 
 private:
     // building
+    static DbText* shownField(QWidget* parent, QHBoxLayout* row, const char* name,
+                              const QString& fieldName, const QString& caption, int width);
     QWidget* buildTopStrip();
     QWidget* buildBottomStrip();
     QWidget* buildFooter();
@@ -209,6 +213,7 @@ private:
     void buildActions();
     QDateEdit* addDatePair(const QString& field, const QString& caption);
     void bindData();
+    void enableFormCommands();
 
     // state of the record
     Dataset& agreement() const;

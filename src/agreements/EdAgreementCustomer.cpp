@@ -186,6 +186,8 @@ void TNewAgreement::ShowCustomer(bool WithCode)
         edUserCode->clear();
     const bool firm = isFirmCustomer();
     panelFirm->setVisible(firm);
+    sbListUsers->setEnabled(
+        FormRegistry::hasName(firm ? QStringLiteral("TListFirm") : QStringLiteral("TListPeople")));
     TDM1& dm1 = *DM1();
     Dataset* found = nullptr;
     QStringList fields;

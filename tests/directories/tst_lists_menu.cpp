@@ -107,7 +107,7 @@ void TestListsMenu::menuHoldsEveryCommand()
     QStringList bar;
     for (QAction* menu : w->menuBar()->actions())
         bar.append(menu->text());
-    QCOMPARE(bar.mid(0, 2), (QStringList{"Списки", "Друк"}));
+    QCOMPARE(bar.mid(0, 3), (QStringList{"Рахунки та угоди", "Списки", "Друк"}));
     QStringList items;
     for (QAction* action : w->mLists->actions())
         items.append(action->isSeparator() ? QStringLiteral("-")
