@@ -82,14 +82,18 @@ TNewAgreement::TNewAgreement(QWidget* parent) : TForm(parent)
 
 TNewAgreement::~TNewAgreement() = default;
 
-// A read-only box of a field with its caption before it.
+// A read-only box of a field with its caption before it, wide enough for
+// the sample text of its widest value.
 DbText* TNewAgreement::shownField(QWidget* parent, QHBoxLayout* row, const char* name,
-                                  const QString& fieldName, const QString& caption, int width)
+                                  const QString& fieldName, const QString& caption,
+                                  const QString& widest)
 {
     auto* box = new DbText(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setDataField(fieldName);
-    box->setMaximumWidth(width);
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance(widest) + margins.left() +
+                       margins.right() + 12);
     row->addWidget(new QLabel(caption, parent));
     row->addWidget(box);
     return box;
@@ -101,15 +105,17 @@ QWidget* TNewAgreement::buildTopStrip()
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     const auto readOnly = [strip, row](const char* name, const QString& fieldName,
-                                       const QString& caption, int width) {
-        return shownField(strip, row, name, fieldName, caption, width);
+                                       const QString& caption, const QString& widest) {
+        return shownField(strip, row, name, fieldName, caption, widest);
     };
+    const QString stamp = QStringLiteral("00.00.0000 00:00:00");
     dbID_Agreement = readOnly("dbID_Agreement", QStringLiteral("ID_Agreement"),
-                              QStringLiteral("Код запису"), 80);
-    dbBarcode = readOnly("dbBarcode", QStringLiteral("Barcode"), QStringLiteral("Штрих-код"), 130);
+                              QStringLiteral("Код запису"), QStringLiteral("0000000"));
+    dbBarcode = readOnly("dbBarcode", QStringLiteral("Barcode"), QStringLiteral("Штрих-код"),
+                         QStringLiteral("0000000000000"));
     dbCreated =
-        readOnly("dbCreated", QStringLiteral("Created"), QStringLiteral("Дата створення"), 160);
-    dbEdited = readOnly("dbEdited", QStringLiteral("Edited"), QStringLiteral("Дата зміни"), 160);
+        readOnly("dbCreated", QStringLiteral("Created"), QStringLiteral("Дата створення"), stamp);
+    dbEdited = readOnly("dbEdited", QStringLiteral("Edited"), QStringLiteral("Дата зміни"), stamp);
     row->addStretch(1);
     sbPrintCost = button(strip, "sbPrintCost", QStringLiteral("Акт приймання"),
                          QStringLiteral("Друк акту приймання документів"));
@@ -137,7 +143,7 @@ QWidget* TNewAgreement::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     const auto shown = [footer, row](const char* name, const QString& fieldName,
                                      const QString& caption) {
-        return shownField(footer, row, name, fieldName, caption, 110);
+        return shownField(footer, row, name, fieldName, caption, QStringLiteral("0000000.00"));
     };
     dbFootPDV = shown("dbFootPDV", QStringLiteral("Sum_PDV"), QStringLiteral("Сума ПДВ"));
     dbFootSumm = shown("dbFootSumm", QStringLiteral("Summ"), QStringLiteral("Всього до сплати"));

@@ -202,7 +202,8 @@ protected:
 private:
     // building
     static DbText* shownField(QWidget* parent, QHBoxLayout* row, const char* name,
-                              const QString& fieldName, const QString& caption, int width);
+                              const QString& fieldName, const QString& caption,
+                              const QString& widest);
     QWidget* buildTopStrip();
     QWidget* buildBottomStrip();
     QWidget* buildFooter();
