@@ -3,6 +3,7 @@
 #include "data/Data2.h"
 #include "data/JournalSearch.h"
 #include "data/NewCatalogue.h"
+#include "data/ReferenceGuard.h"
 #include "data/SchemaInstaller.h"
 #include "data/StartLinks.h"
 #include "platform/db/Connection.h"
@@ -105,6 +106,7 @@ TDM1::TDM1(TDM2& dm2, QObject* parent) : QObject(parent), m_dm2(dm2)
     declareAgreementEvents();
     declarePaymentEvents();
     declareDetailEvents();
+    ReferenceGuard::install(m_components);
     Seek = new JournalSearch(*this, this);
     instance() = this;
 }

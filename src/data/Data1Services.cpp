@@ -4,6 +4,7 @@
 
 #include "common/TarnFunctions.h"
 #include "data/Data2.h"
+#include "data/ReferenceGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 
@@ -335,12 +336,38 @@ void TDM1::declareDetailEvents()
         d.FieldByName(QStringLiteral("ID_TypeDoc")).setAsInteger(19);
     };
     QbFirm->AfterPost = refreshUnlessImporting;
-    QbFirm->BeforeDelete = [this](Dataset&) {
-        deleteAll(TbWorking);
-        deleteAll(TbBankScore);
+    // A firm goes with its staff and its bank accounts, in the delete's
+    // transaction; an account still used elsewhere keeps all of them. The
+    // lists of the firm shown follow the firm that becomes current.
+    QbFirm->BeforeDelete = [this](Dataset& d) {
+        const QVariant firm = d.FieldByName(QStringLiteral("ID_Firm")).Value();
+        ReferenceGuard::deleteRowsOf(connection(), QStringLiteral("Working"),
+                                     QStringLiteral("ID_Firm"), firm);
+        ReferenceGuard::deleteRowsOf(connection(), QStringLiteral("BankScore"),
+                                     QStringLiteral("ID_Firm"), firm);
     };
-    TbBankScore->AfterPost = refresh;
-    TbDepartment->AfterPost = refresh;
+    // A new staff member has no position yet: one must be picked before saving.
+    TbWorking->OnNewRecord = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("ID_TypeWorking")).setAsInteger(0);
+    };
+    // Banks and accounts keep when they were created and last changed.
+    for (Dataset* stamped : {QbBank, TbBankScore}) {
+        stamped->OnNewRecord = stampNewRow;
+        stamped->BeforePost = stampPost;
+    }
+    for (Dataset* refreshed : {TbBankScore, TbDepartment, TbWorking})
+        refreshed->AfterPost = refresh;
+    // A template goes with its lines, in the delete's transaction.
+    QbListWork->BeforeDelete = [this](Dataset& d) {
+        ReferenceGuard::deleteRowsOf(connection(), QStringLiteral("ListWorkLnk"),
+                                     QStringLiteral("ID_ListWork"),
+                                     d.FieldByName(QStringLiteral("ID_ListWork")).Value());
+    };
+    QbListDoc->BeforeDelete = [this](Dataset& d) {
+        ReferenceGuard::deleteRowsOf(connection(), QStringLiteral("ListDocLnk"),
+                                     QStringLiteral("ID_ListDoc"),
+                                     d.FieldByName(QStringLiteral("ID_ListDoc")).Value());
+    };
 
     TbAgrObject->OnNewRecord = [this](Dataset& d) {
         stampNew(d);

@@ -3,6 +3,7 @@
 #include "common/TarnFunctions.h"
 #include "data/HostInfo.h"
 #include "data/NewCatalogue.h"
+#include "data/ReferenceGuard.h"
 #include "data/Schema.h"
 #include "data/SchemaInstaller.h"
 #include "data/SettingsKeys.h"
@@ -339,9 +340,11 @@ void TDM2::declareEvents()
     for (Dataset* keyed : {TbCountry, TbTypeParameter, TbTypeUnit})
         keyed->BeforePost = [this](Dataset& d) { assignNextKey(d, true); };
 
-    TbUses->BeforeDelete = [this](Dataset&) {
-        while (!TbUsesLnk->IsEmpty())
-            TbUsesLnk->Delete();
+    // A land use goes with its links, in the delete's transaction.
+    TbUses->BeforeDelete = [this](Dataset& d) {
+        ReferenceGuard::deleteRowsOf(connection(), QStringLiteral("UsesLnk"),
+                                     QStringLiteral("ID_Uses"),
+                                     d.FieldByName(QStringLiteral("ID_Uses")).Value());
     };
     TbRole->BeforeDelete = [this](Dataset&) {
         while (!TbRoleLnk->IsEmpty())
@@ -368,53 +371,7 @@ void TDM2::declareEvents()
     };
 
     QbEventUser->AfterOpen = [this](Dataset& d) { QbEventUserAfterOpen(d); };
-    guardReferencedRows();
-}
-
-// A row that rows of other tables still point to is not deleted: they would
-// be left pointing nowhere. The check runs in the delete's transaction.
-void TDM2::guardReferencedRows()
-{
-    for (Dataset* dataset : std::as_const(m_datasets)) {
-        if (dataset->kind() != DatasetKind::Table)
-            continue;
-        const QList<Schema::Reference> references = Schema::referencesTo(dataset->TableName());
-        if (references.isEmpty())
-            continue;
-        Dataset::Handler previous = dataset->BeforeDelete;
-        dataset->BeforeDelete = [this, references, previous](Dataset& d) {
-            for (const Schema::Reference& reference : references)
-                refuseWhenUsed(d, reference);
-            if (previous)
-                previous(d);
-        };
-    }
-}
-
-void TDM2::refuseWhenUsed(const Dataset& row, const Schema::Reference& reference)
-{
-    Connection& db = connection();
-    const SqlDialect& dialect = db.dialect();
-    QStringList conditions;
-    QVariantList binds;
-    for (int i = 0; i < reference.columns.size(); ++i) {
-        const QVariant key = row.FieldByName(reference.keys[i]).Value();
-        // A column older databases lack, or a key without a value, points at nothing.
-        if (key.isNull() || !db.columnExists(reference.table, reference.columns[i]))
-            return;
-        conditions.append(dialect.quoteName(reference.columns[i]) + QStringLiteral(" = ?"));
-        binds.append(key);
-    }
-    const int users =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dialect.quoteName(reference.table) +
-                      QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
-                  binds)
-            .toInt();
-    if (users > 0)
-        throw DbError(QStringLiteral("Запис не можна видалити: його використовують записи "
-                                     "таблиці %1 (%2).")
-                          .arg(reference.table)
-                          .arg(users));
+    ReferenceGuard::install(m_datasets);
 }
 
 void TDM2::declareCalculatedFields()

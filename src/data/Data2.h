@@ -196,8 +196,6 @@ private:
     void assignNextKey(Dataset& dataset, bool onlyWhenNull);
     void declareGeography();
     void declareClassifierOrders();
-    void guardReferencedRows();
-    void refuseWhenUsed(const Dataset& row, const Schema::Reference& reference);
     QString placeNameWithType() const;
     struct LastValue
     {

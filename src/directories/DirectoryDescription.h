@@ -109,6 +109,7 @@ struct ListCommand
     std::function<void(DirectoryListForm&)> run;
     // Enabled when it returns true, checked each time the list is shown; always without it.
     std::function<bool(DirectoryListForm&)> enabled;
+    bool inMenu = true; // also an item of the pop-up menu
 };
 
 // A row of read-only boxes above the list or the editor showing fields of
@@ -119,6 +120,10 @@ struct ParentBox
     QString label;
     DatasetGetter dataset;
     QStringList fields;
+    // A button after the boxes that picks another parent row (the firm of a
+    // firm's staff); none without it.
+    std::function<void()> pick = {};
+    QString pickHint = {};
 };
 
 // The question of "Видалити": prefix + the display field of the row + suffix.
@@ -200,7 +205,21 @@ struct ListDescription
 
     ListCommandNames names;
     QString selectHint = QStringLiteral("Обрати");
-    QString changeHint = QStringLiteral("Змінити");
+    QString changeCaption = QStringLiteral("Змінити"); // the pop-up menu's item
+    QString changeHint = QStringLiteral("Змінити");    // the tool button's tip
+    // The tool bar in another order: object names of the commands, the
+    // navigator as "DBNavigator", "|" a separator; empty: the standard order.
+    QStringList toolOrder;
+
+    // "Створити" does nothing while it returns false (the rows of a firm
+    // without a current firm); always allowed without it.
+    std::function<bool(DirectoryListForm&)> canCreate;
+    // "Створити" and "Змінити" run these instead of opening the editor (lines
+    // picked from a classifier); "Змінити" runs only on a row.
+    std::function<void(DirectoryListForm&)> create;
+    std::function<void(DirectoryListForm&)> change;
+    // A double-click runs this instead of the doubleClick rule.
+    std::function<void(DirectoryListForm&)> onDoubleClick;
 
     // Runs when the list is shown, before the empty-list rule (a filter, a mode).
     std::function<void(DirectoryListForm&)> onShow;
@@ -214,6 +233,7 @@ enum class FieldWidget
     Line,     // a one-line box
     Memo,     // a multi-line box
     ReadOnly, // a box showing the value, never edited
+    Date,     // a date box with a calendar
     Lookup,   // a drop-down list of another dataset's rows writing their key
     Custom,   // built by EditField::build
 };
@@ -284,6 +304,8 @@ struct EditDescription
     QStringList required;
     QString requiredMessage =
         QStringLiteral("Перед збереженням необхідно заповнити поле \"Найменування\" !");
+    // A further condition of the same message (a code of exactly 10 characters).
+    std::function<bool(DirectoryEditForm&)> valid;
 
     SaveMode save = SaveMode::Post;
     EditCloseRule closeRule = EditCloseRule::None;
@@ -291,6 +313,9 @@ struct EditDescription
     bool opensRow = false;
     // Fills a row this form appended (parent codes the master link does not give).
     std::function<void(Dataset&)> onNewRow;
+    // After the required checks, before the row is written: values of boxes
+    // not bound to a field go into their fields. An exception stops the save.
+    std::function<void(DirectoryEditForm&)> beforePost;
     // After a save that succeeded, before the form closes (refresh another cursor).
     std::function<void(DirectoryEditForm&)> afterSave;
     // When shown, after the caption, the row and the focus are set.

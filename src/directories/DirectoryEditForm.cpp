@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
@@ -67,33 +68,23 @@ void DirectoryEditForm::build()
     if (!m_description.parents.isEmpty())
         layout->addWidget(FormParts::parentPanel(m_description.parents, m_description.className));
 
-    auto* grid = new QGridLayout;
-    int row = 0;
+    FieldGrid = new QGridLayout;
     for (const EditField& field : m_description.fields) {
         auto* label = new QLabel(field.label);
-        QWidget* editor = buildField(field);
+        QWidget* editor = createEditor(field);
         label->setBuddy(editor);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(editor, row, 1);
-        m_editors.insert(field.field.toLower(), editor);
+        const int row = FieldGrid->rowCount();
+        FieldGrid->addWidget(label, row, 0);
+        FieldGrid->addWidget(editor, row, 1);
         auto* extras = new QHBoxLayout;
-        if (field.button.run) {
-            auto* button = plainButton(QStringLiteral("Pick_") + field.field, field.button.caption);
-            button->setToolTip(field.button.hint.isEmpty() ? field.button.caption
-                                                           : field.button.hint);
-            connect(button, &QPushButton::clicked, this, [this, field] {
-                Application::guarded([&] { field.button.run(*this, field); });
-            });
-            extras->addWidget(button);
-            m_buttons.insert(field.field.toLower(), button);
-        }
+        if (field.button.run)
+            extras->addWidget(createButton(field));
         if (!field.note.isEmpty())
             extras->addWidget(new QLabel(field.note));
-        grid->addLayout(extras, row, 2);
-        ++row;
+        FieldGrid->addLayout(extras, row, 2);
     }
-    grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
+    FieldGrid->setColumnStretch(1, 1);
+    layout->addLayout(FieldGrid);
     layout->addStretch();
 
     auto* panel = new QWidget;
@@ -117,7 +108,7 @@ void DirectoryEditForm::build()
     setMinimumWidth(560);
 }
 
-QWidget* DirectoryEditForm::buildField(const EditField& field)
+QWidget* DirectoryEditForm::createEditor(const EditField& field)
 {
     QWidget* widget = nullptr;
     switch (field.widget) {
@@ -135,6 +126,13 @@ QWidget* DirectoryEditForm::buildField(const EditField& field)
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(memo->fontMetrics().height() * 4 + 10);
         widget = memo;
+        break;
+    }
+    case FieldWidget::Date: {
+        auto* date = new DbDateEdit;
+        date->setDataSource(m_source);
+        date->setDataField(field.field);
+        widget = date;
         break;
     }
     case FieldWidget::ReadOnly: {
@@ -160,8 +158,47 @@ QWidget* DirectoryEditForm::buildField(const EditField& field)
         break;
     }
     widget->setObjectName(QStringLiteral("Ed_") + field.field);
-    widget->setMinimumWidth(260);
+    widget->setMinimumWidth(field.widget == FieldWidget::Date ? 110 : 260);
+    addEditor(field.field, widget);
     return widget;
+}
+
+QPushButton* DirectoryEditForm::createButton(const EditField& field)
+{
+    auto* button = plainButton(QStringLiteral("Pick_") + field.field, field.button.caption);
+    button->setToolTip(field.button.hint.isEmpty() ? field.button.caption : field.button.hint);
+    connect(button, &QPushButton::clicked, this,
+            [this, field] { Application::guarded([&] { field.button.run(*this, field); }); });
+    m_buttons.insert(field.field.toLower(), button);
+    return button;
+}
+
+void DirectoryEditForm::addEditor(const QString& field, QWidget* editor)
+{
+    m_editors.insert(field.toLower(), editor);
+}
+
+QLabel* DirectoryEditForm::addRow(const QString& label, const QList<QWidget*>& widgets)
+{
+    const int row = FieldGrid->rowCount();
+    auto* line = new QHBoxLayout;
+    for (QWidget* widget : widgets)
+        line->addWidget(widget, widget->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed ||
+                                        qobject_cast<QLabel*>(widget) ||
+                                        qobject_cast<QAbstractButton*>(widget)
+                                    ? 0
+                                    : 1);
+    auto* caption = new QLabel(label);
+    if (!widgets.isEmpty())
+        caption->setBuddy(widgets.first());
+    FieldGrid->addWidget(caption, row, 0);
+    FieldGrid->addLayout(line, row, 1, 1, 2);
+    return caption;
+}
+
+void DirectoryEditForm::addWideRow(QWidget* widget)
+{
+    FieldGrid->addWidget(widget, FieldGrid->rowCount(), 0, 1, 3);
 }
 
 // --- showing and closing -------------------------------------------------------------
@@ -255,10 +292,12 @@ void DirectoryEditForm::writePendingTyping()
 void DirectoryEditForm::SpeedButton1Click()
 {
     writePendingTyping();
-    if (!firstUnfilled().isEmpty()) {
+    if (!firstUnfilled().isEmpty() || (m_description.valid && !m_description.valid(*this))) {
         Dialogs::current().error(m_description.requiredMessage);
         return;
     }
+    if (m_description.beforePost)
+        m_description.beforePost(*this);
     if (m_description.save == SaveMode::Refresh)
         m_dataset->Refresh();
     else if (pending(*m_dataset))

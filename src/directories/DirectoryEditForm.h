@@ -6,6 +6,7 @@
 #include <QHash>
 
 class DataSource;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -38,7 +39,23 @@ public:
     void ensureEditing();
     // The first required field that is not filled; empty when all are.
     QString firstUnfilled() const;
+    // A value still being typed into a box goes into its field.
+    void writePendingTyping();
 
+    // --- building, for the editors with code of their own ---
+    // The bound widget of a field as the description's fields get it (object
+    // name "Ed_" + field), known to editorOf.
+    QWidget* createEditor(const EditField& field);
+    // The field's button (object name "Pick_" + field), known to buttonOf.
+    QPushButton* createButton(const EditField& field);
+    // Makes a widget of the form's own the editor of a field.
+    void addEditor(const QString& field, QWidget* editor);
+    // A row under the fields: a caption (returned), then the widgets side by side.
+    QLabel* addRow(const QString& label, const QList<QWidget*>& widgets);
+    // A row as wide as the fields and their captions.
+    void addWideRow(QWidget* widget);
+
+    QGridLayout* FieldGrid;    // captions, boxes and buttons, row by row
     QPushButton* SpeedButton1; // "Зберегти"
     QPushButton* SpeedButton2; // "Відмінити"
     QStatusBar* StatusBar1;
@@ -51,8 +68,6 @@ protected:
 
 private:
     void build();
-    QWidget* buildField(const EditField& field);
-    void writePendingTyping();
     void cancelPending();
 
     EditDescription m_description;

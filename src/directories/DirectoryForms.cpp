@@ -30,6 +30,16 @@ bool pick(const QString& listClass, const QString& mode, Dataset& source,
     return true;
 }
 
+void postOrCancel(Dataset& dataset)
+{
+    try {
+        dataset.Post();
+    } catch (...) {
+        dataset.Cancel();
+        throw;
+    }
+}
+
 FieldButton picker(const QString& listClass, DatasetGetter source, const QString& sourceField,
                    const QString& caption, const QString& hint, const QString& mode)
 {

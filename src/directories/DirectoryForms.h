@@ -43,6 +43,10 @@ QString show(const QString& className, const QString& mode);
 bool pick(const QString& listClass, const QString& mode, Dataset& source,
           const QString& sourceField, Dataset& target, const QString& targetField);
 
+// Posts the pending row; when the post fails the row is cancelled (nothing
+// stays pending) and the error goes on.
+void postOrCancel(Dataset& dataset);
+
 // A button beside an edit form's field that picks its value from a list
 // (see pick); `source` is the list's dataset.
 FieldButton picker(const QString& listClass, DatasetGetter source, const QString& sourceField,

@@ -120,7 +120,7 @@ QToolBar* DirectoryListForm::buildToolBar()
         action->setObjectName(QString::fromLatin1(move.name));
         const auto step = move.step;
         connect(action, &QAction::triggered, this,
-                [this, step] { Application::guarded([&] { (m_dataset->*step)(); }); });
+                [this, step] { Application::guarded([&] { (navigated().*step)(); }); });
         ToolBar6->addAction(action);
         Navigator.append(action);
     }
@@ -130,12 +130,12 @@ QToolBar* DirectoryListForm::buildToolBar()
                    QKeySequence(Qt::CTRL | Qt::Key_N), &DirectoryListForm::ToolButton3Click);
     ToolButton3->setIcon(s->standardIcon(QStyle::SP_FileIcon));
     ToolButton26 =
-        addCommand(names.change, QStringLiteral("Змінити"), m_description.changeHint,
+        addCommand(names.change, m_description.changeCaption, m_description.changeHint,
                    QKeySequence(Qt::CTRL | Qt::Key_E), &DirectoryListForm::ToolButton26Click);
     ToolButton26->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     ToolBar6->addAction(ToolButton3);
     ToolBar6->addAction(ToolButton26);
-    const bool editable = !m_description.editor.isEmpty();
+    const bool editable = !m_description.editor.isEmpty() || m_description.create;
     ToolButton3->setEnabled(editable);
     ToolButton26->setEnabled(editable);
     ToolBar6->addSeparator();
@@ -179,7 +179,29 @@ QToolBar* DirectoryListForm::buildToolBar()
         if (command.enabled)
             m_conditional.append({action, command.enabled});
     }
+    if (!m_description.toolOrder.isEmpty())
+        arrangeToolBar();
     return ToolBar6;
+}
+
+// Lays the tool bar out again in the description's order.
+void DirectoryListForm::arrangeToolBar()
+{
+    const QList<QAction*> standing = ToolBar6->actions();
+    for (QAction* a : standing)
+        ToolBar6->removeAction(a);
+    for (const QString& name : std::as_const(m_description.toolOrder)) {
+        if (name == QLatin1String("|")) {
+            ToolBar6->addSeparator();
+        } else if (name == QLatin1String("DBNavigator")) {
+            ToolBar6->addActions(Navigator);
+        } else if (QAction* a = action(name)) {
+            ToolBar6->addAction(a);
+            if (Commands.contains(a))
+                if (auto* button = qobject_cast<QToolButton*>(ToolBar6->widgetForAction(a)))
+                    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+    }
 }
 
 QWidget* DirectoryListForm::buildSortPanel()
@@ -275,9 +297,13 @@ void DirectoryListForm::buildMenu()
         PopupMenu1->addAction(FindAction);
         PopupMenu1->addAction(FindNextAction);
     }
-    if (!Commands.isEmpty()) {
+    QList<QAction*> inMenu;
+    for (int i = 0; i < Commands.size(); ++i)
+        if (m_description.commands[i].inMenu)
+            inMenu.append(Commands[i]);
+    if (!inMenu.isEmpty()) {
         PopupMenu1->addSeparator();
-        PopupMenu1->addActions(Commands);
+        PopupMenu1->addActions(inMenu);
     }
 }
 
@@ -298,12 +324,22 @@ void DirectoryListForm::updateCommands()
         action->setEnabled(enabled(*this));
 }
 
-TForm* DirectoryListForm::editor() const
+void DirectoryListForm::openEditor(const QString& editorClass, Dataset& dataset,
+                                   const QString& mode, bool editorOpensRow,
+                                   const std::function<void()>& afterAppend)
 {
-    TForm* form = FormRegistry::byName(m_description.editor);
+    TForm* form = FormRegistry::byName(editorClass);
     if (!form)
-        throw AppError(QStringLiteral("Форму %1 не знайдено.").arg(m_description.editor));
-    return form;
+        throw AppError(QStringLiteral("Форму %1 не знайдено.").arg(editorClass));
+    if (!editorOpensRow && mode == FormHint::New) {
+        dataset.Append();
+        if (afterAppend)
+            afterAppend();
+    } else if (!editorOpensRow) {
+        dataset.Edit();
+    }
+    form->Hint = mode;
+    form->ShowModal();
 }
 
 bool DirectoryListForm::empty() const
@@ -327,7 +363,8 @@ void DirectoryListForm::FormShow()
         m_description.onShow(*this);
     updateCommands();
     // An empty directory opens its edit form before the list is seen.
-    if (m_description.createWhenEmpty && !m_description.editor.isEmpty() && empty())
+    if (m_description.createWhenEmpty &&
+        (!m_description.editor.isEmpty() || m_description.create) && empty())
         ToolButton3Click();
     if (m_description.clearHintOnShow)
         Hint.clear();
@@ -374,43 +411,49 @@ bool DirectoryListForm::eventFilter(QObject* watched, QEvent* event)
 
 // --- commands ------------------------------------------------------------------------
 
-void DirectoryListForm::ToolButton1Click()
+void DirectoryListForm::deleteAsked(Dataset& dataset, const DeletePrompt& prompt)
 {
-    if (empty())
+    if (!dataset.Active() || dataset.IsEmpty())
         return;
-    const DeletePrompt& prompt = m_description.deletion;
     if (prompt.ask) {
         const QString text =
-            prompt.prefix + m_dataset->FieldByName(prompt.field).AsString() + prompt.suffix;
+            prompt.prefix + dataset.FieldByName(prompt.field).AsString() + prompt.suffix;
         if (Dialogs::current().messageDlg(text, MsgType::Confirmation, mbOKCancel) != mrOk)
             return;
     }
-    m_dataset->Delete();
+    dataset.Delete();
+}
+
+void DirectoryListForm::ToolButton1Click()
+{
+    deleteAsked(*m_dataset, m_description.deletion);
 }
 
 void DirectoryListForm::ToolButton3Click()
 {
+    if (m_description.canCreate && !m_description.canCreate(*this))
+        return;
+    if (m_description.create) {
+        m_description.create(*this);
+        return;
+    }
     if (m_description.editor.isEmpty())
         return;
-    TForm* form = editor();
-    if (!m_description.editorOpensRow) {
-        m_dataset->Append();
-        if (m_description.onAppend)
-            m_description.onAppend(*this);
-    }
-    form->Hint = FormHint::New;
-    form->ShowModal();
+    openEditor(m_description.editor, *m_dataset, FormHint::New, m_description.editorOpensRow,
+               [this] {
+                   if (m_description.onAppend)
+                       m_description.onAppend(*this);
+               });
 }
 
 void DirectoryListForm::ToolButton26Click()
 {
-    if (m_description.editor.isEmpty() || empty())
+    if (empty())
         return;
-    TForm* form = editor();
-    if (!m_description.editorOpensRow)
-        m_dataset->Edit();
-    form->Hint = FormHint::Edit;
-    form->ShowModal();
+    if (m_description.change)
+        m_description.change(*this);
+    else if (!m_description.editor.isEmpty())
+        openEditor(m_description.editor, *m_dataset, FormHint::Edit, m_description.editorOpensRow);
 }
 
 void DirectoryListForm::ToolButton2Click()
@@ -439,6 +482,10 @@ QString DirectoryListForm::pickAnswer()
 
 void DirectoryListForm::DBGrid1DblClick()
 {
+    if (m_description.onDoubleClick) {
+        m_description.onDoubleClick(*this);
+        return;
+    }
     switch (m_description.doubleClick) {
     case DoubleClick::Select:
         ToolButton2Click();

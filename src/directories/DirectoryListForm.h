@@ -32,10 +32,10 @@ public:
     DataSource* source() const { return m_source; }
 
     // --- commands, as the buttons and the menu run them ---
-    void ToolButton1Click();  // "Видалити"
-    void ToolButton3Click();  // "Створити"
-    void ToolButton26Click(); // "Змінити"
-    void ToolButton2Click();  // "Обрати"
+    virtual void ToolButton1Click();  // "Видалити"
+    virtual void ToolButton3Click();  // "Створити"
+    virtual void ToolButton26Click(); // "Змінити"
+    void ToolButton2Click();          // "Обрати"
     void DBGrid1DblClick();
     void FindClick();     // "Пошук ..."
     void FindNextClick(); // "Продовжити пошук"
@@ -66,6 +66,15 @@ public:
     // Enables the commands that the description makes conditional.
     void updateCommands();
 
+    // Deletes the current row of `dataset` after the prompt's question (none
+    // when the prompt does not ask); nothing on an empty dataset.
+    static void deleteAsked(Dataset& dataset, const DeletePrompt& prompt);
+    // Shows an editor by class name with "New" or "Edit"; unless the editor
+    // opens its row itself, `dataset` is put into insert (then afterAppend
+    // runs) or edit state first.
+    static void openEditor(const QString& editorClass, Dataset& dataset, const QString& mode,
+                           bool editorOpensRow, const std::function<void()>& afterAppend = {});
+
 protected:
     // Shown: the description's onShow, the empty-list rule, the Hint rule.
     virtual void FormShow();
@@ -76,8 +85,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The editor's form, created on first use.
-    TForm* editor() const;
+    // The dataset the navigator moves: the list's own.
+    virtual Dataset& navigated() const { return *m_dataset; }
 
 private:
     void build();
@@ -87,6 +96,7 @@ private:
     void buildMenu();
     QAction* addCommand(const QString& name, const QString& caption, const QString& hint,
                         const QKeySequence& shortcut, void (DirectoryListForm::*handler)());
+    void arrangeToolBar();
     void sortBy(const ListSort& sort);
     void fitCards();
     bool empty() const;

@@ -1,11 +1,20 @@
 #include "directories/FormParts.h"
 
+#include "directories/DirectoryForms.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbRadioGroup.h"
 #include "platform/ui/DbText.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 namespace FormParts {
@@ -37,9 +46,144 @@ QWidget* parentPanel(const QList<ParentBox>& boxes, const QString& form)
                 view->setFixedWidth(view->fontMetrics().horizontalAdvance(u'0') * 7 + 12);
             row->addWidget(view, last ? 1 : 0);
         }
+        if (box.pick) {
+            auto* button = new QToolButton;
+            button->setObjectName(QStringLiteral("ParentPick"));
+            button->setText(QStringLiteral("..."));
+            button->setToolTip(box.pickHint);
+            const auto pick = box.pick;
+            QObject::connect(button, &QToolButton::clicked, panel,
+                             [pick] { Application::guarded([&] { pick(); }); });
+            row->addWidget(button);
+        }
         rows->addRow(box.label, row);
     }
     return panel;
+}
+
+QWidget* editor(DirectoryEditForm& form, const QString& field, FieldWidget widget, int chars)
+{
+    EditField description;
+    description.field = field;
+    description.widget = widget;
+    QWidget* created = form.createEditor(description);
+    if (chars > 0)
+        narrow(created, chars);
+    return created;
+}
+
+DbEdit* lineEdit(DirectoryEditForm& form, const QString& field, int chars)
+{
+    return static_cast<DbEdit*>(editor(form, field, FieldWidget::Line, chars));
+}
+
+void narrow(QWidget* widget, int chars)
+{
+    widget->setMinimumWidth(0);
+    widget->setFixedWidth(widget->fontMetrics().horizontalAdvance(u'0') * chars + 14);
+}
+
+QPushButton* pickButton(const QString& name, const QString& hint)
+{
+    auto* button = new QPushButton(QStringLiteral("..."));
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    narrowButton(button);
+    return button;
+}
+
+void narrowButton(QPushButton* button)
+{
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+}
+
+QLineEdit* nameBox(const QString& name)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    return box;
+}
+
+QWidget* codeAndList(DirectoryEditForm& form, const QString& field, const FieldLookup& lookup)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* code = new DbEdit;
+    code->setObjectName(QStringLiteral("Code_") + field);
+    code->setDataSource(form.source());
+    code->setDataField(field);
+    narrow(code, 6);
+    auto* list = new DbLookupComboBox;
+    list->setObjectName(QStringLiteral("Lk_") + field);
+    list->setListSource(
+        new DataSource(requireDataset(lookup.dataset, form.description().className), list));
+    list->setKeyField(lookup.keyField);
+    list->setListField(lookup.listField);
+    list->setDataSource(form.source());
+    list->setDataField(field);
+    list->setMaxVisibleItems(20);
+    row->addWidget(code);
+    row->addWidget(list, 1);
+    return box;
+}
+
+EditField codeField(const QString& field, const QString& label, const FieldLookup& lookup,
+                    const QString& listClass, const QString& hint, const QString& mode)
+{
+    EditField picked;
+    picked.field = field;
+    picked.label = label;
+    picked.widget = FieldWidget::Custom;
+    picked.build = [lookup](DirectoryEditForm& form, const EditField& self) {
+        return codeAndList(form, self.field, lookup);
+    };
+    picked.button = DirectoryForms::picker(listClass, lookup.dataset, lookup.keyField,
+                                           QStringLiteral("..."), hint, mode);
+    return picked;
+}
+
+QList<QWidget*> pickedCode(DirectoryEditForm& form, const QString& field, const FieldLookup& lookup,
+                           const QString& listClass, const QString& hint, const QString& mode)
+{
+    const EditField picked = codeField(field, QString(), lookup, listClass, hint, mode);
+    QPushButton* button = form.createButton(picked);
+    narrowButton(button);
+    return {form.createEditor(picked), button};
+}
+
+QWidget* radioGroup(DirectoryEditForm& form, const QString& field,
+                    const QList<QPair<QString, QVariant>>& items)
+{
+    auto* group = new DbRadioGroup(QString());
+    // Side by side rather than one under another.
+    delete group->layout();
+    new QHBoxLayout(group);
+    for (const auto& [text, value] : items)
+        group->addItem(text, value);
+    group->setDataSource(form.source());
+    group->setDataField(field);
+    return group;
+}
+
+ListCommand refreshCommand(const QString& keyField)
+{
+    ListCommand command;
+    command.name = QStringLiteral("tbSave");
+    command.caption = command.hint = QStringLiteral("Зберегти");
+    command.inMenu = false;
+    command.run = [keyField](DirectoryListForm& list) {
+        Dataset& rows = list.dataset();
+        const QVariant key =
+            rows.Active() && !rows.IsEmpty() ? rows.FieldByName(keyField).Value() : QVariant();
+        rows.Close();
+        rows.Open();
+        if (!key.isNull())
+            rows.Locate(keyField, key);
+    };
+    return command;
 }
 
 } // namespace FormParts

@@ -1,7 +1,13 @@
+#include "directories/Decisions.h"
 #include "directories/DirectoryForms.h"
 #include "directories/EdForAll.h"
+#include "directories/FirmDetails.h"
+#include "directories/Firms.h"
 #include "directories/Geography.h"
+#include "directories/LandUses.h"
+#include "directories/People.h"
 #include "directories/SeekWindows.h"
+#include "directories/Templates.h"
 #include "directories/TypeLists.h"
 
 void registerDirectoryForms()
@@ -10,4 +16,10 @@ void registerDirectoryForms()
     registerTypeLists();
     registerGeography();
     registerSeekWindows();
+    registerPeople();
+    registerFirms();
+    registerFirmDetails();
+    registerLandUses();
+    registerDecisions();
+    registerTemplates();
 }

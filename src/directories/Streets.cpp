@@ -1,17 +1,14 @@
 #include "directories/Streets.h"
 
 #include "data/Data2.h"
+#include "directories/AddressPanel.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Application.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -187,17 +184,7 @@ EditDescription streetEdit()
     EditField name;
     name.field = QStringLiteral("NameStreet");
     name.label = QStringLiteral("Найменування");
-    EditField code;
-    code.field = kKuatu;
-    code.label = QStringLiteral("Код КУАТУ");
-    code.button = {QStringLiteral("..."), QStringLiteral("Список населённых пунктов"),
-                   [](DirectoryEditForm& form, const EditField& field) {
-                       const QString picked =
-                           DM2()->SelectKuatu(form.dataset().FieldByName(field.field).AsString());
-                       form.ensureEditing();
-                       form.dataset().FieldByName(field.field).setAsString(picked);
-                   }};
-    d.fields = {kind, name, code};
+    d.fields = {kind, name};
     d.required = {QStringLiteral("ID_TypeStreet"), QStringLiteral("NameStreet"), kKuatu};
     d.requiredMessage = QStringLiteral("Перед збереженням необхідно заповнити поля \"Вид "
                                        "вулиці\", \"Найменування\" та \"Код КУАТУ\" !");
@@ -206,51 +193,8 @@ EditDescription streetEdit()
 
 TNewStreet::TNewStreet() : DirectoryEditForm(streetEdit())
 {
-    auto* names = new QWidget;
-    names->setObjectName(QStringLiteral("AddressNames"));
-    auto* rows = new QFormLayout(names);
-    rows->setContentsMargins(0, 0, 0, 0);
-    auto box = [&](const char* name, const QString& label) {
-        auto* edit = new QLineEdit;
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        rows->addRow(label, edit);
-        return edit;
-    };
-    AreaName = box("AreaName", QStringLiteral("Область"));
-    RegionName = box("RegionName", QStringLiteral("Район"));
-    AdviceName = box("AdviceName", QStringLiteral("Рада"));
-    PlaceName = box("PlaceName", QStringLiteral("Населений пункт"));
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, names);
-    connect(source(), &DataSource::recordChanged, this, [this](Field* field) {
-        if (isVisible() && (!field || field->FieldName().compare(kKuatu, Qt::CaseInsensitive) == 0))
-            Application::guarded([this] { ShowAddressNames(); });
-    });
-}
-
-void TNewStreet::ShowAddressNames()
-{
-    TDM2& dm2 = *DM2();
-    dm2.LocateKuatu(dataset().Active() ? dataset().FieldByName(kKuatu).AsString() : QString());
-    const std::pair<QLineEdit*, const QString*> shown[] = {{AreaName, &dm2.AreaName},
-                                                           {RegionName, &dm2.RegionName},
-                                                           {AdviceName, &dm2.AdviceName},
-                                                           {PlaceName, &dm2.PlaceName}};
-    for (const auto& [box, text] : shown) {
-        box->setText(*text);
-        box->setCursorPosition(0);
-    }
-}
-
-void TNewStreet::showEvent(QShowEvent* event)
-{
-    DirectoryEditForm::showEvent(event);
-    Application::guarded([this] { ShowAddressNames(); });
-}
-
-void TNewStreet::changeEvent(QEvent* event)
-{
-    DirectoryEditForm::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Application::guarded([this] { ShowAddressNames(); });
+    AddressPanelTexts texts;
+    texts.codeHint = QStringLiteral("Список населённых пунктов");
+    Address = new AddressPanel(*this, texts);
+    addWideRow(Address);
 }

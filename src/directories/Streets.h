@@ -2,7 +2,7 @@
 
 #include "directories/DirectoryForms.h"
 
-class QLineEdit;
+class AddressPanel;
 
 // The street list. Opened with "ShowAll" (the main menu) it shows every
 // street and lets the user move through the region, district and settlement
@@ -30,24 +30,14 @@ public:
 ListDescription streetList();
 EditDescription streetEdit();
 
-// The street editor: above its fields the names of the region, district,
-// council and settlement of the street's code, and beside the code the
-// address-code picker.
+// The street editor: under its kind and name the administrative code with
+// its step-by-step picker and the names of its region, district, council and
+// settlement.
 class TNewStreet : public DirectoryEditForm
 {
     Q_OBJECT
 public:
     TNewStreet();
 
-    QLineEdit* AreaName;
-    QLineEdit* RegionName;
-    QLineEdit* AdviceName;
-    QLineEdit* PlaceName;
-
-    // Locates the code's parts and shows the four names.
-    void ShowAddressNames();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    AddressPanel* Address;
 };

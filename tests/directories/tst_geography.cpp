@@ -1,6 +1,7 @@
 #include "DirectoryFixture.h"
 
 #include "data/GeographyLists.h"
+#include "directories/AddressPanel.h"
 #include "directories/Geography.h"
 #include "directories/Streets.h"
 #include "platform/db/Dataset.h"
@@ -566,7 +567,7 @@ void TestGeography::streetListModes()
         QCOMPARE(editor.windowTitle(), QStringLiteral("Створення виду вулиці"));
         QCOMPARE(editor.dataset().FieldByName(QStringLiteral("ID_Kuatu")).AsString(),
                  QStringLiteral("3222481002"));
-        QCOMPARE(editor.PlaceName->text(), QStringLiteral("село Кучаків"));
+        QCOMPARE(editor.Address->EditPlace->text(), QStringLiteral("село Кучаків"));
         script->answer(mrOk);
         save(editor);
         QCOMPARE(script->shown().last().text,
@@ -671,11 +672,12 @@ void TestGeography::streetEditorShowsAddressAndPicksCode()
     DialogScript script;
     QStringList shownOn;
     script->modal(drive([&](QDialog&) {
-        QCOMPARE((QStringList{editor.AreaName->text(), editor.RegionName->text(),
-                              editor.AdviceName->text(), editor.PlaceName->text()}),
-                 (QStringList{"Київська область", "Бориспільський район", "Велика Олександрівка",
-                              "село Велика Олександрівка"}));
-        QPushButton* code = editor.buttonOf(QStringLiteral("ID_Kuatu"));
+        QCOMPARE(
+            (QStringList{editor.Address->EditArea->text(), editor.Address->EditRegion->text(),
+                         editor.Address->EditAdvice->text(), editor.Address->EditPlace->text()}),
+            (QStringList{"Київська область", "Бориспільський район", "Велика Олександрівка",
+                         "село Велика Олександрівка"}));
+        QPushButton* code = editor.Address->KuatuButton;
         QCOMPARE(code->toolTip(), QStringLiteral("Список населённых пунктов"));
         queueWalk(*script,
                   {{"TListArea", Step::Pick, 32},
@@ -686,8 +688,8 @@ void TestGeography::streetEditorShowsAddressAndPicksCode()
         code->click();
         QCOMPARE(editor.dataset().FieldByName(QStringLiteral("ID_Kuatu")).AsString(),
                  QStringLiteral("3222480101"));
-        QCOMPARE(editor.AdviceName->text(), QStringLiteral("Бориспіль"));
-        QCOMPARE(editor.PlaceName->text(), QStringLiteral("місто Бориспіль"));
+        QCOMPARE(editor.Address->EditAdvice->text(), QStringLiteral("Бориспіль"));
+        QCOMPARE(editor.Address->EditPlace->text(), QStringLiteral("місто Бориспіль"));
         save(editor);
     }));
     dm2.TbStreet->Edit();

@@ -68,6 +68,18 @@ void seedEveryList(JournalFixture& f)
                               "ID_Place, Name) VALUES (1, 32, 224, 1, 81001, 'Село')"));
     f.db->exec(QStringLiteral("INSERT INTO Street (ID_Kuatu, NameStreet) VALUES ('3222481001', "
                               "'Лісова')"));
+    const int firm = f.addFirm(QStringLiteral("Кадастр"));
+    const int person = f.addPerson(QStringLiteral("Петренко"));
+    f.db->exec(QStringLiteral("INSERT INTO Department (ID_Firm, Name) VALUES (?, 'Відділ')"),
+               {firm});
+    f.db->exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People) VALUES (?, ?)"),
+               {firm, person});
+    f.db->exec(QStringLiteral("INSERT INTO Bank (ID_Bank, Name) VALUES (300001, 'Банк')"));
+    f.db->exec(QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) VALUES "
+                              "(?, 300001, '26001')"),
+               {firm});
+    f.db->exec(QStringLiteral("INSERT INTO ListDoc (Name) VALUES ('Документи')"));
+    f.db->exec(QStringLiteral("INSERT INTO ListWork (Name) VALUES ('Роботи')"));
 }
 
 // The kept forms go before the data modules they work on.
@@ -76,8 +88,9 @@ struct KeptForms
     ~KeptForms() { FormRegistry::destroyAll(); }
 };
 
-const QStringList kBuilt = {"N52", "N1",  "N2",  "N5", "N13", "N21", "N22", "N32", "N26",
-                            "N69", "N71", "N27", "N8", "N9",  "N39", "N25", "N29"};
+const QStringList kBuilt = {"N52", "N1",  "N2",  "N5",  "N13", "N21", "N22", "N3",  "N7",
+                            "N70", "N23", "N24", "N38", "N40", "N10", "N32", "N26", "N69",
+                            "N71", "N27", "N8",  "N9",  "N39", "N25", "N29"};
 
 } // namespace
 
@@ -194,6 +207,30 @@ void TestListsMenu::eachBuiltListOpens_data()
     QTest::newRow("N22") << "N22"
                          << "ListStreet"
                          << "ShowAll";
+    QTest::newRow("N3") << "N3"
+                        << "ListFirm"
+                        << "Edit";
+    QTest::newRow("N7") << "N7"
+                        << "ListPeople"
+                        << "Edit";
+    QTest::newRow("N70") << "N70"
+                         << "ListDepartment"
+                         << "";
+    QTest::newRow("N23") << "N23"
+                         << "ListWorking"
+                         << "";
+    QTest::newRow("N24") << "N24"
+                         << "ListBankscores"
+                         << "";
+    QTest::newRow("N38") << "N38"
+                         << "ListDoc"
+                         << "Edit";
+    QTest::newRow("N40") << "N40"
+                         << "ListWork"
+                         << "Edit";
+    QTest::newRow("N10") << "N10"
+                         << "ListBank"
+                         << "Edit";
     QTest::newRow("N32") << "N32"
                          << "ListTypeWork"
                          << "";

@@ -1,0 +1,114 @@
+#include "data/ReferenceGuard.h"
+
+#include "data/Schema.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+#include <QStringList>
+
+namespace {
+
+// The table a dataset writes its rows to.
+QString writtenTable(const Dataset& dataset)
+{
+    return dataset.UpdateTable().isEmpty() ? dataset.TableName() : dataset.UpdateTable();
+}
+
+[[noreturn]] void refuse(const QString& table, int users)
+{
+    throw DbError(QStringLiteral("Запис не можна видалити: його використовують записи "
+                                 "таблиці %1 (%2).")
+                      .arg(table)
+                      .arg(users));
+}
+
+// A reference that older databases cannot hold (a column they lack) points at nothing.
+bool present(Connection& db, const Schema::Reference& reference)
+{
+    for (const QString& column : reference.columns)
+        if (!db.columnExists(reference.table, column))
+            return false;
+    return true;
+}
+
+void refuseRowInUse(Connection& db, const Dataset& row, const Schema::Reference& reference)
+{
+    const SqlDialect& dialect = db.dialect();
+    QStringList conditions;
+    QVariantList binds;
+    for (int i = 0; i < reference.columns.size(); ++i) {
+        const QVariant key = row.FieldByName(reference.keys[i]).Value();
+        // A key without a value points at nothing.
+        if (key.isNull())
+            return;
+        conditions.append(dialect.quoteName(reference.columns[i]) + QStringLiteral(" = ?"));
+        binds.append(key);
+    }
+    if (!present(db, reference))
+        return;
+    const int users =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dialect.quoteName(reference.table) +
+                      QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                  binds)
+            .toInt();
+    if (users > 0)
+        refuse(reference.table, users);
+}
+
+} // namespace
+
+namespace ReferenceGuard {
+
+void install(const QList<Dataset*>& datasets)
+{
+    for (Dataset* dataset : datasets) {
+        if (dataset->kind() == DatasetKind::Command || writtenTable(*dataset).isEmpty() ||
+            Schema::referencesTo(writtenTable(*dataset)).isEmpty())
+            continue;
+        Dataset::Handler previous = dataset->BeforeDelete;
+        dataset->BeforeDelete = [previous](Dataset& d) {
+            refuseWhenUsed(*d.connection(), d);
+            if (previous)
+                previous(d);
+        };
+    }
+}
+
+void refuseWhenUsed(Connection& connection, const Dataset& row)
+{
+    for (const Schema::Reference& reference : Schema::referencesTo(writtenTable(row)))
+        refuseRowInUse(connection, row, reference);
+}
+
+int deleteRowsOf(Connection& connection, const QString& table, const QString& column,
+                 const QVariant& value)
+{
+    const SqlDialect& dialect = connection.dialect();
+    const QString detail = dialect.quoteName(table);
+    const QString link = QStringLiteral("d.") + dialect.quoteName(column) + QStringLiteral(" = ?");
+    for (const Schema::Reference& reference : Schema::referencesTo(table)) {
+        if (!present(connection, reference))
+            continue;
+        QStringList joins;
+        for (int i = 0; i < reference.columns.size(); ++i)
+            joins.append(QStringLiteral("r.%1 = d.%2")
+                             .arg(dialect.quoteName(reference.columns[i]),
+                                  dialect.quoteName(reference.keys[i])));
+        const int users =
+            connection
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 r WHERE EXISTS (SELECT 1 FROM "
+                                       "%2 d WHERE %3 AND %4)")
+                            .arg(dialect.quoteName(reference.table), detail, link,
+                                 joins.join(QStringLiteral(" AND "))),
+                        {value})
+                .toInt();
+        if (users > 0)
+            refuse(reference.table, users);
+    }
+    return connection.exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(detail, dialect.quoteName(column)),
+        {value});
+}
+
+} // namespace ReferenceGuard
