@@ -346,8 +346,12 @@ void TDM1::declareDetailEvents()
         ReferenceGuard::deleteRowsOf(connection(), QStringLiteral("BankScore"),
                                      QStringLiteral("ID_Firm"), firm);
     };
-    // A new staff member has no position yet: one must be picked before saving.
-    TbWorking->OnNewRecord = [](Dataset& d) {
+    // A new staff member belongs to the current firm (the staff follow it
+    // through a parameter, not a field link) and has no position yet: one
+    // must be picked before saving.
+    TbWorking->OnNewRecord = [this](Dataset& d) {
+        d.FieldByName(QStringLiteral("ID_Firm"))
+            .setValue(QbFirm->FieldByName(QStringLiteral("ID_Firm")).Value());
         d.FieldByName(QStringLiteral("ID_TypeWorking")).setAsInteger(0);
     };
     // Banks and accounts keep when they were created and last changed.
