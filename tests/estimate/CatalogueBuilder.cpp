@@ -33,6 +33,14 @@ QString placeholders(qsizetype count)
 
 } // namespace
 
+void clearTables(Connection& connection)
+{
+    for (const char* table : {"CostValue", "CostParam", "CostLnk", "CostSrv", "ServiceNote",
+                              "ServiceTbl", "ServiceParam", "ServiceCat", "ServiceList",
+                              "ServiceKof", "Service", "TypeParameter", "TypeUnit", "Agreement"})
+        connection.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+}
+
 void installTables(Connection& connection, const QString& workFolder)
 {
     connection.setCatalog(&Schema::catalog());

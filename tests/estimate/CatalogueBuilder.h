@@ -26,6 +26,8 @@ using estimate::OptReal;
 
 // The tables the estimate reads and writes.
 void installTables(Connection& connection, const QString& workFolder);
+// Empties those tables, details first.
+void clearTables(Connection& connection);
 
 struct SectionSpec
 {

@@ -20,11 +20,6 @@ using namespace TestSupport;
 
 namespace {
 
-const QStringList estimateTables{"CostValue",   "CostParam",  "CostLnk",      "CostSrv",
-                                 "ServiceNote", "ServiceTbl", "ServiceParam", "ServiceCat",
-                                 "ServiceList", "ServiceKof", "Service",      "TypeParameter",
-                                 "TypeUnit",    "Agreement"};
-
 // Settings with every tax and automatic step off, so that sums show plainly.
 EstimateSettings plainSettings()
 {
@@ -213,8 +208,7 @@ void TestEstimate::initTestCase()
 
 void TestEstimate::init()
 {
-    for (const QString& table : estimateTables)
-        db().exec(QStringLiteral("DELETE FROM ") + table);
+    clearTables(db());
     m_c = std::make_unique<CatalogueBuilder>(db());
     m_settings = plainSettings();
     m_engine = std::make_unique<EstimateEngine>(db(), standardFormulaEvaluator(),
