@@ -3,6 +3,7 @@
 // other parts of the program use.
 #include "agreements/EdAgreement.h"
 
+#include "agreements/EdAgreementEstimate.h"
 #include "agreements/EditorParts.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
@@ -54,8 +55,7 @@ TNewAgreement::TNewAgreement(QWidget* parent) : TForm(parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     tsScore = buildHeaderPage();
     tsCustomer = buildCustomerPage();
-    tsCost = new QWidget;
-    tsCost->setObjectName(QStringLiteral("tsCost"));
+    tsCost = new ::EstimatePage(*this);
     tsPayment = buildPaymentsPage();
     buildDetailPages();
     PageControl1->addTab(tsScore, QStringLiteral("Рахунок"));
