@@ -33,24 +33,6 @@ const QColor kIssued{255, 128, 0};
 const QColor kPaidOut{0, 92, 185};
 const QColor kPaidOutHighlighted{234, 234, 255};
 
-DbColumn column(const char* fieldName, const QString& title, int width = 0)
-{
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(fieldName);
-    c.title = title;
-    c.width = width;
-    return c;
-}
-
-DbGrid* grid(const char* name, const DbColumns& columns)
-{
-    auto* g = new DbGrid;
-    g->setObjectName(QString::fromLatin1(name));
-    g->setColumns(columns);
-    g->setContextMenuPolicy(Qt::CustomContextMenu);
-    return g;
-}
-
 QWidget* pageWith(const char* name, QWidget* content, QWidget* below = nullptr)
 {
     auto* page = new QWidget;

@@ -14,8 +14,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
-#include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DbText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
 
@@ -36,24 +36,6 @@ using namespace EditorParts;
 namespace {
 
 const QString kExchangeFilter = QStringLiteral("Кошторис (*.xml)");
-
-DbColumn column(const char* fieldName, const QString& title, int width = 0)
-{
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(fieldName);
-    c.title = title;
-    c.width = width;
-    return c;
-}
-
-DbGrid* grid(QWidget* parent, const char* name, const DbColumns& columns)
-{
-    auto* g = new DbGrid(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setColumns(columns);
-    g->setContextMenuPolicy(Qt::CustomContextMenu);
-    return g;
-}
 
 TDM4& dm4()
 {
@@ -125,26 +107,24 @@ EstimatePage& estimatePageOf(const TNewAgreement& editor)
 EstimatePage::EstimatePage(TNewAgreement& editor) : m_editor(editor)
 {
     setObjectName(QStringLiteral("tsCost"));
-    DBGridCostSrv = grid(this, "DBGridCostSrv",
-                         {column("Number", QStringLiteral("Номер"), 50),
-                          column("Name", QStringLiteral("Збірник"), 360),
-                          column("Summ", QStringLiteral("Сума"), 90)});
-    DBGridCostLnk =
-        grid(this, "DBGridCostLnk",
-             {column("Number", QStringLiteral("Номер"), 50),
-              column("Name", QStringLiteral("Назва разділу"), 300),
-              column("Sum", QStringLiteral("Сума")), column("Sum_Field", QStringLiteral("Польові")),
-              column("Sum_Cameral", QStringLiteral("Камеральні")),
-              column("Kof", QStringLiteral("Коефіцієнт")),
-              column("KofA", QStringLiteral("Коеф.польові")),
-              column("KofB", QStringLiteral("Коеф.кам-ні")),
-              column("DaysA", QStringLiteral("Люд/дні пол-ві")),
-              column("DaysB", QStringLiteral("Люд/дні кам-ні"))});
-    DBGridCostParam = grid(this, "DBGridCostParam",
-                           {column("Number", QStringLiteral("Номер"), 50),
-                            column("Name", QStringLiteral("Назва параметру"), 260),
-                            column("PValue", QStringLiteral("Значення"))});
-    DBGrid1 = grid(this, "DBGrid1",
+    DBGridCostSrv = grid("DBGridCostSrv", {column("Number", QStringLiteral("Номер"), 50),
+                                           column("Name", QStringLiteral("Збірник"), 360),
+                                           column("Summ", QStringLiteral("Сума"), 90)});
+    DBGridCostLnk = grid("DBGridCostLnk", {column("Number", QStringLiteral("Номер"), 50),
+                                           column("Name", QStringLiteral("Назва разділу"), 300),
+                                           column("Sum", QStringLiteral("Сума")),
+                                           column("Sum_Field", QStringLiteral("Польові")),
+                                           column("Sum_Cameral", QStringLiteral("Камеральні")),
+                                           column("Kof", QStringLiteral("Коефіцієнт")),
+                                           column("KofA", QStringLiteral("Коеф.польові")),
+                                           column("KofB", QStringLiteral("Коеф.кам-ні")),
+                                           column("DaysA", QStringLiteral("Люд/дні пол-ві")),
+                                           column("DaysB", QStringLiteral("Люд/дні кам-ні"))});
+    DBGridCostParam =
+        grid("DBGridCostParam", {column("Number", QStringLiteral("Номер"), 50),
+                                 column("Name", QStringLiteral("Назва параметру"), 260),
+                                 column("PValue", QStringLiteral("Значення"))});
+    DBGrid1 = grid("DBGrid1",
                    {column("FullName", QStringLiteral("Найменування значення"), 260),
                     column("ID_TypeCalc", QStringLiteral("Вид"), 40),
                     column("A", QStringLiteral("A")), column("ParamA", QStringLiteral("Параметр")),
@@ -156,8 +136,9 @@ EstimatePage::EstimatePage(TNewAgreement& editor) : m_editor(editor)
     greyMarkedRows(DBGridCostSrv);
     greyMarkedRows(DBGridCostLnk);
 
-    dbSumFull = dbEdit(this, "dbSumFull", QStringLiteral("Sum_Full"));
-    dbSumFull->setReadOnly(true);
+    dbSumFull = new DbText(this);
+    dbSumFull->setObjectName(QStringLiteral("dbSumFull"));
+    dbSumFull->setDataField(QStringLiteral("Sum_Full"));
     QFont bold = dbSumFull->font();
     bold.setBold(true);
     dbSumFull->setFont(bold);
@@ -305,6 +286,21 @@ void EstimatePage::showEvent(QShowEvent* event)
     }
     if (TDM1* dm1 = DM1())
         dbSumFull->setDataSource(dm1->DbAgreement);
+    updateCommands();
+}
+
+// Commands that open forms other parts of the program build wait for them.
+void EstimatePage::updateCommands()
+{
+    const auto built = [](std::initializer_list<const char*> forms) {
+        for (const char* form : forms)
+            if (!FormRegistry::hasName(QString::fromLatin1(form)))
+                return false;
+        return true;
+    };
+    nTemplate->setEnabled(built({"TListSrv"}));
+    nCostAppend->setEnabled(built({"TListService", "TListServiceLst", "TListServiceLnk"}));
+    N16->setEnabled(built({"TNewSrv"}));
 }
 
 QAction* EstimatePage::command(const char* name, const QString& text,

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class DbEdit;
+class DbText;
 class DbGrid;
 class Dataset;
 class QAction;
@@ -33,7 +33,7 @@ public:
     explicit EstimatePage(TNewAgreement& editor);
 
     DbGrid *DBGridCostSrv, *DBGridCostLnk, *DBGridCostParam, *DBGrid1;
-    DbEdit* dbSumFull;
+    DbText* dbSumFull;
     QToolBar* ToolBar2;
     QMenu *pMenuCostLnk, *pmCostSrv;
     QAction *tbDelete, *tbNew, *tbEdit, *ToolButton1, *tbCalc, *tbListService, *tbListTemplate;

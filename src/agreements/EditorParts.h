@@ -4,6 +4,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbGrid.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,6 +51,25 @@ inline QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
+}
+
+inline DbColumn column(const char* fieldName, const QString& title, int width = 0)
+{
+    DbColumn c;
+    c.fieldName = QString::fromLatin1(fieldName);
+    c.title = title;
+    c.width = width;
+    return c;
+}
+
+// A grid of a page's rows with its columns; its popup menu is the page's.
+inline DbGrid* grid(const char* name, const DbColumns& columns, QWidget* parent = nullptr)
+{
+    auto* g = new DbGrid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setColumns(columns);
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    return g;
 }
 
 // A caption in the first column of a grid row and the widgets after it.

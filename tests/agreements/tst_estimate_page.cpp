@@ -12,6 +12,7 @@
 #include "data/Data4.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DbText.h"
 
 #include <QAction>
 #include <QComboBox>
