@@ -176,7 +176,6 @@ EstimatePage::EstimatePage(TNewAgreement& editor) : m_editor(editor)
     tbListTemplate->setObjectName(QStringLiteral("tbListTemplate"));
     connect(tbListTemplate, &QAction::triggered, this, guarded(openList("mListSrv")));
     N25 = nCostAppend;
-    N27 = nTemplate;
 
     // The sections' navigator.
     const auto move = [](void (Dataset::*step)()) {
@@ -203,10 +202,13 @@ EstimatePage::EstimatePage(TNewAgreement& editor) : m_editor(editor)
     ToolBar2->addSeparator();
     for (QAction* a : {tbNew, tbEdit, ToolButton1, tbCalc})
         ToolBar2->addAction(a);
+    // The bar shows short captions; the menus keep the commands' full texts.
+    tbDelete->setIconText(QStringLiteral("Видалити"));
+    tbNew->setIconText(QStringLiteral("Створити"));
+    tbEdit->setIconText(QStringLiteral("Змінити"));
+    ToolButton1->setIconText(QStringLiteral("З заготовки"));
     ToolButton1->setToolTip(QStringLiteral("Додати розділи з заготовки"));
-    tbNew->setToolTip(QStringLiteral("Створити"));
-    tbEdit->setToolTip(QStringLiteral("Змінити"));
-    tbCalc->setToolTip(QStringLiteral("Обчислити"));
+    tbCalc->setIconText(QStringLiteral("Обчислити"));
     ToolBar2->addSeparator();
     ToolBar2->addAction(tbListService);
     ToolBar2->addAction(tbListTemplate);
@@ -218,8 +220,9 @@ EstimatePage::EstimatePage(TNewAgreement& editor) : m_editor(editor)
     pMenuCostLnk->addActions({N16, N8, nServices});
     pmCostSrv = new QMenu(this);
     pmCostSrv->setObjectName(QStringLiteral("pmCostSrv"));
-    QAction* fromTemplate = pmCostSrv->addAction(QStringLiteral("Додати розділи з заготовки"));
-    connect(fromTemplate, &QAction::triggered, nTemplate, &QAction::trigger);
+    N27 = pmCostSrv->addAction(QStringLiteral("Додати розділи з заготовки"));
+    N27->setObjectName(QStringLiteral("N27"));
+    connect(N27, &QAction::triggered, nTemplate, &QAction::trigger);
     pmCostSrv->addAction(nCostAppend);
     pmCostSrv->addAction(N26);
     pmCostSrv->addSeparator();
@@ -299,6 +302,7 @@ void EstimatePage::updateCommands()
         return true;
     };
     nTemplate->setEnabled(built({"TListSrv"}));
+    N27->setEnabled(nTemplate->isEnabled());
     nCostAppend->setEnabled(built({"TListService", "TListServiceLst", "TListServiceLnk"}));
     N16->setEnabled(built({"TNewSrv"}));
 }

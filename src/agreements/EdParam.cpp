@@ -137,7 +137,7 @@ TEditParam::TEditParam(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("EditParam"));
     setWindowTitle(QStringLiteral("Параметри кошторису"));
-    resize(980, 640);
+    resize(1180, 680);
 
     ToolButton3 = command("ToolButton3", QStringLiteral("Додати розділи з заготовки"),
                           &TEditParam::ToolButton3Click);
