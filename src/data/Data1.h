@@ -192,6 +192,37 @@ public:
     // The import run in progress (ImportRun sets it), nullptr otherwise.
     ImportRun* CurrentImport = nullptr;
 
+    // --- payment orders and tax invoices made from other records ---
+    // The agreement a payment order being made is for, as its caller names it
+    // (0: none). Saving the new order links it to that agreement.
+    int PaymentAgreement = 0;
+    // The sum of the payment orders linked to the agreement; deleted ones do not count.
+    double PaidSum(int agreement);
+    // The number of the next cash payment order: the newest numbered cash
+    // order's number plus one, "1" for the first.
+    QString NextCashNumber();
+    // Posts the current payment order; a new one made for PaymentAgreement
+    // gets its link to it in the same transaction.
+    void PostPayment();
+    // The current tax invoice's total, the sum of its linked payment orders,
+    // written to it and saved; a pending edit of the invoice is saved too and
+    // left in edit state.
+    void SaveTaxInvoiceTotal();
+    // A new tax invoice with the values given, and its link to the payment
+    // order, in one transaction; the invoice is the current one after.
+    void CreateTaxInvoice(const QVariantMap& values, const QVariant& payment);
+
+    // --- record commands of the journal pages ---
+    // Marks the current row of a list deleted (fDelete) and logs it under
+    // the tag, in one transaction; Restore clears the mark and logs kind 5.
+    void SoftDelete(Dataset& list, const QString& tag);
+    void Restore(Dataset& list, const QString& tag);
+    // A new agreement copied from the one given, with its plots and right
+    // holders, in one transaction; it becomes the current agreement. New
+    // numbers and barcode, no sums, payment, deletion or print mark. False
+    // when the agreement is not in the table.
+    bool CopyAgreement(int agreement);
+
     // --- audit rows ---
     // Appends a change-log row for the current row of the tag's dataset;
     // kind 2 only when a field changed since the dataset entered edit state.
@@ -417,6 +448,9 @@ private:
     static QStringList firstNumberFields();
     void applyPaymentToAgreement();
     void clearAgreementPayment();
+    void writeSoftDeleteFlag(Dataset& list, const QString& tag, bool deleted);
+    void copyDetailRows(Dataset& target, const QString& table, const QStringList& skipped,
+                        int source);
     void editLinkedAgreement(const std::function<void(Dataset&)>& change);
     QVariant newestTaxInvoice(const QString& field);
     void deleteAll(Dataset* detail);
@@ -469,7 +503,9 @@ private:
 
     QVariant m_serviceEmployee; // employee a new work-progress row takes
     QStringList m_keptAgreement, m_keptPayment, m_keptTax, m_keptTask;
-    bool m_firstNumbersGiven = false; // the new agreement shows a firm's first numbers
+    bool m_firstNumbersGiven = false;  // the new agreement shows a firm's first numbers
+    QString m_offeredCashNumber;       // the cash number NextCashNumber gave last
+    bool m_deletingTaxInvoice = false; // its links go with it: no total to keep
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

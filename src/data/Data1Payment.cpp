@@ -5,6 +5,7 @@
 #include "common/TarnFunctions.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/db/Transaction.h"
 
 namespace {
 
@@ -73,13 +74,71 @@ void TDM1::QbPaymentBeforeEdit(Dataset& d)
     keepFieldTexts(d, m_keptPayment);
 }
 
+// A new cash order keeps the number it was offered only while that is still
+// the next one; the post's transaction holds the numbering lock meanwhile.
 void TDM1::QbPaymentBeforePost(Dataset& d)
 {
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
+    if (d.State() != DatasetState::Insert || m_offeredCashNumber.isEmpty() ||
+        d.FieldByName(QStringLiteral("ID_TypePayment")).AsInteger() != 1)
+        return;
+    Field& number = d.FieldByName(QStringLiteral("Number"));
+    if (number.AsString() != m_offeredCashNumber)
+        return;
+    KeyAllocator(connection()).lock(QStringLiteral("AgrPay"), QStringLiteral("Number"));
+    number.setAsString(NextCashNumber());
+}
+
+QString TDM1::NextCashNumber()
+{
+    const QString newest =
+        connection()
+            .scalar(QStringLiteral("Select Number From AgrPay Where ID_AgrPay = (Select "
+                                   "Max(ID_AgrPay) From AgrPay Where ID_TypePayment = 1 And "
+                                   "Number Is Not Null)"))
+            .toString();
+    m_offeredCashNumber =
+        newest.trimmed().isEmpty() ? QStringLiteral("1") : IncrementTrailingNumber(newest);
+    return m_offeredCashNumber;
+}
+
+double TDM1::PaidSum(int agreement)
+{
+    return connection()
+        .scalar(QStringLiteral("Select Sum(Summ) From AgrPay Where ID_AgrPay In (Select "
+                               "ID_AgrPay From AgrPayLnk Where ID_Agreement = ?) And (fDelete "
+                               "Is Null Or fDelete = 0)"),
+                {agreement})
+        .toDouble();
+}
+
+void TDM1::PostPayment()
+{
+    const bool link = PaymentAgreement > 0;
+    Transaction transaction(connection());
+    try {
+        QbPayment->Post();
+        if (link && TbPaymentLnk->IsEmpty()) {
+            TbPaymentLnk->Append();
+            TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement"))
+                .setAsInteger(PaymentAgreement);
+            TbPaymentLnk->Post();
+        }
+        transaction.commit();
+    } catch (...) {
+        transaction.rollback();
+        // The order the list took in was rolled back with its link.
+        if (TbPaymentLnk->State() != DatasetState::Browse)
+            TbPaymentLnk->Cancel();
+        QbPayment->Refresh();
+        throw;
+    }
 }
 
 void TDM1::QbPaymentAfterWrite(Dataset& d)
 {
+    if (d.State() == DatasetState::Insert)
+        m_offeredCashNumber.clear();
     writeSaveEvent(QStringLiteral("agrpay"), d);
 }
 
@@ -258,7 +317,59 @@ void TDM1::QbTaxBlankAfterWrite(Dataset& d)
 void TDM1::QbTaxBlankBeforeDelete(Dataset&)
 {
     WriteEventEdit(QStringLiteral("agrtax"), 3);
-    deleteAll(TbTaxBlankLnk);
+    m_deletingTaxInvoice = true;
+    try {
+        deleteAll(TbTaxBlankLnk);
+    } catch (...) {
+        m_deletingTaxInvoice = false;
+        throw;
+    }
+    m_deletingTaxInvoice = false;
+}
+
+void TDM1::CreateTaxInvoice(const QVariantMap& values, const QVariant& payment)
+{
+    Transaction transaction(connection());
+    try {
+        QbTaxBlank->Append();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            QbTaxBlank->FieldByName(it.key()).setValue(it.value());
+        QbTaxBlank->Post();
+        TbTaxBlankLnk->Append();
+        TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setValue(payment);
+        TbTaxBlankLnk->Post();
+        transaction.commit();
+    } catch (...) {
+        transaction.rollback();
+        for (Dataset* d : {TbTaxBlankLnk, QbTaxBlank})
+            if (d->State() != DatasetState::Browse)
+                d->Cancel();
+        QbTaxBlank->Refresh();
+        throw;
+    }
+}
+
+// After every saved or deleted link: the invoice's total follows its links.
+void TDM1::SaveTaxInvoiceTotal()
+{
+    Dataset& invoice = *QbTaxBlank;
+    if (m_deletingTaxInvoice || !invoice.Active() || invoice.IsEmpty() ||
+        invoice.State() == DatasetState::Insert)
+        return;
+    const QVariant id = invoice.FieldByName(QStringLiteral("ID_AgrTax")).Value();
+    const double total =
+        connection()
+            .scalar(QStringLiteral("Select Sum(P.Summ) From AgrTaxLnk L, AgrPay P Where "
+                                   "L.ID_AgrTax = ? And P.ID_AgrPay = L.ID_AgrPay"),
+                    {id})
+            .toDouble();
+    const bool editing = invoice.State() == DatasetState::Edit;
+    if (!editing)
+        invoice.Edit();
+    invoice.FieldByName(QStringLiteral("Summ")).setAsFloat(total);
+    invoice.Post();
+    if (editing)
+        invoice.Edit();
 }
 
 void TDM1::TbTaxBlankLnkNewRecord(Dataset& d)
@@ -304,4 +415,6 @@ void TDM1::declarePaymentEvents()
     TbTaxBlankLnk->OnNewRecord = [this](Dataset& d) { TbTaxBlankLnkNewRecord(d); };
     TbTaxBlankLnk->BeforePost = [this](Dataset& d) { TbTaxBlankLnkBeforePost(d); };
     TbTaxBlankLnk->OnCalcFields = [this](Dataset& d) { TbTaxBlankLnkCalcFields(d); };
+    TbTaxBlankLnk->AfterPost = [this](Dataset&) { SaveTaxInvoiceTotal(); };
+    TbTaxBlankLnk->AfterDelete = [this](Dataset&) { SaveTaxInvoiceTotal(); };
 }

@@ -167,13 +167,18 @@ void TMain::applyRights()
          {"mPrint", "sbPrintScore", "sbPrintAgreement", "sbPrintListObjects", "sbPrintAkt"}},
         {dm1.RightStatistics, {"N15", "mScoreStat", "N16"}},
         {dm1.RightAgreement,
-         {"nScoreNew", "nScoreEdit", "nScoreDel", "mScoreNew", "mScoreEdit", "mScoreDel"}},
+         {"nScoreNew", "nScoreEdit", "nScoreDel", "mScoreNew", "mScoreEdit", "mScoreDel",
+          "mScoreCopy", "nScoreCopy", "N61", "N58", "N36", "N37", "N62", "N64", "mAppendFirst",
+          "nAppendFirst"}},
+        {dm1.RightDelAgreement, {"N74"}},
         {dm1.RightPayment,
          {"nCreatePayment", "nPaymentNew", "nPaymentEdit", "nPaymentDel", "mPaymentNew",
           "mPaymentEdit", "mPaymentDel"}},
+        {dm1.RightDelPayment, {"N75"}},
         {dm1.RightTaxBlank,
          {"nCreateTaxblank", "nTaxBlankNew", "nTaxBlankEdit", "nTaxBlankDel", "mTaxBlankNew",
           "mTaxBlankEdit", "mTaxBlankDel"}},
+        {dm1.RightDelTaxBlank, {"N76"}},
         {dm1.RightSelect, {"mSelect"}},
         {dm1.RightImport, {"mImport"}},
     };
@@ -192,6 +197,14 @@ void TMain::applyRights()
                                                        {N68, "TListAgrTree"}};
     for (const auto& [action, form] : forms)
         action->setEnabled(FormRegistry::hasName(QString::fromLatin1(form)));
+    const QList<QPair<const char*, const char*>> rightAndForm = {
+        {"N62", "TListTypeAgrState"},
+        {"nCreatePayment", "TNewPayment"},
+        {"nCreateTaxblank", "TNewTaxBlank"}};
+    for (const auto& [name, form] : rightAndForm)
+        if (QAction* action = command(QString::fromLatin1(name)))
+            action->setEnabled(action->isEnabled() &&
+                               FormRegistry::hasName(QString::fromLatin1(form)));
 }
 
 void TMain::locateSavedAgreement()

@@ -22,6 +22,7 @@ class DbGrid;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QColorDialog;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -132,6 +133,37 @@ public:
     void DBGridAgreementDblClick();
     QMenu* mScore;
     QMenu* PopupAgreement;
+
+    // --- record commands of the three journal pages ---
+    void mScoreDelClick();
+    void N61Click(); // delete the selected agreements
+    void N74Click(); // restore the current agreement
+    void mScoreCopyClick();
+    void N58Click(); // the estimate collections the agreements lack
+    void sbAppendFirstClick();
+    void N36Click(); // mark with a colour
+    void N37Click();
+    void N62Click(); // give a state
+    void N64Click();
+    // Opening the agreement menus: the wizard is offered while the list has rows.
+    void mScoreClick();
+    void nPaymentNewClick();
+    void nPaymentEditClick() override;
+    void nPaymentDelClick();
+    void N75Click();
+    void DBGridPaymentDblClick();
+    // A payment order for the current agreement: 0 from a bank account, 1 cash.
+    void CreatePaymentFromAgreement(int TypePayment) override;
+    void N72Click();
+    void N73Click();
+    void nTaxBlankNewClick();
+    void nTaxBlankEditClick();
+    void nTaxBlankDelClick();
+    void N76Click();
+    void DBGridTaxBlankDblClick();
+    void nCreateTaxblankClick() override;
+    QMenu *mPayment, *mTaxBlank, *PopupPayment, *PopupTaxBlank;
+    QColorDialog* ColorDialog1 = nullptr;
 
     // --- category tree ---
     void BuildCategoryTree() override;
@@ -452,6 +484,17 @@ private:
                            bool (JournalSearch::*find)(bool, const QString&));
     void reportNotFound(const QString& text);
 
+    // record commands
+    void buildRecordMenus();
+    void openRecord(Dataset* list, const QString& editor, bool create);
+    void deleteRecord(Dataset* list, const QString& question, const QString& tag, bool deleteRight,
+                      void (TMain::*refresh)());
+    void restoreRecord(Dataset* list, const QString& tag, bool deleteRight);
+    void refreshAgreementList();
+    void forTargetAgreements(const std::function<void(Dataset&)>& change);
+    // The find prompt with a caption and a text; false unless confirmed.
+    bool askText(const QString& caption, QString& text);
+
     // category tree
     void markFilteredCategory();
     void selectCurrentCategory();
@@ -473,9 +516,9 @@ private:
     QHash<QWidget*, int> m_enterEditors;              // Enter refreshes the list of the page
     QList<QToolButton*> m_quickButtons;
     std::vector<std::unique_ptr<SortStrip>> m_sortStrips;
-    QPoint m_gridPress;       // where a drag of an agreement may start
-    int m_savedAgreement = 0; // "Код записи" until the show
-    int m_rightWidth = 200;   // PanelRight keeps its width
+    QPoint m_gridPress;                     // where a drag of an agreement may start
+    int m_savedAgreement = 0;               // "Код записи" until the show
+    int m_rightWidth = 200;                 // PanelRight keeps its width
     int m_lastSubsection[4] = {0, 0, 0, 0}; // the catalogue browser's last row per level
     bool m_shown = false;
     bool m_importing = false; // an import runs: the current agreement's panel waits

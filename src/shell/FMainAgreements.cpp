@@ -218,10 +218,16 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
         StatusBar1MouseUp(int(StatusPanels.indexOf(static_cast<QLabel*>(watched))));
     } else if (watched == DBGridAgreement->viewport() && agreementDragEvent(event)) {
         return true;
-    } else if (watched == DBGridAgreement->viewport() &&
-               event->type() == QEvent::MouseButtonDblClick) {
+    } else if (event->type() == QEvent::MouseButtonDblClick &&
+               (watched == DBGridAgreement->viewport() || watched == DBGridPayment->viewport() ||
+                watched == DBGridTaxBlank->viewport())) {
         // Also below the last row, where the grid itself reports no cell.
-        DBGridAgreementDblClick();
+        if (watched == DBGridAgreement->viewport())
+            DBGridAgreementDblClick();
+        else if (watched == DBGridPayment->viewport())
+            DBGridPaymentDblClick();
+        else
+            DBGridTaxBlankDblClick();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

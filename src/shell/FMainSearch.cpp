@@ -58,6 +58,11 @@ void TMain::bindGridStyles()
 bool TMain::askFindText(const QString& caption, QChar typed, QString& text)
 {
     text = QString(typed);
+    return askText(caption, text);
+}
+
+bool TMain::askText(const QString& caption, QString& text)
+{
     TForm* prompt = FormRegistry::byName(QStringLiteral("TNewForAll"));
     if (!prompt)
         return Dialogs::current().inputQuery(caption, caption, text);

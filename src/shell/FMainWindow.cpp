@@ -244,6 +244,7 @@ void TMain::buildAgreementMenus()
     connect(DBGridAgreement, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupAgreement->popup(DBGridAgreement->viewport()->mapToGlobal(at));
     });
+    buildRecordMenus();
 }
 
 void TMain::buildStatusBar()

@@ -1,0 +1,130 @@
+#include "agreements/EdPaymentLnk.h"
+
+#include "agreements/DocumentEditors.h"
+#include "agreements/EditorParts.h"
+#include "data/Data1.h"
+#include "platform/ui/DbLookupComboBox.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace EditorParts;
+using namespace DocumentEditors;
+
+namespace {
+
+Dataset& link()
+{
+    return *DM1()->TbPaymentLnk;
+}
+
+} // namespace
+
+TNewPaymentLnk::TNewPaymentLnk(QWidget* parent) : TForm(parent)
+{
+    setObjectName(QStringLiteral("NewPaymentLnk"));
+    resize(520, 140);
+    DBLookupComboBox3 = new DbLookupComboBox(this);
+    DBLookupComboBox3->setObjectName(QStringLiteral("DBLookupComboBox3"));
+    DBLookupComboBox3->setDataField(QStringLiteral("ID_Agreement"));
+    DBLookupComboBox3->setKeyField(QStringLiteral("ID_Agreement"));
+    DBLookupComboBox3->setListField(QStringLiteral("ListName"));
+    EditScore = lineEdit(this, "EditScore");
+    auto* grid = new QGridLayout;
+    row(grid, 0, QStringLiteral("Угода"), {DBLookupComboBox3});
+    row(grid, 1, QStringLiteral("Номер рахунку"), {EditScore});
+    SpeedButton1 = new QPushButton(QStringLiteral("Зберегти"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton2 = new QPushButton(QStringLiteral("Відмінити"), this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    connect(DBLookupComboBox3, &QComboBox::activated, this,
+            guarded(this, &TNewPaymentLnk::DBLookupComboBox3Click));
+    connect(EditScore, &QLineEdit::textEdited, this,
+            guarded(this, &TNewPaymentLnk::EditScoreChange));
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            guarded(this, &TNewPaymentLnk::SpeedButton1Click));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            guarded(this, &TNewPaymentLnk::SpeedButton2Click));
+}
+
+void TNewPaymentLnk::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    FormShow();
+}
+
+void TNewPaymentLnk::hideEvent(QHideEvent* event)
+{
+    if (DM1())
+        cancelUnanswered(*this, link());
+    TForm::hideEvent(event);
+}
+
+void TNewPaymentLnk::FormShow()
+{
+    TDM1& dm1 = *DM1();
+    dm1.TsAgreement->Refresh();
+    DBLookupComboBox3->setDataSource(dm1.DbPaymentLnk);
+    DBLookupComboBox3->setListSource(dm1.DsAgreement);
+    EditScore->clear();
+    DBLookupComboBox3->setFocus();
+    const QString what = linkWord(QStringLiteral("зв")) + QStringLiteral("ку з угодами");
+    if (Hint == QLatin1String("New"))
+        setWindowTitle(QStringLiteral("Створення нового ") + what);
+    else if (Hint == QLatin1String("Edit"))
+        setWindowTitle(QStringLiteral("Зміна існуючого ") + what);
+}
+
+void TNewPaymentLnk::DBLookupComboBox3Click()
+{
+    if (pending(link()))
+        EditScore->setText(link().FieldByName(QStringLiteral("Score_num")).AsString());
+}
+
+// A typed invoice number that names an agreement chooses it (only typing reaches here).
+void TNewPaymentLnk::EditScoreChange()
+{
+    const QString typed = EditScore->text().trimmed();
+    if (!pending(link()) || typed.isEmpty())
+        return;
+    const QVariant agreement = DM1()->TsAgreement->Lookup(
+        QStringLiteral("Score_Num"), typed, QStringLiteral("ID_Agreement"), {true, false});
+    if (!agreement.isNull())
+        link().FieldByName(QStringLiteral("ID_Agreement")).setValue(agreement);
+}
+
+void TNewPaymentLnk::SpeedButton1Click()
+{
+    commitTyping(*this, *SpeedButton1);
+    if (link().FieldByName(QStringLiteral("ID_Agreement")).AsInteger() == 0) {
+        refuse(QStringLiteral("Перед тим, як зберегти необхідно заповнити поле \"Угода\" !"));
+        return;
+    }
+    link().Refresh();
+    Hint = QStringLiteral("Ok");
+    setModalResult(mrOk);
+}
+
+void TNewPaymentLnk::SpeedButton2Click()
+{
+    Hint = QStringLiteral("Cancel");
+    if (pending(link()))
+        link().Cancel();
+    setModalResult(mrCancel);
+}
+
+TNewPaymentLnk& NewPaymentLnk()
+{
+    return FormRegistry::get<TNewPaymentLnk>();
+}

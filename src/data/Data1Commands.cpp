@@ -1,0 +1,114 @@
+// Record commands of the journal pages that the data module carries out:
+// soft deletion and restoration with their log rows, and the copy of an
+// agreement with its plots and right holders.
+#include "data/Data1.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+bool skipped(const QStringList& names, const QString& name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+// The columns of the row the query stands on, into the same-named writable
+// fields of the row being appended, except the skipped ones.
+void copyColumns(const QSqlQuery& source, Dataset& target, const QStringList& skippedNames)
+{
+    const QSqlRecord record = source.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        Field* field = target.FindField(name);
+        if (!field || field->Calculated() || field->ReadOnly() || skipped(skippedNames, name))
+            continue;
+        field->setValue(source.value(i));
+    }
+}
+
+} // namespace
+
+void TDM1::writeSoftDeleteFlag(Dataset& list, const QString& tag, bool deleted)
+{
+    Transaction transaction(connection());
+    list.Edit();
+    Field& flag = list.FieldByName(QStringLiteral("fDelete"));
+    if (deleted)
+        flag.setAsBoolean(true);
+    else
+        flag.Clear();
+    try {
+        list.Post();
+    } catch (...) {
+        list.Cancel();
+        throw;
+    }
+    WriteEventEdit(tag, deleted ? 3 : 5);
+    transaction.commit();
+}
+
+void TDM1::SoftDelete(Dataset& list, const QString& tag)
+{
+    writeSoftDeleteFlag(list, tag, true);
+}
+
+void TDM1::Restore(Dataset& list, const QString& tag)
+{
+    writeSoftDeleteFlag(list, tag, false);
+}
+
+void TDM1::copyDetailRows(Dataset& target, const QString& table, const QStringList& skippedNames,
+                          int source)
+{
+    QSqlQuery rows = connection().query(
+        QStringLiteral("Select * From %1 Where ID_Agreement = ?").arg(table), {source});
+    while (rows.next()) {
+        target.Append();
+        copyColumns(rows, target, skippedNames);
+        target.Post();
+    }
+}
+
+bool TDM1::CopyAgreement(int agreement)
+{
+    QSqlQuery source = connection().query(
+        QStringLiteral("Select * From Agreement Where ID_Agreement = ?"), {agreement});
+    if (!source.next())
+        return false;
+    // Numbers, barcode and sums are made anew; the copy is neither paid,
+    // deleted nor printed, and the new-record rule stamps its creation.
+    static const QStringList notCopied = {
+        QStringLiteral("ID_Agreement"),  QStringLiteral("Barcode"),
+        QStringLiteral("Agreement_Num"), QStringLiteral("Score_Num"),
+        QStringLiteral("Akt_Num"),       QStringLiteral("Number"),
+        QStringLiteral("Sum_Full"),      QStringLiteral("Sum_Real"),
+        QStringLiteral("Sum_PDV"),       QStringLiteral("Payment_Sum"),
+        QStringLiteral("Payment_Date"),  QStringLiteral("fPay"),
+        QStringLiteral("fDelete"),       QStringLiteral("Flag"),
+        QStringLiteral("Created"),       QStringLiteral("Edited")};
+    Dataset& list = *QbAgreement;
+    Transaction transaction(connection());
+    try {
+        list.Append();
+        copyColumns(source, list, notCopied);
+        list.Post();
+        copyDetailRows(*TbAgrObject, QStringLiteral("AgrObject"),
+                       {QStringLiteral("ID_AgrObject"), QStringLiteral("ID_Agreement")}, agreement);
+        copyDetailRows(*TbAgrUser, QStringLiteral("AgrUser"),
+                       {QStringLiteral("ID_AgrUser"), QStringLiteral("ID_Agreement")}, agreement);
+        transaction.commit();
+    } catch (...) {
+        transaction.rollback();
+        for (Dataset* d : {TbAgrUser, TbAgrObject, QbAgreement})
+            if (d->State() != DatasetState::Browse)
+                d->Cancel();
+        // The list took in a copy that the database no longer holds.
+        list.Refresh();
+        throw;
+    }
+    return true;
+}

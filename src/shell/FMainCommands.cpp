@@ -1,0 +1,565 @@
+// The record commands of the agreement, payment and tax-invoice pages:
+// create, change, delete, restore, copy, mark and state; a payment order
+// made from an agreement and a tax invoice made from a payment order.
+
+#include "shell/FMain.h"
+
+#include "common/TarnFunctions.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/Data4.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TForm.h"
+#include "shell/JournalStyle.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+
+namespace {
+
+bool hasRows(const Dataset* list)
+{
+    return list->Active() && !list->IsEmpty();
+}
+
+bool confirmed(const QString& question)
+{
+    return Dialogs::current().messageDlg(question, MsgType::Confirmation, mbOKCancel) == mrOk;
+}
+
+QString text(const Dataset* list, const char* field)
+{
+    return list->FieldByName(QString::fromLatin1(field)).DisplayText();
+}
+
+} // namespace
+
+// --- one record of a page ------------------------------------------------------------------
+
+// Creates or changes the current record of a list in its editor.
+void TMain::openRecord(Dataset* list, const QString& editor, bool create)
+{
+    if (!FormRegistry::hasName(editor) || (!create && !hasRows(list)))
+        return;
+    if (create)
+        list->Append();
+    else
+        list->Edit();
+    showEditor(editor, create ? QStringLiteral("New") : QStringLiteral("Edit"));
+}
+
+// For good with the page's delete right; otherwise marked deleted and
+// logged, and the list moves on past it.
+void TMain::deleteRecord(Dataset* list, const QString& question, const QString& tag,
+                         bool deleteRight, void (TMain::*refresh)())
+{
+    if (!hasRows(list) || !confirmed(question))
+        return;
+    if (deleteRight) {
+        list->Delete();
+        return;
+    }
+    DM1()->SoftDelete(*list, tag);
+    list->Next();
+    (this->*refresh)();
+}
+
+void TMain::restoreRecord(Dataset* list, const QString& tag, bool deleteRight)
+{
+    if (deleteRight && hasRows(list))
+        DM1()->Restore(*list, tag);
+}
+
+void TMain::refreshAgreementList()
+{
+    RefreshAgreements(0);
+}
+
+// --- agreements ------------------------------------------------------------------------------
+
+void TMain::mScoreDelClick()
+{
+    const Dataset* list = DM1()->QbAgreement;
+    if (!hasRows(list))
+        return;
+    deleteRecord(
+        DM1()->QbAgreement,
+        QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - ") +
+            list->FieldByName(QStringLiteral("Score_Num")).AsString() + QStringLiteral(" ?"),
+        QStringLiteral("agreement"), DM1()->RightDelAgreement, &TMain::refreshAgreementList);
+}
+
+// The selected agreements, deleted or marked deleted in one step.
+void TMain::N61Click()
+{
+    TDM1& dm1 = *DM1();
+    if (!dm1.RightAgreement)
+        return;
+    const QVariantList keys = DBGridAgreement->selectedKeys();
+    if (keys.isEmpty()) {
+        Dialogs::current().showMessage(QStringLiteral("Нет выбранных записей !"));
+        return;
+    }
+    if (!confirmed(QStringLiteral("Вы уверены, что хотите удалить выбранные записи ?")))
+        return;
+    Dataset& list = *dm1.QbAgreement;
+    const QString key = QStringLiteral("ID_Agreement");
+    Transaction transaction(dm1.connection());
+    try {
+        for (const QVariant& id : keys) {
+            if (!list.Locate(key, id))
+                continue;
+            if (dm1.RightDelAgreement)
+                list.Delete();
+            else
+                dm1.SoftDelete(list, QStringLiteral("agreement"));
+        }
+        transaction.commit();
+    } catch (...) {
+        transaction.rollback();
+        // The list held what the database no longer does.
+        reopenKeeping(&list, key);
+        throw;
+    }
+    if (!dm1.RightDelAgreement) {
+        list.Next();
+        RefreshAgreements(0);
+    }
+}
+
+void TMain::N74Click()
+{
+    restoreRecord(DM1()->QbAgreement, QStringLiteral("agreement"), DM1()->RightDelAgreement);
+}
+
+// A copy of the current agreement with its plots and right holders, then
+// opened in the editor.
+void TMain::mScoreCopyClick()
+{
+    TDM1& dm1 = *DM1();
+    if (!dm1.RightAgreement || !hasRows(dm1.QbAgreement))
+        return;
+    if (dm1.CopyAgreement(dm1.QbAgreement->FieldByName(QStringLiteral("ID_Agreement")).AsInteger()))
+        mScoreEditClick();
+}
+
+// Every agreement of the list gets the estimate collections its estimate
+// sections use and it lacks.
+void TMain::N58Click()
+{
+    TDM1& dm1 = *DM1();
+    TDM4* dm4 = DM4();
+    if (!dm1.RightAgreement || !dm4 ||
+        !confirmed(QStringLiteral("Відновити зв'язок з кошторисами ?")))
+        return;
+    Dataset& used = *dm4->QbCostSrv;
+    Dataset& collections = *dm4->TbCostSrv;
+    Dataset& list = *dm1.QbAgreement;
+    used.Open();
+    const auto closeUsed = qScopeGuard([&used] { used.Close(); });
+    for (list.First(); !list.Eof(); list.Next()) {
+        for (used.First(); !used.Eof(); used.Next()) {
+            const QVariant service = used.FieldByName(QStringLiteral("ID_Service")).Value();
+            if (collections.Locate(QStringLiteral("ID_Service"), service))
+                continue;
+            collections.Append();
+            collections.FieldByName(QStringLiteral("ID_Service")).setValue(service);
+            collections.FieldByName(QStringLiteral("Name"))
+                .setValue(used.FieldByName(QStringLiteral("Name")).Value());
+            collections.Post();
+        }
+    }
+}
+
+// The new-agreement wizard: the customer's kind first, then the quick form.
+void TMain::sbAppendFirstClick()
+{
+    TDM1& dm1 = *DM1();
+    if (!dm1.RightAgreement)
+        return;
+    if (dm1.QbAgreement->IsEmpty()) {
+        mScoreNewClick();
+    } else if (FormRegistry::hasName(QStringLiteral("TFirstAgreement"))) {
+        const TForm* chooser = FormRegistry::showByName(QStringLiteral("TSelExport"),
+                                                        QStringLiteral("SelectTypeUser"));
+        if (chooser && chooser->Hint != QLatin1String("Cancel")) {
+            const bool firm = chooser->Hint == QLatin1String("2");
+            dm1.QbAgreement->Append();
+            dm1.QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser"))
+                .setAsInteger(firm ? 3 : 1);
+            showEditor(QStringLiteral("TFirstAgreement"), QString());
+        }
+    }
+    if (cbRegFirm->currentIndex() < 0) {
+        fillRegFirm();
+        if (dm1.FilterRegFirm == 0)
+            dm1.FilterRegFirm = agreementRegFirm();
+        cbRegFirm->setCurrentIndex(cbRegFirm->findText(firmName(dm1.FilterRegFirm)));
+    }
+}
+
+// The rows a marking or state command acts on: the selected ones, else the current one.
+void TMain::forTargetAgreements(const std::function<void(Dataset&)>& change)
+{
+    TDM1& dm1 = *DM1();
+    Dataset& list = *dm1.QbAgreement;
+    QVariantList keys = DBGridAgreement->selectedKeys();
+    if (keys.isEmpty())
+        keys.append(list.FieldByName(QStringLiteral("ID_Agreement")).Value());
+    Transaction transaction(dm1.connection());
+    try {
+        for (const QVariant& id : keys) {
+            if (!list.Locate(QStringLiteral("ID_Agreement"), id))
+                continue;
+            list.Edit();
+            change(list);
+            list.Post();
+        }
+        transaction.commit();
+    } catch (...) {
+        if (list.State() != DatasetState::Browse)
+            list.Cancel();
+        transaction.rollback();
+        reopenKeeping(&list, QStringLiteral("ID_Agreement"));
+        throw;
+    }
+}
+
+void TMain::N36Click()
+{
+    if (!DM1()->RightAgreement || !hasRows(DM1()->QbAgreement))
+        return;
+    if (!ColorDialog1) {
+        ColorDialog1 = new QColorDialog(this);
+        ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+    }
+    if (Dialogs::current().execModal(*ColorDialog1) != QDialog::Accepted)
+        return;
+    const int mark = JournalStyle::storedMark(ColorDialog1->currentColor());
+    forTargetAgreements(
+        [mark](Dataset& row) { row.FieldByName(QStringLiteral("Color")).setAsInteger(mark); });
+}
+
+void TMain::N37Click()
+{
+    if (DM1()->RightAgreement && hasRows(DM1()->QbAgreement))
+        forTargetAgreements([](Dataset& row) { row.FieldByName(QStringLiteral("Color")).Clear(); });
+}
+
+void TMain::N62Click()
+{
+    TDM1& dm1 = *DM1();
+    if (!dm1.RightAgreement)
+        return;
+    const TForm* states =
+        FormRegistry::showByName(QStringLiteral("TListTypeAgrState"), QStringLiteral("Select"));
+    if (!states || !hasRows(dm1.QbAgreement) || states->Hint != QLatin1String("Ok"))
+        return;
+    const QVariant state =
+        DM2()->TbTypeAgrState->FieldByName(QStringLiteral("ID_TypeAgrState")).Value();
+    forTargetAgreements([state](Dataset& row) {
+        row.FieldByName(QStringLiteral("ID_TypeAgrState")).setValue(state);
+    });
+}
+
+void TMain::N64Click()
+{
+    if (DM1()->RightAgreement && hasRows(DM1()->QbAgreement))
+        forTargetAgreements(
+            [](Dataset& row) { row.FieldByName(QStringLiteral("ID_TypeAgrState")).Clear(); });
+}
+
+// The wizard is offered while the journal holds rows.
+void TMain::mScoreClick()
+{
+    const bool rows = hasRows(DM1()->QbAgreement) && DM1()->RightAgreement &&
+                      FormRegistry::hasName(QStringLiteral("TFirstAgreement"));
+    command(QStringLiteral("mAppendFirst"))->setEnabled(rows);
+    command(QStringLiteral("nAppendFirst"))->setEnabled(rows);
+}
+
+// --- payment orders ----------------------------------------------------------------------------
+
+void TMain::nPaymentNewClick()
+{
+    DM1()->PaymentAgreement = 0;
+    openRecord(DM1()->QbPayment, QStringLiteral("TNewPayment"), true);
+}
+
+void TMain::nPaymentEditClick()
+{
+    DM1()->PaymentAgreement = 0;
+    openRecord(DM1()->QbPayment, QStringLiteral("TNewPayment"), false);
+}
+
+void TMain::nPaymentDelClick()
+{
+    const Dataset* list = DM1()->QbPayment;
+    if (!hasRows(list))
+        return;
+    deleteRecord(DM1()->QbPayment,
+                 QStringLiteral("Ви впевнені, що бажаєте видалити платіжне доручення - ") +
+                     text(list, "PaymentDate") + QStringLiteral(" № ") + text(list, "Number") +
+                     QStringLiteral(" ?"),
+                 QStringLiteral("agrpay"), DM1()->RightDelPayment, &TMain::RefreshPayments);
+}
+
+void TMain::N75Click()
+{
+    restoreRecord(DM1()->QbPayment, QStringLiteral("agrpay"), DM1()->RightDelPayment);
+}
+
+void TMain::DBGridPaymentDblClick()
+{
+    if (!DM1()->RightPayment)
+        return;
+    if (DM1()->QbPayment->IsEmpty())
+        nPaymentNewClick();
+    else
+        nPaymentEditClick();
+}
+
+// A payment order for the current agreement: 0 from a bank account, 1 cash.
+void TMain::CreatePaymentFromAgreement(int TypePayment)
+{
+    TDM1& dm1 = *DM1();
+    Dataset& agreement = *dm1.QbAgreement;
+    if (!dm1.RightPayment || !hasRows(&agreement) ||
+        !FormRegistry::hasName(QStringLiteral("TNewPayment")))
+        return;
+    const int id = agreement.FieldByName(QStringLiteral("ID_Agreement")).AsInteger();
+    const double paid = dm1.PaidSum(id);
+    if (agreement.FieldByName(QStringLiteral("Summ")).AsFloat() <= paid &&
+        !confirmed(QStringLiteral("Оплата даного рахунку вже виконано на суму ") +
+                   RoundAmount(paid, 2, true).toString() + QStringLiteral(" грн. !\r\n") +
+                   QStringLiteral("Створити платіжне доручення ?")))
+        return;
+    const double real = agreement.FieldByName(QStringLiteral("Sum_Real")).AsFloat();
+    QString amount =
+        agreement.FieldByName(real > 0 ? QStringLiteral("Sum_Real") : QStringLiteral("Sum_Full"))
+            .DisplayText();
+    if (!askText(QStringLiteral("Сумма оплаты"), amount))
+        return;
+
+    Dataset& payment = *dm1.QbPayment;
+    const auto set = [&payment](const char* name, const QVariant& value) {
+        payment.FieldByName(QString::fromLatin1(name)).setValue(value);
+    };
+    const auto source = [&agreement](const char* name) {
+        return agreement.FieldByName(QString::fromLatin1(name)).Value();
+    };
+    payment.Append();
+    set("ID_TypeUser", source("Cust_TypeUser"));
+    set("ID_Firm", source("Cust_Firm"));
+    set("ID_People", source("Cust_People"));
+    set("Firm_Name", source("Cust_Name"));
+    // A firm pays from the agreement's account, or else its current one.
+    if (TDM1::IsFirmCustomer(source("Cust_TypeUser").toInt()) &&
+        dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), source("Cust_Firm")) &&
+        hasRows(dm1.TbBankScore)) {
+        Dataset& accounts = *dm1.TbBankScore;
+        accounts.Locate(QStringLiteral("ID_BankScore"), source("Cust_BankScore"));
+        set("ID_Bank", accounts.FieldByName(QStringLiteral("ID_Bank")).Value());
+        set("ID_BankScore", text(&accounts, "ID_BankScore"));
+    }
+    set("Summ", TxtToFloat(amount, 0));
+    set("Note", QStringLiteral("оплата згідно рахунку № ") +
+                    agreement.FieldByName(QStringLiteral("Score_Num")).AsString() +
+                    QStringLiteral(" від ") + text(&agreement, "Score_Date"));
+    set("ID_TypePayment", TypePayment);
+    if (TypePayment == 1)
+        set("Number", dm1.NextCashNumber());
+
+    dm1.PaymentAgreement = id;
+    const auto forget = qScopeGuard([&dm1] { dm1.PaymentAgreement = 0; });
+    const TForm* editor =
+        FormRegistry::showByName(QStringLiteral("TNewPayment"), QStringLiteral("New"));
+    // The editor's save links an order made here; one it linked elsewhere stays so.
+    if (editor && editor->Hint == QLatin1String("Ok") && dm1.TbPaymentLnk->IsEmpty()) {
+        dm1.TbPaymentLnk->Append();
+        dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(id);
+        dm1.TbPaymentLnk->Post();
+    }
+}
+
+void TMain::N72Click()
+{
+    CreatePaymentFromAgreement(0);
+}
+
+void TMain::N73Click()
+{
+    CreatePaymentFromAgreement(1);
+}
+
+// --- tax invoices ------------------------------------------------------------------------------
+
+void TMain::nTaxBlankNewClick()
+{
+    openRecord(DM1()->QbTaxBlank, QStringLiteral("TNewTaxBlank"), true);
+}
+
+void TMain::nTaxBlankEditClick()
+{
+    openRecord(DM1()->QbTaxBlank, QStringLiteral("TNewTaxBlank"), false);
+}
+
+void TMain::nTaxBlankDelClick()
+{
+    const Dataset* list = DM1()->QbTaxBlank;
+    if (!hasRows(list))
+        return;
+    deleteRecord(DM1()->QbTaxBlank,
+                 QStringLiteral("Ви впевнені, що бажаєте видалити податкову накладну - ") +
+                     text(list, "DatePrint") + QStringLiteral(" № ") + text(list, "Number") +
+                     QStringLiteral(" ?"),
+                 QStringLiteral("agrtax"), DM1()->RightDelTaxBlank, &TMain::RefreshTaxInvoices);
+}
+
+void TMain::N76Click()
+{
+    restoreRecord(DM1()->QbTaxBlank, QStringLiteral("agrtax"), DM1()->RightDelTaxBlank);
+}
+
+void TMain::DBGridTaxBlankDblClick()
+{
+    if (!DM1()->RightTaxBlank)
+        return;
+    if (DM1()->QbTaxBlank->IsEmpty())
+        nTaxBlankNewClick();
+    else
+        nTaxBlankEditClick();
+}
+
+// A tax invoice for the current payment order, with its link, then edited.
+void TMain::nCreateTaxblankClick()
+{
+    TDM1& dm1 = *DM1();
+    Dataset& payment = *dm1.QbPayment;
+    if (!dm1.RightTaxBlank || !hasRows(&payment) ||
+        !FormRegistry::hasName(QStringLiteral("TNewTaxBlank")) ||
+        !confirmed(QStringLiteral("Ви впевнені, що бажаєте створити податкову накладну для "
+                                  "платіжного доручення номер ") +
+                   payment.FieldByName(QStringLiteral("Number")).AsString() + QStringLiteral(" ?")))
+        return;
+    const auto source = [&payment](const char* name) {
+        return payment.FieldByName(QString::fromLatin1(name)).Value();
+    };
+    dm1.CreateTaxInvoice({{QStringLiteral("Cust_TypeUser"), source("ID_TypeUser")},
+                          {QStringLiteral("Cust_Firm"), source("ID_Firm")},
+                          {QStringLiteral("Cust_People"), source("ID_People")},
+                          {QStringLiteral("Cust_Name"), source("Firm_Name")},
+                          {QStringLiteral("Summ"), source("Summ")}},
+                         source("ID_AgrPay"));
+    dm1.QbTaxBlank->Edit();
+    showEditor(QStringLiteral("TNewTaxBlank"), QStringLiteral("Edit"));
+}
+
+// --- menus -----------------------------------------------------------------------------------
+
+// The commands of the three pages in their menus and the grids' pop-up menus.
+void TMain::buildRecordMenus()
+{
+    const auto item = [this](QMenu* menu, const QString& name, const QString& caption,
+                             void (TMain::*handler)(), const QKeySequence& keys = {}) {
+        QAction* action = command(name);
+        if (!action) {
+            action = new QAction(this);
+            action->setObjectName(name);
+            RightCommands.insert(name, action);
+        }
+        action->setText(caption);
+        if (!keys.isEmpty())
+            action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, handler);
+        menu->addAction(action);
+        return action;
+    };
+    for (const auto& [menu, p] :
+         {std::pair{mScore, QStringLiteral("m")}, std::pair{PopupAgreement, QStringLiteral("n")}}) {
+        item(menu, p + QStringLiteral("ScoreDel"), QStringLiteral("Видалити"),
+             &TMain::mScoreDelClick);
+        menu->addSeparator();
+        item(menu, p + QStringLiteral("ScoreCopy"), QStringLiteral("Дублювати"),
+             &TMain::mScoreCopyClick);
+        item(menu, p + QStringLiteral("AppendFirst"), QStringLiteral("Майстер створення"),
+             &TMain::sbAppendFirstClick);
+        connect(menu, &QMenu::aboutToShow, this, &TMain::mScoreClick);
+    }
+    PopupAgreement->addSeparator();
+    item(PopupAgreement, QStringLiteral("N61"), QStringLiteral("Видалити обрані"),
+         &TMain::N61Click);
+    item(PopupAgreement, QStringLiteral("N74"), QStringLiteral("Скасувати видаллення"),
+         &TMain::N74Click);
+    item(PopupAgreement, QStringLiteral("N58"), QStringLiteral("Відновити кошториси"),
+         &TMain::N58Click);
+    PopupAgreement->addSeparator();
+    item(PopupAgreement, QStringLiteral("N36"), QStringLiteral("Маркування"), &TMain::N36Click,
+         QKeySequence(Qt::CTRL | Qt::Key_M));
+    item(PopupAgreement, QStringLiteral("N37"), QStringLiteral("Зняти маркування"),
+         &TMain::N37Click, QKeySequence(Qt::ALT | Qt::Key_M));
+    item(PopupAgreement, QStringLiteral("N62"), QStringLiteral("Присвоїти стан"), &TMain::N62Click);
+    item(PopupAgreement, QStringLiteral("N64"), QStringLiteral("Очистити стан"), &TMain::N64Click);
+    PopupAgreement->addSeparator();
+    auto* payments = new QMenu(QStringLiteral("Платіжне доручення"), this);
+    payments->setObjectName(QStringLiteral("nCreatePayment"));
+    delete RightCommands.take(QStringLiteral("nCreatePayment"));
+    RightCommands.insert(QStringLiteral("nCreatePayment"), payments->menuAction());
+    item(payments, QStringLiteral("N72"), QStringLiteral("прибутковий (р/р)"), &TMain::N72Click);
+    item(payments, QStringLiteral("N73"), QStringLiteral("прибутковий (готівка)"),
+         &TMain::N73Click);
+    PopupAgreement->addMenu(payments);
+
+    const QList<QAction*> bar = menuBar()->actions();
+    const int after = int(bar.indexOf(mScore->menuAction())) + 1;
+    mPayment = new QMenu(QStringLiteral("Платіжні доручення"), this);
+    mPayment->setObjectName(QStringLiteral("mPayment"));
+    mTaxBlank = new QMenu(QStringLiteral("Податкові накладні"), this);
+    mTaxBlank->setObjectName(QStringLiteral("mTaxBlank"));
+    menuBar()->insertMenu(after < bar.size() ? bar.at(after) : nullptr, mTaxBlank);
+    menuBar()->insertMenu(mTaxBlank->menuAction(), mPayment);
+    PopupPayment = new QMenu(this);
+    PopupPayment->setObjectName(QStringLiteral("PopupPayment"));
+    PopupTaxBlank = new QMenu(this);
+    PopupTaxBlank->setObjectName(QStringLiteral("PopupTaxBlank"));
+    for (const auto& [menu, p] :
+         {std::pair{mPayment, QStringLiteral("m")}, std::pair{PopupPayment, QStringLiteral("n")}}) {
+        item(menu, p + QStringLiteral("PaymentNew"), QStringLiteral("Створити"),
+             &TMain::nPaymentNewClick);
+        item(menu, p + QStringLiteral("PaymentEdit"), QStringLiteral("Змінити"),
+             &TMain::nPaymentEditClick);
+        item(menu, p + QStringLiteral("PaymentDel"), QStringLiteral("Видалити"),
+             &TMain::nPaymentDelClick);
+    }
+    item(PopupPayment, QStringLiteral("N75"), QStringLiteral("Скасувати видаллення"),
+         &TMain::N75Click);
+    PopupPayment->addSeparator();
+    item(PopupPayment, QStringLiteral("nCreateTaxblank"), QStringLiteral("Податкова накладна"),
+         &TMain::nCreateTaxblankClick, QKeySequence(Qt::CTRL | Qt::Key_T));
+    for (const auto& [menu, p] : {std::pair{mTaxBlank, QStringLiteral("m")},
+                                  std::pair{PopupTaxBlank, QStringLiteral("n")}}) {
+        item(menu, p + QStringLiteral("TaxBlankNew"), QStringLiteral("Створити"),
+             &TMain::nTaxBlankNewClick);
+        item(menu, p + QStringLiteral("TaxBlankEdit"), QStringLiteral("Змінити"),
+             &TMain::nTaxBlankEditClick);
+        item(menu, p + QStringLiteral("TaxBlankDel"), QStringLiteral("Видалити"),
+             &TMain::nTaxBlankDelClick);
+    }
+    item(PopupTaxBlank, QStringLiteral("N76"), QStringLiteral("Скасувати видаллення"),
+         &TMain::N76Click);
+    for (const auto& [grid, menu] :
+         {std::pair{DBGridPayment, PopupPayment}, std::pair{DBGridTaxBlank, PopupTaxBlank}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        grid->viewport()->installEventFilter(this);
+    }
+}
