@@ -2,15 +2,18 @@
 
 // What the payment-order and tax-invoice editors and their link editors share.
 
-#include "data/Data2.h"
-#include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+
+class DataSource;
+class DbGrid;
+class QAction;
+class QHBoxLayout;
+class QMenu;
+class QPushButton;
 
 namespace DocumentEditors {
 
@@ -19,55 +22,51 @@ inline bool pending(const Dataset& d)
     return d.State() == DatasetState::Insert || d.State() == DatasetState::Edit;
 }
 
-// A record still being edited when its form closes without an answer is
-// cancelled, and the answer becomes "Cancel".
-inline void cancelUnanswered(TForm& form, Dataset& record)
-{
-    if (form.Hint == QLatin1String("Ok") || form.Hint == QLatin1String("Cancel"))
-        return;
-    if (pending(record))
-        record.Cancel();
-    form.Hint = QStringLiteral("Cancel");
-}
-
-// The text being typed reaches its field: the focus leaves the box and comes back.
-inline void commitTyping(QWidget& form, QWidget& elsewhere)
-{
-    QWidget* typing = form.focusWidget();
-    elsewhere.setFocus();
-    if (typing)
-        typing->setFocus();
-}
-
-// "зв`язок" as the link editors spell it, with a grave accent.
-inline QString linkWord(const QString& stem)
-{
-    return stem + QChar(96) + QStringLiteral("яз");
-}
-
-inline void refuse(const QString& text)
-{
-    Dialogs::current().messageDlg(text, MsgType::Error, mbOK);
-}
-
+// "зв`язок" as the link editors spell it, with a grave accent: the stem and "яз".
+QString linkWord(const QString& stem);
+void refuse(const QString& text);
 // The list registered under the class name, asked for a row; true when it
 // answered "Ok" (the row is the current row of its dataset).
-inline bool pickFrom(const QString& className)
-{
-    const TForm* list = FormRegistry::showByName(className, QStringLiteral("Select"));
-    return list && list->Hint == QLatin1String("Ok");
-}
-
+bool pickFrom(const QString& className);
 // The kinds of person a payer or customer may be, as a list source the
 // form owns; made anew when the reference module was created again.
-inline DataSource* typeUsers(QPointer<DataSource>& kept, QObject* owner)
-{
-    Dataset* kinds = DM2()->TbTypeUser;
-    if (!kept || kept->dataSet() != kinds) {
-        delete kept.data();
-        kept = new DataSource(kinds, owner);
-    }
-    return kept;
-}
+DataSource* typeUsers(QPointer<DataSource>& kept, QObject* owner);
+// Shows a link editor over the links: a new link, or the current one (none
+// when there is no link).
+void showLinkEditor(TForm& editor, Dataset& links, bool create);
+// The pop-up of a grid of links: "Створити", "Змінити" and "Видалити".
+QMenu* linksMenu(DbGrid* grid, QAction*& create, QAction*& change, QAction*& remove);
 
 } // namespace DocumentEditors
+
+// A modal editor of the current record of a shared dataset that the caller
+// has put into insert or edit state: "Зберегти" (also Ctrl+Enter) saves it and
+// answers "Ok", "Відмінити" cancels it; closed any other way, a record still
+// being edited is cancelled and the answer is "Cancel".
+class RecordEditor : public TForm
+{
+    Q_OBJECT
+public:
+    QPushButton *SpeedButton1, *SpeedButton2;
+    QAction* aSave;
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+protected:
+    RecordEditor(const char* name, QWidget* parent);
+    // The record edited; its dataset.
+    virtual Dataset& record() const = 0;
+    // Checks and posts the record; false (and a message shown) when it may not be saved.
+    virtual bool save() = 0;
+    virtual void FormShow() = 0;
+    // The two buttons at the right of a row that starts with `left`.
+    QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left = {});
+    // The text being typed reaches its field: the focus leaves the box and comes back.
+    void commitTyping();
+    // The caption for "New" or "Edit".
+    void setCaption(const QString& whenNew, const QString& whenEdit);
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+};

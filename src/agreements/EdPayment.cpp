@@ -10,6 +10,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/DbRadioGroup.h"
@@ -48,9 +49,8 @@ const QString kCaptionEdit = QStringLiteral("Зміна існуючої пла�
 
 } // namespace
 
-TNewPayment::TNewPayment(QWidget* parent) : TForm(parent)
+TNewPayment::TNewPayment(QWidget* parent) : RecordEditor("NewPayment", parent)
 {
-    setObjectName(QStringLiteral("NewPayment"));
     resize(640, 620);
     auto* grid = new QGridLayout;
     DBEdit5 = dbEdit(this, "DBEdit5", QStringLiteral("ID_AgrPay"));
@@ -115,49 +115,17 @@ TNewPayment::TNewPayment(QWidget* parent) : TForm(parent)
                          {QStringLiteral("Agreement_date"), QStringLiteral("Дата"), 80},
                          {QStringLiteral("Cust_Name"), QStringLiteral("Замовник"), 160},
                          {QStringLiteral("Summ"), QStringLiteral("Сума"), 80}});
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem4 = PopupMenu1->addAction(QStringLiteral("Створити"));
-    MenuItem5 = PopupMenu1->addAction(QStringLiteral("Змінити"));
-    MenuItem6 = PopupMenu1->addAction(QStringLiteral("Видалити"));
-    MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
-    MenuItem5->setObjectName(QStringLiteral("MenuItem5"));
-    MenuItem6->setObjectName(QStringLiteral("MenuItem6"));
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    PopupMenu1 = linksMenu(DBGrid1, MenuItem4, MenuItem5, MenuItem6);
 
     abListEvent = button(this, "abListEvent", QStringLiteral("Перелік змін запису"));
     sbPrintCost = button(this, "sbPrintCost", QStringLiteral("Друк платіжного доручення"));
-    SpeedButton1 = new QPushButton(QStringLiteral("Зберегти"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("Відмінити"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    for (QPushButton* b : {SpeedButton1, SpeedButton2})
-        b->setAutoDefault(false);
-    aSave = new QAction(this);
-    aSave->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    addAction(aSave);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(abListEvent);
-    buttons->addWidget(sbPrintCost);
-    buttons->addStretch(1);
-    buttons->addWidget(SpeedButton1);
-    buttons->addWidget(SpeedButton2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(DBRadioGroup1);
     layout->addWidget(new QLabel(QStringLiteral("Рахунки та угоди")));
     layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({abListEvent, sbPrintCost}));
 
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guarded(this, &TNewPayment::SpeedButton1Click));
-    connect(aSave, &QAction::triggered, this, guarded(this, &TNewPayment::SpeedButton1Click));
-    connect(SpeedButton2, &QPushButton::clicked, this,
-            guarded(this, &TNewPayment::SpeedButton2Click));
     connect(SpeedButton5, &QToolButton::clicked, this,
             guarded(this, &TNewPayment::SpeedButton5Click));
     connect(SpeedButton3, &QToolButton::clicked, this,
@@ -187,36 +155,20 @@ void TNewPayment::bindData()
     DBGrid1->setDataSource(dm1.DbPaymentLnk);
 }
 
-void TNewPayment::showEvent(QShowEvent* event)
+Dataset& TNewPayment::record() const
 {
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TNewPayment::hideEvent(QHideEvent* event)
-{
-    FormClose();
-    TForm::hideEvent(event);
+    return payment();
 }
 
 void TNewPayment::FormShow()
 {
     bindData();
     DBEdit1->setFocus();
-    if (Hint == QLatin1String("New"))
-        setWindowTitle(kCaptionNew);
-    else if (Hint == QLatin1String("Edit"))
-        setWindowTitle(kCaptionEdit);
+    setCaption(kCaptionNew, kCaptionEdit);
     showBankName(field("ID_Bank").Value());
     const int order = field("ID_TypeOrder").AsInteger();
     cbTypeOrder->setCurrentIndex(order == 1 ? 1 : 0);
     cbTypeOrderChange();
-}
-
-void TNewPayment::FormClose()
-{
-    if (DM1())
-        cancelUnanswered(*this, payment());
 }
 
 void TNewPayment::showBankName(const QVariant& bank)
@@ -227,11 +179,6 @@ void TNewPayment::showBankName(const QVariant& bank)
             ? QString()
             : banks.Lookup(QStringLiteral("ID_Bank"), bank.toInt(), QStringLiteral("Name"))
                   .toString());
-}
-
-void TNewPayment::commitTyping()
-{
-    DocumentEditors::commitTyping(*this, *SpeedButton1);
 }
 
 bool TNewPayment::SavePayment(bool linkAgreement)
@@ -271,22 +218,6 @@ bool TNewPayment::SavePayment(bool linkAgreement)
     dm1.TsPayment->Refresh();
     dm1.TtPayment->Refresh();
     return true;
-}
-
-void TNewPayment::SpeedButton1Click()
-{
-    if (!SavePayment())
-        return;
-    Hint = QStringLiteral("Ok");
-    setModalResult(mrOk);
-}
-
-void TNewPayment::SpeedButton2Click()
-{
-    Hint = QStringLiteral("Cancel");
-    if (pending(payment()))
-        payment().Cancel();
-    setModalResult(mrCancel);
 }
 
 void TNewPayment::SpeedButton5Click()
@@ -348,21 +279,12 @@ void TNewPayment::MenuItem4Click()
     if (!SavePayment(false))
         return;
     payment().Edit();
-    DM1()->TbPaymentLnk->Append();
-    TNewPaymentLnk& editor = NewPaymentLnk();
-    editor.Hint = QStringLiteral("New");
-    editor.ShowModal();
+    showLinkEditor(NewPaymentLnk(), *DM1()->TbPaymentLnk, true);
 }
 
 void TNewPayment::MenuItem5Click()
 {
-    Dataset& links = *DM1()->TbPaymentLnk;
-    if (links.IsEmpty())
-        return;
-    links.Edit();
-    TNewPaymentLnk& editor = NewPaymentLnk();
-    editor.Hint = QStringLiteral("Edit");
-    editor.ShowModal();
+    showLinkEditor(NewPaymentLnk(), *DM1()->TbPaymentLnk, false);
 }
 
 void TNewPayment::MenuItem6Click()

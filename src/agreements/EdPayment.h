@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "agreements/DocumentEditors.h"
 
 #include <QPointer>
 
@@ -21,7 +21,7 @@ class QToolButton;
 // The editor of one payment order of the journal's payment list and of its
 // links to the agreements it pays. The caller has put the list into insert
 // ("New") or edit ("Edit") state; the form saves (answer "Ok") or cancels.
-class TNewPayment : public TForm
+class TNewPayment : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -42,17 +42,13 @@ public:
     QMenu* PopupMenu1;
     QAction *MenuItem4, *MenuItem5, *MenuItem6;
     QToolButton *SpeedButton5, *SpeedButton3, *abListEvent, *sbPrintCost;
-    QPushButton *SpeedButton1, *SpeedButton2;
-    QAction* aSave;
 
     // Checks the order, adds a bank typed by code and name to the banks,
     // and saves the order; with linkAgreement an order made for an agreement
     // (TDM1::PaymentAgreement) without links is linked to it in the same step.
     bool SavePayment(bool linkAgreement = true);
 
-    void FormShow();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void FormShow() override;
     void SpeedButton5Click();
     void SpeedButton3Click();
     void DBEdit9Change();
@@ -64,13 +60,11 @@ public:
     void sbPrintCostClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    Dataset& record() const override;
+    bool save() override { return SavePayment(); }
 
 private:
     void bindData();
-    void FormClose();
-    void commitTyping();
     void showBankName(const QVariant& bank);
     QPointer<DataSource> m_typeUsers;
 };

@@ -21,9 +21,8 @@ Dataset& link()
 
 } // namespace
 
-TNewPaymentLnk::TNewPaymentLnk(QWidget* parent) : TForm(parent)
+TNewPaymentLnk::TNewPaymentLnk(QWidget* parent) : RecordEditor("NewPaymentLnk", parent)
 {
-    setObjectName(QStringLiteral("NewPaymentLnk"));
     resize(520, 140);
     DBLookupComboBox3 = new DbLookupComboBox(this);
     DBLookupComboBox3->setObjectName(QStringLiteral("DBLookupComboBox3"));
@@ -34,41 +33,19 @@ TNewPaymentLnk::TNewPaymentLnk(QWidget* parent) : TForm(parent)
     auto* grid = new QGridLayout;
     row(grid, 0, QStringLiteral("Угода"), {DBLookupComboBox3});
     row(grid, 1, QStringLiteral("Номер рахунку"), {EditScore});
-    SpeedButton1 = new QPushButton(QStringLiteral("Зберегти"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("Відмінити"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
     connect(DBLookupComboBox3, &QComboBox::activated, this,
             guarded(this, &TNewPaymentLnk::DBLookupComboBox3Click));
     connect(EditScore, &QLineEdit::textEdited, this,
             guarded(this, &TNewPaymentLnk::EditScoreChange));
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guarded(this, &TNewPaymentLnk::SpeedButton1Click));
-    connect(SpeedButton2, &QPushButton::clicked, this,
-            guarded(this, &TNewPaymentLnk::SpeedButton2Click));
 }
 
-void TNewPaymentLnk::showEvent(QShowEvent* event)
+Dataset& TNewPaymentLnk::record() const
 {
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TNewPaymentLnk::hideEvent(QHideEvent* event)
-{
-    if (DM1())
-        cancelUnanswered(*this, link());
-    TForm::hideEvent(event);
+    return link();
 }
 
 void TNewPaymentLnk::FormShow()
@@ -80,10 +57,8 @@ void TNewPaymentLnk::FormShow()
     EditScore->clear();
     DBLookupComboBox3->setFocus();
     const QString what = linkWord(QStringLiteral("зв")) + QStringLiteral("ку з угодами");
-    if (Hint == QLatin1String("New"))
-        setWindowTitle(QStringLiteral("Створення нового ") + what);
-    else if (Hint == QLatin1String("Edit"))
-        setWindowTitle(QStringLiteral("Зміна існуючого ") + what);
+    setCaption(QStringLiteral("Створення нового ") + what,
+               QStringLiteral("Зміна існуючого ") + what);
 }
 
 void TNewPaymentLnk::DBLookupComboBox3Click()
@@ -104,24 +79,15 @@ void TNewPaymentLnk::EditScoreChange()
         link().FieldByName(QStringLiteral("ID_Agreement")).setValue(agreement);
 }
 
-void TNewPaymentLnk::SpeedButton1Click()
+bool TNewPaymentLnk::save()
 {
-    commitTyping(*this, *SpeedButton1);
+    commitTyping();
     if (link().FieldByName(QStringLiteral("ID_Agreement")).AsInteger() == 0) {
         refuse(QStringLiteral("Перед тим, як зберегти необхідно заповнити поле \"Угода\" !"));
-        return;
+        return false;
     }
     link().Refresh();
-    Hint = QStringLiteral("Ok");
-    setModalResult(mrOk);
-}
-
-void TNewPaymentLnk::SpeedButton2Click()
-{
-    Hint = QStringLiteral("Cancel");
-    if (pending(link()))
-        link().Cancel();
-    setModalResult(mrCancel);
+    return true;
 }
 
 TNewPaymentLnk& NewPaymentLnk()

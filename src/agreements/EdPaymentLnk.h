@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "agreements/DocumentEditors.h"
 
 class DbLookupComboBox;
 class QLineEdit;
-class QPushButton;
 
 // The editor of one link of the current payment order to an agreement,
 // chosen from the agreements or by its invoice number.
-class TNewPaymentLnk : public TForm
+class TNewPaymentLnk : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -16,17 +15,14 @@ public:
 
     DbLookupComboBox* DBLookupComboBox3; // "Угода"
     QLineEdit* EditScore;                // "Номер рахунку"
-    QPushButton *SpeedButton1, *SpeedButton2;
 
-    void FormShow();
+    void FormShow() override;
     void DBLookupComboBox3Click();
     void EditScoreChange();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    Dataset& record() const override;
+    bool save() override;
 };
 
 TNewPaymentLnk& NewPaymentLnk();

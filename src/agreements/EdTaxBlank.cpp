@@ -5,6 +5,7 @@
 #include "agreements/EditorParts.h"
 #include "data/Data1.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/DbLookupComboBox.h"
 
 #include <QAction>
@@ -37,9 +38,8 @@ void ensureEditing()
 
 } // namespace
 
-TNewTaxBlank::TNewTaxBlank(QWidget* parent) : TForm(parent)
+TNewTaxBlank::TNewTaxBlank(QWidget* parent) : RecordEditor("NewTaxBlank", parent)
 {
-    setObjectName(QStringLiteral("NewTaxBlank"));
     resize(680, 640);
     auto* grid = new QGridLayout;
     DBEdit5 = dbEdit(this, "DBEdit5", QStringLiteral("ID_AgrTax"));
@@ -94,47 +94,17 @@ TNewTaxBlank::TNewTaxBlank(QWidget* parent) : TForm(parent)
                          {QStringLiteral("Agreement_Date"), QStringLiteral("Дата"), 80},
                          {QStringLiteral("Cust_Name"), QStringLiteral("Замовник"), 160},
                          {QStringLiteral("Summ"), QStringLiteral("Сума"), 80}});
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem4 = PopupMenu1->addAction(QStringLiteral("Створити"));
-    MenuItem5 = PopupMenu1->addAction(QStringLiteral("Змінити"));
-    MenuItem6 = PopupMenu1->addAction(QStringLiteral("Видалити"));
-    MenuItem4->setObjectName(QStringLiteral("MenuItem4"));
-    MenuItem5->setObjectName(QStringLiteral("MenuItem5"));
-    MenuItem6->setObjectName(QStringLiteral("MenuItem6"));
-    DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGrid2->viewport()->mapToGlobal(at)); });
+    PopupMenu1 = linksMenu(DBGrid2, MenuItem4, MenuItem5, MenuItem6);
 
     abListEvent = button(this, "abListEvent", QStringLiteral("Перелік змін запису"));
-    SpeedButton1 = new QPushButton(QStringLiteral("Зберегти"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("Відмінити"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    aSave = new QAction(this);
-    aSave->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    addAction(aSave);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(abListEvent);
-    buttons->addStretch(1);
-    for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(new QLabel(QStringLiteral("Платіжні доручення")));
     layout->addWidget(DBGrid2, 1);
     layout->addWidget(new QLabel(QStringLiteral("Рахунки та угоди")));
     layout->addWidget(DBGrid1, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({abListEvent}));
 
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guarded(this, &TNewTaxBlank::SpeedButton1Click));
-    connect(aSave, &QAction::triggered, this, guarded(this, &TNewTaxBlank::SpeedButton1Click));
-    connect(SpeedButton2, &QPushButton::clicked, this,
-            guarded(this, &TNewTaxBlank::SpeedButton2Click));
     connect(SpeedButton4, &QToolButton::clicked, this,
             guarded(this, &TNewTaxBlank::SpeedButton4Click));
     connect(SpeedButton3, &QToolButton::clicked, this,
@@ -161,27 +131,17 @@ void TNewTaxBlank::bindData()
     DBGrid1->setDataSource(dm1.DtPaymentLnk);
 }
 
-void TNewTaxBlank::showEvent(QShowEvent* event)
+Dataset& TNewTaxBlank::record() const
 {
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TNewTaxBlank::hideEvent(QHideEvent* event)
-{
-    if (DM1())
-        cancelUnanswered(*this, invoice());
-    TForm::hideEvent(event);
+    return invoice();
 }
 
 void TNewTaxBlank::FormShow()
 {
     bindData();
     DBEdit1->setFocus();
-    if (Hint == QLatin1String("New"))
-        setWindowTitle(QStringLiteral("Створення нової податкової накладної"));
-    else if (Hint == QLatin1String("Edit"))
-        setWindowTitle(QStringLiteral("Зміна існуючої податкової накладної"));
+    setCaption(QStringLiteral("Створення нової податкової накладної"),
+               QStringLiteral("Зміна існуючої податкової накладної"));
     cbReg_People->clear();
     fillStaff(field("Reg_People").AsInteger());
 }
@@ -201,7 +161,7 @@ void TNewTaxBlank::fillStaff(int person)
 
 bool TNewTaxBlank::SaveTaxInvoice()
 {
-    commitTyping(*this, *SpeedButton1);
+    commitTyping();
     TDM1& dm1 = *DM1();
     if (field("DatePrint").DisplayText().trimmed().isEmpty() ||
         field("Number").AsString().trimmed().isEmpty()) {
@@ -226,22 +186,6 @@ bool TNewTaxBlank::SaveTaxInvoice()
                                                   cbReg_People->currentText()));
     invoice().Post();
     return true;
-}
-
-void TNewTaxBlank::SpeedButton1Click()
-{
-    if (!SaveTaxInvoice())
-        return;
-    Hint = QStringLiteral("Ok");
-    setModalResult(mrOk);
-}
-
-void TNewTaxBlank::SpeedButton2Click()
-{
-    Hint = QStringLiteral("Cancel");
-    if (pending(invoice()))
-        invoice().Cancel();
-    setModalResult(mrCancel);
 }
 
 void TNewTaxBlank::SpeedButton4Click()
@@ -281,21 +225,12 @@ void TNewTaxBlank::MenuItem4Click()
     if (!SaveTaxInvoice())
         return;
     invoice().Edit();
-    DM1()->TbTaxBlankLnk->Append();
-    TNewTaxBlankLnk& editor = NewTaxBlankLnk();
-    editor.Hint = QStringLiteral("New");
-    editor.ShowModal();
+    showLinkEditor(NewTaxBlankLnk(), *DM1()->TbTaxBlankLnk, true);
 }
 
 void TNewTaxBlank::MenuItem5Click()
 {
-    Dataset& links = *DM1()->TbTaxBlankLnk;
-    if (links.IsEmpty())
-        return;
-    links.Edit();
-    TNewTaxBlankLnk& editor = NewTaxBlankLnk();
-    editor.Hint = QStringLiteral("Edit");
-    editor.ShowModal();
+    showLinkEditor(NewTaxBlankLnk(), *DM1()->TbTaxBlankLnk, false);
 }
 
 void TNewTaxBlank::MenuItem6Click()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "agreements/DocumentEditors.h"
 
 #include <QPointer>
 
@@ -17,7 +17,7 @@ class QToolButton;
 // The editor of one tax invoice of the journal's tax-invoice list and of its
 // links to the payment orders it covers. The caller has put the list into
 // insert ("New") or edit ("Edit") state; the form saves or cancels.
-class TNewTaxBlank : public TForm
+class TNewTaxBlank : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -37,16 +37,12 @@ public:
     QMenu* PopupMenu1;
     QAction *MenuItem4, *MenuItem5, *MenuItem6;
     QToolButton* abListEvent;
-    QPushButton *SpeedButton1, *SpeedButton2;
-    QAction* aSave;
 
     // Checks the invoice, refreshes the customer's name, resolves who made it
     // out and saves it.
     bool SaveTaxInvoice();
 
-    void FormShow();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void FormShow() override;
     void SpeedButton4Click();
     void DBLookupComboBox2Click();
     void SpeedButton3Click();
@@ -59,8 +55,8 @@ public:
     void fillStaff(int person);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    Dataset& record() const override;
+    bool save() override { return SaveTaxInvoice(); }
 
 private:
     void bindData();

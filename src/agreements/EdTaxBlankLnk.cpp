@@ -21,9 +21,8 @@ Dataset& link()
 
 } // namespace
 
-TNewTaxBlankLnk::TNewTaxBlankLnk(QWidget* parent) : TForm(parent)
+TNewTaxBlankLnk::TNewTaxBlankLnk(QWidget* parent) : RecordEditor("NewTaxBlankLnk", parent)
 {
-    setObjectName(QStringLiteral("NewTaxBlankLnk"));
     resize(560, 260);
     DBLookupComboBox1 = new DbLookupComboBox(this);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
@@ -46,37 +45,15 @@ TNewTaxBlankLnk::TNewTaxBlankLnk(QWidget* parent) : TForm(parent)
     row(grid, 6, QStringLiteral("Замовник"), {DBEdit6});
     for (DbEdit* shown : {DBEdit1, DBEdit2, DBEdit4, DBEdit5, DBEdit6})
         shown->setReadOnly(true);
-    SpeedButton1 = new QPushButton(QStringLiteral("Зберегти"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("Відмінити"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);
-    layout->addLayout(buttons);
-    connect(SpeedButton1, &QPushButton::clicked, this,
-            guarded(this, &TNewTaxBlankLnk::SpeedButton1Click));
-    connect(SpeedButton2, &QPushButton::clicked, this,
-            guarded(this, &TNewTaxBlankLnk::SpeedButton2Click));
+    layout->addLayout(buttonRow());
 }
 
-void TNewTaxBlankLnk::showEvent(QShowEvent* event)
+Dataset& TNewTaxBlankLnk::record() const
 {
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TNewTaxBlankLnk::hideEvent(QHideEvent* event)
-{
-    if (DM1())
-        cancelUnanswered(*this, link());
-    TForm::hideEvent(event);
+    return link();
 }
 
 void TNewTaxBlankLnk::FormShow()
@@ -90,35 +67,24 @@ void TNewTaxBlankLnk::FormShow()
     DBLookupComboBox1->setFocus();
     const QString what =
         linkWord(QStringLiteral("зв")) + QStringLiteral("ку з платіжним дорученням");
-    if (Hint == QLatin1String("New"))
-        setWindowTitle(QStringLiteral("Створення нового ") + what);
-    else if (Hint == QLatin1String("Edit"))
-        setWindowTitle(QStringLiteral("Зміна існуючого ") + what);
+    setCaption(QStringLiteral("Створення нового ") + what,
+               QStringLiteral("Зміна існуючого ") + what);
 }
 
 // Saving the link brings the invoice's total up to date (the data module's rule).
-void TNewTaxBlankLnk::SpeedButton1Click()
+bool TNewTaxBlankLnk::save()
 {
-    commitTyping(*this, *SpeedButton1);
+    commitTyping();
     const QVariant payment = link().FieldByName(QStringLiteral("ID_AgrPay")).Value();
     if (link().FieldByName(QStringLiteral("DateExecution")).DisplayText().trimmed().isEmpty() ||
         payment.toInt() == 0) {
         refuse(QStringLiteral("Перед тим, як зберегти необхідно заповнити поле \"Платіжне "
                               "доручення\" та \"Дата виконання\" !"));
-        return;
+        return false;
     }
     link().Refresh();
     link().Locate(QStringLiteral("ID_AgrPay"), payment);
-    Hint = QStringLiteral("Ok");
-    setModalResult(mrOk);
-}
-
-void TNewTaxBlankLnk::SpeedButton2Click()
-{
-    Hint = QStringLiteral("Cancel");
-    if (pending(link()))
-        link().Cancel();
-    setModalResult(mrCancel);
+    return true;
 }
 
 TNewTaxBlankLnk& NewTaxBlankLnk()

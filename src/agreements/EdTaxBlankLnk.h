@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "agreements/DocumentEditors.h"
 
 class DbEdit;
 class DbLookupComboBox;
-class QPushButton;
 
 // The editor of one link of the current tax invoice to an incoming payment
 // order; saving it brings the invoice's total up to date.
-class TNewTaxBlankLnk : public TForm
+class TNewTaxBlankLnk : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -17,15 +16,12 @@ public:
     DbLookupComboBox* DBLookupComboBox1; // "Платіжне доручення"
     DbEdit* DBEdit3;                     // "Дата виконання"
     DbEdit *DBEdit1, *DBEdit2, *DBEdit4, *DBEdit5, *DBEdit6; // the order's agreement, read-only
-    QPushButton *SpeedButton1, *SpeedButton2;
 
-    void FormShow();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void FormShow() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    Dataset& record() const override;
+    bool save() override;
 };
 
 TNewTaxBlankLnk& NewTaxBlankLnk();
