@@ -6,6 +6,7 @@
 #include "agreements/EdPaymentLnk.h"
 #include "agreements/EdTaxBlank.h"
 #include "agreements/EdTaxBlankLnk.h"
+#include "agreements/FSeekScore.h"
 #include "agreements/LstAgrTree.h"
 
 void registerAgreementForms()
@@ -17,4 +18,5 @@ void registerAgreementForms()
     FormRegistry::registerName<TNewPaymentLnk>(QStringLiteral("TNewPaymentLnk"));
     FormRegistry::registerName<TNewTaxBlank>(QStringLiteral("TNewTaxBlank"));
     FormRegistry::registerName<TNewTaxBlankLnk>(QStringLiteral("TNewTaxBlankLnk"));
+    FormRegistry::registerName<TSeekScore>(QStringLiteral("TSeekScore"));
 }

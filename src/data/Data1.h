@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -449,8 +450,8 @@ private:
     void applyPaymentToAgreement();
     void clearAgreementPayment();
     void writeSoftDeleteFlag(Dataset& list, const QString& tag, bool deleted);
-    void copyDetailRows(Dataset& target, const QString& table, const QStringList& skipped,
-                        int source);
+    QHash<int, int> copyDetailRows(Dataset& target, const QString& table, const QString& key,
+                                   int source, const QHash<int, int>& plots = {});
     void editLinkedAgreement(const std::function<void(Dataset&)>& change);
     QVariant newestTaxInvoice(const QString& field);
     void deleteAll(Dataset* detail);

@@ -18,15 +18,14 @@ bool skipped(const QStringList& names, const QString& name)
 
 // The columns of the row the query stands on, into the same-named writable
 // fields of the row being appended, except the skipped ones.
-void copyColumns(const QSqlQuery& source, Dataset& target, const QStringList& skippedNames)
+void copyColumns(const QSqlRecord& record, Dataset& target, const QStringList& skippedNames)
 {
-    const QSqlRecord record = source.record();
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
         Field* field = target.FindField(name);
         if (!field || field->Calculated() || field->ReadOnly() || skipped(skippedNames, name))
             continue;
-        field->setValue(source.value(i));
+        field->setValue(record.value(i));
     }
 }
 
@@ -61,16 +60,30 @@ void TDM1::Restore(Dataset& list, const QString& tag)
     writeSoftDeleteFlag(list, tag, false);
 }
 
-void TDM1::copyDetailRows(Dataset& target, const QString& table, const QStringList& skippedNames,
-                          int source)
+// Copies the agreement's rows of a detail table into the detail of the new
+// current agreement; returns each copied row's key with the key of its copy.
+QHash<int, int> TDM1::copyDetailRows(Dataset& target, const QString& table, const QString& key,
+                                     int source, const QHash<int, int>& plots)
 {
-    QSqlQuery rows = connection().query(
+    QHash<int, int> copies;
+    // Read whole before writing: a driver may not keep a result open across statements.
+    QList<QSqlRecord> rows;
+    QSqlQuery query = connection().query(
         QStringLiteral("Select * From %1 Where ID_Agreement = ?").arg(table), {source});
-    while (rows.next()) {
+    while (query.next())
+        rows.append(query.record());
+    for (const QSqlRecord& row : std::as_const(rows)) {
         target.Append();
-        copyColumns(rows, target, skippedNames);
+        copyColumns(row, target, {key, QStringLiteral("ID_Agreement")});
+        // A right holder of a copied plot holds the copy of that plot.
+        if (Field* plot = target.FindField(QStringLiteral("ID_AgrObject"));
+            plot && !plots.isEmpty())
+            if (const int copy = plots.value(plot->AsInteger()); copy > 0)
+                plot->setAsInteger(copy);
         target.Post();
+        copies.insert(row.value(key).toInt(), target.FieldByName(key).AsInteger());
     }
+    return copies;
 }
 
 bool TDM1::CopyAgreement(int agreement)
@@ -79,6 +92,8 @@ bool TDM1::CopyAgreement(int agreement)
         QStringLiteral("Select * From Agreement Where ID_Agreement = ?"), {agreement});
     if (!source.next())
         return false;
+    const QSqlRecord original = source.record();
+    source.finish();
     // Numbers, barcode and sums are made anew; the copy is neither paid,
     // deleted nor printed, and the new-record rule stamps its creation.
     static const QStringList notCopied = {
@@ -94,12 +109,12 @@ bool TDM1::CopyAgreement(int agreement)
     Transaction transaction(connection());
     try {
         list.Append();
-        copyColumns(source, list, notCopied);
+        copyColumns(original, list, notCopied);
         list.Post();
-        copyDetailRows(*TbAgrObject, QStringLiteral("AgrObject"),
-                       {QStringLiteral("ID_AgrObject"), QStringLiteral("ID_Agreement")}, agreement);
-        copyDetailRows(*TbAgrUser, QStringLiteral("AgrUser"),
-                       {QStringLiteral("ID_AgrUser"), QStringLiteral("ID_Agreement")}, agreement);
+        const QHash<int, int> plots = copyDetailRows(*TbAgrObject, QStringLiteral("AgrObject"),
+                                                     QStringLiteral("ID_AgrObject"), agreement);
+        copyDetailRows(*TbAgrUser, QStringLiteral("AgrUser"), QStringLiteral("ID_AgrUser"),
+                       agreement, plots);
         transaction.commit();
     } catch (...) {
         transaction.rollback();

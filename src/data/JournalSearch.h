@@ -31,9 +31,23 @@ public:
     // after the last. False when there is no hit or the list lacks it.
     bool NextHit();
 
-    // Agreements whose customer name contains the text, letter case aside;
-    // soft-deleted ones only for a user who may see them.
-    bool FindAgreementsByCustomer(const QString& text);
+    // What the agreement search looks in.
+    enum class AgreementCriterion
+    {
+        Score,     // the invoice number
+        Agreement, // the contract number
+        Akt,       // the act number
+        Customer,  // the customer's name
+        Address    // the address of one of its plots (the hit shows the first such address)
+    };
+    // Agreements whose criterion contains the text, letter case aside, each
+    // once; soft-deleted ones only for a user who may see them. Ordered by the
+    // number searched, or by key for the customer and the address.
+    bool FindAgreements(AgreementCriterion criterion, const QString& text);
+    bool FindAgreementsByCustomer(const QString& text)
+    {
+        return FindAgreements(AgreementCriterion::Customer, text);
+    }
     // Payment orders whose number (or payer) contains the text, and tax
     // invoices whose number (or customer) does; deleted ones included.
     bool FindPayments(bool byNumber, const QString& text);
@@ -45,4 +59,5 @@ private:
     Dataset* listOfKey(const QString& keyField) const;
 
     TDM1& m_dm1;
+    int m_next = 0; // the row of the next hit to show
 };

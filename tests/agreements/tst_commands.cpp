@@ -8,7 +8,9 @@
 #include "agreements/EdPaymentLnk.h"
 #include "agreements/EdTaxBlank.h"
 #include "agreements/EdTaxBlankLnk.h"
+#include "agreements/FSeekScore.h"
 #include "common/TarnFunctions.h"
+#include "data/JournalSearch.h"
 #include "platform/ui/DbMemo.h"
 #include "support/TestDatabase.h"
 
@@ -16,6 +18,8 @@
 #include <QColorDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
 
 using namespace AgreementTest;
 
@@ -30,6 +34,11 @@ void registerForms()
     FormRegistry::registerName<StandIn<3>>(QStringLiteral("TListBank"));
     FormRegistry::registerName<StandIn<20>>(QStringLiteral("TListTypeAgrState"));
     FormRegistry::registerName<StandIn<21>>(QStringLiteral("TListEvent"));
+}
+
+int key(const Dataset& d, const QString& name)
+{
+    return d.FieldByName(name).AsInteger();
 }
 
 template <class Form> std::function<int(QDialog&)> drive(std::function<void(Form&)> steps)
@@ -99,6 +108,45 @@ void showPage(Window& w, int page)
         w->RefreshTaxInvoices();
 }
 
+void clickRow(DbGrid* grid, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QModelIndex index = grid->model()->index(row, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                      grid->visualRect(index).center());
+}
+
+// What a page's commands work on.
+struct Page
+{
+    Dataset* list;
+    QString table, key, tag, del, restore;
+};
+
+Page pageOf(Window& w, int page)
+{
+    TDM1& dm1 = *w.f.dm1;
+    switch (page) {
+    case 1:
+        return {dm1.QbPayment,
+                QStringLiteral("AgrPay"),
+                QStringLiteral("ID_AgrPay"),
+                QStringLiteral("agrpay"),
+                QStringLiteral("nPaymentDel"),
+                QStringLiteral("N75")};
+    case 2:
+        return {
+            dm1.QbTaxBlank,           QStringLiteral("AgrTax"),       QStringLiteral("ID_AgrTax"),
+            QStringLiteral("agrtax"), QStringLiteral("nTaxBlankDel"), QStringLiteral("N76")};
+    default:
+        return {dm1.QbAgreement,
+                QStringLiteral("Agreement"),
+                QStringLiteral("ID_Agreement"),
+                QStringLiteral("agreement"),
+                QStringLiteral("nScoreDel"),
+                QStringLiteral("N74")};
+    }
+}
+
 } // namespace
 
 class TestCommands : public QObject
@@ -118,6 +166,15 @@ private slots:
     void taxInvoiceFromPayment();
     void taxInvoiceTotalFollowsLinks();
     void taxInvoiceEditorChecks();
+    void deleteAndRestore_data();
+    void deleteAndRestore();
+    void deleteSelected();
+    void copyAgreement();
+    void markAndState();
+    void refusedWithoutRight();
+    void searchByCriterion_data();
+    void searchByCriterion();
+    void searchStepsWithF3();
 };
 
 // A bank payment for the agreement: the amount asked, the editor prefilled
@@ -534,6 +591,468 @@ void TestCommands::taxInvoiceEditorChecks()
     QCOMPARE(f.value(QStringLiteral("SELECT Reg_People FROM AgrTax")).toInt(), j.office.accountant);
     QCOMPARE(f.value(QStringLiteral("SELECT Number FROM AgrTax")).toString(), QStringLiteral("5а"));
     QCOMPARE(f.count(QStringLiteral("AgrTaxLnk")), 0);
+}
+
+void TestCommands::deleteAndRestore_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("deleteRight");
+    QTest::addColumn<QString>("question");
+    const QString agreement =
+        QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - 5/2 ?");
+    const QString payment =
+        QStringLiteral("Ви впевнені, що бажаєте видалити платіжне доручення - 05.03.2024 № 1 ?");
+    const QString invoice =
+        QStringLiteral("Ви впевнені, що бажаєте видалити податкову накладну - 06.03.2024 № 1 ?");
+    QTest::newRow("agreement, for good") << 0 << true << agreement;
+    QTest::newRow("agreement, marked") << 0 << false << agreement;
+    QTest::newRow("payment, for good") << 1 << true << payment;
+    QTest::newRow("payment, marked") << 1 << false << payment;
+    QTest::newRow("tax invoice, for good") << 2 << true << invoice;
+    QTest::newRow("tax invoice, marked") << 2 << false << invoice;
+}
+
+// "Видалити" deletes for good with the page's delete right, else marks the
+// row deleted and logs it; "Скасувати видаллення" restores only with the right.
+void TestCommands::deleteAndRestore()
+{
+    QFETCH(int, page);
+    QFETCH(bool, deleteRight);
+    QFETCH(QString, question);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    j.addAgreement(f, QStringLiteral("6/2"), 500);
+    j.addPayment(f, 10, 0, QStringLiteral("1"));
+    j.addPayment(f, 20, 0, QStringLiteral("2"));
+    for (const char* number : {"1", "2"})
+        f.db->exec(QStringLiteral("INSERT INTO AgrTax (Number, DatePrint) VALUES (?, ?)"),
+                   {QString::fromLatin1(number), QDateTime(QDate(2024, 3, 6), QTime())});
+    const int deletedOne = j.addAgreement(f, QStringLiteral("9/9"), 1);
+    f.db->exec(QStringLiteral("UPDATE Agreement SET fDelete = 1 WHERE ID_Agreement = ?"),
+               {deletedOne});
+    f.db->exec(QStringLiteral("UPDATE AgrPay SET fDelete = 1 WHERE Number = '2'"));
+    f.db->exec(QStringLiteral("UPDATE AgrTax SET fDelete = 1 WHERE Number = '2'"));
+    if (!deleteRight)
+        f.keepRights({60, 70, 71, 72, 73, 173});
+    Window w(f);
+    w.allFirms();
+    showPage(w, page);
+    const Page p = pageOf(w, page);
+    const QString number = page == 0 ? QStringLiteral("Score_Num") : QStringLiteral("Number");
+    QVERIFY(p.list->Locate(number, page == 0 ? QStringLiteral("5/2") : QStringLiteral("1")));
+    const int id = key(*p.list, p.key);
+    const auto row = [&](const QString& condition, int of) {
+        return f.count(p.table + QStringLiteral(" WHERE ") + p.key + QStringLiteral(" = ? AND ") +
+                           condition,
+                       {of});
+    };
+    DialogScript script;
+    script->answer(mrCancel);
+    w->command(p.del)->trigger();
+    QCOMPARE(row(QStringLiteral("fDelete IS NULL"), id), 1);
+    script->answer(mrOk);
+    w->command(p.del)->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts(), (QStringList{question, question}));
+    const QString logged = QStringLiteral("%1 3 %2 ").arg(p.tag).arg(id);
+    QVERIFY(!p.list->Locate(p.key, id));
+    if (deleteRight) {
+        QCOMPARE(row(QStringLiteral("1 = 1"), id), 0);
+        QCOMPARE(f.events().filter(logged).size(), 1); // from the data module's rule
+    } else {
+        QCOMPARE(row(QStringLiteral("fDelete = 1"), id), 1);
+        QCOMPARE(f.events().filter(logged).size(), 1);
+    }
+
+    // The row marked deleted before: shown and restored only with the right.
+    const int marked =
+        page == 0
+            ? deletedOne
+            : f.value(QStringLiteral("SELECT %1 FROM %2 WHERE Number = '2'").arg(p.key, p.table))
+                  .toInt();
+    QCOMPARE(p.list->Locate(p.key, marked), deleteRight);
+    QCOMPARE(w->command(p.restore)->isEnabled(), deleteRight);
+    w->command(p.restore)->trigger();
+    QCOMPARE(row(QStringLiteral("fDelete IS NULL"), marked), deleteRight ? 1 : 0);
+    QCOMPARE(f.events().filter(QStringLiteral("%1 5 %2 ").arg(p.tag).arg(marked)).size(),
+             deleteRight ? 1 : 0);
+}
+
+// "Видалити обрані": none selected, cancelled, then three rows in one step.
+void TestCommands::deleteSelected()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    for (const char* number : {"6/2", "7/2", "8/2"})
+        j.addAgreement(f, QString::fromLatin1(number), 100);
+    f.keepRights({60, 70, 73, 173});
+    Window w(f);
+    w.allFirms();
+    w->sbSortID->click();
+    DbGrid* grid = w->DBGridAgreement;
+    DialogScript script;
+    clickRow(grid, 0);
+    script->acknowledge();
+    w->command(QStringLiteral("N61"))->trigger();
+    QCOMPARE(script->shownTexts(), QStringList{QStringLiteral("Нет выбранных записей !")});
+    for (int row : {0, 2, 3})
+        clickRow(grid, row, Qt::ControlModifier);
+    const QVariantList chosen = grid->selectedKeys();
+    QCOMPARE(chosen.size(), 3);
+    script->answer(mrCancel);
+    w->command(QStringLiteral("N61"))->trigger();
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE fDelete = 1")), 0);
+    script->answer(mrOk);
+    w->command(QStringLiteral("N61"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().last(),
+             QStringLiteral("Вы уверены, что хотите удалить выбранные записи ?"));
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE fDelete = 1")), 3);
+    for (const QVariant& id : chosen) {
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE fDelete = 1 AND ID_Agreement = ?"), {id}),
+                 1);
+        QCOMPARE(f.events().filter(QStringLiteral("agreement 3 %1 ").arg(id.toInt())).size(), 1);
+    }
+    QCOMPARE(w.shown(), QStringList{QStringLiteral("6/2")});
+}
+
+// "Дублювати": a new agreement with new numbers and no sums, payment,
+// deletion or print mark, with the source's plots and right holders, opened
+// in the editor.
+void TestCommands::copyAgreement()
+{
+    FormRegistry::registerName<StandIn<22>>(QStringLiteral("TNewAgreement"));
+    const auto restore = qScopeGuard(
+        [] { FormRegistry::registerName<TNewAgreement>(QStringLiteral("TNewAgreement")); });
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const int source = j.agreement;
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Agreement_Num = '5', Akt_Num = '5', Sum_Real "
+                              "= 900, Payment_Sum = 900, Payment_Date = ?, fPay = 1, Flag = ?, "
+                              "Note = 'межі', Barcode = '2000000000017' WHERE ID_Agreement = ?"),
+               {QDateTime(QDate(2024, 3, 5), QTime()), TDM1::PrintMark(), source});
+    const int plot = f.insert(
+        QStringLiteral("INSERT INTO AgrObject (ID_Agreement, Address, Area) VALUES (?, ?, ?)"),
+        {source, QStringLiteral("вул. Садова, 1"), 1200}, QStringLiteral("ID_AgrObject"));
+    f.insert(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, Address) VALUES (?, ?)"),
+             {source, QStringLiteral("вул. Садова, 3")}, QStringLiteral("ID_AgrObject"));
+    f.insert(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_AgrObject, NameUser, DateFirst) "
+                            "VALUES (?, ?, ?, ?)"),
+             {source, plot, QStringLiteral("Дем'яненко"), QDateTime(QDate(2024, 1, 1), QTime())},
+             QStringLiteral("ID_AgrUser"));
+    Window w(f);
+    w.allFirms();
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), source));
+    DialogScript script;
+    QString mode;
+    int opened = 0;
+    script->modal([&](QDialog& form) {
+        mode = static_cast<TForm&>(form).Hint;
+        opened = w.currentKey();
+        w.list().Cancel();
+        return int(mrCancel);
+    });
+    w->command(QStringLiteral("nScoreCopy"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(mode, QStringLiteral("Edit"));
+    const int copy = f.value(QStringLiteral("SELECT MAX(ID_Agreement) FROM Agreement")).toInt();
+    QCOMPARE(opened, copy);
+    QVERIFY(copy != source);
+    const auto of = [&f, copy](const char* column) {
+        return f.value(QStringLiteral("SELECT %1 FROM Agreement WHERE ID_Agreement = ?")
+                           .arg(QString::fromLatin1(column)),
+                       {copy});
+    };
+    for (const char* empty :
+         {"Sum_Real", "Sum_Full", "Payment_Sum", "Payment_Date", "Flag", "fDelete", "fPay"})
+        QVERIFY2(of(empty).isNull() || of(empty).toString().isEmpty() || of(empty).toDouble() == 0,
+                 empty);
+    QVERIFY(!of("Score_Num").toString().isEmpty());
+    QVERIFY(of("Score_Num").toString() != QLatin1String("5/2"));
+    QVERIFY(of("Barcode").toString() != QLatin1String("2000000000017"));
+    QCOMPARE(of("Note").toString(), QStringLiteral("межі"));
+    QCOMPARE(of("Cust_Firm").toInt(), j.customer);
+    QCOMPARE(of("Reg_Firm").toInt(), j.office.firm);
+    QCOMPARE(f.count(QStringLiteral("AgrObject WHERE ID_Agreement = ?"), {copy}), 2);
+    QCOMPARE(f.count(QStringLiteral("AgrUser WHERE ID_Agreement = ? AND NameUser = ?"),
+                     {copy, QStringLiteral("Дем'яненко")}),
+             1);
+    // Its right holder holds the copy of the plot.
+    QCOMPARE(f.count(QStringLiteral("AgrUser U, AgrObject O WHERE U.ID_Agreement = ? AND "
+                                    "O.ID_AgrObject = U.ID_AgrObject AND O.ID_Agreement = ? AND "
+                                    "O.Address = ?"),
+                     {copy, copy, QStringLiteral("вул. Садова, 1")}),
+             1);
+    QCOMPARE(f.count(QStringLiteral("AgrObject WHERE ID_Agreement = ?"), {source}), 2);
+    QCOMPARE(f.count(QStringLiteral("AgrPayLnk")), 0);
+}
+
+// A colour for three selected rows, or the current row alone; a state the same.
+void TestCommands::markAndState()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    for (const char* number : {"6/2", "7/2", "8/2"})
+        j.addAgreement(f, QString::fromLatin1(number), 100);
+    const int state = 7;
+    f.db->exec(QStringLiteral("INSERT INTO TypeAgrState (ID_TypeAgrState, Name) VALUES (?, ?)"),
+               {state, QStringLiteral("Підписано")});
+    Window w(f);
+    w.allFirms();
+    w->sbSortID->click();
+    DbGrid* grid = w->DBGridAgreement;
+    for (int row : {0, 1, 3})
+        clickRow(grid, row, Qt::ControlModifier);
+    const QVariantList chosen = grid->selectedKeys();
+    DialogScript script;
+    script->modal([](QDialog& form) {
+        static_cast<QColorDialog&>(form).setCurrentColor(QColor(10, 20, 30));
+        return int(QDialog::Accepted);
+    });
+    w->command(QStringLiteral("N36"))->trigger();
+    const int mark = 10 | (20 << 8) | (30 << 16);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Color = ?"), {mark}), 3);
+    for (const QVariant& id : chosen)
+        QCOMPARE(
+            f.count(QStringLiteral("Agreement WHERE Color = ? AND ID_Agreement = ?"), {mark, id}),
+            1);
+    script->modal(
+        pickRow([&] { DM2()->TbTypeAgrState->Locate(QStringLiteral("ID_TypeAgrState"), state); }));
+    w->command(QStringLiteral("N62"))->trigger();
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE ID_TypeAgrState = ?"), {state}), 3);
+    // Without a selection the current row alone.
+    clickRow(grid, 1);
+    const int current = w.currentKey();
+    w->command(QStringLiteral("N37"))->trigger();
+    w->command(QStringLiteral("N64"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Color = ?"), {mark}), 2);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE ID_TypeAgrState = ?"), {state}), 2);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Color IS NULL AND ID_TypeAgrState IS NULL "
+                                    "AND ID_Agreement = ?"),
+                     {current}),
+             1);
+}
+
+// Without the agreement, payment and tax-invoice rights every command that
+// writes them is disabled and does nothing when run.
+void TestCommands::refusedWithoutRight()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    j.addPayment(f, 100, 0, QStringLiteral("1"), j.agreement);
+    f.keepRights({60, 73, 173});
+    Window w(f);
+    w.allFirms();
+    for (const char* name : {"mScoreNew",
+                             "nScoreEdit",
+                             "nScoreDel",
+                             "nScoreCopy",
+                             "mScoreCopy",
+                             "N61",
+                             "N74",
+                             "N58",
+                             "nAppendFirst",
+                             "mAppendFirst",
+                             "N36",
+                             "N37",
+                             "N62",
+                             "N64",
+                             "nCreatePayment",
+                             "N72",
+                             "N73",
+                             "mPaymentNew",
+                             "nPaymentEdit",
+                             "nPaymentDel",
+                             "N75",
+                             "nCreateTaxblank",
+                             "mTaxBlankNew",
+                             "nTaxBlankDel",
+                             "N76"}) {
+        QAction* action = w->command(QString::fromLatin1(name));
+        QVERIFY2(action, name);
+        QVERIFY2(!action->isEnabled() || (QLatin1String(name) == QLatin1String("N72") ||
+                                          QLatin1String(name) == QLatin1String("N73")),
+                 name);
+    }
+    DialogScript script; // any question would fail the test
+    clickRow(w->DBGridAgreement, 0, Qt::ControlModifier);
+    w->N61Click();
+    w->mScoreCopyClick();
+    w->N36Click();
+    w->N37Click();
+    w->N62Click();
+    w->N64Click();
+    w->N58Click();
+    w->sbAppendFirstClick();
+    w->CreatePaymentFromAgreement(0);
+    showPage(w, 1);
+    w->nCreateTaxblankClick();
+    w->DBGridPaymentDblClick();
+    QVERIFY(script->finished());
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 1);
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
+    QCOMPARE(f.count(QStringLiteral("AgrTax")), 0);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE fDelete IS NULL AND Color IS NULL")), 1);
+}
+
+void TestCommands::searchByCriterion_data()
+{
+    QTest::addColumn<int>("criterion"); // the radio button, top to bottom
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("deleteRight");
+    QTest::addColumn<QStringList>("hits"); // invoice numbers in the order listed
+    QTest::addColumn<QString>("fifth");    // the fifth column's field
+    const QStringList all = {QStringLiteral("112"), QStringLiteral("12/1"), QStringLiteral("3/4"),
+                             QStringLiteral("O'12")};
+    QTest::newRow("invoice number")
+        << 0 << QStringLiteral("12") << false
+        << QStringList{QStringLiteral("112"), QStringLiteral("12/1"), QStringLiteral("O'12")}
+        << QStringLiteral("Cust_Name");
+    QTest::newRow("invoice number, deleted too")
+        << 0 << QStringLiteral("12") << true
+        << QStringList{QStringLiteral("112"), QStringLiteral("12/1"), QStringLiteral("D12"),
+                       QStringLiteral("O'12")}
+        << QStringLiteral("Cust_Name");
+    QTest::newRow("apostrophe in a number")
+        << 0 << QStringLiteral("o'1") << false << QStringList{QStringLiteral("O'12")}
+        << QStringLiteral("Cust_Name");
+    QTest::newRow("contract number")
+        << 1 << QStringLiteral("д-7") << false << QStringList{QStringLiteral("3/4")}
+        << QStringLiteral("Cust_Name");
+    QTest::newRow("act number") << 2 << QStringLiteral("А-") << false
+                                << QStringList{QStringLiteral("12/1"), QStringLiteral("112")}
+                                << QStringLiteral("Cust_Name");
+    QTest::newRow("customer with an apostrophe")
+        << 3 << QStringLiteral("дем'ян") << false
+        << QStringList{QStringLiteral("12/1"), QStringLiteral("3/4")}
+        << QStringLiteral("Cust_Name");
+    QTest::newRow("customer, deleted hidden")
+        << 3 << QStringLiteral("Ольга") << false << QStringList{} << QStringLiteral("Cust_Name");
+    QTest::newRow("address once per agreement")
+        << 4 << QStringLiteral("садова") << false
+        << QStringList{QStringLiteral("12/1"), QStringLiteral("O'12")} << QStringLiteral("Address");
+    QTest::newRow("address, deleted too")
+        << 4 << QStringLiteral("садова") << true
+        << QStringList{QStringLiteral("12/1"), QStringLiteral("O'12"), QStringLiteral("D12")}
+        << QStringLiteral("Address");
+    QTest::newRow("empty text finds all")
+        << 0 << QString() << false << all << QStringLiteral("Cust_Name");
+}
+
+// Each criterion of "Пошук" lists the agreements whose field contains the
+// text, apostrophes and letter case aside, deleted ones only with right 170,
+// and moves the journal to the first hit.
+void TestCommands::searchByCriterion()
+{
+    QFETCH(int, criterion);
+    QFETCH(QString, text);
+    QFETCH(bool, deleteRight);
+    QFETCH(QStringList, hits);
+    QFETCH(QString, fifth);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    struct Row
+    {
+        const char *score, *agreement, *akt, *customer;
+        QStringList addresses;
+        bool deleted;
+    };
+    const QList<Row> rows = {
+        {"12/1", "1", "А-1", "Дем'яненко Іван", {"вул. Садова, 1", "вул. садова, 2"}, false},
+        {"112", "2", "А-2", "Коваль", {}, false},
+        {"O'12", "3", "Б-1", "Петренко", {"Садова 7"}, false},
+        {"3/4", "Д-7", "В-1", "ДЕМ'ЯНЕНКО ОЛЕНА", {"Лісова 2"}, false},
+        {"D12", "5", "Г-1", "Ольга", {"Садова 9"}, true}};
+    for (const Row& row : rows) {
+        const int id = f.insert(
+            QStringLiteral("INSERT INTO Agreement (Reg_Firm, Score_Num, Agreement_Num, Akt_Num, "
+                           "Cust_Name, Sum_Full, fDelete) VALUES (?, ?, ?, ?, ?, 10, ?)"),
+            {j.office.firm, QString::fromUtf8(row.score), QString::fromUtf8(row.agreement),
+             QString::fromUtf8(row.akt), QString::fromUtf8(row.customer),
+             row.deleted ? QVariant(1) : nullInt()},
+            QStringLiteral("ID_Agreement"));
+        for (const QString& address : row.addresses)
+            f.db->exec(
+                QStringLiteral("INSERT INTO AgrObject (ID_Agreement, Address) VALUES (?, ?)"),
+                {id, address});
+    }
+    f.db->exec(QStringLiteral("DELETE FROM Agreement WHERE ID_Agreement = ?"), {j.agreement});
+    if (!deleteRight)
+        f.keepRights({60, 70, 71, 72, 73, 173});
+    Window w(f);
+    w.allFirms();
+    QVERIFY(w->mFind->isEnabled());
+    DialogScript script;
+    QStringList found;
+    QString fifthField, fifthTitle, current;
+    bool nextEnabled = false, ticked = false;
+    script->modal([&](QDialog& form) {
+        auto& seek = static_cast<TSeekScore&>(form);
+        QLineEdit* boxes[] = {seek.Edit2, seek.Edit3, seek.Edit4, seek.Edit5, seek.edAddress};
+        QRadioButton* radios[] = {seek.RadioButton2, seek.RadioButton3, seek.RadioButton4,
+                                  seek.RadioButton5, seek.rbAddress};
+        // The form keeps its texts between searches.
+        retype(boxes[criterion], text);
+        ticked = text.isEmpty() || radios[criterion]->isChecked();
+        radios[criterion]->click();
+        QTest::keyClick(boxes[criterion], Qt::Key_Return);
+        const Dataset& result = *f.dm1->Seek->Result;
+        for (int row = 0; row < seek.DBGrid1->model()->rowCount(); ++row)
+            found.append(
+                seek.DBGrid1->datasetModel()->value(row, QStringLiteral("Score_Num")).toString());
+        fifthField = seek.DBGrid1->columns().at(4).fieldName;
+        fifthTitle = seek.DBGrid1->columns().at(4).title;
+        nextEnabled = seek.sbFindNext->isEnabled();
+        current = result.IsEmpty() ? QString()
+                                   : w.list().FieldByName(QStringLiteral("Score_Num")).AsString();
+        QTest::mouseClick(seek.sbClose, Qt::LeftButton);
+        return seek.result();
+    });
+    w->mFind->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(found, hits);
+    QCOMPARE(fifthField, fifth);
+    QCOMPARE(fifthTitle, fifth == QLatin1String("Address") ? QStringLiteral("Адреса")
+                                                           : QStringLiteral("Замовник"));
+    QVERIFY(nextEnabled);
+    QVERIFY(ticked);
+    if (!hits.isEmpty())
+        QCOMPARE(current, hits.first());
+}
+
+// F3 in the main window goes on through the hits of "Пошук" and round again.
+void TestCommands::searchStepsWithF3()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    for (const char* number : {"12/1", "7", "112"})
+        j.addAgreement(f, QString::fromLatin1(number), 10);
+    Window w(f);
+    w.allFirms();
+    DialogScript script;
+    script->modal([&](QDialog& form) {
+        auto& seek = static_cast<TSeekScore&>(form);
+        retype(seek.Edit2, QStringLiteral("12"));
+        QTest::mouseClick(seek.sbFind, Qt::LeftButton);
+        QTest::mouseClick(seek.sbClose, Qt::LeftButton);
+        return seek.result();
+    });
+    w->mFind->trigger();
+    QStringList visited{w.list().FieldByName(QStringLiteral("Score_Num")).AsString()};
+    for (int i = 0; i < 3; ++i) {
+        w->mFindNext->trigger();
+        visited.append(w.list().FieldByName(QStringLiteral("Score_Num")).AsString());
+    }
+    QCOMPARE(visited, (QStringList{QStringLiteral("112"), QStringLiteral("12/1"),
+                                   QStringLiteral("112"), QStringLiteral("12/1")}));
 }
 
 VORN_DB_TEST_MAIN(TestCommands)
