@@ -172,8 +172,8 @@ void TMain::applyRights()
           "nAppendFirst"}},
         {dm1.RightDelAgreement, {"N74"}},
         {dm1.RightPayment,
-         {"nCreatePayment", "nPaymentNew", "nPaymentEdit", "nPaymentDel", "mPaymentNew",
-          "mPaymentEdit", "mPaymentDel"}},
+         {"nCreatePayment", "N72", "N73", "nPaymentNew", "nPaymentEdit", "nPaymentDel",
+          "mPaymentNew", "mPaymentEdit", "mPaymentDel"}},
         {dm1.RightDelPayment, {"N75"}},
         {dm1.RightTaxBlank,
          {"nCreateTaxblank", "nTaxBlankNew", "nTaxBlankEdit", "nTaxBlankDel", "mTaxBlankNew",
@@ -197,14 +197,6 @@ void TMain::applyRights()
                                                        {N68, "TListAgrTree"}};
     for (const auto& [action, form] : forms)
         action->setEnabled(FormRegistry::hasName(QString::fromLatin1(form)));
-    const QList<QPair<const char*, const char*>> rightAndForm = {
-        {"N62", "TListTypeAgrState"},
-        {"nCreatePayment", "TNewPayment"},
-        {"nCreateTaxblank", "TNewTaxBlank"}};
-    for (const auto& [name, form] : rightAndForm)
-        if (QAction* action = command(QString::fromLatin1(name)))
-            action->setEnabled(action->isEnabled() &&
-                               FormRegistry::hasName(QString::fromLatin1(form)));
 }
 
 void TMain::locateSavedAgreement()

@@ -563,10 +563,15 @@ void TestMainWindow::rightsOnCommands_data()
     const QStringList tax = {"nCreateTaxblank", "nTaxBlankNew",  "nTaxBlankEdit", "nTaxBlankDel",
                              "mTaxBlankNew",    "mTaxBlankEdit", "mTaxBlankDel"};
     QTest::newRow("run only") << QList<int>{173} << QStringList();
-    QTest::newRow("agreements") << QList<int>{173, 70} << agreement;
+    QTest::newRow("agreements") << QList<int>{173, 70}
+                                << agreement +
+                                       QStringList{"mScoreCopy",   "nScoreCopy",  "N61", "N58",
+                                                   "N36",          "N37",         "N62", "N64",
+                                                   "mAppendFirst", "nAppendFirst"};
     QTest::newRow("print and statistics")
         << QList<int>{173, 73, 74} << print + QStringList{"N15", "mScoreStat", "N16"};
-    QTest::newRow("payments and tax invoices") << QList<int>{173, 71, 72} << payment + tax;
+    QTest::newRow("payments and tax invoices")
+        << QList<int>{173, 71, 72} << payment + tax + QStringList{"N72", "N73"};
     QTest::newRow("selection and import")
         << QList<int>{173, 75, 76} << QStringList{"mSelect", "mImport"};
 }
