@@ -1,10 +1,23 @@
-// Renders a 100-page journal list to PDF and prints how long it took.
-#include "platform/report/ListDataset.h"
-#include "platform/report/Report.h"
+// Renders a 100-page journal list to PDF and prints how long it took; then
+// the period report over a journal database of 100,000 agreements (SQLite,
+// and PostgreSQL too when VORN_TEST_PG names a server), from the command to
+// the prepared pages and on to the PDF.
+// Usage: report_pdf [agreements]
+#include "BenchSupport.h"
+#include "JournalSeed.h"
 
-#include <QApplication>
+#include "data/JournalFixture.h"
+#include "platform/report/ListDataset.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "shell/FMain.h"
+#include "shell/FSelectDate.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCalendarWidget>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -85,14 +98,60 @@ std::shared_ptr<ListDataset> journal(int rows)
     return dataset;
 }
 
+// The period report ("Звіт за період") over every agreement of the journal.
+void periodReport(Engine engine, int agreements)
+{
+    JournalFixture f(engine);
+    bench::seedJournal(*f.db, agreements);
+    auto main = std::make_unique<TMain>();
+    f.start();
+    main->show();
+    const QString name = QStringLiteral("Отчёт за период.fr3");
+    QDir().mkpath(main->ReportPath);
+    QFile::remove(QDir(main->ReportPath).filePath(name));
+    QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
+                QDir(main->ReportPath).filePath(name));
+
+    QTemporaryDir dir;
+    DialogScript dialogs;
+    QElapsedTimer timer;
+    double prepared = 0, pdf = 0;
+    int pages = 0, rows = 0;
+    dialogs->modal([](QDialog& shown) {
+        auto& period = dynamic_cast<TSelectDate&>(shown);
+        period.MonthCalendar1->setSelectedDate(QDate::currentDate().addYears(-3));
+        period.MonthCalendar2->setSelectedDate(QDate::currentDate());
+        period.SpeedButton1->click();
+        return period.result();
+    });
+    dialogs->modal([&](QDialog&) {
+        prepared = timer.nsecsElapsed() / 1e6;
+        rows = f.dm1->QbSelect->RecordCount();
+        pages = int(main->frxReport->preparedPages().pages.size());
+        pdf = bench::elapsedMs(
+            [&] { main->frxReport->exportPdf(dir.filePath(QStringLiteral("period.pdf"))); });
+        return int(QDialog::Accepted);
+    });
+    timer.start();
+    main->SpeedButton1Click();
+    std::printf("== period report, %s, %d agreements: %d rows, %d pages\n",
+                qPrintable(TestSupport::engineName(engine)), agreements, rows, pages);
+    bench::timeLine("command to the prepared pages", prepared, 0);
+    bench::timeLine("PDF export", pdf, 0);
+    std::fflush(stdout);
+    main.reset();
+    f.dm1.reset();
+    f.dm2.reset();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestSupport::prepareProcess();
+    Application app(argc, argv);
     QTextStream out(stdout);
+    const int agreements = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
 
     // Rows per page: 277 mm inside the margins, less the header and footer.
     const int rowsPerPage = int((277.0 - rowHeight - 6) / rowHeight);
@@ -113,5 +172,8 @@ int main(int argc, char** argv)
         << total - prepared << " ms, total " << total << " ms; "
         << QString::number(pages * 1000.0 / qMax<qint64>(total, 1), 'f', 1)
         << " pages per second\n";
+    out.flush();
+    for (Engine engine : TestSupport::testEngines())
+        periodReport(engine, agreements);
     return pages == targetPages ? 0 : 1;
 }

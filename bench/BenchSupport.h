@@ -1,0 +1,71 @@
+#pragma once
+
+// What the benchmarks share: timing a piece of work several times and
+// taking the median (other builds share the machine), the process's peak
+// memory, and one printed line per figure with its floor or target beside it.
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+inline double elapsedMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The median wall time of `repeats` runs of `work`; `between` runs untimed
+// before each (closing what the last run opened, say).
+inline double medianMs(int repeats, const std::function<void()>& work,
+                       const std::function<void()>& between = {})
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        if (between)
+            between();
+        times.push_back(elapsedMs(work));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The process's peak resident memory in kB (VmHWM).
+inline long peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// "figure  value ms   floor ms   ratio   (target)"
+inline void ratioLine(const char* figure, double value, double floor, double target)
+{
+    const double ratio = floor > 0 ? value / floor : 0;
+    std::printf("%-40s %9.1f ms  floor %9.1f ms  ratio %5.2f  (target <= %.2f)%s\n", figure, value,
+                floor, ratio, target, ratio <= target ? "" : "  NOT MET");
+}
+
+// "figure  value ms   (target < N ms)"; a target of 0 prints none.
+inline void timeLine(const char* figure, double value, double targetMs, const QString& note = {})
+{
+    const QString target = targetMs <= 0 ? QString()
+                           : value < targetMs
+                               ? QStringLiteral("  (target < %1 ms)").arg(targetMs)
+                               : QStringLiteral("  (target < %1 ms)  NOT MET").arg(targetMs);
+    std::printf("%-40s %9.2f ms%s%s\n", figure, value, qPrintable(target),
+                note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
+}
+
+} // namespace bench
