@@ -201,26 +201,40 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
     std::printf("%-40s %9.0f ms\n", "fill",
                 bench::elapsedMs([&] { fill(c, catalog.m_table, rows); }));
 
+    // Each open runs beside a run of the floor, so that both meet the same
+    // load of a shared machine; the medians are compared.
+    const std::function<void()> floorRead =
+        c.sqliteHandle() ? std::function<void()>([db = c.sqliteHandle()] { sqliteFloor(db); })
+                         : std::function<void()>([&database] {
+                               FILE* null = std::fopen("/dev/null", "w");
+                               libpqFloor(database.params(), null);
+                               std::fclose(null);
+                           });
+    std::vector<double> floors;
+    const auto beside = [&](Dataset& d) {
+        return bench::medianMs(
+            repeats, [&] { d.Open(); },
+            [&] {
+                d.Close();
+                floors.push_back(bench::elapsedMs(floorRead));
+            });
+    };
     Dataset dataset(ComponentKind::EngineTable);
     dataset.setConnection(&c);
     dataset.setTableName(QStringLiteral("Bench"));
-    const double open = bench::medianMs(
-        repeats, [&] { dataset.Open(); }, [&] { dataset.Close(); });
+    const double open = beside(dataset);
     std::printf("%-40s %9d\n", "rows read", dataset.RecordCount());
     Dataset second(ComponentKind::EngineTable);
     second.setConnection(&c);
     second.setTableName(QStringLiteral("Bench"));
-    const double secondOpen = bench::medianMs(
-        repeats, [&] { second.Open(); }, [&] { second.Close(); });
+    const double secondOpen = beside(second);
+    std::sort(floors.begin(), floors.end());
+    const double floor = floors[floors.size() / 2];
 
-    if (sqlite3* db = c.sqliteHandle()) {
-        const double floor = bench::medianMs(repeats, [&] { sqliteFloor(db); });
+    if (c.sqliteHandle()) {
         bench::ratioLine("Dataset::Open / typed C read", open, floor, 1.3);
         bench::ratioLine("second Dataset::Open / typed C read", secondOpen, floor, 1.3);
     } else {
-        FILE* null = std::fopen("/dev/null", "w");
-        const double floor = bench::medianMs(repeats, [&] { libpqFloor(database.params(), null); });
-        std::fclose(null);
         std::vector<double> psqlRuns;
         for (int i = 0; i < repeats; ++i)
             psqlRuns.push_back(psqlMs(database.params()));
@@ -301,7 +315,7 @@ int main(int argc, char** argv)
     TestSupport::prepareProcess();
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    const int repeats = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const int repeats = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
     try {
         for (Engine engine : TestSupport::testEngines()) {
             TestSupport::TestDatabase database(engine);

@@ -2,6 +2,7 @@
 
 #include "platform/db/SqliteFunctions.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QAtomicInteger>
@@ -212,4 +213,15 @@ sqlite3* Connection::sqliteHandle() const
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+pg_conn* Connection::postgresHandle() const
+{
+    if (engine() != Engine::PostgreSQL)
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.constData());
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 struct sqlite3;
+struct pg_conn;
 
 // One open database: an embedded SQLite catalogue file or a PostgreSQL
 // database. Each object has its own Qt connection, so several (two
@@ -57,6 +58,8 @@ public:
 
     // The SQLite handle, for reading rows straight from statements; nullptr on PostgreSQL.
     sqlite3* sqliteHandle() const;
+    // The PostgreSQL client handle (libpq's PGconn), for the same; nullptr on SQLite.
+    pg_conn* postgresHandle() const;
 
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);

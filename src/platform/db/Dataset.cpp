@@ -13,7 +13,11 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -80,35 +84,64 @@ FieldType typeOfDeclared(const QString& declared, int& size)
     return FieldType::Unknown;
 }
 
+// PostgreSQL type oids.
+enum PgType
+{
+    PgBool = 16,
+    PgBytea = 17,
+    PgInt8 = 20,
+    PgInt2 = 21,
+    PgInt4 = 23,
+    PgText = 25,
+    PgOid = 26,
+    PgFloat4 = 700,
+    PgFloat8 = 701,
+    PgChar = 1042,
+    PgVarchar = 1043,
+    PgDate = 1082,
+    PgTimestamp = 1114,
+    PgTimestampTz = 1184,
+    PgNumeric = 1700,
+};
+
+// The types of PostgreSQL columns the schema uses; `length` is a text column's
+// declared length (0 when none).
+FieldType typeOfPostgres(int oid, int length, int& size)
+{
+    switch (oid) {
+    case PgBool:
+    case PgInt2: // bit columns
+        return FieldType::Boolean;
+    case PgInt4:
+        return FieldType::Integer;
+    case PgInt8:
+        return FieldType::LargeInt;
+    case PgFloat4:
+    case PgFloat8:
+    case PgNumeric:
+        return FieldType::Float;
+    case PgChar:
+    case PgVarchar:
+        size = qMax(0, length);
+        return FieldType::String;
+    case PgText:
+        return FieldType::Memo;
+    case PgDate:
+    case PgTimestamp:
+    case PgTimestampTz:
+        return FieldType::DateTime;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
 // PostgreSQL type oids the schema uses, then the driver's value type.
 FieldType typeOfDriverField(const QSqlField& field, Engine engine, int& size)
 {
     if (engine == Engine::PostgreSQL) {
-        switch (field.typeID()) {
-        case 16: // bool
-        case 21: // int2: bit columns
-            return FieldType::Boolean;
-        case 23:
-            return FieldType::Integer;
-        case 20:
-            return FieldType::LargeInt;
-        case 700:
-        case 701:
-        case 1700:
-            return FieldType::Float;
-        case 1042:
-        case 1043:
-            size = qMax(0, field.length());
-            return FieldType::String;
-        case 25:
-            return FieldType::Memo;
-        case 1082:
-        case 1114:
-        case 1184:
-            return FieldType::DateTime;
-        default:
-            break;
-        }
+        const FieldType type = typeOfPostgres(field.typeID(), field.length(), size);
+        if (type != FieldType::Unknown)
+            return type;
     }
     switch (field.metaType().id()) {
     case QMetaType::Int:
@@ -139,12 +172,76 @@ bool sameValue(const Field& field, const QVariant& a, const QVariant& b)
 
 } // namespace
 
+// One field's value in the form Locate compares: texts (folded when case is
+// ignored), date-times to the second and numbers each in a form of their
+// own; several fields make one value of kind 'M' that keeps them apart.
+struct Dataset::LocateValue
+{
+    char kind = 'N';   // N Null, S text, D date-time, F number, M several fields
+    double number = 0; // F: the number; D: seconds since the start of the julian calendar
+    QString text;
+
+    bool operator==(const LocateValue& other) const
+    {
+        return kind == other.kind && number == other.number && text == other.text;
+    }
+    // Appended to the value of several fields, with lengths so no field's
+    // value can stand in for a neighbour's.
+    void appendTo(QString& joined) const
+    {
+        joined += QLatin1Char(kind) + QString::number(number, 'g', 17) + u':' +
+                  QString::number(text.size()) + u':' + text;
+    }
+    friend size_t qHash(const LocateValue& value, size_t seed = 0)
+    {
+        return qHashMulti(seed, value.kind, value.number, value.text);
+    }
+
+    static LocateValue ofText(const QString& text, bool caseInsensitive)
+    {
+        return {'S', 0, caseInsensitive ? text.toLower() : text};
+    }
+    static LocateValue ofMoment(qint64 julianDay, int msecs)
+    {
+        return {'D', double(julianDay) * 86400 + msecs / 1000, {}};
+    }
+    // The key of a value of the field's type (or stored as the database gives it).
+    static LocateValue of(const Field& field, const QVariant& stored, bool caseInsensitive)
+    {
+        const QVariant value = field.fromStored(stored);
+        if (value.isNull())
+            return {};
+        if (field.IsText() || field.DataType() == FieldType::Unknown)
+            return ofText(value.toString(), caseInsensitive);
+        if (field.DataType() == FieldType::DateTime) {
+            const QDateTime moment = value.toDateTime();
+            return ofMoment(moment.date().toJulianDay(), moment.time().msecsSinceStartOfDay());
+        }
+        if (field.DataType() == FieldType::Float)
+            return {'F', value.toDouble(), {}};
+        return {'F', double(value.toLongLong()), {}};
+    }
+};
+
+// Every row's key for one list of fields, by row (not view position), so
+// that it holds while only the filter changes and is updated by a post.
+struct Dataset::LocateIndex
+{
+    QList<Field*> fields;
+    bool caseInsensitive = false;
+    QMultiHash<LocateValue, int> rows;
+};
+
 struct Dataset::Impl
 {
     script::Expression filter;
     QList<QPair<QString, int>> filterColumns; // identifier -> stored column
-    // Locate indexes: "fields|case" -> one normalised key per field -> first view position.
-    QHash<QString, QHash<QStringList, int>> locateIndexes;
+    // Locate indexes by "fields|case", built when the same look-up repeats;
+    // look-ups before that scan the rows.
+    QHash<QString, std::shared_ptr<LocateIndex>> locateIndexes;
+    QHash<QString, int> locateScans;
+    std::vector<int> rowToView; // view position of each row, -1 when filtered out
+    bool rowToViewValid = false;
     QSet<QString> updateColumns; // lower-case columns of the update table
     QString identityColumn;
     QVariantList lastLinkValues;
@@ -331,9 +428,23 @@ private:
     Getter m_getter;
 };
 
-// Reads "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" as a day and a time.
-bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs)
+// Reads "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" (with `fractions`, also
+// "YYYY-MM-DD HH:MM:SS.ffffff") as a day and a time of day, without a time
+// zone: the text is the wall-clock time the database holds.
+bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs,
+                  bool fractions = false)
 {
+    int fraction = 0;
+    if (fractions && bytes > 20 && bytes <= 26 && text[19] == '.') {
+        int scale = 1000000;
+        for (int i = 20; i < bytes; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            scale /= 10;
+            fraction += (text[i] - '0') * scale;
+        }
+        bytes = 19;
+    }
     if ((bytes != 10 && bytes != 19) || text[4] != '-' || text[7] != '-')
         return false;
     const auto number = [text](int at, int digits) {
@@ -346,17 +457,134 @@ bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs)
         return value;
     };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    QTime time(0, 0);
+    int hour = 0, minute = 0, second = 0;
     if (bytes == 19) {
         if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
             return false;
-        time = QTime(number(11, 2), number(14, 2), number(17, 2));
+        hour = number(11, 2);
+        minute = number(14, 2);
+        second = number(17, 2);
     }
-    if (!date.isValid() || !time.isValid())
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59)
         return false;
     julianDay = date.toJulianDay();
-    msecs = time.msecsSinceStartOfDay();
+    msecs = ((hour * 60 + minute) * 60 + second) * 1000 + std::min((fraction + 500) / 1000, 999);
     return true;
+}
+
+// The '?' marks of a statement numbered as PostgreSQL's $1, $2 ...; quoted
+// texts and names and comments stay as they are.
+QByteArray numberedParams(const QString& sql)
+{
+    const QString code = codeOnly(sql);
+    QString numbered;
+    numbered.reserve(sql.size() + 16);
+    int number = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (code[i] == u'?')
+            numbered += u'$' + QString::number(++number);
+        else
+            numbered += sql[i];
+    }
+    return numbered.toUtf8();
+}
+
+// A bound value as PostgreSQL's text form; a null pointer stands for Null.
+QByteArray postgresText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+// A PostgreSQL query read in single-row mode; whatever it leaves unread is
+// drained, so the connection is ready for the next statement however the read ends.
+struct PostgresRead
+{
+    PGconn* connection;
+    PGresult* result = nullptr;
+    ~PostgresRead()
+    {
+        PQclear(result);
+        while (PGresult* rest = PQgetResult(connection))
+            PQclear(rest);
+    }
+    void next()
+    {
+        PQclear(result);
+        result = PQgetResult(connection);
+    }
+    ExecStatusType status() const { return result ? PQresultStatus(result) : PGRES_FATAL_ERROR; }
+    // The server's reason, as the driver reports it.
+    QString error() const
+    {
+        const char* text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+        QString reason = QString::fromUtf8(text);
+        if (result)
+            if (const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+                reason += QStringLiteral("(%1)").arg(QString::fromLatin1(state));
+        reason = reason.trimmed();
+        return reason.isEmpty() ? QStringLiteral("З'єднання з базою даних втрачено.") : reason;
+    }
+};
+
+// One PostgreSQL text value into a packed row, converted by the column's type
+// without a time-zone look-up: timestamps are wall-clock texts.
+void packPostgresValue(RowPacker& packer, int oid, const char* text, int bytes)
+{
+    switch (oid) {
+    case PgInt2:
+    case PgInt4:
+    case PgInt8:
+    case PgOid: {
+        qint64 value = 0;
+        if (std::from_chars(text, text + bytes, value).ec == std::errc())
+            return packer.addInteger(value);
+        break;
+    }
+    case PgFloat4:
+    case PgFloat8:
+    case PgNumeric: {
+        double value = 0;
+        if (std::from_chars(text, text + bytes, value).ec == std::errc())
+            return packer.addFloat(value);
+        return packer.addFloat(QByteArray(text, bytes).toDouble()); // NaN, Infinity
+    }
+    case PgBool:
+        return packer.addBoolean(bytes > 0 && text[0] == 't');
+    case PgDate:
+    case PgTimestamp: {
+        qint64 day;
+        int msecs;
+        if (parseIsoText(text, bytes, day, msecs, true))
+            return packer.addDateTime(day, msecs);
+        break;
+    }
+    case PgTimestampTz: {
+        QString iso = QString::fromLatin1(text, bytes);
+        if (iso.size() > 3 && (iso[iso.size() - 3] == u'+' || iso[iso.size() - 3] == u'-'))
+            iso += QStringLiteral(":00");
+        return packer.addValue(QDateTime::fromString(iso, Qt::ISODate).toLocalTime());
+    }
+    case PgBytea: {
+        size_t length = 0;
+        unsigned char* bytesOut =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        packer.addValue(QByteArray(reinterpret_cast<const char*>(bytesOut), qsizetype(length)));
+        PQfreemem(bytesOut);
+        return;
+    }
+    default:
+        break;
+    }
+    packer.addUtf8(text, bytes); // texts stay in the server's UTF-8
 }
 
 // A SQLite statement finalised however the read ends.
@@ -693,6 +921,8 @@ struct Dataset::ResultColumn
     QString declaredType; // SQLite's declared type, or empty
     QSqlField driverField;
     FieldType valueType = FieldType::Unknown; // from the first row, for expressions
+    int postgresType = 0;                     // the column's type oid when read through libpq
+    int postgresLength = 0;                   // a text column's declared length
 };
 
 void Dataset::bindFields(const QList<ResultColumn>& columns)
@@ -734,6 +964,8 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
         } else {
             name = spellingInText(name);
             type = typeOfDeclared(result.declaredType, size);
+            if (type == FieldType::Unknown && result.postgresType != 0)
+                type = typeOfPostgres(result.postgresType, result.postgresLength, size);
             if (type == FieldType::Unknown)
                 type = typeOfDriverField(result.driverField, m_connection->engine(), size);
             if (type == FieldType::Unknown)
@@ -898,8 +1130,11 @@ void Dataset::readRows()
         m_impl->lastLinkValues = masterLinkValues();
     QVariantList binds;
     const QString sql = selectSql(binds);
+    invalidateIndexes();
     if (m_connection->sqliteHandle())
         readSqliteRows(sql, binds);
+    else if (pg_conn* postgres = m_connection->postgresHandle())
+        readPostgresRows(postgres, sql, binds);
     else
         readDriverRows(sql, binds);
     const int calculated = int(m_fieldOrder.size()) - m_storedColumns;
@@ -961,30 +1196,33 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
     for (int i = 0; i < count; ++i)
         isDate[size_t(i)] = m_fieldOrder[size_t(i)]->DataType() == FieldType::DateTime;
     std::vector<Row> rows;
+    rows.reserve(m_rows.capacity()); // as many as last time, most likely
     auto arena = std::make_unique<RowArena>();
-    RowPacker packer;
+    RowPacker packer(arena.get());
+    // Each value is taken once from the statement and read without the
+    // connection's lock: the connection is this thread's while it reads.
     for (; step == SQLITE_ROW; step = sqlite3_step(statement)) {
         packer.begin(count);
         for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
+            sqlite3_value* value = sqlite3_column_value(statement, i);
+            switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
-                packer.addInteger(sqlite3_column_int64(statement, i));
+                packer.addInteger(sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
-                packer.addFloat(sqlite3_column_double(statement, i));
+                packer.addFloat(sqlite3_value_double(value));
                 break;
             case SQLITE_NULL:
                 packer.addNull();
                 break;
             case SQLITE_BLOB:
-                packer.addValue(
-                    QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)),
-                               sqlite3_column_bytes(statement, i)));
+                packer.addValue(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),
+                                           sqlite3_value_bytes(value)));
                 break;
             default: {
                 // Texts stay in SQLite's own UTF-8: no conversion while reading.
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                const int bytes = sqlite3_column_bytes(statement, i);
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const int bytes = sqlite3_value_bytes(value);
                 qint64 day;
                 int msecs;
                 if (isDate[size_t(i)] && parseIsoText(text, bytes, day, msecs))
@@ -1003,6 +1241,64 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
     m_impl->arena = std::move(arena);
 }
 
+// PostgreSQL: read through libpq in single-row mode, on the driver's own
+// connection (so inside its transaction), straight into packed rows.
+void Dataset::readPostgresRows(pg_conn* connection, const QString& sql, const QVariantList& binds)
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    texts.reserve(size_t(binds.size()));
+    for (const QVariant& bind : binds) {
+        const QVariant value = m_connection->dialect().bindValue(bind);
+        texts.push_back(value.isNull() ? QByteArray() : postgresText(value));
+        values.push_back(value.isNull() ? nullptr : texts.back().constData());
+    }
+    // A result the driver left unread ends here, as its own next statement would end it.
+    while (PGresult* rest = PQgetResult(connection))
+        PQclear(rest);
+    PostgresRead read{connection};
+    if (!PQsendQueryParams(connection, numberedParams(sql).constData(), int(values.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0))
+        throw DbError(read.error());
+    PQsetSingleRowMode(connection);
+    read.next();
+    if (read.status() != PGRES_SINGLE_TUPLE && read.status() != PGRES_TUPLES_OK)
+        throw DbError(read.error());
+
+    const int count = PQnfields(read.result);
+    QList<ResultColumn> columns;
+    std::vector<int> types(size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        ResultColumn column;
+        column.name = QString::fromUtf8(PQfname(read.result, i));
+        column.postgresType = types[size_t(i)] = int(PQftype(read.result, i));
+        const int modifier = PQfmod(read.result, i);
+        column.postgresLength = PQfsize(read.result, i) == -1 && modifier >= 4 ? modifier - 4 : 0;
+        columns.append(column);
+    }
+    bindFields(columns);
+
+    std::vector<Row> rows;
+    rows.reserve(m_rows.capacity()); // as many as last time, most likely
+    auto arena = std::make_unique<RowArena>();
+    RowPacker packer(arena.get());
+    for (; read.status() == PGRES_SINGLE_TUPLE; read.next()) {
+        packer.begin(count);
+        for (int i = 0; i < count; ++i) {
+            if (PQgetisnull(read.result, 0, i))
+                packer.addNull();
+            else
+                packPostgresValue(packer, types[size_t(i)], PQgetvalue(read.result, 0, i),
+                                  PQgetlength(read.result, 0, i));
+        }
+        rows.push_back(Row{packer.finishInto(*arena), {}, m_nextId++});
+    }
+    if (read.status() != PGRES_TUPLES_OK)
+        throw DbError(read.error());
+    m_rows = std::move(rows);
+    m_impl->arena = std::move(arena);
+}
+
 void Dataset::readDriverRows(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery query = m_connection->query(sql, binds);
@@ -1012,8 +1308,9 @@ void Dataset::readDriverRows(const QString& sql, const QVariantList& binds)
         columns.append({record.fieldName(i), QString(), record.field(i), FieldType::Unknown});
     bindFields(columns);
     std::vector<Row> rows;
+    rows.reserve(m_rows.capacity()); // as many as last time, most likely
     auto arena = std::make_unique<RowArena>();
-    RowPacker packer;
+    RowPacker packer(arena.get());
     const int count = record.count();
     while (query.next()) {
         packer.begin(count);
@@ -1047,39 +1344,24 @@ void Dataset::rebuildView()
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (!filter || passesFilter(m_rows[i]))
             m_view.push_back(int(i));
-    invalidateIndexes();
+    m_impl->rowToViewValid = false;
 }
 
 void Dataset::invalidateIndexes()
 {
     m_impl->locateIndexes.clear();
+    m_impl->locateScans.clear();
+    m_impl->rowToViewValid = false;
 }
 
-// A row inserted at a view position: the look-up indexes built so far take
-// it in (positions after it move on by one) instead of being built again, so
-// a run of posts and look-ups does not rebuild an index per post.
-void Dataset::addToIndexes(int position)
+// A row posted: its old key leaves every Locate index and its new one joins.
+void Dataset::updateIndexes(int rowIndex, const Row* before, const Row* after)
 {
-    const Row& row = m_rows[size_t(m_view[size_t(position)])];
-    const bool atEnd = position == int(m_view.size()) - 1;
-    for (auto index = m_impl->locateIndexes.begin(); index != m_impl->locateIndexes.end();
-         ++index) {
-        const qsizetype bar = index.key().lastIndexOf(u'|');
-        QList<Field*> fields;
-        for (const QString& name : splitNames(index.key().left(bar)))
-            fields.append(&FieldByName(name));
-        if (!atEnd)
-            for (int& at : *index)
-                if (at >= position)
-                    ++at;
-        QVariantList values;
-        for (const Field* field : std::as_const(fields))
-            values.append(cell(row, field->m_column));
-        const QStringList key = locateKeys(fields, values, index.key().mid(bar + 1) == u'i');
-        const auto found = index->constFind(key);
-        // The first row of a key wins, as a scan from the top finds it.
-        if (found == index->constEnd() || *found > position)
-            index->insert(key, position);
+    for (const std::shared_ptr<LocateIndex>& index : std::as_const(m_impl->locateIndexes)) {
+        if (before)
+            index->rows.remove(rowKey(index->fields, *before, index->caseInsensitive), rowIndex);
+        if (after)
+            index->rows.insert(rowKey(index->fields, *after, index->caseInsensitive), rowIndex);
     }
 }
 
@@ -1180,7 +1462,8 @@ void Dataset::RecalculateFields()
     const int oldPosition = m_cursor;
     for (Row& row : m_rows)
         calculate(row);
-    rebuildView(); // a filter may read calculated fields
+    invalidateIndexes(); // an index may hold calculated fields
+    rebuildView();       // and a filter may read them
     placeCursor(kept ? positionOf(kept) : -1, oldPosition);
 }
 
@@ -1289,32 +1572,65 @@ int Dataset::RecordCount() const
     return Active() ? int(m_view.size()) : 0;
 }
 
-// One field's value in the form Locate compares: texts (folded when case is
-// ignored), date-times and numbers each in a form of their own.
-QString Dataset::locateKey(const Field& field, const QVariant& stored, bool caseInsensitive) const
+// The key of a row's value, read from the packed row where its kind allows
+// (no QVariant, no time-zone look-up), else through the field's conversion.
+Dataset::LocateValue Dataset::locateValue(const Field& field, const Row& row,
+                                          bool caseInsensitive) const
 {
-    const QVariant value = field.fromStored(stored);
-    if (value.isNull())
-        return QStringLiteral("N");
-    if (field.IsText() || field.DataType() == FieldType::Unknown)
-        return u'S' + (caseInsensitive ? value.toString().toLower() : value.toString());
-    if (field.DataType() == FieldType::DateTime)
-        return u'D' + SqlDialect::isoDateTimeText(value.toDateTime());
-    if (field.DataType() == FieldType::Float)
-        return u'F' + QString::number(value.toDouble(), 'g', 17);
-    return u'F' + QString::number(double(value.toLongLong()), 'g', 17);
+    if (field.m_column >= m_storedColumns)
+        return LocateValue::of(field, cell(row, field.m_column), caseInsensitive);
+    using Cell = PackedRow::Cell;
+    const Cell stored = PackedRow::cell(row.packed, field.m_column);
+    const FieldType type = field.DataType();
+    const bool whole =
+        type == FieldType::Integer || type == FieldType::AutoInc || type == FieldType::Boolean;
+    switch (stored.kind) {
+    case Cell::Null:
+        return {};
+    case Cell::Integer:
+        if (whole)
+            return {'F', double(int(stored.integer())), {}};
+        if (type == FieldType::LargeInt || type == FieldType::Float)
+            return {'F', double(stored.integer()), {}};
+        break;
+    case Cell::Float:
+        if (type == FieldType::Float)
+            return {'F', stored.real(), {}};
+        break;
+    case Cell::Boolean:
+        if (whole)
+            return {'F', *stored.data != 0 ? 1.0 : 0.0, {}};
+        break;
+    case Cell::DateTime:
+        if (type == FieldType::DateTime)
+            return LocateValue::ofMoment(stored.julianDay(), stored.msecsOfDay());
+        break;
+    case Cell::Utf8Text:
+        if (field.IsText())
+            return LocateValue::ofText(QString::fromUtf8(stored.data, stored.size),
+                                       caseInsensitive);
+        break;
+    case Cell::Text:
+        if (field.IsText())
+            return LocateValue::ofText(
+                QString(reinterpret_cast<const QChar*>(stored.data), stored.size / 2),
+                caseInsensitive);
+        break;
+    default:
+        break;
+    }
+    return LocateValue::of(field, PackedRow::value(row.packed, field.m_column), caseInsensitive);
 }
 
-// The keys of several fields, compared field by field: no value can stand in
-// for a neighbour's.
-QStringList Dataset::locateKeys(const QList<Field*>& fields, const QVariantList& values,
-                                bool caseInsensitive) const
+Dataset::LocateValue Dataset::rowKey(const QList<Field*>& fields, const Row& row,
+                                     bool caseInsensitive) const
 {
-    QStringList keys;
-    keys.reserve(fields.size());
-    for (int i = 0; i < fields.size(); ++i)
-        keys.append(locateKey(*fields[i], values[i], caseInsensitive));
-    return keys;
+    if (fields.size() == 1)
+        return locateValue(*fields.first(), row, caseInsensitive);
+    LocateValue joined{'M', 0, {}};
+    for (const Field* field : fields)
+        locateValue(*field, row, caseInsensitive).appendTo(joined.text);
+    return joined;
 }
 
 int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const
@@ -1337,23 +1653,76 @@ int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOp
     }
     if (options.partialKey)
         return scanPartial(fields, wanted, options.caseInsensitive);
+    return findRow(fields, wanted, options.caseInsensitive,
+                   fieldNames.toLower() +
+                       (options.caseInsensitive ? QStringLiteral("|i") : QStringLiteral("|s")));
+}
 
-    const QString indexName =
-        fieldNames.toLower() +
-        (options.caseInsensitive ? QStringLiteral("|i") : QStringLiteral("|s"));
-    auto index = m_impl->locateIndexes.find(indexName);
-    if (index == m_impl->locateIndexes.end()) {
-        index = m_impl->locateIndexes.insert(indexName, {});
-        QVariantList rowValues;
-        for (int position = int(m_view.size()) - 1; position >= 0; --position) {
-            const Row& row = m_rows[size_t(m_view[size_t(position)])];
-            rowValues.clear();
-            for (const Field* field : std::as_const(fields))
-                rowValues.append(cell(row, field->m_column));
-            index->insert(locateKeys(fields, rowValues, options.caseInsensitive), position);
-        }
+// The first visible row whose fields hold the wanted values (of the fields'
+// types). A look-up scans the rows; one that repeats builds an index, kept
+// until the rows are read again or one is deleted.
+int Dataset::findRow(const QList<Field*>& fields, const QVariantList& wanted, bool caseInsensitive,
+                     const QString& indexName) const
+{
+    QList<LocateValue> keys;
+    for (int i = 0; i < fields.size(); ++i)
+        keys.append(LocateValue::of(*fields[i], wanted[i], caseInsensitive));
+    auto found = m_impl->locateIndexes.constFind(indexName);
+    if (found == m_impl->locateIndexes.cend()) {
+        if (++m_impl->locateScans[indexName] < 2)
+            return scanRows(fields, keys, caseInsensitive);
+        auto index = std::make_shared<LocateIndex>();
+        index->fields = fields;
+        index->caseInsensitive = caseInsensitive;
+        index->rows.reserve(qsizetype(m_rows.size()));
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            index->rows.insert(rowKey(fields, m_rows[row], caseInsensitive), int(row));
+        found = m_impl->locateIndexes.insert(indexName, index);
     }
-    return index->value(locateKeys(fields, wanted, options.caseInsensitive), -1);
+    LocateValue key = keys.first();
+    if (keys.size() > 1) {
+        key = {'M', 0, {}};
+        for (const LocateValue& part : std::as_const(keys))
+            part.appendTo(key.text);
+    }
+    return firstVisible(**found, key);
+}
+
+int Dataset::scanRows(const QList<Field*>& fields, const QList<LocateValue>& wanted,
+                      bool caseInsensitive) const
+{
+    constexpr int ahead = 8; // rows lie apart in memory: ask for the next ones early
+    const int count = int(m_view.size());
+    for (int position = 0; position < count; ++position) {
+        if (position + ahead < count)
+            __builtin_prefetch(m_rows[size_t(m_view[size_t(position + ahead)])].packed.data());
+        const Row& row = m_rows[size_t(m_view[size_t(position)])];
+        bool matches = true;
+        for (int i = 0; i < fields.size() && matches; ++i)
+            matches = locateValue(*fields[i], row, caseInsensitive) == wanted[i];
+        if (matches)
+            return position;
+    }
+    return -1;
+}
+
+// The smallest view position among the rows an index gives for a key.
+int Dataset::firstVisible(const LocateIndex& index, const LocateValue& key) const
+{
+    std::vector<int>& rowToView = m_impl->rowToView;
+    if (!m_impl->rowToViewValid) {
+        rowToView.assign(m_rows.size(), -1);
+        for (size_t position = 0; position < m_view.size(); ++position)
+            rowToView[size_t(m_view[position])] = int(position);
+        m_impl->rowToViewValid = true;
+    }
+    int best = -1;
+    for (auto it = index.rows.constFind(key); it != index.rows.cend() && it.key() == key; ++it) {
+        const int position = rowToView[size_t(it.value())];
+        if (position >= 0 && (best < 0 || position < best))
+            best = position;
+    }
+    return best;
 }
 
 int Dataset::scanPartial(const QList<Field*>& fields, const QVariantList& wanted,
@@ -1366,13 +1735,14 @@ int Dataset::scanPartial(const QList<Field*>& fields, const QVariantList& wanted
         bool matches = true;
         for (int i = 0; i < fields.size() && matches; ++i) {
             const Field& field = *fields[i];
-            const QVariant value = field.fromStored(cell(row, field.m_column));
-            if (field.IsText() && !wanted[i].isNull())
+            if (field.IsText() && !wanted[i].isNull()) {
+                const QVariant value = field.fromStored(cell(row, field.m_column));
                 matches = !value.isNull() &&
                           value.toString().startsWith(wanted[i].toString(), sensitivity);
-            else
-                matches = locateKey(field, value, caseInsensitive) ==
-                          locateKey(field, wanted[i], caseInsensitive);
+            } else {
+                matches = locateValue(field, row, caseInsensitive) ==
+                          LocateValue::of(field, wanted[i], caseInsensitive);
+            }
         }
         if (matches)
             return position;
@@ -1570,10 +1940,13 @@ void Dataset::Post()
         m_insertAt = qBound(0, m_insertAt, int(m_view.size()));
         m_view.insert(m_view.begin() + m_insertAt, int(m_rows.size()) - 1);
         m_cursor = m_insertAt;
-        addToIndexes(m_insertAt);
+        m_impl->rowToViewValid = false;
+        updateIndexes(int(m_rows.size()) - 1, nullptr, &m_rows.back());
     } else {
-        m_rows[size_t(m_view[size_t(m_cursor)])] = packBuffer(m_originalId);
-        invalidateIndexes();
+        const int rowIndex = m_view[size_t(m_cursor)];
+        Row posted = packBuffer(m_originalId);
+        updateIndexes(rowIndex, &m_rows[size_t(rowIndex)], &posted);
+        m_rows[size_t(rowIndex)] = std::move(posted);
     }
     m_eof = m_bof = false;
     discardBuffer();
@@ -1662,12 +2035,13 @@ QVariantList Dataset::bufferKeyValues(const QVariantList& values) const
 
 int Dataset::findByKey(const QVariantList& key) const
 {
-    for (int position = 0; position < int(m_view.size()); ++position) {
-        const QVariantList candidate = keyValues(m_rows[size_t(m_view[size_t(position)])]);
-        if (candidate == key)
-            return position;
+    QList<Field*> fields;
+    QList<LocateValue> wanted;
+    for (const QString& name : KeyFields()) {
+        fields.append(&FieldByName(name));
+        wanted.append(LocateValue::of(*fields.last(), key.value(wanted.size()), false));
     }
-    return -1;
+    return scanRows(fields, wanted, false);
 }
 
 QString Dataset::writeTable() const

@@ -20,6 +20,7 @@
 class Connection;
 class DataSource;
 struct TableMeta;
+struct pg_conn;
 
 // How a dataset reads: a whole table in a named or listed order, a query
 // text, or a command that returns no rows.
@@ -227,6 +228,8 @@ private:
     };
     struct Impl;
     struct ResultColumn;
+    struct LocateValue;
+    struct LocateIndex;
 
     // reading
     void readRows();
@@ -237,6 +240,7 @@ private:
     const TableMeta* tableMeta(const QString& table) const;
     QList<const TableMeta*> metaSources() const;
     void readSqliteRows(const QString& sql, const QVariantList& binds);
+    void readPostgresRows(pg_conn* connection, const QString& sql, const QVariantList& binds);
     void readDriverRows(const QString& sql, const QVariantList& binds);
     void bindFields(const QList<ResultColumn>& columns);
     QString spellingInText(const QString& name) const;
@@ -248,7 +252,7 @@ private:
     Row packBuffer(Bookmark id) const;
     void rebuildView();
     void invalidateIndexes();
-    void addToIndexes(int position);
+    void updateIndexes(int rowIndex, const Row* before, const Row* after);
     bool filtering() const;
     void parseFilter();
     bool passesFilter(const Row& row) const;
@@ -258,10 +262,14 @@ private:
     // moving and finding
     void moveTo(int viewIndex, bool bof, bool eof, bool dataChanged = false);
     const Row* currentRowData() const;
-    QString locateKey(const Field& field, const QVariant& stored, bool caseInsensitive) const;
-    QStringList locateKeys(const QList<Field*>& fields, const QVariantList& values,
-                           bool caseInsensitive) const;
+    LocateValue locateValue(const Field& field, const Row& row, bool caseInsensitive) const;
+    LocateValue rowKey(const QList<Field*>& fields, const Row& row, bool caseInsensitive) const;
     int findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const;
+    int findRow(const QList<Field*>& fields, const QVariantList& wanted, bool caseInsensitive,
+                const QString& indexName) const;
+    int scanRows(const QList<Field*>& fields, const QList<LocateValue>& wanted,
+                 bool caseInsensitive) const;
+    int firstVisible(const LocateIndex& index, const LocateValue& key) const;
     int scanPartial(const QList<Field*>& fields, const QVariantList& wanted,
                     bool caseInsensitive) const;
     int positionOf(Bookmark bookmark) const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -35,8 +36,62 @@ quint32 offsetAt(QByteArrayView row, int index)
 constexpr size_t hugePage = size_t(2) << 20;
 constexpr size_t blockSize = 4 * hugePage;
 // A snapshot's first block: small, so that the many reads of a row or two
-// (details following their master) cost no huge page to clear.
+// (details following their master) take little memory.
 constexpr size_t firstBlockSize = size_t(16) << 10;
+constexpr size_t poolLimit = size_t(256) << 20;
+
+// Blocks of closed snapshots kept for the next; never destroyed, so that an
+// arena that outlives static destruction can still give its blocks back.
+struct BlockPool
+{
+    std::mutex mutex;
+    std::vector<char*> blocks;
+};
+
+BlockPool& blockPool()
+{
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
+
+char* takeBlock(size_t bytes)
+{
+    if (bytes == blockSize) {
+        BlockPool& pool = blockPool();
+        const std::lock_guard lock(pool.mutex);
+        if (!pool.blocks.empty()) {
+            char* block = pool.blocks.back();
+            pool.blocks.pop_back();
+            return block;
+        }
+    }
+    // Small blocks come from the heap: a dataset of a few rows keeps no huge page.
+    if (bytes < hugePage) {
+        if (void* memory = std::malloc(bytes))
+            return static_cast<char*>(memory);
+        throw std::bad_alloc();
+    }
+    void* memory = nullptr;
+    if (posix_memalign(&memory, hugePage, bytes) != 0)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(memory);
+}
+
+void giveBlock(char* block, size_t bytes)
+{
+    if (bytes == blockSize) {
+        BlockPool& pool = blockPool();
+        const std::lock_guard lock(pool.mutex);
+        if ((pool.blocks.size() + 1) * blockSize <= poolLimit) {
+            pool.blocks.push_back(block);
+            return;
+        }
+    }
+    std::free(block);
+}
 
 template <typename T> T read(const char* at)
 {
@@ -47,63 +102,27 @@ template <typename T> T read(const char* at)
 
 } // namespace
 
-void RowPacker::begin(int columns)
+void RowPacker::grow(size_t bytes)
 {
-    m_columns = columns;
-    m_cell = 0;
-    m_scratch.resize(qsizetype(sizeof(quint32)) * (columns + 1));
-}
-
-void RowPacker::startCell(char tag)
-{
-    const quint32 offset = quint32(m_scratch.size());
-    std::memcpy(m_scratch.data() + sizeof(quint32) * m_cell, &offset, sizeof offset);
-    ++m_cell;
-    m_scratch.append(tag);
-}
-
-void RowPacker::append(const void* data, qsizetype bytes)
-{
-    m_scratch.append(static_cast<const char*>(data), bytes);
-}
-
-void RowPacker::addNull()
-{
-    startCell(Null);
-}
-
-void RowPacker::addInteger(qint64 value)
-{
-    startCell(Integer);
-    append(&value, sizeof value);
-}
-
-void RowPacker::addFloat(double value)
-{
-    startCell(Float);
-    append(&value, sizeof value);
+    if (m_arena) {
+        // The row moves to a new block with what it has so far.
+        char* room = m_arena->room(std::max(bytes, m_capacity * 2), m_capacity);
+        if (room != m_data)
+            std::memcpy(room, m_data, m_size);
+        m_data = room;
+        return;
+    }
+    m_buffer.resize(std::max(bytes, m_buffer.size() * 2));
+    m_data = m_buffer.data();
+    m_capacity = m_buffer.size();
 }
 
 void RowPacker::addText(const char16_t* text, qsizetype length)
 {
     startCell(Text);
-    if (m_scratch.size() % 2 != 0)
-        m_scratch.append('\0'); // keep the characters 2-byte aligned
-    append(text, length * qsizetype(sizeof(char16_t)));
-}
-
-void RowPacker::addUtf8(const char* text, qsizetype bytes)
-{
-    startCell(Utf8Text);
-    append(text, bytes);
-}
-
-void RowPacker::addDateTime(qint64 julianDay, int msecsOfDay)
-{
-    startCell(DateTime);
-    const qint32 msecs = msecsOfDay;
-    append(&julianDay, sizeof julianDay);
-    append(&msecs, sizeof msecs);
+    if (m_size % 2 != 0)
+        append("", 1); // keep the characters 2-byte aligned
+    append(text, size_t(length) * sizeof(char16_t));
 }
 
 void RowPacker::addValue(const QVariant& value)
@@ -130,11 +149,8 @@ void RowPacker::addValue(const QVariant& value)
             value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
         return addDateTime(moment.date().toJulianDay(), moment.time().msecsSinceStartOfDay());
     }
-    case QMetaType::Bool: {
-        startCell(Boolean);
-        const char flag = value.toBool() ? 1 : 0;
-        return append(&flag, 1);
-    }
+    case QMetaType::Bool:
+        return addBoolean(value.toBool());
     default: {
         startCell(Other);
         QByteArray bytes;
@@ -145,25 +161,62 @@ void RowPacker::addValue(const QVariant& value)
     }
 }
 
-QByteArray RowPacker::finish()
+void RowPacker::close()
 {
     while (m_cell < m_columns)
         addNull();
-    const quint32 end = quint32(m_scratch.size());
-    std::memcpy(m_scratch.data() + sizeof(quint32) * m_columns, &end, sizeof end);
-    return QByteArray(m_scratch.constData(), m_scratch.size()); // exact size, one allocation
+    const quint32 end = quint32(m_size);
+    std::memcpy(m_data + sizeof(quint32) * size_t(m_columns), &end, sizeof end);
+}
+
+QByteArray RowPacker::finish()
+{
+    close();
+    return QByteArray(m_data, qsizetype(m_size)); // exact size, one allocation
 }
 
 QByteArrayView RowPacker::finishInto(RowArena& arena)
 {
-    finish();
-    return arena.store(m_scratch.constData(), m_scratch.size());
+    close();
+    if (&arena == m_arena)
+        return arena.commit(m_size);
+    return arena.store(m_data, qsizetype(m_size));
 }
 
 RowArena::~RowArena()
 {
     for (const Block& block : m_blocks)
-        std::free(block.data);
+        giveBlock(block.data, block.size);
+}
+
+// Blocks grow fourfold from a small first one up to the full size, so a
+// small snapshot stays small and a large one is mostly in full blocks.
+size_t RowArena::nextBlockSize(size_t needed) const
+{
+    size_t size = m_blocks.empty() ? firstBlockSize : std::min(blockSize, m_blocks.back().size * 4);
+    while (size < needed && size < blockSize)
+        size = std::min(blockSize, size * 4);
+    return size < needed ? (needed + hugePage - 1) & ~(hugePage - 1) : size;
+}
+
+char* RowArena::room(size_t bytes, size_t& available)
+{
+    if (m_blocks.empty() || m_blocks.back().used + bytes > m_blocks.back().size) {
+        const size_t size = nextBlockSize(bytes);
+        m_blocks.push_back({takeBlock(size), size, 0});
+    }
+    Block& block = m_blocks.back();
+    available = block.size - block.used;
+    return block.data + block.used;
+}
+
+QByteArrayView RowArena::commit(size_t bytes)
+{
+    Block& block = m_blocks.back();
+    char* at = block.data + block.used;
+    // Rows start 8-byte aligned, so the offset table and numbers read cleanly.
+    block.used = std::min(block.size, block.used + ((bytes + 7) & ~size_t(7)));
+    return QByteArrayView(at, qsizetype(bytes));
 }
 
 QByteArrayView RowArena::store(const char* data, qsizetype size)
@@ -171,20 +224,8 @@ QByteArrayView RowArena::store(const char* data, qsizetype size)
     // Rows start 8-byte aligned, so the offset table and numbers read cleanly.
     const size_t needed = (size_t(size) + 7) & ~size_t(7);
     if (m_blocks.empty() || m_blocks.back().used + needed > m_blocks.back().size) {
-        // Blocks double from a small first one up to a few huge pages.
-        const size_t grown =
-            m_blocks.empty() ? firstBlockSize : std::min(blockSize, m_blocks.back().size * 2);
-        const bool huge = grown >= hugePage;
-        const size_t bytes = huge ? std::max(grown, (needed + hugePage - 1) & ~(hugePage - 1))
-                                  : std::max(grown, needed);
-        void* memory = nullptr;
-        if (posix_memalign(&memory, huge ? hugePage : 8, bytes) != 0)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        if (huge)
-            madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-        m_blocks.push_back({static_cast<char*>(memory), bytes, 0});
+        const size_t bytes = nextBlockSize(needed);
+        m_blocks.push_back({takeBlock(bytes), bytes, 0});
     }
     Block& block = m_blocks.back();
     char* at = block.data + block.used;
@@ -234,6 +275,40 @@ QVariant PackedRow::value(QByteArrayView row, int column)
     default:
         return QVariant();
     }
+}
+
+PackedRow::Cell PackedRow::cell(QByteArrayView row, int column)
+{
+    if (column < 0 || column >= columnCount(row))
+        return {};
+    const quint32 begin = offsetAt(row, column);
+    const quint32 end = offsetAt(row, column + 1);
+    Cell cell{Cell::Kind(row.at(begin)), row.data() + begin + 1, qsizetype(end - begin - 1)};
+    if (cell.kind == Cell::Text && (begin + 1) % 2 != 0) {
+        ++cell.data;
+        --cell.size;
+    }
+    return cell;
+}
+
+qint64 PackedRow::Cell::integer() const
+{
+    return read<qint64>(data);
+}
+
+double PackedRow::Cell::real() const
+{
+    return read<double>(data);
+}
+
+qint64 PackedRow::Cell::julianDay() const
+{
+    return read<qint64>(data);
+}
+
+int PackedRow::Cell::msecsOfDay() const
+{
+    return read<qint32>(data + sizeof(qint64));
 }
 
 QByteArray PackedRow::pack(const QVariantList& values, int columns)

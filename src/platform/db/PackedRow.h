@@ -4,12 +4,16 @@
 #include <QByteArrayView>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
-// Keeps packed rows in large blocks that the kernel may back with huge
-// pages, so that reading a big snapshot does not fault page by page. Rows
-// stay where they are until the arena goes.
+// Keeps packed rows in blocks, the large ones of which the kernel may back
+// with huge pages, so that reading a big snapshot does not fault page by page. Rows
+// stay where they are until the arena goes; its blocks then wait in a
+// process-wide pool (up to a limit) for the next snapshot, which so finds
+// its memory already mapped instead of having the kernel clear it anew.
 class RowArena
 {
 public:
@@ -19,6 +23,11 @@ public:
     RowArena& operator=(const RowArena&) = delete;
 
     QByteArrayView store(const char* data, qsizetype size);
+    // Free room at the end of the current block for a row being written in
+    // place: at least `bytes`, in a new block when the current one has less.
+    char* room(size_t bytes, size_t& available);
+    // Keeps the row of `bytes` just written at the start of the room.
+    QByteArrayView commit(size_t bytes);
 
 private:
     struct Block
@@ -27,32 +36,89 @@ private:
         size_t size;
         size_t used;
     };
+    size_t nextBlockSize(size_t needed) const;
+
     std::vector<Block> m_blocks;
 };
 
 // A dataset row kept in one allocation: an offset table, then each value
 // tagged with its kind (null, integer, float, text, date-time, Boolean, other).
 // A snapshot of many rows takes a fraction of the memory a list of QVariant
-// takes, and reading it is one copy per row.
+// takes. A packer given an arena writes each row in place at the arena's
+// end; one without reuses its own buffer from row to row.
 class RowPacker
 {
 public:
-    void begin(int columns);
-    void addNull();
-    void addInteger(qint64 value);
-    void addFloat(double value);
+    explicit RowPacker(RowArena* arena = nullptr) : m_arena(arena) {}
+
+    void begin(int columns)
+    {
+        m_columns = columns;
+        m_cell = 0;
+        m_size = sizeof(quint32) * size_t(columns + 1);
+        if (m_arena)
+            m_data = m_arena->room(m_size + 64 * size_t(columns), m_capacity);
+        else
+            reserve(m_size);
+    }
+    void addNull() { startCell(0); }
+    void addInteger(qint64 value) { addNumber(1, value); }
+    void addFloat(double value) { addNumber(2, value); }
     void addText(const char16_t* text, qsizetype length);
-    void addUtf8(const char* text, qsizetype bytes);
-    void addDateTime(qint64 julianDay, int msecsOfDay);
+    void addUtf8(const char* text, qsizetype bytes)
+    {
+        startCell(7);
+        append(text, size_t(bytes));
+    }
+    void addDateTime(qint64 julianDay, int msecsOfDay)
+    {
+        startCell(4);
+        const qint32 msecs = msecsOfDay;
+        append(&julianDay, sizeof julianDay);
+        append(&msecs, sizeof msecs);
+    }
+    void addBoolean(bool value)
+    {
+        startCell(5);
+        const char flag = value ? 1 : 0;
+        append(&flag, 1);
+    }
     void addValue(const QVariant& value);
     QByteArray finish();
     QByteArrayView finishInto(RowArena& arena);
 
 private:
-    void startCell(char tag);
-    void append(const void* data, qsizetype bytes);
+    template <typename T> void addNumber(char tag, T value)
+    {
+        startCell(tag);
+        append(&value, sizeof value);
+    }
+    void startCell(char tag)
+    {
+        const quint32 offset = quint32(m_size);
+        std::memcpy(m_data + sizeof(quint32) * size_t(m_cell), &offset, sizeof offset);
+        ++m_cell;
+        append(&tag, 1);
+    }
+    void append(const void* data, size_t bytes)
+    {
+        reserve(m_size + bytes);
+        std::memcpy(m_data + m_size, data, bytes);
+        m_size += bytes;
+    }
+    void reserve(size_t bytes)
+    {
+        if (bytes > m_capacity)
+            grow(bytes);
+    }
+    void grow(size_t bytes);
+    void close();
 
-    QByteArray m_scratch;
+    RowArena* m_arena = nullptr;
+    std::vector<char> m_buffer; // without an arena
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+    size_t m_size = 0;
     int m_columns = 0;
     int m_cell = 0;
 };
@@ -61,4 +127,29 @@ namespace PackedRow {
 int columnCount(QByteArrayView row);
 QVariant value(QByteArrayView row, int column);
 QByteArray pack(const QVariantList& values, int columns);
+
+// One stored value as it lies in the row, for comparing without a QVariant.
+struct Cell
+{
+    enum Kind : char
+    {
+        Null,
+        Integer,
+        Float,
+        Text,     // UTF-16
+        DateTime, // julian day and milliseconds of the day
+        Boolean,
+        Other,
+        Utf8Text,
+    };
+    Kind kind = Null;
+    const char* data = nullptr;
+    qsizetype size = 0;
+
+    qint64 integer() const;
+    double real() const;
+    qint64 julianDay() const;
+    int msecsOfDay() const;
+};
+Cell cell(QByteArrayView row, int column);
 } // namespace PackedRow

@@ -3,8 +3,12 @@
 #include "platform/db/Transaction.h"
 #include "platform/script/ScriptError.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <ctime>
 
 using TestSupport::currentEngine;
 
@@ -46,6 +50,10 @@ private slots:
     void locate_data();
     void locate();
     void locateMovesDetailsAndSeesEdits();
+    void locateAfterChanges_data();
+    void locateAfterChanges();
+    void timestampsReadBackAcrossDaylightSaving_data();
+    void timestampsReadBackAcrossDaylightSaving();
     void filter_data();
     void filter();
     void filterTextReadBackAndSwitchedOff();
@@ -391,6 +399,166 @@ void TestDatasetLinks::locateMovesDetailsAndSeesEdits()
     QVERIFY(!people->Locate("Family", "Іваненко"));
     QCOMPARE(people->Lookup("Family", "Коваль", "Name"), QVariant("Олена"));
     QVERIFY(people->Lookup("Family", "Нікого", "Name").isNull());
+}
+
+void TestDatasetLinks::locateAfterChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("repeated"); // look-ups before the change built an index
+    for (const char* change : {"edit", "insert", "delete", "filter", "refresh"}) {
+        QTest::addRow("%s, first look-up", change) << change << false;
+        QTest::addRow("%s, repeated look-ups", change) << change << true;
+    }
+}
+
+// Whatever changed the rows or the rows seen, Locate by key and by text
+// finds the row that now holds the value, and no row that no longer does.
+void TestDatasetLinks::locateAfterChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, repeated);
+    DbFixture f;
+    QList<int> keys;
+    for (int i = 0; i < 300; ++i)
+        keys.append(f.addPerson(QStringLiteral("Особа %1").arg(i), QString(), i * 10.0));
+    auto people = f.table("People", "ID_People");
+    people->Open();
+    for (int i = 0; i < (repeated ? 3 : 0); ++i) {
+        QVERIFY(people->Locate("ID_People", keys[150]));
+        QVERIFY(people->Locate("Family", "особа 150", {true, false}));
+    }
+    const auto at = [&](const QString& fields, const QVariant& value, bool folded = false) {
+        return people->Locate(fields, value, {folded, false})
+                   ? people->FieldByName("Family").AsString() + u'#' +
+                         QString::number(people->RecNo())
+                   : QString();
+    };
+    people->Last();
+    if (change == u"edit") {
+        QVERIFY(people->Locate("ID_People", keys[150]));
+        people->Edit();
+        people->FieldByName("Family").setValue("Змінена");
+        people->Post();
+        QCOMPARE(at("ID_People", keys[150]), QString("Змінена#151"));
+        QCOMPARE(at("Family", "змінена", true), QString("Змінена#151"));
+        QCOMPARE(at("Family", "особа 150", true), QString());
+        QCOMPARE(at("Family", "Особа 151"), QString("Особа 151#152"));
+    } else if (change == u"insert") {
+        people->First();
+        people->Insert();
+        people->FieldByName("Family").setValue("Нова");
+        people->Post();
+        const int key = people->FieldByName("ID_People").AsInteger();
+        QCOMPARE(at("ID_People", key), QString("Нова#1"));
+        QCOMPARE(at("Family", "НОВА", true), QString("Нова#1"));
+        // The rows after the new one moved down by one.
+        QCOMPARE(at("ID_People", keys[150]), QString("Особа 150#152"));
+        QCOMPARE(at("Family", "особа 150", true), QString("Особа 150#152"));
+    } else if (change == u"delete") {
+        QVERIFY(people->Locate("ID_People", keys[100]));
+        people->Delete();
+        QCOMPARE(at("ID_People", keys[100]), QString());
+        QCOMPARE(at("ID_People", keys[150]), QString("Особа 150#150"));
+        QCOMPARE(at("Family", "особа 150", true), QString("Особа 150#150"));
+    } else if (change == u"filter") {
+        people->setFilter("Area >= 1000");
+        people->setFiltered(true);
+        QCOMPARE(at("ID_People", keys[50]), QString());
+        QCOMPARE(at("ID_People", keys[150]), QString("Особа 150#51"));
+        QCOMPARE(at("Family", "особа 150", true), QString("Особа 150#51"));
+        people->setFilter("Area < 1000");
+        QCOMPARE(at("ID_People", keys[150]), QString());
+        QCOMPARE(at("ID_People", keys[50]), QString("Особа 50#51"));
+        people->setFiltered(false);
+        QCOMPARE(at("ID_People", keys[150]), QString("Особа 150#151"));
+    } else if (change == u"refresh") {
+        // Another workstation renames one person and removes another.
+        f.connection().exec("UPDATE People SET Family = ? WHERE ID_People = ?",
+                            {QStringLiteral("Інша"), keys[150]});
+        f.connection().exec("DELETE FROM People WHERE ID_People = ?", {keys[10]});
+        people->Refresh();
+        QCOMPARE(at("ID_People", keys[150]), QString("Інша#150"));
+        QCOMPARE(at("Family", "інша", true), QString("Інша#150"));
+        QCOMPARE(at("Family", "особа 150", true), QString());
+        QCOMPARE(at("ID_People", keys[10]), QString());
+    }
+    // A look-up that repeats (through an index now) agrees with the first.
+    QCOMPARE(at("ID_People", keys[200]), at("ID_People", keys[200]));
+    QCOMPARE(people->FieldByName("ID_People").AsInteger(), keys[200]);
+}
+
+void TestDatasetLinks::timestampsReadBackAcrossDaylightSaving_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // the TZ variable; empty: unset
+    QTest::newRow("TZ unset") << QByteArray();
+    QTest::newRow("TZ Europe/Kyiv") << QByteArray("Europe/Kyiv");
+    QTest::newRow("TZ :/etc/localtime") << QByteArray(":/etc/localtime");
+    QTest::newRow("TZ America/New_York") << QByteArray("America/New_York");
+}
+
+// Timestamps hold the wall-clock time the user wrote, whatever the zone of
+// the process: around the days clocks move (in Kyiv and in New York) a
+// value written through a dataset and one written by another program read
+// back as written, and Locate finds them.
+void TestDatasetLinks::timestampsReadBackAcrossDaylightSaving()
+{
+    QFETCH(QByteArray, zone);
+    if (!zone.isEmpty() && !zone.startsWith(':') &&
+        !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
+        QSKIP("the time-zone data of this zone is not installed");
+    const QByteArray previous = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+
+    // Times that exist on every clock here: the evenings before the
+    // changes, the hour repeated in autumn, the mornings after.
+    const QList<QDateTime> moments = {
+        {QDate(2024, 3, 30), QTime(23, 59, 59)}, {QDate(2024, 3, 31), QTime(0, 0)},
+        {QDate(2024, 3, 31), QTime(4, 0, 1)},    {QDate(2024, 3, 10), QTime(1, 59, 59)},
+        {QDate(2024, 3, 10), QTime(3, 0)},       {QDate(2024, 10, 27), QTime(3, 30)},
+        {QDate(2024, 10, 27), QTime(4, 30)},     {QDate(2024, 11, 3), QTime(1, 30)},
+        {QDate(2024, 11, 3), QTime(2, 0)},       {QDate(1999, 12, 31), QTime(23, 59, 59)}};
+    DbFixture f;
+    auto people = f.table("People", "ID_People");
+    people->Open();
+    for (int i = 0; i < moments.size(); ++i) {
+        people->Append();
+        people->FieldByName("Family").setValue(QStringLiteral("Набір %1").arg(i));
+        people->FieldByName("Born").setValue(moments[i]);
+        people->Post();
+        f.connection().exec("INSERT INTO People (Family, Born) VALUES (?, ?)",
+                            {QStringLiteral("Текст %1").arg(i),
+                             moments[i].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    }
+    people->Close();
+    people->Open();
+    QCOMPARE(people->RecordCount(), 2 * moments.size());
+    for (people->First(); !people->Eof(); people->Next()) {
+        const QString family = people->FieldByName("Family").AsString();
+        const QDateTime wanted = moments[family.section(u' ', 1).toInt()];
+        const QDateTime read = people->FieldByName("Born").AsDateTime();
+        QCOMPARE(read.date(), wanted.date());
+        QCOMPARE(read.time(), wanted.time());
+    }
+    for (int i = 0; i < moments.size(); ++i) {
+        QVERIFY(people->Locate("Born", moments[i]));
+        QCOMPARE(people->FieldByName("Family").AsString(), QStringLiteral("Набір %1").arg(i));
+        QCOMPARE(f.connection()
+                     .scalar("SELECT COUNT(*) FROM People WHERE Born = ?", {moments[i]})
+                     .toInt(),
+                 2);
+    }
 }
 
 void TestDatasetLinks::filter_data()

@@ -13,6 +13,7 @@ private slots:
     void valuesComeBackAsStored();
     void textsFromTheReaderAndOddPositions();
     void arenaKeepsRowsOfAnySize();
+    void rowsPackedInPlaceAcrossBlocks();
 };
 
 void TestPackedRow::valuesComeBackAsStored_data()
@@ -83,6 +84,43 @@ void TestPackedRow::arenaKeepsRowsOfAnySize()
     QCOMPARE(PackedRow::value(third, 0), QVariant(qint64(2)));
     QCOMPARE(quintptr(first.data()) % 8, quintptr(0));
     QCOMPARE(quintptr(third.data()) % 8, quintptr(0));
+}
+
+// Rows written straight into an arena, many small ones and a few larger
+// than a block among them, move to a new block whole and read back as packed.
+void TestPackedRow::rowsPackedInPlaceAcrossBlocks()
+{
+    RowArena arena;
+    RowPacker packer(&arena);
+    const auto text = [](int i) {
+        return QString(i % 997 == 0 ? 300'000 + i : i % 50, QChar(u'а' + i % 32));
+    };
+    std::vector<QByteArrayView> rows;
+    for (int i = 0; i < 20000; ++i) {
+        packer.begin(5);
+        packer.addInteger(i);
+        const QByteArray utf8 = text(i).toUtf8();
+        packer.addUtf8(utf8.constData(), utf8.size());
+        if (i % 3 == 0)
+            packer.addNull();
+        else
+            packer.addFloat(i / 4.0);
+        packer.addDateTime(QDate(2024, 1, 1).toJulianDay() + i % 400, i % 86'400'000);
+        rows.push_back(packer.finishInto(arena)); // the fifth is left null
+    }
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const QByteArrayView row = rows[size_t(i)];
+        QCOMPARE(quintptr(row.data()) % 8, quintptr(0));
+        QCOMPARE(PackedRow::columnCount(row), 5);
+        QCOMPARE(PackedRow::value(row, 0), QVariant(qint64(i)));
+        QCOMPARE(PackedRow::value(row, 1).toString(), text(i));
+        QCOMPARE(PackedRow::value(row, 2), i % 3 == 0 ? QVariant() : QVariant(i / 4.0));
+        const PackedRow::Cell moment = PackedRow::cell(row, 3);
+        QCOMPARE(moment.kind, PackedRow::Cell::DateTime);
+        QCOMPARE(moment.julianDay(), QDate(2024, 1, 1).toJulianDay() + i % 400);
+        QCOMPARE(moment.msecsOfDay(), i % 86'400'000);
+        QCOMPARE(PackedRow::cell(row, 4).kind, PackedRow::Cell::Null);
+    }
 }
 
 VORN_TEST_MAIN(TestPackedRow)
