@@ -26,10 +26,18 @@ enum Tag : char
     Utf8Text,
 };
 
+// The offset of a value from the row's start; the first byte gives their width.
 quint32 offsetAt(QByteArrayView row, int index)
 {
+    const size_t width = size_t(row.at(0));
+    const char* at = row.data() + 1 + width * size_t(index);
+    if (width == 2) {
+        quint16 offset;
+        std::memcpy(&offset, at, sizeof offset);
+        return offset;
+    }
     quint32 offset;
-    std::memcpy(&offset, row.data() + sizeof(quint32) * index, sizeof offset);
+    std::memcpy(&offset, at, sizeof offset);
     return offset;
 }
 
@@ -38,6 +46,7 @@ constexpr size_t blockSize = 4 * hugePage;
 // A snapshot's first block: small, so that the many reads of a row or two
 // (details following their master) take little memory.
 constexpr size_t firstBlockSize = size_t(16) << 10;
+constexpr size_t populateStep = size_t(1) << 20;
 constexpr size_t poolLimit = size_t(256) << 20;
 
 // Blocks of closed snapshots kept for the next; never destroyed, so that an
@@ -74,9 +83,6 @@ char* takeBlock(size_t bytes)
     void* memory = nullptr;
     if (posix_memalign(&memory, hugePage, bytes) != 0)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
     return static_cast<char*>(memory);
 }
 
@@ -165,8 +171,27 @@ void RowPacker::close()
 {
     while (m_cell < m_columns)
         addNull();
-    const quint32 end = quint32(m_size);
-    std::memcpy(m_data + sizeof(quint32) * size_t(m_columns), &end, sizeof end);
+    m_offsets[size_t(m_columns)] = quint32(m_size);
+    size_t width = 2;
+    if (m_size > 0xFFFF) {
+        // Too long for 2-byte offsets: the values move up to make room for 4-byte ones.
+        width = 4;
+        const size_t shift = headerSize(4) - headerSize(2);
+        reserve(m_size + shift);
+        std::memmove(m_data + headerSize(4), m_data + headerSize(2), m_size - headerSize(2));
+        m_size += shift;
+        for (quint32& offset : m_offsets)
+            offset += quint32(shift);
+    }
+    m_data[0] = char(width);
+    for (size_t i = 0; i < m_offsets.size(); ++i) {
+        if (width == 2) {
+            const quint16 offset = quint16(m_offsets[i]);
+            std::memcpy(m_data + 1 + 2 * i, &offset, sizeof offset);
+        } else {
+            std::memcpy(m_data + 1 + 4 * i, &m_offsets[i], sizeof(quint32));
+        }
+    }
 }
 
 QByteArray RowPacker::finish()
@@ -189,6 +214,24 @@ RowArena::~RowArena()
         giveBlock(block.data, block.size);
 }
 
+// Maps the pages of a large block a step ahead of the rows written into it,
+// in one call per step: a fault per page costs far more, above all in a
+// virtual machine. Where the kernel cannot, the pages fault one by one.
+void RowArena::prefault(Block& block, size_t upTo)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (block.size < hugePage || upTo <= block.populated)
+        return;
+    const size_t end =
+        std::min(block.size, (upTo + populateStep - 1) / populateStep * populateStep);
+    madvise(block.data + block.populated, end - block.populated, MADV_POPULATE_WRITE);
+    block.populated = end;
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(upTo);
+#endif
+}
+
 // Blocks grow fourfold from a small first one up to the full size, so a
 // small snapshot stays small and a large one is mostly in full blocks.
 size_t RowArena::nextBlockSize(size_t needed) const
@@ -203,9 +246,10 @@ char* RowArena::room(size_t bytes, size_t& available)
 {
     if (m_blocks.empty() || m_blocks.back().used + bytes > m_blocks.back().size) {
         const size_t size = nextBlockSize(bytes);
-        m_blocks.push_back({takeBlock(size), size, 0});
+        m_blocks.push_back({takeBlock(size), size, 0, 0});
     }
     Block& block = m_blocks.back();
+    prefault(block, block.used + bytes);
     available = block.size - block.used;
     return block.data + block.used;
 }
@@ -225,9 +269,10 @@ QByteArrayView RowArena::store(const char* data, qsizetype size)
     const size_t needed = (size_t(size) + 7) & ~size_t(7);
     if (m_blocks.empty() || m_blocks.back().used + needed > m_blocks.back().size) {
         const size_t bytes = nextBlockSize(needed);
-        m_blocks.push_back({takeBlock(bytes), bytes, 0});
+        m_blocks.push_back({takeBlock(bytes), bytes, 0, 0});
     }
     Block& block = m_blocks.back();
+    prefault(block, block.used + needed);
     char* at = block.data + block.used;
     std::memcpy(at, data, size_t(size));
     block.used += needed;
@@ -236,7 +281,7 @@ QByteArrayView RowArena::store(const char* data, qsizetype size)
 
 int PackedRow::columnCount(QByteArrayView row)
 {
-    return row.isEmpty() ? 0 : int(offsetAt(row, 0) / sizeof(quint32)) - 1;
+    return row.isEmpty() ? 0 : int((offsetAt(row, 0) - 1) / quint32(row.at(0))) - 1;
 }
 
 QVariant PackedRow::value(QByteArrayView row, int column)
@@ -245,11 +290,13 @@ QVariant PackedRow::value(QByteArrayView row, int column)
         return QVariant();
     const quint32 begin = offsetAt(row, column);
     const quint32 end = offsetAt(row, column + 1);
+    if (begin == end)
+        return QVariant(); // Null takes no byte
     const char* at = row.data() + begin + 1;
     qsizetype size = qsizetype(end - begin - 1);
     switch (row.at(begin)) {
     case Integer:
-        return read<qint64>(at);
+        return size == sizeof(qint32) ? qint64(read<qint32>(at)) : read<qint64>(at);
     case Float:
         return read<double>(at);
     case Text:
@@ -283,6 +330,8 @@ PackedRow::Cell PackedRow::cell(QByteArrayView row, int column)
         return {};
     const quint32 begin = offsetAt(row, column);
     const quint32 end = offsetAt(row, column + 1);
+    if (begin == end)
+        return {}; // Null takes no byte
     Cell cell{Cell::Kind(row.at(begin)), row.data() + begin + 1, qsizetype(end - begin - 1)};
     if (cell.kind == Cell::Text && (begin + 1) % 2 != 0) {
         ++cell.data;
@@ -293,7 +342,7 @@ PackedRow::Cell PackedRow::cell(QByteArrayView row, int column)
 
 qint64 PackedRow::Cell::integer() const
 {
-    return read<qint64>(data);
+    return size == sizeof(qint32) ? read<qint32>(data) : read<qint64>(data);
 }
 
 double PackedRow::Cell::real() const

@@ -9,8 +9,9 @@
 #include <memory>
 #include <vector>
 
-// Keeps packed rows in blocks, the large ones of which the kernel may back
-// with huge pages, so that reading a big snapshot does not fault page by page. Rows
+// Keeps packed rows in blocks that grow from small to large; the large ones
+// are mapped a step ahead, so that reading a big snapshot does not fault
+// page by page. Rows
 // stay where they are until the arena goes; its blocks then wait in a
 // process-wide pool (up to a limit) for the next snapshot, which so finds
 // its memory already mapped instead of having the kernel clear it anew.
@@ -35,14 +36,18 @@ private:
         char* data;
         size_t size;
         size_t used;
+        size_t populated; // bytes mapped ahead of use
     };
     size_t nextBlockSize(size_t needed) const;
+    static void prefault(Block& block, size_t upTo);
 
     std::vector<Block> m_blocks;
 };
 
-// A dataset row kept in one allocation: an offset table, then each value
-// tagged with its kind (null, integer, float, text, date-time, Boolean, other).
+// A dataset row kept in one allocation: the width of its offsets (2 bytes,
+// or 4 in a row of 64 kB or more), the offset table, then each value tagged
+// with its kind (integer, float, text, date-time, Boolean, other); a Null
+// takes no byte beyond its offset, and integers that fit take 4 bytes.
 // A snapshot of many rows takes a fraction of the memory a list of QVariant
 // takes. A packer given an arena writes each row in place at the arena's
 // end; one without reuses its own buffer from row to row.
@@ -55,14 +60,21 @@ public:
     {
         m_columns = columns;
         m_cell = 0;
-        m_size = sizeof(quint32) * size_t(columns + 1);
+        m_offsets.resize(size_t(columns + 1));
+        m_size = headerSize(2);
         if (m_arena)
             m_data = m_arena->room(m_size + 64 * size_t(columns), m_capacity);
         else
             reserve(m_size);
     }
-    void addNull() { startCell(0); }
-    void addInteger(qint64 value) { addNumber(1, value); }
+    void addNull() { m_offsets[size_t(m_cell++)] = quint32(m_size); } // no byte at all
+    void addInteger(qint64 value)
+    {
+        if (value >= INT32_MIN && value <= INT32_MAX)
+            addNumber(1, qint32(value));
+        else
+            addNumber(1, value);
+    }
     void addFloat(double value) { addNumber(2, value); }
     void addText(const char16_t* text, qsizetype length);
     void addUtf8(const char* text, qsizetype bytes)
@@ -95,9 +107,7 @@ private:
     }
     void startCell(char tag)
     {
-        const quint32 offset = quint32(m_size);
-        std::memcpy(m_data + sizeof(quint32) * size_t(m_cell), &offset, sizeof offset);
-        ++m_cell;
+        m_offsets[size_t(m_cell++)] = quint32(m_size);
         append(&tag, 1);
     }
     void append(const void* data, size_t bytes)
@@ -112,6 +122,7 @@ private:
             grow(bytes);
     }
     void grow(size_t bytes);
+    size_t headerSize(size_t width) const { return 1 + width * size_t(m_columns + 1); }
     void close();
 
     RowArena* m_arena = nullptr;
@@ -121,6 +132,7 @@ private:
     size_t m_size = 0;
     int m_columns = 0;
     int m_cell = 0;
+    std::vector<quint32> m_offsets; // of the row being packed, from its start
 };
 
 namespace PackedRow {
