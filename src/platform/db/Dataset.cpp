@@ -242,7 +242,8 @@ struct Dataset::Impl
     QHash<QString, int> locateScans;
     std::vector<int> rowToView; // view position of each row, -1 when filtered out
     bool rowToViewValid = false;
-    QSet<QString> updateColumns; // lower-case columns of the update table
+    QHash<QString, Field*> fieldBySpelling; // the first field of each name, as spelt
+    QSet<QString> updateColumns;            // lower-case columns of the update table
     QString identityColumn;
     QVariantList lastLinkValues;
     std::unique_ptr<RowArena> arena; // where the snapshot's packed rows live
@@ -868,6 +869,9 @@ Field& Dataset::Fields(int index) const
 
 Field* Dataset::FindField(const QString& name) const
 {
+    // Most callers spell the name as the schema does: found without folding it.
+    if (Field* field = m_impl->fieldBySpelling.value(name, nullptr))
+        return field;
     return m_fieldByName.value(name.toLower(), nullptr);
 }
 
@@ -944,6 +948,7 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
     }
     m_fieldOrder.clear();
     m_fieldByName.clear();
+    m_impl->fieldBySpelling.clear();
     m_storedColumns = int(columns.size());
     for (int i = 0; i < m_storedColumns; ++i) {
         const ResultColumn& result = columns[i];
@@ -999,8 +1004,10 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
         m_fieldOrder.push_back(field);
     }
     for (Field* field : m_fieldOrder)
-        if (!m_fieldByName.contains(field->m_name.toLower()))
+        if (!m_fieldByName.contains(field->m_name.toLower())) {
             m_fieldByName.insert(field->m_name.toLower(), field);
+            m_impl->fieldBySpelling.insert(field->m_name, field);
+        }
     // Fields of an earlier open that this result lacks stay reachable by name for
     // callers holding them, but read as unbound.
 }
