@@ -1,11 +1,11 @@
 // Reads a 100,000-row table of 80 mixed columns through Dataset::Open and
 // beside it through the engine's own client library (the floor): on SQLite a
 // C loop reading each value by its declared column type; on PostgreSQL a
-// libpq read of the text result written out as `psql -At` writes it, and
-// `psql -At` itself to /dev/null. Then times Locate by key and by text: the
-// first after an open, a refresh, a post and a filter change, and later ones.
-// SQLite always; PostgreSQL too when VORN_TEST_PG names a server. Each figure
-// is the median of several runs.
+// libpq read of the text result written out as `psql -At` writes it,
+// `psql -At` itself to /dev/null, and a libpq read in single-row mode.
+// Then times Locate by key and by text: the first after an open, a refresh,
+// a post and a filter change, and later ones. SQLite always; PostgreSQL too
+// when VORN_TEST_PG names a server. Each figure is the median of several runs.
 // Usage: dataset_open [rows] [repeats]
 
 #include "BenchSupport.h"
@@ -166,6 +166,28 @@ void libpqFloor(const Connection::Params& params, FILE* out)
     PQfinish(pg);
 }
 
+// The strictest floor on PostgreSQL: the same text rows read with libpq in
+// single-row mode (as Dataset::Open reads them), each value's length taken,
+// nothing kept. psql and PQexec keep the whole result in one block and are
+// slower than this.
+void libpqSingleRowFloor(const Connection::Params& params)
+{
+    qputenv("PGPASSWORD", params.password.toUtf8());
+    PGconn* pg = PQconnectdb(conninfo(params).constData());
+    qint64 bytes = 0;
+    if (PQsendQuery(pg, "SELECT * FROM Bench") && PQsetSingleRowMode(pg)) {
+        while (PGresult* result = PQgetResult(pg)) {
+            if (PQresultStatus(result) == PGRES_SINGLE_TUPLE)
+                for (int c = 0; c < PQnfields(result); ++c)
+                    bytes += PQgetlength(result, 0, c);
+            PQclear(result);
+        }
+    }
+    PQfinish(pg);
+    if (bytes == 0)
+        std::puts("(no values read)");
+}
+
 // `psql -At` itself, connection and process start included.
 double psqlMs(const Connection::Params& params)
 {
@@ -243,6 +265,9 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
         bench::ratioLine("Dataset::Open / psql -At", open, psql, 1.5);
         bench::ratioLine("second Dataset::Open / psql -At", secondOpen, psql, 1.5);
         bench::ratioLine("Dataset::Open / libpq text read", open, floor, 1.5);
+        const double singleRow =
+            bench::medianMs(repeats, [&database] { libpqSingleRowFloor(database.params()); });
+        bench::ratioLine("Dataset::Open / libpq single-row read", open, singleRow, 1.5);
     }
     second.Close();
 
