@@ -1,5 +1,6 @@
 #include "agreements/AgreementForms.h"
 
+#include "agreements/EdAgrObject.h"
 #include "agreements/EdAgrTree.h"
 #include "agreements/EdAgreement.h"
 #include "agreements/EdPayment.h"
@@ -8,6 +9,7 @@
 #include "agreements/EdTaxBlankLnk.h"
 #include "agreements/FSeekScore.h"
 #include "agreements/LstAgrTree.h"
+#include "agreements/LstObjUser.h"
 
 void registerAgreementForms()
 {
@@ -19,4 +21,7 @@ void registerAgreementForms()
     FormRegistry::registerName<TNewTaxBlank>(QStringLiteral("TNewTaxBlank"));
     FormRegistry::registerName<TNewTaxBlankLnk>(QStringLiteral("TNewTaxBlankLnk"));
     FormRegistry::registerName<TSeekScore>(QStringLiteral("TSeekScore"));
+    FormRegistry::registerName<TNewAgrObject>(QStringLiteral("TNewAgrObject"));
+    FormRegistry::registerName<TListObjUser>(QStringLiteral("TListObjUser"));
+    FormRegistry::registerName<TSeekObject>(QStringLiteral("TSeekObject"));
 }

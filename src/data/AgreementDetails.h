@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class Connection;
+class Dataset;
+class SqlDialect;
+class TDM1;
+
+// Rules of the rows that belong to an agreement (plots, right holders,
+// documents, visits, tasks and services) and of the land registry they are
+// taken from, which their editors share. Every typed value is bound.
+namespace AgreementDetails {
+
+// The current agreement of the journal: its key and its executor firm (0 without one).
+int currentAgreement(const TDM1& dm1);
+int currentExecutor(const TDM1& dm1);
+// The executor firm of an agreement by key; 0 when it has none.
+int executorOf(Connection& connection, int agreement);
+
+// The surname of a person; empty when there is none of that key.
+QString personFamily(Connection& connection, int person);
+
+// --- land plots ---
+// Fills a new plot of the current agreement: the newest plot's number,
+// address and sum when it has plots, else the agreement's sum and the
+// customer's address.
+void applyPlotDefaults(TDM1& dm1, Dataset& plot);
+// A plot of any agreement but `own` whose cadastral number equals the
+// trimmed number, letter case ignored.
+struct PlotMatch
+{
+    bool found = false;
+    QString ikn;
+    QString address;
+};
+PlotMatch plotWithNumber(Connection& connection, const QString& ikn, int own);
+// Area, perimeter, points and plots of the current agreement summed over its
+// plots into the agreement; a total of 0 is not written. False when it failed.
+bool writePlotTotals(TDM1& dm1);
+
+// --- the land registry ---
+QString registryAddress(Connection& connection, int object);
+// The distinct points of the object's polygons less the number of polygons.
+int registryPointsCount(Connection& connection, int object);
+// The orders of the registry list, as its sort buttons name them.
+enum class RegistryOrder
+{
+    Entry,
+    Number,
+    Holder,
+    Address
+};
+// The registry list's text: objects with their right holders (ID_Type below
+// 3), those whose cadastral number starts with the code when one is given;
+// the code is bound and taken literally.
+// The parameter :Code takes the value appended to binds.
+QString registryListSql(const SqlDialect& dialect, const QString& code, RegistryOrder order,
+                        QVariantList& binds);
+// The registry search: holders by name, objects by address or by number,
+// each containing the typed text (bound, taken literally).
+enum class RegistrySearch
+{
+    Holder,
+    Address,
+    Number
+};
+// The parameter :Text takes the value appended to binds.
+QString registrySearchSql(const SqlDialect& dialect, RegistrySearch by, const QString& text,
+                          QVariantList& binds);
+// The column a registry search shows.
+QString registrySearchColumn(RegistrySearch by);
+
+// The name a decision is shown by: "Name № Num від date".
+QString decisionText(const Dataset& decision);
+
+} // namespace AgreementDetails
