@@ -2,6 +2,7 @@
 
 #include "agreements/EdAgrObject.h"
 #include "agreements/EdAgrTree.h"
+#include "agreements/EdAgrUser.h"
 #include "agreements/EdAgreement.h"
 #include "agreements/EdPayment.h"
 #include "agreements/EdPaymentLnk.h"
@@ -22,6 +23,7 @@ void registerAgreementForms()
     FormRegistry::registerName<TNewTaxBlankLnk>(QStringLiteral("TNewTaxBlankLnk"));
     FormRegistry::registerName<TSeekScore>(QStringLiteral("TSeekScore"));
     FormRegistry::registerName<TNewAgrObject>(QStringLiteral("TNewAgrObject"));
+    FormRegistry::registerName<TNewAgrUser>(QStringLiteral("TNewAgrUser"));
     FormRegistry::registerName<TListObjUser>(QStringLiteral("TListObjUser"));
     FormRegistry::registerName<TSeekObject>(QStringLiteral("TSeekObject"));
 }

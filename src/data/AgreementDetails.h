@@ -76,4 +76,41 @@ QString registrySearchColumn(RegistrySearch by);
 // The name a decision is shown by: "Name № Num від date".
 QString decisionText(const Dataset& decision);
 
+// --- right holders ---
+// What the subject page of the right-holder editor names.
+struct SubjectTexts
+{
+    QString code; // tax code of a person, registration code of a firm
+    QString name;
+    QString dative;
+    QString genitive;
+    QString address;
+    QString phone;
+};
+// The person (firm) holding the right: the known one when its name is the
+// typed name exactly, else the one of the code (over 5 characters), else the
+// one of the name (letter case ignored), else a new one; its fields written
+// from the texts and posted through QbPeople (QbFirm). Its key; 0 for a
+// blank name.
+int writeHolderPerson(TDM1& dm1, int known, const SubjectTexts& texts);
+int writeHolderFirm(TDM1& dm1, int known, const SubjectTexts& texts);
+// What the document page names.
+struct DecisionTexts
+{
+    QString kuatu;
+    QString number;
+    QString date; // a date when longer than 7 characters, else none
+    QString blank;
+    QString name;
+    QString type;
+    QString organ;
+    QString representative;
+};
+// The title decision: the known one when its number is the typed number,
+// else the one of that code, number and date, else of that number and date,
+// else a new one; written with its organ (a firm) and representative (a
+// person) found or added, and posted through QbDecision, which stays on it.
+// Its key; 0 for a blank name. A date that is no date throws ConversionError.
+int writeDecision(TDM1& dm1, int known, const DecisionTexts& texts);
+
 } // namespace AgreementDetails
