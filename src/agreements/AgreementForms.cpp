@@ -1,6 +1,8 @@
 #include "agreements/AgreementForms.h"
 
+#include "agreements/EdAgrDoc.h"
 #include "agreements/EdAgrObject.h"
+#include "agreements/EdAgrTask.h"
 #include "agreements/EdAgrTree.h"
 #include "agreements/EdAgrUser.h"
 #include "agreements/EdAgreement.h"
@@ -24,6 +26,11 @@ void registerAgreementForms()
     FormRegistry::registerName<TSeekScore>(QStringLiteral("TSeekScore"));
     FormRegistry::registerName<TNewAgrObject>(QStringLiteral("TNewAgrObject"));
     FormRegistry::registerName<TNewAgrUser>(QStringLiteral("TNewAgrUser"));
+    FormRegistry::registerName<TNewAgrDoc>(QStringLiteral("TNewAgrDoc"));
+    FormRegistry::registerName<TNewAgrTask>(QStringLiteral("TNewAgrTask"));
+    FormRegistry::registerName<TNewAgrTask2>(QStringLiteral("TNewAgrTask2"));
+    FormRegistry::registerName<TNewAgrService>(QStringLiteral("TNewAgrService"));
+    FormRegistry::registerName<TNewAgrService2>(QStringLiteral("TNewAgrService2"));
     FormRegistry::registerName<TListObjUser>(QStringLiteral("TListObjUser"));
     FormRegistry::registerName<TSeekObject>(QStringLiteral("TSeekObject"));
 }

@@ -234,6 +234,29 @@ QVariant staffKey(const QComboBox* list, int firm)
     return DM1()->StaffMemberByFamily(firm, family);
 }
 
+std::optional<QVariant> pickStaff(int firm, const QVariant& person)
+{
+    TDM1& dm1 = *DM1();
+    dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), firm);
+    dm1.TbWorking->Locate(QStringLiteral("ID_People"), person);
+    const TForm* list =
+        FormRegistry::showByName(QStringLiteral("TListWorking"), QStringLiteral("Select"));
+    if (!list || list->Hint != QLatin1String("Ok"))
+        return std::nullopt;
+    return dm1.TbWorking->FieldByName(QStringLiteral("ID_People")).Value();
+}
+
+std::optional<QVariant> pickPerson(const QVariant& person)
+{
+    Dataset& people = *DM1()->QbPeople;
+    people.Locate(QStringLiteral("ID_People"), person);
+    const TForm* list =
+        FormRegistry::showByName(QStringLiteral("TListPeople"), QStringLiteral("Select"));
+    if (!list || list->Hint != QLatin1String("Ok"))
+        return std::nullopt;
+    return people.FieldByName(QStringLiteral("ID_People")).Value();
+}
+
 QStringList listFromSql(const QString& sql, const QVariantList& binds)
 {
     QStringList items;

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class DataSource;
 class Dataset;
@@ -99,6 +100,12 @@ void fillStaffList(QComboBox* list, int firm, int person);
 // The staff member of the firm the list names; Null when none is chosen, 0
 // when no staff member has that surname.
 QVariant staffKey(const QComboBox* list, int firm);
+// The staff list of the firm shown to pick from, on the person at first; the
+// picked person's key, nothing when the list was left without a pick.
+std::optional<QVariant> pickStaff(int firm, const QVariant& person);
+// The persons list shown to pick from, on the person at first; the picked
+// person's key (QbPeople stays on the row), nothing without a pick.
+std::optional<QVariant> pickPerson(const QVariant& person);
 // The first column of each row of a bound query.
 QStringList listFromSql(const QString& sql, const QVariantList& binds = {});
 // Sets the items of an editable combo box keeping its text.

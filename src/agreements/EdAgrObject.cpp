@@ -268,9 +268,8 @@ bool TNewAgrObject::save()
     if (refused)
         return false;
     if (!cbUses->currentText().trimmed().isEmpty())
-        plotField("ID_Uses").setValue(dm1.ClassifierKey(*DM2()->TbUses, QStringLiteral("ID_Uses"),
-                                                        QStringLiteral("Name"),
-                                                        cbUses->currentText()));
+        plotField("ID_Uses").setValue(
+            classifierKey(dm1, *DM2()->TbUses, QStringLiteral("ID_Uses"), cbUses->currentText()));
     pLease_DateFirst->writeField(plotField("Lease_DateFirst"));
     pLease_DateLast->writeField(plotField("Lease_DateLast"));
     pRating_Date->writeField(plotField("Rating_Date"));

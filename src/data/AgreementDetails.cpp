@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace AgreementDetails {
 
 namespace {
@@ -55,6 +57,33 @@ QString personFamily(Connection& connection, int person)
     return connection
         .scalar(QStringLiteral("Select Family From People Where ID_People = ?"), {person})
         .toString();
+}
+
+// --- tasks and services ---------------------------------------------------------------------
+
+int taskPercent(double taskSum, double agreementSum)
+{
+    if (agreementSum <= 0)
+        return 0;
+    return qRound(std::nearbyint(taskSum / agreementSum * 100));
+}
+
+std::optional<double> taskSumForPercent(double percent, double agreementSum)
+{
+    if (percent <= 0 || agreementSum <= 0)
+        return std::nullopt;
+    return std::nearbyint(agreementSum * percent) / 100;
+}
+
+std::optional<double> serviceSumForPercent(Connection& connection, int task, double percent)
+{
+    if (task <= 0 || percent <= 0)
+        return std::nullopt;
+    QSqlQuery row =
+        connection.query(QStringLiteral("Select Summ From AgrTask Where ID_AgrTask = ?"), {task});
+    if (!row.next())
+        return std::nullopt;
+    return row.value(0).toDouble() * percent / 100;
 }
 
 // --- land plots -----------------------------------------------------------------------------

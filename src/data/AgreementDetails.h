@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+
 class Connection;
 class Dataset;
 class SqlDialect;
@@ -22,6 +24,28 @@ int executorOf(Connection& connection, int agreement);
 
 // The surname of a person; empty when there is none of that key.
 QString personFamily(Connection& connection, int person);
+
+// The key of the classifier row named by the trimmed text (letter case
+// ignored), added in a transaction of its own when there is none, so that
+// a typed code is allocated safely; Null for a blank text.
+QVariant classifierKey(TDM1& dm1, Dataset& classifier, const QString& keyField,
+                       const QString& text);
+
+// The person of that surname (the first found, letter case ignored), or a
+// new one with its dative and genitive forms who, for a firm customer of the
+// current agreement, joins that firm's staff. Its key; Null for a blank name.
+QVariant customerSidePerson(TDM1& dm1, const QString& family);
+
+// --- tasks and services ---
+// A task's percent of the agreement's sum, rounded to a whole number (a half
+// to the even one); 0 when the agreement's sum is not above 0.
+int taskPercent(double taskSum, double agreementSum);
+// The task's sum for a percent of the agreement's sum, to the kopeck (the
+// hundredths rounded half to even); nothing when either is not above 0.
+std::optional<double> taskSumForPercent(double percent, double agreementSum);
+// A service's sum as its percent of its task's sum (not rounded), the task
+// found by its key; nothing when the task or a percent above 0 is missing.
+std::optional<double> serviceSumForPercent(Connection& connection, int task, double percent);
 
 // --- land plots ---
 // Fills a new plot of the current agreement: the newest plot's number,

@@ -1,11 +1,13 @@
 // The directories a right holder names, found or written as its editor saves it.
 #include "data/AgreementDetails.h"
 
+#include "common/TarnFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/DelphiFormat.h"
 
 namespace AgreementDetails {
@@ -103,6 +105,36 @@ int writeNamed(Dataset& parties, const char* key, const char* nameColumn, int kn
 }
 
 } // namespace
+
+QVariant classifierKey(TDM1& dm1, Dataset& classifier, const QString& keyField, const QString& text)
+{
+    Transaction transaction(dm1.connection());
+    const QVariant key = dm1.ClassifierKey(classifier, keyField, QStringLiteral("Name"), text);
+    transaction.commit();
+    return key;
+}
+
+QVariant customerSidePerson(TDM1& dm1, const QString& family)
+{
+    const QString name = family.trimmed();
+    if (name.isEmpty())
+        return QVariant();
+    if (dm1.SeekPeopleLike(QStringLiteral("Family"), name))
+        return dm1.QsPeople->FieldByName(QStringLiteral("ID_People")).Value();
+    Dataset& people = *dm1.QbPeople;
+    people.Append();
+    people.FieldByName(QStringLiteral("Family")).setAsString(name);
+    people.FieldByName(QStringLiteral("Family2")).setAsString(NamesToDative(name));
+    people.FieldByName(QStringLiteral("Family3")).setAsString(NameToGenitive(name));
+    people.Post();
+    const QVariant person = people.FieldByName(QStringLiteral("ID_People")).Value();
+    const Dataset& agreement = *dm1.QbAgreement;
+    const int firm = agreement.FieldByName(QStringLiteral("Cust_Firm")).AsInteger();
+    if (TDM1::IsFirmCustomer(agreement.FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger()) &&
+        firm > 0 && dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), firm))
+        dm1.EnsureStaffLink(person.toInt());
+    return person;
+}
 
 int writeHolderPerson(TDM1& dm1, int known, const SubjectTexts& texts)
 {
