@@ -150,10 +150,10 @@ TaskEditor::TaskEditor(bool employeePage, QWidget* parent)
     connect(SpeedButton6, &QPushButton::clicked, this, guard([this] { SpeedButton6Click(); }));
     connect(abListEvent, &QPushButton::clicked, this, guard([this] { abListEventClick(); }));
     connect(DBEdit1, &QLineEdit::textEdited, this, guard([this] { sumTyped(); }));
-    connect(cbPercent, &QComboBox::currentTextChanged, this, guard([this] {
-                if (isVisible() && cbPercent->hasFocus())
-                    percentChosen();
-            }));
+    // Only the user's typing or choice in the box sets the sum.
+    connect(cbPercent->lineEdit(), &QLineEdit::textEdited, this,
+            guard([this] { percentChosen(); }));
+    connect(cbPercent, &QComboBox::activated, this, guard([this] { percentChosen(); }));
 }
 
 Field& TaskEditor::task(const char* name) const
