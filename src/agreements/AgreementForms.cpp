@@ -2,9 +2,11 @@
 
 #include "agreements/EdAgrDoc.h"
 #include "agreements/EdAgrObject.h"
+#include "agreements/EdAgrPlan.h"
 #include "agreements/EdAgrTask.h"
 #include "agreements/EdAgrTree.h"
 #include "agreements/EdAgrUser.h"
+#include "agreements/EdAgrVisit.h"
 #include "agreements/EdAgreement.h"
 #include "agreements/EdPayment.h"
 #include "agreements/EdPaymentLnk.h"
@@ -12,6 +14,7 @@
 #include "agreements/EdTaxBlankLnk.h"
 #include "agreements/FSeekScore.h"
 #include "agreements/LstAgrTree.h"
+#include "agreements/LstEvent.h"
 #include "agreements/LstObjUser.h"
 
 void registerAgreementForms()
@@ -31,6 +34,12 @@ void registerAgreementForms()
     FormRegistry::registerName<TNewAgrTask2>(QStringLiteral("TNewAgrTask2"));
     FormRegistry::registerName<TNewAgrService>(QStringLiteral("TNewAgrService"));
     FormRegistry::registerName<TNewAgrService2>(QStringLiteral("TNewAgrService2"));
+    FormRegistry::registerName<TNewAgrVisit>(QStringLiteral("TNewAgrVisit"));
+    FormRegistry::registerName<TListEvent>(QStringLiteral("TListEvent"));
+    FormRegistry::registerName<TNewAgrPlan>(QStringLiteral("TNewAgrPlan"));
+    FormRegistry::registerName<TListPlan>(QStringLiteral("TListPlan"));
+    FormRegistry::registerName<TNewPlan>(QStringLiteral("TNewPlan"));
+    FormRegistry::registerName<TNewPlanLnk>(QStringLiteral("TNewPlanLnk"));
     FormRegistry::registerName<TListObjUser>(QStringLiteral("TListObjUser"));
     FormRegistry::registerName<TSeekObject>(QStringLiteral("TSeekObject"));
 }

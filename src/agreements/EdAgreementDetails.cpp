@@ -5,6 +5,7 @@
 // of the program, opened by their class names.
 #include "agreements/EdAgreement.h"
 
+#include "agreements/EdAgrPlan.h"
 #include "agreements/EditorParts.h"
 #include "data/Data2.h"
 #include "data/MainRoutines.h"
@@ -147,6 +148,7 @@ void TNewAgreement::buildDetailPages()
     PopupDoc = m_pages[5].popup;
     PopupVisit = m_pages[6].popup;
 
+    addPlanTemplateCommands(*this, PopupPlan);
     PopupDoc->addSeparator();
     nDocView = menuItem(PopupDoc, "nDocView", QStringLiteral("Перегляд документу"),
                         QKeySequence(Qt::Key_F5));

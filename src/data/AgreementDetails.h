@@ -47,6 +47,29 @@ std::optional<double> taskSumForPercent(double percent, double agreementSum);
 // found by its key; nothing when the task or a percent above 0 is missing.
 std::optional<double> serviceSumForPercent(Connection& connection, int task, double percent);
 
+// --- calendar plans ---
+// Stages of the current template (TbListPlanLnk, by number) whose name no
+// stage of the current agreement has (letter case ignored) appended to its
+// plan with their term; the number added.
+int addStagesFromTemplate(TDM1& dm1);
+// Stages of the current template (QbListPlan's row) copied from the
+// agreement's plan, numbered 1, 2, 3 … in the plan's order.
+void addTemplateStagesFromPlan(TDM1& dm1);
+// Deletes the current template with its stages.
+void deletePlanTemplate(TDM1& dm1);
+
+// --- change history ---
+// The change log of one record: its rows' text with the parameters :Tag and
+// :Code, the record's key (0 for none) and the caption of its kind. A tag of
+// no known kind selects no row.
+struct HistoryQuery
+{
+    QString sql;
+    QVariant code;
+    QString caption;
+};
+HistoryQuery historyQuery(const TDM1& dm1, const QString& tag);
+
 // --- land plots ---
 // Fills a new plot of the current agreement: the newest plot's number,
 // address and sum when it has plots, else the agreement's sum and the
