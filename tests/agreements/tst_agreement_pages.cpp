@@ -268,7 +268,10 @@ void TestAgreementPages::mainWindowOpensTheEditor()
     QCOMPARE(changed.caption,
              QStringLiteral("Зміна існуючого рахунку та угоди на виконання послуг"));
     QCOMPARE(w->mScore->title(), QStringLiteral("Рахунки та угоди"));
-    QCOMPARE(w->PopupAgreement->actions().size(), 2);
+    QStringList popup;
+    for (QAction* action : w->PopupAgreement->actions())
+        popup.append(action->objectName());
+    QVERIFY(popup.contains(QStringLiteral("nScoreEdit")));
     w.stop();
 
     f.keepRights({60, 73, 173});

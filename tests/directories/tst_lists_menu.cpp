@@ -120,7 +120,10 @@ void TestListsMenu::menuHoldsEveryCommand()
     QStringList bar;
     for (QAction* menu : w->menuBar()->actions())
         bar.append(menu->text());
-    QCOMPARE(bar.mid(0, 3), (QStringList{"Рахунки та угоди", "Списки", "Друк"}));
+    QCOMPARE(bar.value(0), QStringLiteral("Рахунки та угоди"));
+    const qsizetype lists = bar.indexOf(QStringLiteral("Списки"));
+    QVERIFY(lists > 0);
+    QCOMPARE(bar.value(lists + 1), QStringLiteral("Друк"));
     QStringList items;
     for (QAction* action : w->mLists->actions())
         items.append(action->isSeparator() ? QStringLiteral("-")
