@@ -214,6 +214,16 @@ QPushButton* DetailEditor::addBarButton(const char* name, const QString& text)
 
 namespace DetailParts {
 
+QPushButton* pickButton(QWidget* parent, const char* name, const QString& hint, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 void fillStaffList(QComboBox* list, int firm, int person)
 {
     const QString remembered = list->currentText();

@@ -93,6 +93,11 @@ private:
 
 namespace DetailParts {
 
+// A small button beside a field that opens a list to pick from; it takes no
+// focus, so the typing stays in the field.
+QPushButton* pickButton(QWidget* parent, const char* name, const QString& hint,
+                        const QString& text = QStringLiteral("…"));
+
 // Fills a drop-down list of staff surnames of the firm (an empty first
 // item) and selects the surname of the person, or else the surname the list
 // showed before; nothing when it is not among them.

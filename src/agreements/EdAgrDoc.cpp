@@ -25,16 +25,6 @@ using namespace AgreementDetails;
 
 namespace {
 
-QPushButton* sideButton(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 QComboBox* combo(QWidget* parent, const char* name, bool editable)
 {
     auto* box = new QComboBox(parent);
@@ -77,17 +67,20 @@ TNewAgrDoc::TNewAgrDoc(QWidget* parent)
     dbAttachDoc->setDataField(QStringLiteral("AttachDoc"));
     dbAttachDoc->setMaximumHeight(60);
     dbAttachDoc->viewport()->installEventFilter(this);
-    SpeedButton3 = sideButton(this, "SpeedButton3", QStringLiteral("Обрати документ"));
-    SpeedButton4 = sideButton(this, "SpeedButton4", QStringLiteral("Перегляд документу"));
+    SpeedButton3 = DetailParts::pickButton(this, "SpeedButton3", QStringLiteral("Обрати документ"));
+    SpeedButton4 =
+        DetailParts::pickButton(this, "SpeedButton4", QStringLiteral("Перегляд документу"));
     addRow(QStringLiteral("Зв'язок з документом"), dbAttachDoc, SpeedButton3);
     addRow(QString(), SpeedButton4);
 
     cbCust_People = combo(this, "cbCust_People", true);
-    sbListUsers = sideButton(this, "sbListUsers", QStringLiteral("Список суб'єктів права"));
+    sbListUsers =
+        DetailParts::pickButton(this, "sbListUsers", QStringLiteral("Список суб'єктів права"));
     addRow(QStringLiteral("Передав документ"), cbCust_People, sbListUsers);
     lbCust_People = qobject_cast<QLabel*>(body()->itemAtPosition(nextRow() - 1, 0)->widget());
     cbReg_People = combo(this, "cbReg_People", false);
-    SpeedButton6 = sideButton(this, "SpeedButton6", QStringLiteral("Список сотрудников"));
+    SpeedButton6 =
+        DetailParts::pickButton(this, "SpeedButton6", QStringLiteral("Список сотрудников"));
     addRow(QStringLiteral("Прийняв документ"), cbReg_People, SpeedButton6);
     lbReg_People = qobject_cast<QLabel*>(body()->itemAtPosition(nextRow() - 1, 0)->widget());
     addStamps(source);

@@ -25,16 +25,6 @@ using namespace AgreementDetails;
 
 namespace {
 
-QPushButton* sideButton(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 Field& plotField(const char* name)
 {
     return DM1()->TbAgrObject->FieldByName(QString::fromLatin1(name));
@@ -53,14 +43,16 @@ TNewAgrObject::TNewAgrObject(QWidget* parent)
     edObject = new QLineEdit(this);
     edObject->setObjectName(QStringLiteral("edObject"));
     edObject->setReadOnly(true);
-    SpeedButton3 = sideButton(this, "SpeedButton3", QStringLiteral("Вибір земельної ділянки"));
+    SpeedButton3 =
+        DetailParts::pickButton(this, "SpeedButton3", QStringLiteral("Вибір земельної ділянки"));
     addRow(QStringLiteral("Земельна ділянка"), edObject, SpeedButton3);
 
     dbIKN = new DbEdit(this);
     dbIKN->setObjectName(QStringLiteral("dbIKN"));
     dbIKN->setDataSource(source);
     dbIKN->setDataField(QStringLiteral("IKN"));
-    SpeedButton5 = sideButton(this, "SpeedButton5", QStringLiteral("Вибір кода КУАТУ"));
+    SpeedButton5 =
+        DetailParts::pickButton(this, "SpeedButton5", QStringLiteral("Вибір кода КУАТУ"));
     addRow(QStringLiteral("Кадастровий номер"), dbIKN, SpeedButton5);
 
     cbAddress = new DbComboBox(this);
@@ -68,8 +60,8 @@ TNewAgrObject::TNewAgrObject(QWidget* parent)
     cbAddress->setDataSource(source);
     cbAddress->setDataField(QStringLiteral("Address"));
     cbAddress->setMinimumWidth(360);
-    SpeedButton13 =
-        sideButton(this, "SpeedButton13", QStringLiteral("Автоматично заповнити адресу"));
+    SpeedButton13 = DetailParts::pickButton(this, "SpeedButton13",
+                                            QStringLiteral("Автоматично заповнити адресу"));
     addRow(QStringLiteral("Адреса земельної ділянки"), cbAddress, SpeedButton13);
 
     addEdit(QStringLiteral("Кількість ділянок"), "dbObjectCount", QStringLiteral("ObjectCount"),
@@ -87,7 +79,8 @@ TNewAgrObject::TNewAgrObject(QWidget* parent)
     cbUses = new QComboBox(this);
     cbUses->setObjectName(QStringLiteral("cbUses"));
     cbUses->setEditable(true);
-    SpeedButton4 = sideButton(this, "SpeedButton4", QStringLiteral("Цільове використання"));
+    SpeedButton4 =
+        DetailParts::pickButton(this, "SpeedButton4", QStringLiteral("Цільове використання"));
     addRow(QStringLiteral("Цільове використання"), cbUses, SpeedButton4);
     addEdit(QStringLiteral("Номер папки"), "dbFolderNum", QStringLiteral("FolderNum"), source);
     addEdit(QStringLiteral("Номер техдокументації"), "dbTechDocNum", QStringLiteral("TechDocNum"),

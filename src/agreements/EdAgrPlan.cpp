@@ -3,6 +3,7 @@
 #include "agreements/EdAgrPlan.h"
 
 #include "agreements/EdAgreement.h"
+#include "agreements/EditorParts.h"
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -56,14 +57,7 @@ bool stageFilled(const Dataset& rows, const QString& message)
     return false;
 }
 
-DbColumn column(const char* field, const QString& title, int width)
-{
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    return c;
-}
+using EditorParts::column;
 
 QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& hint)
 {

@@ -25,16 +25,6 @@ using namespace AgreementDetails;
 
 namespace {
 
-QPushButton* staffButton(QWidget* parent)
-{
-    auto* button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(QStringLiteral("SpeedButton6"));
-    button->setToolTip(QStringLiteral("Список сотрудников"));
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 DbLookupComboBox* lookup(QWidget* parent, const char* name, DataSource* source, const char* field,
                          DataSource* list, const char* shown)
 {
@@ -121,7 +111,8 @@ TaskEditor::TaskEditor(bool employeePage, QWidget* parent)
     addRow(QStringLiteral("Вид завдання"), cbTypeTask);
     cbPeople = new QComboBox(this);
     cbPeople->setObjectName(QStringLiteral("cbPeople"));
-    SpeedButton6 = staffButton(this);
+    SpeedButton6 =
+        DetailParts::pickButton(this, "SpeedButton6", QStringLiteral("Список сотрудников"));
     addRow(QStringLiteral("Відповідальний"), cbPeople, SpeedButton6);
     DBLookupComboBox2 = lookup(this, "DBLookupComboBox2", source, "ID_AgrObject",
                                employeePage ? dm1.DiAgrObject : dm1.DbAgrObject, "Address");
@@ -316,7 +307,8 @@ ServiceEditor::ServiceEditor(bool employeePage, QWidget* parent)
     addRow(QStringLiteral("Вид робіт"), cbTypeWork);
     cbPeople = new QComboBox(this);
     cbPeople->setObjectName(QStringLiteral("cbPeople"));
-    SpeedButton6 = staffButton(this);
+    SpeedButton6 =
+        DetailParts::pickButton(this, "SpeedButton6", QStringLiteral("Список сотрудников"));
     addRow(QStringLiteral("Виконавець"), cbPeople, SpeedButton6);
     DBLookupComboBox2 = lookup(this, "DBLookupComboBox2", source, "ID_AgrObject",
                                employeePage ? dm1.DiAgrObject : dm1.DbAgrObject, "Address");

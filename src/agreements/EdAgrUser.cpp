@@ -32,17 +32,6 @@ using namespace AgreementDetails;
 
 namespace {
 
-QPushButton* pickButton(QWidget* parent, const char* name, const QString& hint,
-                        const QString& text = QStringLiteral("…"))
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 QLineEdit* box(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
@@ -98,8 +87,8 @@ TNewAgrUser::TNewAgrUser(QWidget* parent)
     addRow(QStringLiteral("Форма власності"), dbTypeOwner);
     dbTypePerson = lookup(this, "dbTypePerson", "ID_TypePerson",
                           new DataSource(DM2()->TbTypePerson, this), "ID_TypePerson", "FullName");
-    SpeedButton4 = pickButton(this, "SpeedButton4",
-                              QStringLiteral("Список видів категорій землекористувачів"));
+    SpeedButton4 = DetailParts::pickButton(
+        this, "SpeedButton4", QStringLiteral("Список видів категорій землекористувачів"));
     addRow(QStringLiteral("Вид землекористування"), dbTypePerson, SpeedButton4);
     dbTypeLegal = lookup(this, "dbTypeLegal", "ID_TypeLegal",
                          new DataSource(DM2()->TbTypeLegal, this), "ID_TypeLegal", "Name");
@@ -126,9 +115,12 @@ TNewAgrUser::TNewAgrUser(QWidget* parent)
     edFamily3 = box(subject, "edFamily3");
     edUserAddress = box(subject, "edUserAddress");
     edUserPhone = box(subject, "edUserPhone");
-    sbListUsers = pickButton(subject, "sbListUsers", QStringLiteral("Список суб'єктів права"));
-    SpeedButton60 = pickButton(subject, "SpeedButton60", QStringLiteral("Склонение фамилии"));
-    SpeedButton61 = pickButton(subject, "SpeedButton61", QStringLiteral("Склонение фамилии"));
+    sbListUsers =
+        DetailParts::pickButton(subject, "sbListUsers", QStringLiteral("Список суб'єктів права"));
+    SpeedButton60 =
+        DetailParts::pickButton(subject, "SpeedButton60", QStringLiteral("Склонение фамилии"));
+    SpeedButton61 =
+        DetailParts::pickButton(subject, "SpeedButton61", QStringLiteral("Склонение фамилии"));
     addLine(subjectGrid, QStringLiteral("Індивідуальний номер/код"), edUserCode);
     addLine(subjectGrid, QStringLiteral("Суб'єкт права"), cbUserName, sbListUsers);
     addLine(subjectGrid, QStringLiteral("Суб'єкту права (кому ?)"), edFamily2, SpeedButton60);
@@ -153,8 +145,10 @@ TNewAgrUser::TNewAgrUser(QWidget* parent)
     edDecFirm = box(document, "edDecFirm");
     edDecPost = box(document, "edDecPost");
     edDecPeople = box(document, "edDecPeople");
-    SpeedButton3 = pickButton(document, "SpeedButton3", QStringLiteral("Вибір коду КОАТУ"));
-    sbListDecisuion = pickButton(document, "sbListDecisuion", QStringLiteral("Список рішень"));
+    SpeedButton3 =
+        DetailParts::pickButton(document, "SpeedButton3", QStringLiteral("Вибір коду КОАТУ"));
+    sbListDecisuion =
+        DetailParts::pickButton(document, "sbListDecisuion", QStringLiteral("Список рішень"));
     addLine(documentGrid, QStringLiteral("Код КОАТУ"), edDecIKN, SpeedButton3);
     addLine(documentGrid, QStringLiteral("Номер документу"), edDecNumber, sbListDecisuion);
     addLine(documentGrid, QStringLiteral("Дата документу"), edDecData);

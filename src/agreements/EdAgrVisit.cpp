@@ -15,20 +15,6 @@
 
 using namespace AgreementDetails;
 
-namespace {
-
-QPushButton* sideButton(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* button = new QPushButton(QStringLiteral("…"), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-} // namespace
-
 TNewAgrVisit::TNewAgrVisit(QWidget* parent)
     : DetailEditor({QStringLiteral("Створення інформації що до візиту"),
                     QStringLiteral("Зміна інформації що до візиту"),
@@ -46,12 +32,14 @@ TNewAgrVisit::TNewAgrVisit(QWidget* parent)
     addEdit(QStringLiteral("Опис візиту"), "dbNote", QStringLiteral("Note"), source);
     cbReg_People = new QComboBox(this);
     cbReg_People->setObjectName(QStringLiteral("cbReg_People"));
-    SpeedButton6 = sideButton(this, "SpeedButton6", QStringLiteral("Список представників"));
+    SpeedButton6 =
+        DetailParts::pickButton(this, "SpeedButton6", QStringLiteral("Список представників"));
     addRow(QStringLiteral("Прийняв"), cbReg_People, SpeedButton6);
     edCust_People = new QLineEdit(this);
     edCust_People->setObjectName(QStringLiteral("edCust_People"));
     edCust_People->setReadOnly(true);
-    SpeedButton4 = sideButton(this, "SpeedButton4", QStringLiteral("Список суб'єктів права"));
+    SpeedButton4 =
+        DetailParts::pickButton(this, "SpeedButton4", QStringLiteral("Список суб'єктів права"));
     addRow(QStringLiteral("Замовник"), edCust_People, SpeedButton4);
     addStamps(source);
     connect(SpeedButton6, &QPushButton::clicked, this,

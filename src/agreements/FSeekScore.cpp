@@ -23,13 +23,13 @@ TSeekScore::TSeekScore(QWidget* parent) : TForm(parent)
     setWindowTitle(QStringLiteral("Пошук"));
     resize(760, 460);
     auto* criteria = new QGridLayout;
-    const QList<std::tuple<QRadioButton*&, QLineEdit*&, const char*, const char*, QString>> specs =
+    const QList<std::tuple<QRadioButton*&, QLineEdit*&, const char*, const char*, QString>> boxes =
         {{RadioButton2, Edit2, "RadioButton2", "Edit2", QStringLiteral("Рахунок №")},
          {RadioButton3, Edit3, "RadioButton3", "Edit3", QStringLiteral("Договір №")},
          {RadioButton4, Edit4, "RadioButton4", "Edit4", QStringLiteral("Акт №")},
          {RadioButton5, Edit5, "RadioButton5", "Edit5", QStringLiteral("Замовник")},
          {rbAddress, edAddress, "rbAddress", "edAddress", QStringLiteral("Адреса")}};
-    for (const auto& [radio, edit, radioName, editName, caption] : specs) {
+    for (const auto& [radio, edit, radioName, editName, caption] : boxes) {
         radio = new QRadioButton(caption, this);
         radio->setObjectName(QString::fromLatin1(radioName));
         edit = EditorParts::lineEdit(this, editName);

@@ -1,6 +1,7 @@
 // The change-log viewer.
 #include "agreements/LstEvent.h"
 
+#include "agreements/EditorParts.h"
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -19,14 +20,7 @@ namespace {
 
 const QColor kEvenRow{228, 228, 228};
 
-DbColumn column(const char* field, const QString& title, int width)
-{
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    return c;
-}
+using EditorParts::column;
 
 } // namespace
 

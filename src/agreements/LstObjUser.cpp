@@ -1,6 +1,7 @@
 // The land registry list and its search window.
 #include "agreements/LstObjUser.h"
 
+#include "agreements/EditorParts.h"
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -36,14 +37,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
     return b;
 }
 
-DbColumn column(const char* field, const QString& title, int width)
-{
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    return c;
-}
+using EditorParts::column;
 
 template <class Form> auto guard(Form* form, void (Form::*handler)())
 {

@@ -412,7 +412,7 @@ private:
                             const char* field);
     // A button of a strip: its name, hint, order and the field of the column
     // it sits over (none: it stays at the start of the strip).
-    struct SortButtonSpec
+    struct SortButtonEntry
     {
         QToolButton*& button;
         const char* name;
@@ -420,10 +420,10 @@ private:
         int sort;
         const char* field;
     };
-    void addSortButtons(SortStrip& strip, std::initializer_list<SortButtonSpec> buttons);
+    void addSortButtons(SortStrip& strip, std::initializer_list<SortButtonEntry> buttons);
     // A filter of a panel: ticking its box by editing, Enter refreshing its page.
     void addFilterEditor(QWidget* editor, QCheckBox* box, int page, bool ticksOnKey);
-    struct DateFilterSpec
+    struct DateFilterFields
     {
         QCheckBox*& box;
         QDateEdit*& from;
@@ -431,7 +431,7 @@ private:
         const char *boxName, *fromName, *toName;
         QString caption;
     };
-    void addDateFilter(QGridLayout* layout, int row, const DateFilterSpec& spec, int page);
+    void addDateFilter(QGridLayout* layout, int row, const DateFilterFields& filter, int page);
     QCheckBox* addTextFilter(QGridLayout* layout, int row, int column, const char* boxName,
                              const QString& caption, QWidget* editor, int page, bool ticksOnKey);
     void refreshPage(int page);

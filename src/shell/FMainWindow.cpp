@@ -398,16 +398,16 @@ QGridLayout* filterLayout(QFrame* panel)
 } // namespace
 
 // A date filter in the left half of a panel: its box and the two days.
-void TMain::addDateFilter(QGridLayout* layout, int row, const DateFilterSpec& spec, int page)
+void TMain::addDateFilter(QGridLayout* layout, int row, const DateFilterFields& filter, int page)
 {
-    spec.box = checkBox(spec.boxName, spec.caption);
-    spec.from = datePicker(spec.fromName);
-    spec.to = datePicker(spec.toName);
-    layout->addWidget(spec.box, row, 0);
-    layout->addWidget(spec.from, row, 1);
-    layout->addWidget(spec.to, row, 2);
-    addFilterEditor(spec.from, spec.box, page, true);
-    addFilterEditor(spec.to, spec.box, page, true);
+    filter.box = checkBox(filter.boxName, filter.caption);
+    filter.from = datePicker(filter.fromName);
+    filter.to = datePicker(filter.toName);
+    layout->addWidget(filter.box, row, 0);
+    layout->addWidget(filter.from, row, 1);
+    layout->addWidget(filter.to, row, 2);
+    addFilterEditor(filter.from, filter.box, page, true);
+    addFilterEditor(filter.to, filter.box, page, true);
 }
 
 // A text filter: its box and its editor, at a column of the panel (0 or 4).
@@ -425,7 +425,7 @@ QFrame* TMain::buildAgreementFilterPanel()
 {
     QFrame* panel = filterFrame("pFilterAgreement");
     QGridLayout* layout = filterLayout(panel);
-    const DateFilterSpec dates[] = {
+    const DateFilterFields dates[] = {
         {cbScore_date, pScore_date1, pScore_date2, "cbScore_date", "pScore_date1", "pScore_date2",
          QStringLiteral("Рахунок")},
         {cbAgreement_date, pAgreement_date1, pAgreement_date2, "cbAgreement_date",
@@ -438,7 +438,7 @@ QFrame* TMain::buildAgreementFilterPanel()
          "pDate_Finish2", QStringLiteral("Дата здачі робіт")},
     };
     int row = 0;
-    for (const DateFilterSpec& date : dates)
+    for (const DateFilterFields& date : dates)
         addDateFilter(layout, row++, date, 0);
     const struct
     {
@@ -550,9 +550,9 @@ const QString kBySum = QStringLiteral("Сортування по сумі");
 
 } // namespace
 
-void TMain::addSortButtons(SortStrip& strip, std::initializer_list<SortButtonSpec> buttons)
+void TMain::addSortButtons(SortStrip& strip, std::initializer_list<SortButtonEntry> buttons)
 {
-    for (const SortButtonSpec& b : buttons)
+    for (const SortButtonEntry& b : buttons)
         b.button = sortButton(strip, b.name, b.hint, b.sort, b.field);
 }
 

@@ -100,7 +100,7 @@ Key CatalogueBuilder::service(const QString& name)
                   {name, QDateTime(QDate(2008, 1, 1), QTime(0, 0))});
 }
 
-Key CatalogueBuilder::coefficient(Key service, const CoefficientSpec& s)
+Key CatalogueBuilder::coefficient(Key service, const CoefficientFields& s)
 {
     return insert(QStringLiteral("ServiceKof"),
                   {"ID_Service", "DateKof", "Name", "Description", "Kof", "Formula", "fPassive"},
@@ -108,7 +108,7 @@ Key CatalogueBuilder::coefficient(Key service, const CoefficientSpec& s)
                    v(s.formula), v(s.passive)});
 }
 
-Key CatalogueBuilder::section(Key service, const SectionSpec& s)
+Key CatalogueBuilder::section(Key service, const SectionFields& s)
 {
     return insert(QStringLiteral("ServiceList"),
                   {"ID_Service", "ID_ServiceLnk", "ID_ServiceType", "Number", "Table", "Name",
@@ -117,7 +117,7 @@ Key CatalogueBuilder::section(Key service, const SectionSpec& s)
                    v(s.perField), v(s.perCameral), v(s.perField2), v(s.perCameral2)});
 }
 
-Key CatalogueBuilder::param(Key section, const ParamSpec& s)
+Key CatalogueBuilder::param(Key section, const ParamFields& s)
 {
     return insert(QStringLiteral("ServiceParam"),
                   {"ID_ServiceList", "ID_TypeParameter", "ID_TypeValue", "Number", "Name",
@@ -126,7 +126,7 @@ Key CatalogueBuilder::param(Key section, const ParamSpec& s)
                    v(s.divisor), v(s.unit)});
 }
 
-Key CatalogueBuilder::row(Key section, const RowSpec& s)
+Key CatalogueBuilder::row(Key section, const ValueRowFields& s)
 {
     QStringList columns{"ID_ServiceList", "Number", "ID_Category", "ID_Unit"};
     QVariantList values{section, v(s.number), v(s.category), v(s.unit)};
@@ -139,7 +139,7 @@ Key CatalogueBuilder::row(Key section, const RowSpec& s)
     return insert(QStringLiteral("ServiceTbl"), columns, values);
 }
 
-Key CatalogueBuilder::note(Key section, const NoteSpec& s)
+Key CatalogueBuilder::note(Key section, const NoteFields& s)
 {
     QStringList columns{"ID_ServiceList",  "Number",    "Name",        "Formula",
                         "NameParameter",   "Kof",       "ID_TypeCalc", "ID_TypeKof",
@@ -150,7 +150,7 @@ Key CatalogueBuilder::note(Key section, const NoteSpec& s)
                         v(s.nameTable), v(s.referredNumber)};
     const QStringList suffixes{QString(), "2", "3", "4"};
     for (int k = 0; k < 4; ++k) {
-        const ConditionSpec& c = s.conditions[k];
+        const ConditionFields& c = s.conditions[k];
         const QString n = suffixes[k];
         columns += QStringList{"ID_TypeParameter" + n, "ID_TypeValue" + n, "ValueFrom" + n,
                                "ValueTo" + n,          "Default" + n,      "Divisor" + n};
@@ -164,7 +164,7 @@ Key CatalogueBuilder::note(Key section, const NoteSpec& s)
     return insert(QStringLiteral("ServiceNote"), columns, values);
 }
 
-Key CatalogueBuilder::agreement(const AgreementSpec& s)
+Key CatalogueBuilder::agreement(const AgreementFields& s)
 {
     return insertIdentity(QStringLiteral("Agreement"), QStringLiteral("ID_Agreement"),
                           {"fPDV", "fEDP", "fExpert", "fIndex", "fSumParam", "Sum_Real", "Area",

@@ -29,7 +29,7 @@ void installTables(Connection& connection, const QString& workFolder);
 // Empties those tables, details first.
 void clearTables(Connection& connection);
 
-struct SectionSpec
+struct SectionFields
 {
     OptInt type = 0;
     OptKey parent{};
@@ -42,7 +42,7 @@ struct SectionSpec
     QString name = QStringLiteral("Розділ");
 };
 
-struct ParamSpec
+struct ParamFields
 {
     OptKey kind{};
     OptInt column{};
@@ -53,7 +53,7 @@ struct ParamSpec
     QString name = QStringLiteral("Параметр");
 };
 
-struct RowSpec
+struct ValueRowFields
 {
     OptInt number{};
     OptInt category{};
@@ -65,7 +65,7 @@ struct RowSpec
     OptInt unit{};
 };
 
-struct ConditionSpec
+struct ConditionFields
 {
     OptKey kind{};
     OptInt op{};
@@ -75,10 +75,10 @@ struct ConditionSpec
     OptInt divisor{};
 };
 
-struct NoteSpec
+struct NoteFields
 {
     OptInt number = 1;
-    std::array<ConditionSpec, 4> conditions{};
+    std::array<ConditionFields, 4> conditions{};
     OptInt count{};
     std::array<OptInt, 3> joins{};
     OptInt typeCalc = 0;
@@ -90,7 +90,7 @@ struct NoteSpec
     OptInt referredNumber{};
 };
 
-struct CoefficientSpec
+struct CoefficientFields
 {
     QDate date = QDate(2008, 1, 1);
     QString name = QStringLiteral("Індекс");
@@ -100,7 +100,7 @@ struct CoefficientSpec
     std::optional<bool> passive = false;
 };
 
-struct AgreementSpec
+struct AgreementFields
 {
     std::optional<bool> fPDV{};
     std::optional<bool> fEDP{};
@@ -122,13 +122,13 @@ public:
     Key unit(const QString& name);
     Key kind(const QString& name, OptInt format, OptKey unit = {});
     Key service(const QString& name = QStringLiteral("Збірник"));
-    Key coefficient(Key service, const CoefficientSpec& spec);
-    Key section(Key service, const SectionSpec& spec);
-    Key param(Key section, const ParamSpec& spec);
-    Key row(Key section, const RowSpec& spec);
-    Key note(Key section, const NoteSpec& spec);
+    Key coefficient(Key service, const CoefficientFields& fields);
+    Key section(Key service, const SectionFields& fields);
+    Key param(Key section, const ParamFields& fields);
+    Key row(Key section, const ValueRowFields& fields);
+    Key note(Key section, const NoteFields& fields);
 
-    Key agreement(const AgreementSpec& spec = {});
+    Key agreement(const AgreementFields& fields = {});
     Key collection(Key agreement, Key service, OptInt number = {});
     // A section of the estimate taken from a catalogue section.
     Key costSection(Key agreement, Key service, Key serviceList, OptInt number = 1, OptInt type = 0,

@@ -875,8 +875,8 @@ void TestEstimate::agreementTotals()
     const Key service = c().service();
     const Key catalogue = c().section(service, {});
     c().row(catalogue, {.number = 1, .a = 500.0});
-    const auto estimateOf = [&](const AgreementSpec& spec) {
-        const Key a = c().agreement(spec);
+    const auto estimateOf = [&](const AgreementFields& fields) {
+        const Key a = c().agreement(fields);
         c().collection(a, service);
         c().costSection(a, service, catalogue);
         engine().RebuildEstimate(a);
@@ -905,8 +905,8 @@ void TestEstimate::plotTotalsIntoParameters()
     QList<Key> kinds;
     for (int format : formats)
         kinds.append(c().kind(QStringLiteral("Формат %1").arg(format), format));
-    const auto estimateWith = [&](const AgreementSpec& spec) {
-        const Key a = c().agreement(spec);
+    const auto estimateWith = [&](const AgreementFields& fields) {
+        const Key a = c().agreement(fields);
         c().collection(a, service);
         const Key lnk = c().costSection(a, service, catalogue);
         for (Key kind : kinds)

@@ -22,11 +22,11 @@ namespace {
 
 const char* const kWorkbookScript = R"(
 import json, sys, datetime, xlwt
-spec = json.load(sys.stdin)
+workbook = json.load(sys.stdin)
 book = xlwt.Workbook(encoding='utf-8')
 sheet = book.add_sheet('Rows')
 dates = xlwt.easyxf(num_format_str='DD.MM.YYYY')
-for r, row in enumerate(spec['rows']):
+for r, row in enumerate(workbook['rows']):
     for c, cell in enumerate(row):
         if cell is None:
             continue
@@ -35,7 +35,7 @@ for r, row in enumerate(spec['rows']):
             sheet.write(r, c, datetime.datetime.strptime(value, '%Y-%m-%d'), dates)
         else:
             sheet.write(r, c, value)
-book.save(spec['path'])
+book.save(workbook['path'])
 )";
 
 // The interpreter that has Debian's python3-xlwt.
