@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -209,9 +210,12 @@ std::optional<bool> TNewAgrUser::ownerIsFirm() const
     return flag.toInt() != 0;
 }
 
-bool TNewAgrUser::firmByKey() const
+// One rule for the whole editor, so that what the suggestions offer is what
+// the subject page shows and the save writes: the category's flag, and the
+// key (above 3 a firm) only for a category that is not found.
+bool TNewAgrUser::holderIsFirm() const
 {
-    return holder("ID_TypeOwner").AsInteger() > 3;
+    return ownerIsFirm().value_or(holder("ID_TypeOwner").AsInteger() > 3);
 }
 
 void TNewAgrUser::FormShow()
@@ -392,7 +396,7 @@ void TNewAgrUser::declineName(QLineEdit* target, bool dative)
     if (!target->text().trimmed().isEmpty())
         return;
     const QString name = cbUserName->text().trimmed();
-    target->setText(firmByKey() ? name : dative ? NamesToDative(name) : NameToGenitive(name));
+    target->setText(holderIsFirm() ? name : dative ? NamesToDative(name) : NameToGenitive(name));
 }
 
 void TNewAgrUser::abListEventClick()
@@ -410,7 +414,7 @@ void TNewAgrUser::suggestNames()
         return;
     }
     const SqlDialect& dialect = DM1()->connection().dialect();
-    const bool firm = firmByKey();
+    const bool firm = holderIsFirm();
     const QString column = firm ? QStringLiteral("Name_Who") : QStringLiteral("Family");
     const QString sql = QStringLiteral("Select %1 From %2 Where %3 Order By %1")
                             .arg(column, firm ? QStringLiteral("Firm") : QStringLiteral("People"),
@@ -465,7 +469,7 @@ bool TNewAgrUser::takeParty(const QString& firmColumn, const QString& personColu
                             const QString& value)
 {
     TDM1& dm1 = *DM1();
-    const bool firm = firmByKey();
+    const bool firm = holderIsFirm();
     const bool found =
         firm ? dm1.SeekFirmLike(firmColumn, value) : dm1.SeekPeopleLike(personColumn, value);
     if (!found)
@@ -493,7 +497,7 @@ void TNewAgrUser::showSuggestions(QWidget* under, const QStringList& lines)
 void TNewAgrUser::suggestionChosen(int row)
 {
     const QString text = lbUserName->item(row)->text();
-    lbUserName->hide();
+    hideSuggestions();
     TDM1& dm1 = *DM1();
     if (PageControl1->currentIndex() == 1) {
         if (edDecNumber->text().isEmpty() || row >= m_decisionIds.size())
@@ -529,20 +533,66 @@ void TNewAgrUser::followMouse(const QPoint& global)
         input->rect().contains(input->mapFromGlobal(global)) ||
         (lbUserName->isVisible() && lbUserName->rect().contains(lbUserName->mapFromGlobal(global)));
     if (over && !lbUserName->isVisible())
-        showSuggestions(input, [this] {
-            QStringList lines;
-            for (int i = 0; i < lbUserName->count(); ++i)
-                lines.append(lbUserName->item(i)->text());
-            return lines;
-        }());
+        showSuggestions(input, shownSuggestions());
     else if (!over)
+        hideSuggestions();
+}
+
+QStringList TNewAgrUser::shownSuggestions() const
+{
+    QStringList lines;
+    for (int i = 0; i < lbUserName->count(); ++i)
+        lines.append(lbUserName->item(i)->text());
+    return lines;
+}
+
+// The typing goes back to the input box when the list had it.
+void TNewAgrUser::hideSuggestions()
+{
+    const bool focused = lbUserName->hasFocus();
+    lbUserName->hide();
+    if (focused)
+        activeInput()->setFocus();
+}
+
+// Down in the input box steps into its list; Return there picks the line as a
+// click does, Escape leaves the list and keeps the editor open.
+bool TNewAgrUser::suggestionKey(QObject* watched, const QKeyEvent& key)
+{
+    QWidget* input = activeInput();
+    if (watched == input && key.key() == Qt::Key_Down && lbUserName->count() > 0) {
+        if (!lbUserName->isVisible())
+            showSuggestions(input, shownSuggestions());
+        lbUserName->setCurrentRow(0);
+        lbUserName->setFocus();
+        return true;
+    }
+    if (watched != lbUserName)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (lbUserName->currentRow() >= 0) {
+            const int row = lbUserName->currentRow();
+            Application::guarded([this, row] { suggestionChosen(row); });
+        }
+        return true;
+    case Qt::Key_Escape:
         lbUserName->hide();
+        input->setFocus();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TNewAgrUser::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove && isVisible())
         followMouse(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    else if (event->type() == QEvent::KeyPress && isVisible() &&
+             suggestionKey(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
     return DetailEditor::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@ class DbDateEdit;
 class DbEdit;
 class DbLookupComboBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -60,13 +61,16 @@ private:
     Field& holder(const char* name) const;
     // The owner category's person-or-firm flag; nullopt when it is not found.
     std::optional<bool> ownerIsFirm() const;
-    bool firmByKey() const; // the key rule: categories above 3 are firms
+    bool holderIsFirm() const;
     void suggestNames();
     void suggestDecisions();
     void codeTyped();
     bool takeParty(const QString& firmColumn, const QString& personColumn, const QString& value);
     void showSuggestions(QWidget* under, const QStringList& lines);
     void followMouse(const QPoint& global);
+    QStringList shownSuggestions() const;
+    void hideSuggestions();
+    bool suggestionKey(QObject* watched, const QKeyEvent& key);
     QWidget* activeInput() const;
 
     QList<int> m_decisionIds;

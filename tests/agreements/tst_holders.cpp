@@ -74,6 +74,8 @@ private slots:
     void decisionDateNeedsEightCharacters_data();
     void decisionDateNeedsEightCharacters();
     void suggestionsAndShareField();
+    void suggestionPicked_data();
+    void suggestionPicked();
 };
 
 // A new person typed with a tax code and a decision with its organ are
@@ -209,6 +211,105 @@ void TestHolders::suggestionsAndShareField()
     QVERIFY(shareShown);
     QVERIFY(shareHiddenForFirm);
     QCOMPARE(f.count(QStringLiteral("AgrUser")), 0);
+}
+
+void TestHolders::suggestionPicked_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("firm");
+    const QString person = QStringLiteral("Дем'яненко Ірина");
+    const QString firm = QStringLiteral("Дем'ян і партнери");
+    QTest::newRow("person category, mouse")
+        << QStringLiteral("1 Приватна") << false << QStringLiteral("дем'") << person
+        << QStringLiteral("1112223334") << false;
+    QTest::newRow("person category, keyboard")
+        << QStringLiteral("1 Приватна") << true << QStringLiteral("дем'") << person
+        << QStringLiteral("1112223334") << false;
+    // The category's flag decides where its key would say otherwise.
+    QTest::newRow("firm flag under key 2, mouse")
+        << QStringLiteral("2 Орендар") << false << QStringLiteral("дем'") << firm
+        << QStringLiteral("55667788") << true;
+    QTest::newRow("firm flag under key 2, keyboard")
+        << QStringLiteral("2 Орендар") << true << QStringLiteral("дем'") << firm
+        << QStringLiteral("55667788") << true;
+    QTest::newRow("person flag under key 5, mouse")
+        << QStringLiteral("5 Іноземець") << false << QStringLiteral("дем'") << person
+        << QStringLiteral("1112223334") << false;
+}
+
+// A name picked from the suggestions, by a click on it or by Down and
+// Return, fills the subject page, and the holder is saved with it.
+void TestHolders::suggestionPicked()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, byKeyboard);
+    QFETCH(QString, typed);
+    QFETCH(QString, picked);
+    QFETCH(QString, code);
+    QFETCH(bool, firm);
+    DetailsFixture d;
+    JournalFixture& f = d.f;
+    seedOwners(f);
+    f.db->exec(QStringLiteral("INSERT INTO TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser, "
+                              "ID_TypeRight) VALUES (2, '2', 'Орендар', 1, 1), (5, '5', "
+                              "'Іноземець', 0, 1)"));
+    DM2()->TbTypeOwner->Refresh();
+    f.db->exec(QStringLiteral("INSERT INTO People (Family, TaxCode) VALUES ('Дем''яненко Ірина', "
+                              "'1112223334')"));
+    f.db->exec(QStringLiteral("INSERT INTO Firm (Name_Who, Name_Small, ID_Code) VALUES ('Дем''ян "
+                              "і партнери', 'Дем''ян', '55667788')"));
+    DM1()->QbPeople->Refresh();
+    DM1()->QbFirm->Refresh();
+    DialogScript script;
+    QString shownName, shownCode;
+    bool listHidden = false;
+    showForm<TNewAgrUser>(script, QStringLiteral("New"), [&](TNewAgrUser& form) {
+        choose(form.dbTypeOwner, owner);
+        retype(form.cbUserName, typed);
+        QListWidget* list = form.lbUserName;
+        const QList<QListWidgetItem*> found = list->findItems(picked, Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(picked));
+        QVERIFY(list->isVisible());
+        const int row = list->row(found.first());
+        if (byKeyboard) {
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            form.cbUserName->setFocus();
+            QTest::keyClick(form.cbUserName, Qt::Key_Down);
+            QVERIFY(list->hasFocus());
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(found.first()).center());
+        }
+        listHidden = list->isHidden();
+        shownName = form.cbUserName->text();
+        shownCode = form.edUserCode->text();
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+        if (form.isVisible())
+            QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QVERIFY(listHidden);
+    QCOMPARE(shownName, picked);
+    QCOMPARE(shownCode, code);
+    QCOMPARE(FormRegistry::get<TNewAgrUser>().Hint, QStringLiteral("Ok"));
+    const QString party =
+        firm ? d.text(QStringLiteral("SELECT ID_Firm FROM Firm WHERE ID_Code = ?"), {code})
+             : d.text(QStringLiteral("SELECT ID_People FROM People WHERE TaxCode = ?"), {code});
+    QCOMPARE(d.rows(QStringLiteral("SELECT NameUser, ID_People, ID_Firm FROM AgrUser")),
+             QStringList{QStringLiteral("%1|%2|%3")
+                             .arg(picked, firm ? QStringLiteral("0") : party,
+                                  firm ? party : QStringLiteral("0"))});
+    QCOMPARE(f.count(QStringLiteral("People WHERE TaxCode = ?"), {QStringLiteral("1112223334")}),
+             1);
+    QCOMPARE(f.count(QStringLiteral("Firm WHERE ID_Code = ?"), {QStringLiteral("55667788")}), 1);
 }
 
 VORN_DB_TEST_MAIN(TestHolders)
