@@ -332,6 +332,11 @@ ServiceEditor::ServiceEditor(bool employeePage, QWidget* parent)
     pDateLast = addDate(QStringLiteral("Роботу виконано"), "DateLast");
     addStamps(source);
     connect(SpeedButton6, &QPushButton::clicked, this, guard([this] { SpeedButton6Click(); }));
+    // After the bound boxes wrote the percent and the task into the row.
+    connect(DBComboBox2->lineEdit(), &QLineEdit::textEdited, this,
+            guard([this] { showSumForPercent(); }));
+    connect(DBComboBox2, &QComboBox::textActivated, this, guard([this] { showSumForPercent(); }));
+    connect(DBLookupComboBox1, &QComboBox::activated, this, guard([this] { showSumForPercent(); }));
 }
 
 Field& ServiceEditor::service(const char* name) const
@@ -381,6 +386,23 @@ void ServiceEditor::SpeedButton6Click()
     FillPeopleList(service("ID_People").AsInteger());
 }
 
+// The sum of the percent of the task, found by its key wherever the service
+// was opened from; unchanged without a task or a percent.
+void ServiceEditor::takeSumForPercent()
+{
+    if (const std::optional<double> sum = serviceSumForPercent(
+            DM1()->connection(), service("ID_AgrTask").AsInteger(), service("Percent").AsFloat()))
+        service("Summ").setAsFloat(*sum);
+}
+
+// The sum the save will write is shown as soon as the percent or the task is chosen.
+void ServiceEditor::showSumForPercent()
+{
+    if (!isVisible() || !editing())
+        return;
+    takeSumForPercent();
+}
+
 bool ServiceEditor::save()
 {
     ensureEditing();
@@ -388,10 +410,7 @@ bool ServiceEditor::save()
     pDateLast->writeField(service("DateLast"));
     service("NameTypeWork").setAsString(cbTypeWork->currentText());
     service("NamePeople").setAsString(cbPeople->currentText());
-    // The task by its key, wherever the service was opened from.
-    if (const std::optional<double> sum = serviceSumForPercent(
-            DM1()->connection(), service("ID_AgrTask").AsInteger(), service("Percent").AsFloat()))
-        service("Summ").setAsFloat(*sum);
+    takeSumForPercent();
     service("ID_People").setValue(DetailParts::staffKey(cbPeople, executor()));
     rows().Post();
     return true;

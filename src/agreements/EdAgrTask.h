@@ -87,6 +87,8 @@ protected:
 private:
     Field& service(const char* name) const;
     int executor() const;
+    void takeSumForPercent();
+    void showSumForPercent();
 
     bool m_employeePage;
 };

@@ -40,6 +40,7 @@ private slots:
     void taskSavedAndLogged();
     void taskWithoutEmployeeIsRefused();
     void employeePageTwins();
+    void serviceSumShownForPercent();
 };
 
 void TestTasks::sumsByPercent_data()
@@ -192,6 +193,38 @@ void TestTasks::employeePageTwins()
                              .arg(d.office.accountant)});
     QCOMPARE(f.value(QStringLiteral("SELECT Summ FROM AgrService")).toDouble(), 370.368);
     QVERIFY(!dm1.QiAgrTask->Active());
+}
+
+// The service's sum follows its percent and its task on screen as they are
+// chosen, and the sum shown is the one saved.
+void TestTasks::serviceSumShownForPercent()
+{
+    DetailsFixture d;
+    JournalFixture& f = d.f;
+    addTaskKind(f);
+    for (const auto& [name, sum] : {std::pair{QStringLiteral("Зйомка"), 3000.0},
+                                    std::pair{QStringLiteral("Погодження"), 1000.0}})
+        f.db->exec(QStringLiteral("INSERT INTO AgrTask (ID_Agreement, ID_TypeTask, NameTypeTask, "
+                                  "Summ) VALUES (?, 1, ?, ?)"),
+                   {d.agreement, name, sum});
+    DetailsFixture::journalOn(d.agreement);
+    DialogScript script;
+    QStringList shown;
+    DM1()->TbAgrService->Append();
+    showForm<TNewAgrService>(script, QStringLiteral("New"), [&](TNewAgrService& form) {
+        choose(form.DBLookupComboBox1, QStringLiteral("Зйомка"));
+        shown << form.DBEdit1->text();
+        retype(form.DBComboBox2->lineEdit(), QStringLiteral("50"));
+        shown << form.DBEdit1->text();
+        choose(form.DBLookupComboBox1, QStringLiteral("Погодження"));
+        shown << form.DBEdit1->text();
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(shown, (QStringList{QString(), QStringLiteral("1500"), QStringLiteral("500")}));
+    QCOMPARE(d.rows(QStringLiteral("SELECT T.NameTypeTask, S.Summ FROM AgrService S, AgrTask T "
+                                   "WHERE T.ID_AgrTask = S.ID_AgrTask")),
+             QStringList{QStringLiteral("Погодження|500")});
 }
 
 VORN_DB_TEST_MAIN(TestTasks)
