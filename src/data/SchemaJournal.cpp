@@ -167,7 +167,7 @@ QList<TableMeta> SchemaParts::journalTables()
               {
                   identity("ID_AgrVisit"),
                   notNull(integer("ID_Agreement")),
-                  notNull(dateTime("DateInput")),
+                  dateTime("DateInput"), // a visit may be logged without its date
                   notNull(integer("ID_TypeVisit")),
                   integer("Reg_People"),
                   integer("Cust_People"),

@@ -58,6 +58,7 @@ private slots:
     void cleanupTestCase() { JournalTemplate::drop(); }
 
     void visitWithNewPurpose();
+    void visitWithoutDate();
     void emptyPurposeIsRefused();
     void historyOfEachKind();
     void templateAppliedTwiceAddsNothingAgain();
@@ -91,6 +92,25 @@ void TestVisitsPlans::visitWithNewPurpose()
     });
     QCOMPARE(offered, QStringList{QStringLiteral("Консультація щодо меж")});
     QCOMPARE(DM1()->TbAgrVisit->RecordCount(), 1);
+}
+
+// A visit whose date box is cleared is stored without a date.
+void TestVisitsPlans::visitWithoutDate()
+{
+    DetailsFixture d;
+    DialogScript script;
+    showForm<TNewAgrVisit>(script, QStringLiteral("New"), [&](TNewAgrVisit& form) {
+        QVERIFY(form.pDateInput->check->isChecked()); // a new visit is dated today
+        form.pDateInput->check->setChecked(false);
+        form.cbTypeVisit->setEditText(QStringLiteral("Дзвінок"));
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+        if (form.isVisible())
+            form.close();
+    });
+    QVERIFY(script->finished());
+    QVERIFY(messages(script).isEmpty());
+    QCOMPARE(d.rows(QStringLiteral("SELECT Note FROM AgrVisit WHERE DateInput IS NULL")),
+             QStringList{QStringLiteral("Дзвінок")});
 }
 
 void TestVisitsPlans::emptyPurposeIsRefused()

@@ -521,6 +521,7 @@ void TestSchema::sampleColumnsHaveTheirTypes_data()
         {"AgrPay", "Number", ColumnType::Varchar, 10, false},
         {"AgrService", "Percent", ColumnType::Float, 0, false},
         {"AgrUser", "DateFirst", ColumnType::DateTime, 0, true},
+        {"AgrVisit", "DateInput", ColumnType::DateTime, 0, false},
         {"AgrTax", "Original", ColumnType::Bit, 0, false},
         {"ListDocLnk", "Number", ColumnType::Integer, 0, true},
         {"ListDocLnk", "NameBlank", ColumnType::Varchar, 250, true},
