@@ -57,6 +57,14 @@ QString listName(Dataset& d)
            d.FieldByName(QStringLiteral("Note")).AsString();
 }
 
+// A row being edited keeps its fields until it is posted or cancelled.
+void recalculateBrowsed(std::initializer_list<Dataset*> lists)
+{
+    for (Dataset* list : lists)
+        if (list->Active() && list->State() == DatasetState::Browse)
+            list->RecalculateFields();
+}
+
 } // namespace
 
 // --- payment orders ----------------------------------------------------------------
@@ -407,6 +415,12 @@ void TDM1::declarePaymentEvents()
     TbPaymentLnk->BeforeDelete = [this](Dataset& d) { TbPaymentLnkBeforeDelete(d); };
     TbPaymentLnk->OnCalcFields = [this](Dataset& d) { TbPaymentLnkCalcFields(d); };
     TtPaymentLnk->OnCalcFields = [this](Dataset& d) { TtPaymentLnkCalcFields(d); };
+    // The links show their payment order's and agreement's fields as those
+    // cursors hold them: read again, the links show the new values.
+    TsPayment->AfterRefresh = [this](Dataset&) { recalculateBrowsed({TbTaxBlankLnk}); };
+    TsAgreement->AfterRefresh = [this](Dataset&) {
+        recalculateBrowsed({TbPaymentLnk, TtPaymentLnk});
+    };
     QbTaxBlank->OnNewRecord = [this](Dataset& d) { QbTaxBlankNewRecord(d); };
     QbTaxBlank->BeforeEdit = [this](Dataset& d) { QbTaxBlankBeforeEdit(d); };
     QbTaxBlank->BeforePost = [this](Dataset& d) { QbTaxBlankBeforePost(d); };

@@ -487,7 +487,8 @@ private:
     // record commands
     void buildRecordMenus();
     void openRecord(Dataset* list, const QString& editor, bool create);
-    void deleteRecord(Dataset* list, const QString& question, const QString& tag, bool deleteRight,
+    // False when there was no row or the user did not confirm.
+    bool deleteRecord(Dataset* list, const QString& question, const QString& tag, bool deleteRight,
                       void (TMain::*refresh)());
     void restoreRecord(Dataset* list, const QString& tag, bool deleteRight);
     void refreshAgreementList();

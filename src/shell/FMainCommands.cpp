@@ -40,6 +40,18 @@ QString text(const Dataset* list, const char* field)
     return list->FieldByName(QString::fromLatin1(field)).DisplayText();
 }
 
+// The shortcuts of a grid's pop-up menu work while the grid has the focus,
+// not only while the menu is open.
+void bindShortcuts(QWidget* grid, const QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        grid->addAction(action);
+    }
+}
+
 } // namespace
 
 // --- one record of a page ------------------------------------------------------------------
@@ -58,18 +70,19 @@ void TMain::openRecord(Dataset* list, const QString& editor, bool create)
 
 // For good with the page's delete right; otherwise marked deleted and
 // logged, and the list moves on past it.
-void TMain::deleteRecord(Dataset* list, const QString& question, const QString& tag,
+bool TMain::deleteRecord(Dataset* list, const QString& question, const QString& tag,
                          bool deleteRight, void (TMain::*refresh)())
 {
     if (!hasRows(list) || !confirmed(question))
-        return;
+        return false;
     if (deleteRight) {
         list->Delete();
-        return;
+        return true;
     }
     DM1()->SoftDelete(*list, tag);
     list->Next();
     (this->*refresh)();
+    return true;
 }
 
 void TMain::restoreRecord(Dataset* list, const QString& tag, bool deleteRight)
@@ -90,11 +103,14 @@ void TMain::mScoreDelClick()
     const Dataset* list = DM1()->QbAgreement;
     if (!hasRows(list))
         return;
-    deleteRecord(
-        DM1()->QbAgreement,
-        QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - ") +
-            list->FieldByName(QStringLiteral("Score_Num")).AsString() + QStringLiteral(" ?"),
-        QStringLiteral("agreement"), DM1()->RightDelAgreement, &TMain::refreshAgreementList);
+    // The category counts hold soft-deleted agreements; one deleted for good leaves them.
+    if (deleteRecord(
+            DM1()->QbAgreement,
+            QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - ") +
+                list->FieldByName(QStringLiteral("Score_Num")).AsString() + QStringLiteral(" ?"),
+            QStringLiteral("agreement"), DM1()->RightDelAgreement, &TMain::refreshAgreementList) &&
+        DM1()->RightDelAgreement)
+        BuildCategoryTree();
 }
 
 // The selected agreements, deleted or marked deleted in one step.
@@ -132,6 +148,8 @@ void TMain::N61Click()
     if (!dm1.RightDelAgreement) {
         list.Next();
         RefreshAgreements(0);
+    } else {
+        BuildCategoryTree();
     }
 }
 
@@ -147,8 +165,11 @@ void TMain::mScoreCopyClick()
     TDM1& dm1 = *DM1();
     if (!dm1.RightAgreement || !hasRows(dm1.QbAgreement))
         return;
-    if (dm1.CopyAgreement(dm1.QbAgreement->FieldByName(QStringLiteral("ID_Agreement")).AsInteger()))
-        mScoreEditClick();
+    if (!dm1.CopyAgreement(
+            dm1.QbAgreement->FieldByName(QStringLiteral("ID_Agreement")).AsInteger()))
+        return;
+    BuildCategoryTree(); // the counts take in the copy
+    mScoreEditClick();
 }
 
 // Every agreement of the list gets the estimate collections its estimate
@@ -562,4 +583,8 @@ void TMain::buildRecordMenus()
                 [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
         grid->viewport()->installEventFilter(this);
     }
+    for (const auto& [grid, menu] :
+         {std::pair{DBGridAgreement, PopupAgreement}, std::pair{DBGridPayment, PopupPayment},
+          std::pair{DBGridTaxBlank, PopupTaxBlank}})
+        bindShortcuts(grid, menu);
 }

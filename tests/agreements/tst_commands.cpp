@@ -12,6 +12,7 @@
 #include "common/TarnFunctions.h"
 #include "data/JournalSearch.h"
 #include "platform/ui/DbMemo.h"
+#include "shell/AgrTreeView.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -165,6 +166,7 @@ private slots:
     void paymentLinkEditor();
     void taxInvoiceFromPayment();
     void taxInvoiceTotalFollowsLinks();
+    void taxInvoiceShowsRenumberedPayment();
     void taxInvoiceEditorChecks();
     void deleteAndRestore_data();
     void deleteAndRestore();
@@ -172,6 +174,7 @@ private slots:
     void copyAgreement();
     void markAndState();
     void refusedWithoutRight();
+    void popupShortcutsFromTheirGrid();
     void searchByCriterion_data();
     void searchByCriterion();
     void searchStepsWithF3();
@@ -473,6 +476,47 @@ void TestCommands::taxInvoiceFromPayment()
     QCOMPARE(f.count(QStringLiteral("AgrTax")), 1);
 }
 
+// A payment order renumbered in its editor shows its new number in the link
+// list of the tax invoice that covers it.
+void TestCommands::taxInvoiceShowsRenumberedPayment()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const int payment = j.addPayment(f, 600, 0, QStringLiteral("5"), j.agreement);
+    const int invoice =
+        f.insert(QStringLiteral(
+                     "INSERT INTO AgrTax (Number, DatePrint, Reg_Firm, Summ) VALUES (?, ?, ?, ?)"),
+                 {QStringLiteral("1"), QDateTime(QDate(2024, 3, 6), QTime()), j.office.firm, 600},
+                 QStringLiteral("ID_AgrTax"));
+    f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
+               {invoice, payment});
+    Window w(f);
+    w.allFirms();
+    DialogScript script;
+    QStringList linked;
+    const auto readLinks = drive<TNewTaxBlank>([&](TNewTaxBlank& editor) {
+        linked << DM1()->TbTaxBlankLnk->FieldByName(QStringLiteral("Number")).AsString();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    showPage(w, 2);
+    script->modal(readLinks);
+    w->command(QStringLiteral("nTaxBlankEdit"))->trigger();
+    showPage(w, 1);
+    QVERIFY(DM1()->QbPayment->Locate(QStringLiteral("ID_AgrPay"), payment));
+    script->modal(drive<TNewPayment>([](TNewPayment& editor) {
+        retype(editor.DBEdit3, QStringLiteral("6"));
+        QTest::mouseClick(editor.SpeedButton1, Qt::LeftButton);
+    }));
+    w->command(QStringLiteral("nPaymentEdit"))->trigger();
+    w->PageControl1->setCurrentIndex(2); // the tab alone, as the user goes back to it
+    script->modal(readLinks);
+    w->command(QStringLiteral("nTaxBlankEdit"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(f.count(QStringLiteral("AgrPay WHERE Number = '6'")), 1);
+    QCOMPARE(linked, (QStringList{QStringLiteral("5"), QStringLiteral("6")}));
+}
+
 // The total is the sum of the linked orders after every saved and deleted link.
 void TestCommands::taxInvoiceTotalFollowsLinks()
 {
@@ -660,6 +704,9 @@ void TestCommands::deleteAndRestore()
     if (deleteRight) {
         QCOMPARE(row(QStringLiteral("1 = 1"), id), 0);
         QCOMPARE(f.events().filter(logged).size(), 1); // from the data module's rule
+        // The counts of the categories hold what is left, marked deleted ones too.
+        QCOMPARE(w->tvAgrTree->topLevelItem(0)->text(0),
+                 QStringLiteral("Весь список (%1)").arg(page == 0 ? 2 : 3));
     } else {
         QCOMPARE(row(QStringLiteral("fDelete = 1"), id), 1);
         QCOMPARE(f.events().filter(logged).size(), 1);
@@ -746,18 +793,23 @@ void TestCommands::copyAgreement()
     Window w(f);
     w.allFirms();
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), source));
+    const auto allCount = [&w] { return w->tvAgrTree->topLevelItem(0)->text(0); };
+    QCOMPARE(allCount(), QStringLiteral("Весь список (1)"));
     DialogScript script;
-    QString mode;
+    QString mode, countInEditor;
     int opened = 0;
     script->modal([&](QDialog& form) {
         mode = static_cast<TForm&>(form).Hint;
         opened = w.currentKey();
+        countInEditor = allCount();
         w.list().Cancel();
         return int(mrCancel);
     });
     w->command(QStringLiteral("nScoreCopy"))->trigger();
     QVERIFY(script->finished());
     QCOMPARE(mode, QStringLiteral("Edit"));
+    QCOMPARE(countInEditor, QStringLiteral("Весь список (2)"));
+    QCOMPARE(allCount(), QStringLiteral("Весь список (2)"));
     const int copy = f.value(QStringLiteral("SELECT MAX(ID_Agreement) FROM Agreement")).toInt();
     QCOMPARE(opened, copy);
     QVERIFY(copy != source);
@@ -836,6 +888,41 @@ void TestCommands::markAndState()
                                     "AND ID_Agreement = ?"),
                      {current}),
              1);
+}
+
+// The shortcuts of a grid's pop-up menu work while the grid has the focus:
+// Ctrl+M and Alt+M on the agreements, Ctrl+T on the payment orders.
+void TestCommands::popupShortcutsFromTheirGrid()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    j.addPayment(f, 600, 0, QStringLiteral("44"), j.agreement);
+    Window w(f);
+    w.allFirms();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
+    DialogScript script;
+    script->modal([](QDialog& form) {
+        static_cast<QColorDialog&>(form).setCurrentColor(QColor(10, 20, 30));
+        return int(QDialog::Accepted);
+    });
+    w->DBGridAgreement->setFocus();
+    QTest::keyClick(w->DBGridAgreement, Qt::Key_M, Qt::ControlModifier);
+    const int mark = 10 | (20 << 8) | (30 << 16);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Color = ?"), {mark}), 1);
+    QTest::keyClick(w->DBGridAgreement, Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Color IS NULL")), 1);
+
+    showPage(w, 1);
+    w->DBGridPayment->setFocus();
+    script->answer(mrCancel);
+    QTest::keyClick(w->DBGridPayment, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().last(),
+             QStringLiteral("Ви впевнені, що бажаєте створити податкову накладну для "
+                            "платіжного доручення номер 44 ?"));
+    QCOMPARE(f.count(QStringLiteral("AgrTax")), 0);
 }
 
 // Without the agreement, payment and tax-invoice rights every command that
