@@ -185,11 +185,11 @@ QWidget* TNewAgreement::buildHeaderPage()
     tbPrinted->setFocusPolicy(Qt::TabFocus);
     right->addWidget(inRow({dbfComplite, dbfPay, dbfTake}), at++, 0, 1, 3);
     right->addWidget(inRow({dbfAutoCalc, tbPrinted}), at++, 0, 1, 3);
-    dbArea_Show = new DbRadioGroup(QStringLiteral("Одиниця виміру площі"), page);
+    dbArea_Show = new DbRadioGroup(
+        QStringLiteral("Одиниця виміру площі"),
+        {{QStringLiteral("квадратні метри"), 0}, {QStringLiteral("гектари"), 1}}, 1, page);
     dbArea_Show->setObjectName(QStringLiteral("dbArea_Show"));
     dbArea_Show->setDataField(QStringLiteral("Area_Show"));
-    dbArea_Show->addItem(QStringLiteral("квадратні метри"), 0);
-    dbArea_Show->addItem(QStringLiteral("гектари"), 1);
     right->addWidget(dbArea_Show, at++, 0, 1, 3);
     right->setRowStretch(at, 1);
     right->setColumnStretch(1, 1);

@@ -10,10 +10,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DbGrid.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/DbRadioGroup.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -97,14 +97,16 @@ TNewPayment::TNewPayment(QWidget* parent) : RecordEditor("NewPayment", parent)
     DBMemo1->setDataField(QStringLiteral("Note"));
     DBMemo1->setMaximumHeight(70);
     row(grid, 12, QStringLiteral("Призначення платежу"), {DBMemo1});
-    DBRadioGroup1 = new DbRadioGroup(QStringLiteral("Форма проведених розрахунків"), this);
+    // Each form of payment is stored as its code; the captions keep their order.
+    DBRadioGroup1 = new DbRadioGroup(QStringLiteral("Форма проведених розрахунків"),
+                                     {{QStringLiteral("оплата з р/р"), 0},
+                                      {QStringLiteral("готівка"), 1},
+                                      {QStringLiteral("чек"), 2},
+                                      {QStringLiteral("бартер"), 3},
+                                      {QStringLiteral("інше"), 4}},
+                                     1, this);
     DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
     DBRadioGroup1->setDataField(QStringLiteral("ID_TypePayment"));
-    const QStringList forms = {QStringLiteral("оплата з р/р"), QStringLiteral("готівка"),
-                               QStringLiteral("чек"), QStringLiteral("бартер"),
-                               QStringLiteral("інше")};
-    for (int i = 0; i < forms.size(); ++i)
-        DBRadioGroup1->addItem(forms[i], QString::number(i));
 
     DBGrid1 = new DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

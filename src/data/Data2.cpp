@@ -319,8 +319,9 @@ void TDM2::declareGeography()
 void TDM2::declareClassifierOrders()
 {
     const QString name = QStringLiteral("Name");
-    for (Dataset* byName : {TbTypeDoc, TbTypeWorking, TbTypeFirm, TbTypeDec, TbTypeWork,
-                            TbTypeAgreement, TbTypeBlank, TbTypeStreet, TbTypeUnit})
+    for (Dataset* byName :
+         {TbTypeDoc, TbTypeWorking, TbTypeFirm, TbTypeDec, TbTypeWork, TbTypeAgreement, TbTypeBlank,
+          TbTypeStreet, TbTypeUnit, TbTypeParameter})
         byName->setIndexFieldNames(name);
     TbTypeActivity->setIndexFieldNames(QStringLiteral("Name_Who"));
     TbTypePerson->setIndexFieldNames(QStringLiteral("Number"));

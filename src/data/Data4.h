@@ -34,6 +34,8 @@ public:
     explicit TDM4(TDM1& journal, QObject* parent = nullptr);
     ~TDM4() override;
 
+    Connection& connection() const { return m_connection; }
+
     // Creates the module's tables that the database lacks, opens the catalogue
     // and estimate tables, and ends the start-up log (the last module to start).
     void DataModuleCreate();

@@ -81,6 +81,7 @@ const QList<Referenced>& references()
         const QString area = QStringLiteral("ID_Area");
         const QString region = QStringLiteral("ID_Region");
         const QStringList areaRegion = {area, region};
+        const QString kind = QStringLiteral("ID_TypeParameter");
         return QList<Referenced>{
                    {"TypeAgrState", by("Agreement", agrState, agrState)},
                    {"TypeAgreement", by("Agreement", agreement, agreement)},
@@ -116,6 +117,12 @@ const QList<Referenced>& references()
                    {"Region", {"Advice", areaRegion, areaRegion}},
                    {"Region", {"Place", areaRegion, areaRegion}},
                    {"Advice", by("Place", "ID_Advice", "ID_Code")},
+                   {"TypeParameter", by("ServiceParam", kind, kind)},
+                   {"TypeParameter", by("ServiceNote", kind, kind)},
+                   {"TypeParameter", by("ServiceNote", kind + u'2', kind)},
+                   {"TypeParameter", by("ServiceNote", kind + u'3', kind)},
+                   {"TypeParameter", by("ServiceNote", kind + u'4', kind)},
+                   {"TypeParameter", by("CostParam", kind, kind)},
                } +
                partyReferences();
     }();

@@ -26,15 +26,20 @@
 // The forms own no data: the grid and the edit boxes work on the current row
 // of the shared dataset in a data module, which is how forms exchange rows.
 
+#include "platform/ui/DbRadioGroup.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <functional>
 
 class Dataset;
 class DirectoryEditForm;
+struct DbCellStyle;
+struct DbGridCell;
 class DirectoryListForm;
 class QWidget;
 
@@ -60,8 +65,9 @@ struct ListColumn
 {
     QString field;
     QString title;
-    QString displayFormat; // set on the field when the list is built ("000": three digits)
-    int width = 0;         // pixels; 0 sizes from the field
+    QString displayFormat;        // set on the field when the list is built ("000": three digits)
+    int width = 0;                // pixels; 0 sizes from the field
+    Qt::Alignment alignment = {}; // 0: by the field's type
 };
 
 // What a double-click on a row does.
@@ -99,6 +105,14 @@ struct ListSort
     bool down = false;  // the group's default
 };
 
+// Where an extra command of the list shows.
+enum class CommandPlace
+{
+    ToolBarAndMenu, // a tool button after "Обрати", and an item at the end of the pop-up menu
+    ToolBar,        // only a tool button after "Обрати"
+    MenuAfterDelete, // only an item of the pop-up menu, after "Видалити" (and those before it)
+};
+
 // An extra command of the list: a tool button, and an item of the pop-up menu.
 struct ListCommand
 {
@@ -109,7 +123,19 @@ struct ListCommand
     std::function<void(DirectoryListForm&)> run;
     // Enabled when it returns true, checked each time the list is shown; always without it.
     std::function<bool(DirectoryListForm&)> enabled;
-    bool inMenu = true; // also an item of the pop-up menu
+    CommandPlace place = CommandPlace::ToolBarAndMenu;
+    bool separatorBefore = false; // a separator before it in the pop-up menu
+};
+
+// A read-only pane beside or below the grid showing a long text field of the
+// current row (a note, a description). With `html`, a text whose first line
+// holds "<html>" (in any case) is shown laid out as HTML, with no script run
+// and nothing loaded from outside; any other text shows as it is.
+struct ListMemo
+{
+    QString field; // empty: no pane
+    bool below = false;
+    bool html = false;
 };
 
 // A row of read-only boxes above the list or the editor showing fields of
@@ -185,8 +211,13 @@ struct ListDescription
     bool escCloses = false;    // an action with the shortcut Esc closes the list
     bool enterSelects = false; // Enter in the grid runs "Обрати"
 
-    // The edit form by class name; empty: the list has no create and change.
+    // The edit form by class name; empty: the list has no create and change
+    // unless its rows are typed in the grid.
     QString editor;
+    // No edit form: the grid's cells take typed values, "Створити" appends a
+    // row to type in and "Змінити" edits the current row in the grid; Enter
+    // belongs to the grid's editing, so "Обрати" has no shortcut.
+    bool editsInGrid = false;
     // The edit form appends or edits the row itself when shown; otherwise the
     // list puts the dataset into insert or edit state before showing it.
     bool editorOpensRow = false;
@@ -196,6 +227,9 @@ struct ListDescription
     QList<ListSort> sorts;
     QList<ListCommand> commands; // extra tool buttons, after "Обрати"
     QList<ParentBox> parents;    // read-only boxes above the grid
+    ListMemo memo;               // the pane of a long field beside or below the grid
+    // Changes how a cell is drawn (grey text for rows that do not apply, say).
+    std::function<void(const DbGridCell&, DbCellStyle&)> cellStyle;
 
     // "Пошук ..." (Ctrl+F) and "Продовжити пошук" (F3); both absent: no search commands.
     std::function<void(DirectoryListForm&)> find;
@@ -233,8 +267,10 @@ enum class FieldWidget
     Line,     // a one-line box
     Memo,     // a multi-line box
     ReadOnly, // a box showing the value, never edited
-    Date,     // a date box with a calendar
     Lookup,   // a drop-down list of another dataset's rows writing their key
+    Date,     // a date box with a calendar
+    Radio,    // a group of radio buttons, each storing its code (EditField::choices)
+    Combo,    // a box that takes typed text or an entry of EditField::items
     Custom,   // built by EditField::build
 };
 
@@ -263,7 +299,10 @@ struct EditField
     FieldWidget widget = FieldWidget::Line;
     QString note; // a short text after the box, e.g. "(для файлу обміну)"
     FieldLookup lookup;
-    FieldButton button; // shown when it has a run
+    FieldButton button;         // shown when it has a run
+    QList<RadioChoice> choices; // FieldWidget::Radio, in screen order
+    int columns = 1;            // FieldWidget::Radio: columns of buttons
+    QStringList items;          // FieldWidget::Combo
     // FieldWidget::Custom: builds the widget of the row (the label is the form's).
     std::function<QWidget*(DirectoryEditForm&, const EditField&)> build;
 };
@@ -313,11 +352,72 @@ struct EditDescription
     bool opensRow = false;
     // Fills a row this form appended (parent codes the master link does not give).
     std::function<void(Dataset&)> onNewRow;
-    // After the required checks, before the row is written: values of boxes
-    // not bound to a field go into their fields. An exception stops the save.
+    // After the required checks, before the post: copies what no box binds
+    // into the row (a kind's name, an unbound choice). Throwing stops the save.
     std::function<void(DirectoryEditForm&)> beforePost;
+    // Lays the fields out itself (bands, pages) instead of one column of
+    // labelled boxes; it builds each field's box with DirectoryEditForm::createEditor.
+    std::function<QWidget*(DirectoryEditForm&)> layout;
     // After a save that succeeded, before the form closes (refresh another cursor).
     std::function<void(DirectoryEditForm&)> afterSave;
     // When shown, after the caption, the row and the focus are set.
     std::function<void(DirectoryEditForm&)> onShow;
 };
+
+// Short ways of declaring the common fields of an edit form.
+namespace Fields {
+
+inline EditField make(const QString& field, const QString& label, FieldWidget widget,
+                      const QString& note = {})
+{
+    EditField f;
+    f.field = field;
+    f.label = label;
+    f.widget = widget;
+    f.note = note;
+    return f;
+}
+inline EditField line(const QString& field, const QString& label, const QString& note = {})
+{
+    return make(field, label, FieldWidget::Line, note);
+}
+inline EditField memo(const QString& field, const QString& label)
+{
+    return make(field, label, FieldWidget::Memo);
+}
+inline EditField shown(const QString& field, const QString& label)
+{
+    return make(field, label, FieldWidget::ReadOnly);
+}
+inline EditField date(const QString& field, const QString& label)
+{
+    return make(field, label, FieldWidget::Date);
+}
+inline EditField lookup(const QString& field, const QString& label, FieldLookup list)
+{
+    EditField f = make(field, label, FieldWidget::Lookup);
+    f.lookup = std::move(list);
+    return f;
+}
+inline EditField radio(const QString& field, const QString& label, QList<RadioChoice> choices,
+                       int columns)
+{
+    EditField f = make(field, label, FieldWidget::Radio);
+    f.choices = std::move(choices);
+    f.columns = columns;
+    return f;
+}
+inline EditField combo(const QString& field, const QString& label, QStringList items)
+{
+    EditField f = make(field, label, FieldWidget::Combo);
+    f.items = std::move(items);
+    return f;
+}
+// The time stamps every catalogue editor shows read-only.
+inline QList<EditField> stamps()
+{
+    return {shown(QStringLiteral("Created"), QStringLiteral("Дата створення")),
+            shown(QStringLiteral("Edited"), QStringLiteral("Дата зміни"))};
+}
+
+} // namespace Fields

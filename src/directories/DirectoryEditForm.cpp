@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
@@ -32,20 +33,14 @@ bool filled(const Field& field)
 {
     if (field.IsText())
         return !field.AsString().trimmed().isEmpty();
+    if (field.DataType() == FieldType::DateTime)
+        return !field.IsNull();
     if (field.DataType() == FieldType::Float)
         return field.AsFloat() != 0.0;
     return field.AsLargeInt() != 0;
 }
 
-QPushButton* plainButton(const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    // Enter in a box does not save or cancel the form.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
+using FormParts::plainButton;
 
 } // namespace
 
@@ -67,24 +62,12 @@ void DirectoryEditForm::build()
     auto* layout = new QVBoxLayout(this);
     if (!m_description.parents.isEmpty())
         layout->addWidget(FormParts::parentPanel(m_description.parents, m_description.className));
-
-    FieldGrid = new QGridLayout;
-    for (const EditField& field : m_description.fields) {
-        auto* label = new QLabel(field.label);
-        QWidget* editor = createEditor(field);
-        label->setBuddy(editor);
-        const int row = FieldGrid->rowCount();
-        FieldGrid->addWidget(label, row, 0);
-        FieldGrid->addWidget(editor, row, 1);
-        auto* extras = new QHBoxLayout;
-        if (field.button.run)
-            extras->addWidget(createButton(field));
-        if (!field.note.isEmpty())
-            extras->addWidget(new QLabel(field.note));
-        FieldGrid->addLayout(extras, row, 2);
+    if (m_description.layout) {
+        FieldGrid = nullptr;
+        layout->addWidget(m_description.layout(*this), 1);
+    } else {
+        layout->addLayout(fieldRows());
     }
-    FieldGrid->setColumnStretch(1, 1);
-    layout->addLayout(FieldGrid);
     layout->addStretch();
 
     auto* panel = new QWidget;
@@ -106,6 +89,30 @@ void DirectoryEditForm::build()
     connect(SpeedButton2, &QPushButton::clicked, this,
             [this] { Application::guarded([this] { SpeedButton2Click(); }); });
     setMinimumWidth(560);
+}
+
+// One row per field: its label, its box, then its pick button and note.
+QGridLayout* DirectoryEditForm::fieldRows()
+{
+    FieldGrid = new QGridLayout;
+    for (const EditField& field : m_description.fields) {
+        QWidget* editor = createEditor(field);
+        const int row = FieldGrid->rowCount();
+        if (field.widget != FieldWidget::Radio) { // a radio group carries its own title
+            auto* label = new QLabel(field.label);
+            label->setBuddy(editor);
+            FieldGrid->addWidget(label, row, 0);
+        }
+        FieldGrid->addWidget(editor, row, 1);
+        auto* extras = new QHBoxLayout;
+        if (field.button.run)
+            extras->addWidget(createButton(field));
+        if (!field.note.isEmpty())
+            extras->addWidget(new QLabel(field.note));
+        FieldGrid->addLayout(extras, row, 2);
+    }
+    FieldGrid->setColumnStretch(1, 1);
+    return FieldGrid;
 }
 
 QWidget* DirectoryEditForm::createEditor(const EditField& field)
@@ -153,18 +160,38 @@ QWidget* DirectoryEditForm::createEditor(const EditField& field)
         widget = combo;
         break;
     }
+    case FieldWidget::Radio: {
+        auto* radio = new DbRadioGroup(field.label, field.choices, field.columns);
+        radio->setDataSource(m_source);
+        radio->setDataField(field.field);
+        widget = radio;
+        break;
+    }
+    case FieldWidget::Combo: {
+        auto* combo = new DbComboBox;
+        combo->setItems(field.items);
+        combo->setDataSource(m_source);
+        combo->setDataField(field.field);
+        widget = combo;
+        break;
+    }
     case FieldWidget::Custom:
         widget = field.build(*this, field);
         break;
     }
     widget->setObjectName(QStringLiteral("Ed_") + field.field);
-    widget->setMinimumWidth(field.widget == FieldWidget::Date ? 110 : 260);
+    if (field.widget == FieldWidget::Date)
+        widget->setMinimumWidth(110);
+    else if (field.widget != FieldWidget::Radio)
+        widget->setMinimumWidth(260);
     addEditor(field.field, widget);
     return widget;
 }
 
 QPushButton* DirectoryEditForm::createButton(const EditField& field)
 {
+    if (QPushButton* built = buttonOf(field.field))
+        return built;
     auto* button = plainButton(QStringLiteral("Pick_") + field.field, field.button.caption);
     button->setToolTip(field.button.hint.isEmpty() ? field.button.caption : field.button.hint);
     connect(button, &QPushButton::clicked, this,

@@ -42,11 +42,13 @@ public:
     // A value still being typed into a box goes into its field.
     void writePendingTyping();
 
-    // --- building, for the editors with code of their own ---
+    // --- building, for the editors with code or a layout of their own ---
     // The bound widget of a field as the description's fields get it (object
-    // name "Ed_" + field), known to editorOf.
+    // name "Ed_" + field), known to editorOf. Its label and pick button are
+    // the caller's to place.
     QWidget* createEditor(const EditField& field);
-    // The field's button (object name "Pick_" + field), known to buttonOf.
+    // The field's button (object name "Pick_" + field), known to buttonOf;
+    // built on the first call, the same button after.
     QPushButton* createButton(const EditField& field);
     // Makes a widget of the form's own the editor of a field.
     void addEditor(const QString& field, QWidget* editor);
@@ -55,7 +57,9 @@ public:
     // A row as wide as the fields and their captions.
     void addWideRow(QWidget* widget);
 
-    QGridLayout* FieldGrid;    // captions, boxes and buttons, row by row
+    // Captions, boxes and buttons, row by row; null when the description lays
+    // the fields out itself (EditDescription::layout).
+    QGridLayout* FieldGrid = nullptr;
     QPushButton* SpeedButton1; // "Зберегти"
     QPushButton* SpeedButton2; // "Відмінити"
     QStatusBar* StatusBar1;
@@ -68,6 +72,7 @@ protected:
 
 private:
     void build();
+    QGridLayout* fieldRows();
     void cancelPending();
 
     EditDescription m_description;

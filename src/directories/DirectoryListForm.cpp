@@ -2,6 +2,7 @@
 
 #include "directories/EdForAll.h"
 #include "directories/FormParts.h"
+#include "directories/NotePane.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -62,7 +64,7 @@ void DirectoryListForm::build()
         title->setFrameShape(QFrame::Panel);
         layout->addWidget(title);
     }
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(gridWithMemo(), 1);
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -102,28 +104,7 @@ QToolBar* DirectoryListForm::buildToolBar()
     ToolButton1->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
     ToolBar6->addAction(ToolButton1);
 
-    struct Move
-    {
-        const char* name;
-        const char* hint;
-        QStyle::StandardPixmap icon;
-        void (Dataset::*step)();
-    };
-    static const Move moves[] = {
-        {"DBNavigatorFirst", "Перший запис", QStyle::SP_MediaSkipBackward, &Dataset::First},
-        {"DBNavigatorPrior", "Попередній запис", QStyle::SP_MediaSeekBackward, &Dataset::Prior},
-        {"DBNavigatorNext", "Наступний запис", QStyle::SP_MediaSeekForward, &Dataset::Next},
-        {"DBNavigatorLast", "Остання запис", QStyle::SP_MediaSkipForward, &Dataset::Last},
-    };
-    for (const Move& move : moves) {
-        auto* action = new QAction(s->standardIcon(move.icon), QString::fromUtf8(move.hint), this);
-        action->setObjectName(QString::fromLatin1(move.name));
-        const auto step = move.step;
-        connect(action, &QAction::triggered, this,
-                [this, step] { Application::guarded([&] { (navigated().*step)(); }); });
-        ToolBar6->addAction(action);
-        Navigator.append(action);
-    }
+    Navigator = FormParts::navigator(this, ToolBar6, [this]() -> Dataset& { return navigated(); });
 
     ToolButton3 =
         addCommand(names.create, QStringLiteral("Створити"), QStringLiteral("Створити"),
@@ -135,14 +116,15 @@ QToolBar* DirectoryListForm::buildToolBar()
     ToolButton26->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     ToolBar6->addAction(ToolButton3);
     ToolBar6->addAction(ToolButton26);
-    const bool editable = !m_description.editor.isEmpty() || m_description.create;
+    const bool editable = canCreate();
     ToolButton3->setEnabled(editable);
     ToolButton26->setEnabled(editable);
     ToolBar6->addSeparator();
 
     ToolButton2 = addCommand(names.select, QStringLiteral("Обрати"), m_description.selectHint, {},
                              &DirectoryListForm::ToolButton2Click);
-    ToolButton2->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    if (!m_description.editsInGrid)
+        ToolButton2->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     ToolButton2->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
     ToolBar6->addAction(ToolButton2);
 
@@ -172,9 +154,11 @@ QToolBar* DirectoryListForm::buildToolBar()
         connect(action, &QAction::triggered, this,
                 [this, run] { Application::guarded([&] { run(*this); }); });
         addAction(action);
-        ToolBar6->addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar6->widgetForAction(action)))
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        if (command.place != CommandPlace::MenuAfterDelete) {
+            ToolBar6->addAction(action);
+            if (auto* button = qobject_cast<QToolButton*>(ToolBar6->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
         Commands.append(action);
         if (command.enabled)
             m_conditional.append({action, command.enabled});
@@ -255,7 +239,7 @@ void DirectoryListForm::buildGrid()
         if (!column.displayFormat.isEmpty())
             if (Field* field = m_dataset->FindField(column.field))
                 field->setDisplayFormat(column.displayFormat);
-        columns.append(DbColumn{column.field, column.title, column.width, {}, true});
+        columns.append(DbColumn{column.field, column.title, column.width, column.alignment, true});
     }
     DBGrid1->setColumns(columns);
     if (m_description.view == ListView::Cards) {
@@ -265,6 +249,10 @@ void DirectoryListForm::buildGrid()
         DBGrid1->setShowGrid(true);
         DBGrid1->viewport()->installEventFilter(this);
     }
+    if (m_description.cellStyle)
+        DBGrid1->setStyleHook(m_description.cellStyle);
+    if (m_description.editsInGrid)
+        DBGrid1->setEditable(true);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Application::guarded([this] { DBGrid1DblClick(); }); });
     if (m_description.keySearch.byDigit || m_description.keySearch.byText)
@@ -273,6 +261,26 @@ void DirectoryListForm::buildGrid()
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+}
+
+// The grid, with the pane of a long field beside or below it when the list has one.
+QWidget* DirectoryListForm::gridWithMemo()
+{
+    const ListMemo& memo = m_description.memo;
+    if (memo.field.isEmpty())
+        return DBGrid1;
+    NoteMemo = new NotePane(memo.html);
+    NoteMemo->setObjectName(QStringLiteral("NotePane"));
+    NoteMemo->setDataSource(m_source);
+    NoteMemo->setDataField(memo.field);
+    auto* splitter = new QSplitter(memo.below ? Qt::Vertical : Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(DBGrid1);
+    splitter->addWidget(NoteMemo);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    return splitter;
 }
 
 // Cards fill the view: each takes the view's height divided by their number.
@@ -290,6 +298,19 @@ void DirectoryListForm::buildMenu()
     PopupMenu1->addAction(ToolButton3);
     PopupMenu1->addAction(ToolButton26);
     PopupMenu1->addAction(ToolButton1);
+    QList<QAction*> atEnd;
+    for (int i = 0; i < Commands.size(); ++i) {
+        const ListCommand& command = m_description.commands[i];
+        if (command.place == CommandPlace::ToolBar)
+            continue;
+        if (command.place != CommandPlace::MenuAfterDelete) {
+            atEnd.append(Commands[i]);
+            continue;
+        }
+        if (command.separatorBefore)
+            PopupMenu1->addSeparator();
+        PopupMenu1->addAction(Commands[i]);
+    }
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(ToolButton2);
     if (FindAction) {
@@ -297,13 +318,9 @@ void DirectoryListForm::buildMenu()
         PopupMenu1->addAction(FindAction);
         PopupMenu1->addAction(FindNextAction);
     }
-    QList<QAction*> inMenu;
-    for (int i = 0; i < Commands.size(); ++i)
-        if (m_description.commands[i].inMenu)
-            inMenu.append(Commands[i]);
-    if (!inMenu.isEmpty()) {
+    if (!atEnd.isEmpty()) {
         PopupMenu1->addSeparator();
-        PopupMenu1->addActions(inMenu);
+        PopupMenu1->addActions(atEnd);
     }
 }
 
@@ -342,6 +359,11 @@ void DirectoryListForm::openEditor(const QString& editorClass, Dataset& dataset,
     form->ShowModal();
 }
 
+bool DirectoryListForm::canCreate() const
+{
+    return !m_description.editor.isEmpty() || m_description.create || m_description.editsInGrid;
+}
+
 bool DirectoryListForm::empty() const
 {
     return !m_dataset->Active() || m_dataset->IsEmpty();
@@ -363,11 +385,14 @@ void DirectoryListForm::FormShow()
         m_description.onShow(*this);
     updateCommands();
     // An empty directory opens its edit form before the list is seen.
-    if (m_description.createWhenEmpty &&
-        (!m_description.editor.isEmpty() || m_description.create) && empty())
+    if (m_description.createWhenEmpty && canCreate() && empty())
         ToolButton3Click();
     if (m_description.clearHintOnShow)
         Hint.clear();
+    if (NoteMemo) {
+        NoteMemo->showValue();
+        DBGrid1->setFocus();
+    }
 }
 
 void DirectoryListForm::FormClose()
@@ -437,6 +462,13 @@ void DirectoryListForm::ToolButton3Click()
         m_description.create(*this);
         return;
     }
+    if (m_description.editsInGrid) {
+        m_dataset->Append();
+        if (m_description.onAppend)
+            m_description.onAppend(*this);
+        DBGrid1->setFocus();
+        return;
+    }
     if (m_description.editor.isEmpty())
         return;
     openEditor(m_description.editor, *m_dataset, FormHint::New, m_description.editorOpensRow,
@@ -448,6 +480,13 @@ void DirectoryListForm::ToolButton3Click()
 
 void DirectoryListForm::ToolButton26Click()
 {
+    if (m_description.editsInGrid && !empty()) {
+        m_dataset->Edit();
+        DBGrid1->setFocus();
+        if (DBGrid1->currentIndex().isValid())
+            DBGrid1->edit(DBGrid1->currentIndex());
+        return;
+    }
     if (empty())
         return;
     if (m_description.change)

@@ -7,6 +7,7 @@
 
 class DataSource;
 class DbGrid;
+class NotePane;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -35,8 +36,8 @@ public:
     virtual void ToolButton1Click();  // "Видалити"
     virtual void ToolButton3Click();  // "Створити"
     virtual void ToolButton26Click(); // "Змінити"
-    void ToolButton2Click();          // "Обрати"
-    void DBGrid1DblClick();
+    virtual void ToolButton2Click();  // "Обрати"
+    virtual void DBGrid1DblClick();
     void FindClick();     // "Пошук ..."
     void FindNextClick(); // "Продовжити пошук"
     // Picks the current row with this answer and closes (the geography's "Вибір").
@@ -58,6 +59,7 @@ public:
     QList<QToolButton*> SortButtons;
     QButtonGroup* SortGroup = nullptr;
     DbGrid* DBGrid1;
+    NotePane* NoteMemo = nullptr; // the description's pane of a long field
     QStatusBar* StatusBar1;
     QMenu* PopupMenu1;
 
@@ -93,6 +95,7 @@ private:
     QToolBar* buildToolBar();
     QWidget* buildSortPanel();
     void buildGrid();
+    QWidget* gridWithMemo();
     void buildMenu();
     QAction* addCommand(const QString& name, const QString& caption, const QString& hint,
                         const QKeySequence& shortcut, void (DirectoryListForm::*handler)());
@@ -100,6 +103,7 @@ private:
     void sortBy(const ListSort& sort);
     void fitCards();
     bool empty() const;
+    bool canCreate() const;
     QString pickAnswer();
 
     ListDescription m_description;

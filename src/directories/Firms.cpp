@@ -8,10 +8,10 @@
 #include "directories/SeekWindows.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
-#include "platform/ui/DbRadioGroup.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,7 +36,7 @@ ListCommand listCommand(const char* name, const char* caption, const QString& li
     ListCommand command;
     command.name = QString::fromLatin1(name);
     command.caption = command.hint = QString::fromUtf8(caption);
-    command.inMenu = false;
+    command.place = CommandPlace::ToolBar;
     command.run = [list, mode](DirectoryListForm&) { DirectoryForms::show(list, mode); };
     return command;
 }
@@ -484,7 +484,9 @@ TNewFirm::TNewFirm() : DirectoryEditForm(firmEdit())
 
 void TNewFirm::showVatBoxes()
 {
-    const bool payer = static_cast<DbRadioGroup*>(VatPayer)->itemIndex() == 0;
+    // Read from the field: the group shows the new value only after the write.
+    const Field& pdv = dataset().FieldByName(QStringLiteral("PDV"));
+    const bool payer = !pdv.IsNull() && pdv.AsInteger() == 1;
     for (QWidget* box : std::as_const(VatBoxes))
         box->setVisible(payer);
 }

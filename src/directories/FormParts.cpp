@@ -10,10 +10,13 @@
 #include "platform/ui/DbRadioGroup.h"
 #include "platform/ui/DbText.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -25,6 +28,44 @@ Dataset* requireDataset(const DatasetGetter& getter, const QString& form)
     if (!dataset)
         throw DbError(QStringLiteral("Набір даних форми %1 недоступний.").arg(form));
     return dataset;
+}
+
+QPushButton* plainButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QList<QAction*> navigator(QWidget* owner, QToolBar* bar, std::function<Dataset&()> rows)
+{
+    struct Move
+    {
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+        void (Dataset::*step)();
+    };
+    static const Move moves[] = {
+        {"DBNavigatorFirst", "Перший запис", QStyle::SP_MediaSkipBackward, &Dataset::First},
+        {"DBNavigatorPrior", "Попередній запис", QStyle::SP_MediaSeekBackward, &Dataset::Prior},
+        {"DBNavigatorNext", "Наступний запис", QStyle::SP_MediaSeekForward, &Dataset::Next},
+        {"DBNavigatorLast", "Остання запис", QStyle::SP_MediaSkipForward, &Dataset::Last},
+    };
+    QList<QAction*> actions;
+    for (const Move& move : moves) {
+        auto* action = new QAction(owner->style()->standardIcon(move.icon),
+                                   QString::fromUtf8(move.hint), owner);
+        action->setObjectName(QString::fromLatin1(move.name));
+        const auto step = move.step;
+        QObject::connect(action, &QAction::triggered, owner,
+                         [rows, step] { Application::guarded([&] { (rows().*step)(); }); });
+        bar->addAction(action);
+        actions.append(action);
+    }
+    return actions;
 }
 
 QWidget* parentPanel(const QList<ParentBox>& boxes, const QString& form)
@@ -154,15 +195,11 @@ QList<QWidget*> pickedCode(DirectoryEditForm& form, const QString& field, const 
     return {form.createEditor(picked), button};
 }
 
-QWidget* radioGroup(DirectoryEditForm& form, const QString& field,
-                    const QList<QPair<QString, QVariant>>& items)
+QWidget* radioGroup(DirectoryEditForm& form, const QString& field, QList<RadioChoice> choices)
 {
-    auto* group = new DbRadioGroup(QString());
-    // Side by side rather than one under another.
-    delete group->layout();
-    new QHBoxLayout(group);
-    for (const auto& [text, value] : items)
-        group->addItem(text, value);
+    // One column per button: side by side rather than one under another.
+    const int columns = int(choices.size());
+    auto* group = new DbRadioGroup(QString(), std::move(choices), columns);
     group->setDataSource(form.source());
     group->setDataField(field);
     return group;
@@ -173,7 +210,7 @@ ListCommand refreshCommand(const QString& keyField)
     ListCommand command;
     command.name = QStringLiteral("tbSave");
     command.caption = command.hint = QStringLiteral("Зберегти");
-    command.inMenu = false;
+    command.place = CommandPlace::ToolBar;
     command.run = [keyField](DirectoryListForm& list) {
         Dataset& rows = list.dataset();
         const QVariant key =

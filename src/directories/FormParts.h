@@ -2,9 +2,13 @@
 
 #include "directories/DirectoryDescription.h"
 
+#include <functional>
+
 class DbEdit;
+class QAction;
 class QLineEdit;
 class QPushButton;
+class QToolBar;
 
 // What the list and edit forms share of their descriptions: the dataset a
 // getter gives, and the panel of parents' codes and names.
@@ -12,6 +16,13 @@ namespace FormParts {
 
 // The dataset of a getter; throws when it has none (the data module is not there).
 Dataset* requireDataset(const DatasetGetter& getter, const QString& form);
+
+// A push button that Enter in a box does not press.
+QPushButton* plainButton(const QString& name, const QString& caption);
+
+// The navigator of a tool bar: first, prior, next and last row of the rows
+// `rows` gives when a button is pressed; the actions belong to `owner`.
+QList<QAction*> navigator(QWidget* owner, QToolBar* bar, std::function<Dataset&()> rows);
 
 // One row per box: its label, then a read-only box per field.
 QWidget* parentPanel(const QList<ParentBox>& boxes, const QString& form);
@@ -47,9 +58,8 @@ QList<QWidget*> pickedCode(DirectoryEditForm& form, const QString& field, const 
                            const QString& listClass, const QString& hint,
                            const QString& mode = FormHint::Select);
 
-// A radio group bound to a field, one button per value, side by side.
-QWidget* radioGroup(DirectoryEditForm& form, const QString& field,
-                    const QList<QPair<QString, QVariant>>& items);
+// A radio group bound to a field, one button per stored code, side by side.
+QWidget* radioGroup(DirectoryEditForm& form, const QString& field, QList<RadioChoice> choices);
 
 // --- list commands ---
 

@@ -85,13 +85,7 @@ ListCommand parentList(const QString& name, const QString& caption, const QStrin
             {}};
 }
 
-EditField line(const QString& field, const QString& label)
-{
-    EditField f;
-    f.field = field;
-    f.label = label;
-    return f;
-}
+using Fields::line;
 
 EditField shownKey()
 {

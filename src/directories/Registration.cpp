@@ -9,6 +9,7 @@
 #include "directories/SeekWindows.h"
 #include "directories/Templates.h"
 #include "directories/TypeLists.h"
+#include "directories/catalogue/PriceCatalogue.h"
 
 void registerDirectoryForms()
 {
@@ -22,4 +23,5 @@ void registerDirectoryForms()
     registerLandUses();
     registerDecisions();
     registerTemplates();
+    registerPriceCatalogue();
 }

@@ -18,17 +18,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* button(const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
+using FormParts::plainButton;
 
 SeekWindow::SeekWindow(SeekDescription description, QWidget* parent)
     : TForm(parent), m_description(std::move(description))
@@ -60,9 +50,9 @@ SeekWindow::SeekWindow(SeekDescription description, QWidget* parent)
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    FindButton = button(m_description.findName, m_description.findCaption);
-    NextButton = button(m_description.nextName, m_description.nextCaption);
-    CancelButton = button(m_description.cancelName, m_description.cancelCaption);
+    FindButton = plainButton(m_description.findName, m_description.findCaption);
+    NextButton = plainButton(m_description.nextName, m_description.nextCaption);
+    CancelButton = plainButton(m_description.cancelName, m_description.cancelCaption);
     buttons->addStretch();
     buttons->addWidget(FindButton);
     buttons->addWidget(NextButton);

@@ -99,7 +99,7 @@ ListDescription templateList(TemplateKind kind)
     ListCommand lines;
     lines.name = QStringLiteral("ToolButton2");
     lines.caption = lines.hint = QStringLiteral("Документи");
-    lines.inMenu = false;
+    lines.place = CommandPlace::ToolBar;
     const QString linesList = n.lines;
     lines.run = [linesList](DirectoryListForm& list) {
         if (hasRows(list))

@@ -45,28 +45,9 @@ Member named(Dataset* TDM2::*dataset, const QString& list, const QString& listCa
     return m;
 }
 
-EditField line(const QString& field, const QString& label, const QString& note = {})
-{
-    EditField f;
-    f.field = field;
-    f.label = label;
-    f.note = note;
-    return f;
-}
-
-EditField shown(const QString& field, const QString& label)
-{
-    EditField f = line(field, label);
-    f.widget = FieldWidget::ReadOnly;
-    return f;
-}
-
-EditField memo(const QString& field, const QString& label)
-{
-    EditField f = line(field, label);
-    f.widget = FieldWidget::Memo;
-    return f;
-}
+using Fields::line;
+using Fields::memo;
+using Fields::shown;
 
 // The registering organ of a decision kind: a list of the organs' names and
 // the button that picks one from their list.

@@ -80,6 +80,8 @@ void seedEveryList(JournalFixture& f)
                {firm});
     f.db->exec(QStringLiteral("INSERT INTO ListDoc (Name) VALUES ('Документи')"));
     f.db->exec(QStringLiteral("INSERT INTO ListWork (Name) VALUES ('Роботи')"));
+    f.db->exec(QStringLiteral("INSERT INTO TypeParameter (ID_TypeParameter, Name, ID_TypeValue) "
+                              "VALUES (1, 'Площа', 9)"));
 }
 
 // The kept forms go before the data modules they work on.
@@ -88,9 +90,10 @@ struct KeptForms
     ~KeptForms() { FormRegistry::destroyAll(); }
 };
 
-const QStringList kBuilt = {"N52", "N1",  "N2",  "N5",  "N13", "N21", "N22", "N3",  "N7",
-                            "N70", "N23", "N24", "N38", "N40", "N10", "N32", "N26", "N69",
-                            "N71", "N27", "N8",  "N9",  "N39", "N25", "N29"};
+const QStringList kBuilt = {"mListService", "N47", "mListSrv", "N52", "N1",  "N2",  "N5",
+                            "N13",          "N21", "N22",      "N3",  "N7",  "N70", "N23",
+                            "N24",          "N38", "N40",      "N10", "N32", "N26", "N69",
+                            "N71",          "N27", "N8",       "N9",  "N39", "N25", "N29"};
 
 } // namespace
 
@@ -170,15 +173,9 @@ void TestListsMenu::commandsOfUnbuiltFormsAreDisabled()
     Window w(f);
     KeptForms forms;
     emit w->mLists->aboutToShow();
-    // The browsers' stand-ins stay registered once an earlier pass registered them.
-    QStringList built = kBuilt;
-    if (FormRegistry::hasName(QStringLiteral("TListService")))
-        built.append(QStringLiteral("mListService"));
-    if (FormRegistry::hasName(QStringLiteral("TListSrv")))
-        built.append(QStringLiteral("mListSrv"));
     for (QAction* action : w->mLists->actions())
         if (!action->isSeparator())
-            QVERIFY2(action->isEnabled() == built.contains(action->objectName()),
+            QVERIFY2(action->isEnabled() == kBuilt.contains(action->objectName()),
                      qPrintable(action->objectName()));
 }
 
@@ -189,6 +186,9 @@ void TestListsMenu::eachBuiltListOpens_data()
     // The Hint the list holds once shown: the menu's mode, or empty for the
     // lists that clear it when shown.
     QTest::addColumn<QString>("mode");
+    QTest::newRow("N47") << "N47"
+                         << "ListTypeParameter"
+                         << "Edit";
     QTest::newRow("N52") << "N52"
                          << "ListTypeUnit"
                          << "Edit";

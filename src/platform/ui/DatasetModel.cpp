@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/Application.h"
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -184,11 +185,42 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         const QVariant stored = value(index.row(), *field);
         return role == ValueRole ? stored : QVariant(field->displayTextOf(stored));
     }
+    case Qt::EditRole: {
+        const Field* field = fieldAt(index.column());
+        return field ? QVariant(field->textOf(value(index.row(), *field))) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(index.column()));
     default:
         return QVariant();
     }
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    const Field* field = m_editable ? fieldAt(index.column()) : nullptr;
+    if (field && !field->ReadOnly() && !field->Calculated() && !field->dataset().ReadOnly())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+// A typed text goes into the field of the current record, which is the row
+// being edited: the view moves the dataset to a row before it edits a cell.
+// A text the field cannot hold shows its error and changes nothing.
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !m_source)
+        return false;
+    Field* field = fieldAt(index.column());
+    if (index.row() != currentRow())
+        return false;
+    if (field->textOf(field->Value()) == value.toString())
+        return true; // left as it was: no edit begins
+    return Application::guarded([&] {
+        m_source->edit();
+        field->setValue(value);
+    });
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -28,6 +28,12 @@ public:
     DataSource* dataSource() const { return m_source; }
     Dataset* dataset() const;
 
+    // Cells of updatable fields take typed values (off by default): a value
+    // typed into a row puts the dataset into edit state and is written into
+    // the field; moving to another row posts it.
+    void setEditable(bool editable) { m_editable = editable; }
+    bool editable() const { return m_editable; }
+
     // The columns shown; an empty list shows every field of the open dataset.
     void setColumns(const DbColumns& columns);
     const DbColumns& columns() const { return m_columns; }
@@ -48,6 +54,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
     // The dataset's current record moved to this model row.
@@ -66,5 +74,6 @@ private:
     QPointer<DataSource> m_source;
     DbColumns m_columns;
     bool m_automatic = true;
+    bool m_editable = false;
     int m_rows = 0; // the row count the views were last told
 };

@@ -29,8 +29,10 @@ public:
     {
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
-        const bool highlighted = item.state.testFlag(QStyle::State_Selected) ||
-                                 index.row() == m_grid->currentIndex().row();
+        // An editable grid shows its current cell, a read-only one its current row.
+        const QModelIndex current = m_grid->currentIndex();
+        const bool cursor = m_grid->editable() ? index == current : index.row() == current.row();
+        const bool highlighted = item.state.testFlag(QStyle::State_Selected) || cursor;
         const QPalette::ColorGroup group =
             item.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
         DbCellStyle style;
@@ -111,7 +113,11 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
 
 void DbGrid::setDataSource(DataSource* source)
 {
+    if (DataSource* previous = m_model->dataSource())
+        disconnect(previous, &DataSource::updateData, this, &DbGrid::commitEditing);
     m_model->setDataSource(source);
+    if (source)
+        connect(source, &DataSource::updateData, this, &DbGrid::commitEditing);
 }
 
 DataSource* DbGrid::dataSource() const
@@ -225,6 +231,29 @@ bool DbGrid::loadLayout(const QString& path)
         return false;
     setColumns(*loaded);
     return true;
+}
+
+void DbGrid::setEditable(bool editable)
+{
+    m_model->setEditable(editable);
+    setEditTriggers(editable ? QAbstractItemView::EditTriggers(AnyKeyPressed | EditKeyPressed)
+                             : QAbstractItemView::EditTriggers(NoEditTriggers));
+    viewport()->update();
+}
+
+bool DbGrid::editable() const
+{
+    return m_model->editable();
+}
+
+void DbGrid::commitEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 // --- selection ----------------------------------------------------------------

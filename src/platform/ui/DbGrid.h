@@ -64,6 +64,14 @@ public:
     bool saveLayout(const QString& path) const;
     bool loadLayout(const QString& path);
 
+    // Cells take typed values (see DatasetModel::setEditable): typing or F2
+    // starts editing the current cell, which alone is drawn highlighted.
+    void setEditable(bool editable);
+    bool editable() const;
+    // Writes the text of a cell still being edited into its field and closes
+    // the cell's editor; the dataset asks for it before it posts or moves.
+    void commitEditing();
+
     void setMultiSelect(bool multiSelect);
     bool multiSelect() const;
     // The field whose values selectedKeys reports: the dataset's first key

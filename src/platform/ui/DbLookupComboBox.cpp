@@ -1,10 +1,10 @@
 #include "platform/ui/DbLookupComboBox.h"
 
 #include "platform/db/Field.h"
-#include "platform/ui/DatasetModel.h"
+#include "platform/ui/LookupRows.h"
 
 DbLookupComboBox::DbLookupComboBox(QWidget* parent)
-    : BoundComboBox(parent), m_list(new DatasetModel(this))
+    : BoundComboBox(parent), m_list(new LookupRows(this))
 {
     setModel(m_list);
     // After the box's own handling of a list read again, show the field's key.
@@ -24,42 +24,41 @@ DataSource* DbLookupComboBox::listSource() const
 
 void DbLookupComboBox::setKeyField(const QString& name)
 {
-    m_keyField = name;
+    m_list->setKeyField(name);
     showValue();
+}
+
+const QString& DbLookupComboBox::keyField() const
+{
+    return m_list->keyField();
 }
 
 void DbLookupComboBox::setListField(const QString& name)
 {
-    m_listField = name;
-    m_list->setColumns({DbColumn{name, name}});
+    m_list->setListField(name);
     setModelColumn(0);
 }
 
-int DbLookupComboBox::rowOfKey(const QVariant& key) const
+const QString& DbLookupComboBox::listField() const
 {
-    if (key.isNull() || m_keyField.isEmpty())
-        return -1;
-    for (int row = 0; row < m_list->rowCount(); ++row)
-        if (m_list->value(row, m_keyField) == key)
-            return row;
-    return -1;
+    return m_list->listField();
 }
 
 QVariant DbLookupComboBox::keyValue() const
 {
-    return currentIndex() < 0 ? QVariant() : m_list->value(currentIndex(), m_keyField);
+    return currentIndex() < 0 ? QVariant() : m_list->keyAt(currentIndex());
 }
 
 void DbLookupComboBox::showValue()
 {
     const Field* bound = field();
     const QSignalBlocker blocker(this);
-    setCurrentIndex(bound ? rowOfKey(bound->Value()) : -1);
+    setCurrentIndex(bound ? m_list->rowOfKey(bound->Value()) : -1);
 }
 
 void DbLookupComboBox::picked(int row)
 {
-    const QVariant key = m_list->value(row, m_keyField);
+    const QVariant key = m_list->keyAt(row);
     const Field* bound = field();
     if (bound && bound->Value() != key)
         link().writeShowingErrors(key);

@@ -2,7 +2,7 @@
 
 #include "platform/ui/BoundComboBox.h"
 
-class DatasetModel;
+class LookupRows;
 
 // A drop-down list bound to a key field: the list shows listField of the
 // rows of another DataSource (a directory), and picking a row writes that
@@ -16,9 +16,9 @@ public:
     void setListSource(DataSource* source);
     DataSource* listSource() const;
     void setKeyField(const QString& name);
-    const QString& keyField() const { return m_keyField; }
+    const QString& keyField() const;
     void setListField(const QString& name);
-    const QString& listField() const { return m_listField; }
+    const QString& listField() const;
 
     // The key of the row shown; Null when none.
     QVariant keyValue() const;
@@ -28,8 +28,6 @@ protected:
 
 private:
     void picked(int row);
-    int rowOfKey(const QVariant& key) const;
 
-    DatasetModel* m_list;
-    QString m_keyField, m_listField;
+    LookupRows* m_list;
 };

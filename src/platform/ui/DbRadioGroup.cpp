@@ -1,58 +1,80 @@
 #include "platform/ui/DbRadioGroup.h"
 
 #include "platform/db/Field.h"
-#include "platform/text/AppError.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
-DbRadioGroup::DbRadioGroup(const QString& caption, QWidget* parent)
-    : QGroupBox(caption, parent), m_link(this), m_group(new QButtonGroup(this))
+DbRadioGroup::DbRadioGroup(const QString& title, QList<RadioChoice> choices, int columns,
+                           QWidget* parent)
+    : QGroupBox(title, parent), m_link(this), m_choices(std::move(choices)),
+      m_group(new QButtonGroup(this))
 {
-    new QVBoxLayout(this);
+    // Exclusive by hand: a group that allows no button down can show "none".
+    m_group->setExclusive(false);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    const int perColumn = (int(m_choices.size()) + qMax(1, columns) - 1) / qMax(1, columns);
+    for (int i = 0; i < m_choices.size(); ++i) {
+        auto* radio = new QRadioButton(m_choices[i].caption);
+        radio->setObjectName(QStringLiteral("Radio%1").arg(i));
+        radio->setAutoExclusive(false);
+        m_group->addButton(radio, i);
+        grid->addWidget(radio, i % qMax(1, perColumn), i / qMax(1, perColumn));
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, &DbRadioGroup::pressed);
     connect(&m_link, &FieldLink::valueChanged, this, &DbRadioGroup::showValue);
-    connect(m_group, &QButtonGroup::idClicked, this, &DbRadioGroup::chosen);
+    connect(&m_link, &FieldLink::editableChanged, this, &DbRadioGroup::updateEditable);
+    updateEditable();
 }
 
-QRadioButton* DbRadioGroup::addItem(const QString& text, const QVariant& value)
+QRadioButton* DbRadioGroup::button(int position) const
 {
-    auto* button = new QRadioButton(text, this);
-    layout()->addWidget(button);
-    m_group->addButton(button, int(m_buttons.size()));
-    m_buttons.append(button);
-    m_values.append(value);
-    showValue();
-    return button;
+    return qobject_cast<QRadioButton*>(m_group->button(position));
 }
 
-int DbRadioGroup::itemIndex() const
+QVariant DbRadioGroup::checkedCode() const
 {
-    return m_group->checkedId();
+    for (int i = 0; i < m_choices.size(); ++i)
+        if (button(i)->isChecked())
+            return m_choices[i].code;
+    return QVariant();
+}
+
+void DbRadioGroup::clickCode(int code)
+{
+    for (int i = 0; i < m_choices.size(); ++i)
+        if (m_choices[i].code == code)
+            button(i)->click();
 }
 
 void DbRadioGroup::showValue()
 {
-    const Field* bound = m_link.field();
-    int checked = -1;
-    for (int i = 0; bound && !bound->IsNull() && i < m_values.size() && checked < 0; ++i) {
-        try {
-            if (bound->converted(m_values[i]) == bound->Value())
-                checked = i;
-        } catch (const ConversionError&) {
-            // a value the field cannot hold is never the field's
-        }
+    const Field* bound = field();
+    const QVariant value = bound ? bound->Value() : QVariant();
+    for (int i = 0; i < m_choices.size(); ++i) {
+        const QSignalBlocker blocker(button(i));
+        button(i)->setChecked(!value.isNull() && value.toInt() == m_choices[i].code);
     }
-    // Unchecking needs a group that allows no checked button for a moment.
-    m_group->setExclusive(false);
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setChecked(i == checked);
-    m_group->setExclusive(true);
+    emit codeShown(checkedCode());
 }
 
-// A field that cannot change keeps its value: the buttons show it again.
-void DbRadioGroup::chosen(int index)
+void DbRadioGroup::updateEditable()
 {
-    if (!m_link.canModify() || !m_link.writeShowingErrors(m_values.value(index)))
+    const bool modifiable = m_link.canModify();
+    for (QAbstractButton* radio : m_group->buttons())
+        radio->setAttribute(Qt::WA_TransparentForMouseEvents, !modifiable);
+}
+
+void DbRadioGroup::pressed(int position)
+{
+    if (!m_link.canModify()) {
         showValue();
+        return;
+    }
+    if (!m_link.writeShowingErrors(m_choices[position].code))
+        return;
+    showValue(); // the other buttons go up
 }
