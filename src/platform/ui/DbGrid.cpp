@@ -422,8 +422,10 @@ void DbGrid::syncCurrent()
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         return;
     }
-    const int column = currentIndex().isValid() && !isColumnHidden(currentIndex().column())
-                           ? currentIndex().column()
+    // The cell's column stays where the user left it, also when the rows were read again.
+    const int kept = currentIndex().isValid() ? currentIndex().column() : m_lastColumn;
+    const int column = kept >= 0 && kept < m_model->columnCount() && !isColumnHidden(kept)
+                           ? kept
                            : firstShownColumn();
     const QModelIndex index = m_model->index(row, column);
     if (index != currentIndex())
@@ -435,6 +437,8 @@ void DbGrid::syncCurrent()
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_lastColumn = current.column();
     viewport()->update(); // the whole current row is drawn highlighted
     if (!m_syncing && current.isValid() && current.row() != m_model->currentRow())
         moveDataset(current.row());

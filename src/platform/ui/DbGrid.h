@@ -120,5 +120,6 @@ private:
     // has already re-read its rows when it tells the grid.
     QSet<QString> m_selectedKeys;
     bool m_syncing = false;
+    int m_lastColumn = -1;   // column of the last current cell
     bool m_applying = false; // setColumns is replacing the model's columns
 };
