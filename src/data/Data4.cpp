@@ -121,9 +121,12 @@ void TDM4::declareCatalogue()
     TbServiceLst->setFiltered(true);
     DbServiceLst = source(TbServiceLst);
 
+    // Listed by their numbers: a server returns the rows of a query without
+    // an order as it pleases (PostgreSQL puts a changed row last).
     TbServiceLnk = query("TbServiceLnk", ComponentKind::AdoQuery,
                          QStringLiteral("Select *\nFrom ServiceList\n"
-                                        "Where ID_ServiceLnk=:idServiceList"),
+                                        "Where ID_ServiceLnk=:idServiceList\n"
+                                        "Order by Number, ID_ServiceList"),
                          QStringLiteral("ServiceList"), sectionKey);
     DbServiceLnk = source(TbServiceLnk);
 

@@ -52,6 +52,13 @@ public:
                     number, name, note});
         return id;
     }
+    // Collection 1, its section 10 and that section's subsection 11.
+    void subsection()
+    {
+        service(1, QStringLiteral("Збірник"));
+        section(10, 1, 0, 1, QStringLiteral("Розділ"));
+        section(11, 1, 10, 1, QStringLiteral("Підрозділ"));
+    }
     void kind(int id, const QString& name, int format)
     {
         f.db->exec(QStringLiteral("INSERT INTO TypeParameter (ID_TypeParameter, Name, "

@@ -342,6 +342,15 @@ TNewSrvNote::TNewSrvNote() : DirectoryEditForm(srvNoteEdit())
     setMinimumWidth(720);
 }
 
+// The boxes outlive this part of the form while it is taken down: they no
+// longer reach its rules.
+TNewSrvNote::~TNewSrvNote()
+{
+    for (DbRadioGroup* group :
+         {TypeCalc, Count, Operators[0], Operators[1], Operators[2], Operators[3]})
+        disconnect(group, nullptr, this, nullptr);
+}
+
 void TNewSrvNote::applyRules()
 {
     const Dataset& row = dataset();

@@ -55,6 +55,7 @@ class TNewSrvNote : public DirectoryEditForm
     Q_OBJECT
 public:
     TNewSrvNote();
+    ~TNewSrvNote() override;
 
     DbRadioGroup* TypeCalc; // ID_TypeCalc
     DbRadioGroup* Count;    // CountParameters
