@@ -107,9 +107,14 @@ QGridLayout* DirectoryEditForm::fieldRows()
         auto* extras = new QHBoxLayout;
         if (field.button.run)
             extras->addWidget(createButton(field));
-        if (!field.note.isEmpty())
+        // A memo's note goes under it; another box's after it.
+        const bool noteBelow = field.widget == FieldWidget::Memo && !field.note.isEmpty();
+        if (!field.note.isEmpty() && !noteBelow)
             extras->addWidget(new QLabel(field.note));
+        extras->addStretch();
         FieldGrid->addLayout(extras, row, 2);
+        if (noteBelow)
+            FieldGrid->addWidget(new QLabel(field.note), row + 1, 1);
     }
     FieldGrid->setColumnStretch(1, 1);
     return FieldGrid;

@@ -47,7 +47,8 @@ void installTables(Connection& connection, const QString& workFolder)
     SchemaInstaller(connection, workFolder)
         .ensureTables({"Agreement", "TypeParameter", "TypeUnit", "Service", "ServiceKof",
                        "ServiceList", "ServiceCat", "ServiceParam", "ServiceTbl", "ServiceNote",
-                       "CostSrv", "CostLnk", "CostParam", "CostValue"});
+                       "CostSrv", "CostLnk", "CostParam", "CostValue", "ListService",
+                       "ListServiceLnk"});
 }
 
 Key CatalogueBuilder::next(const QString& table)
