@@ -163,10 +163,12 @@ QWidget* noteLayout(DirectoryEditForm& form)
     kofRow->addWidget(toggle(QStringLiteral("KofVariable"), QStringLiteral("Змінний"), kofGroup));
     kofRow->addStretch();
     bottom->addLayout(kofRow, 4, 1);
+    int row = 5;
+    for (const EditField& stamp : Fields::stamps())
+        labelled(bottom, row++, 0, QStringLiteral("Label") + stamp.field, stamp.label,
+                 form.createEditor(stamp));
     bottom->setColumnStretch(1, 1);
     layout->addLayout(bottom);
-    for (const EditField& stamp : Fields::stamps())
-        layout->addWidget(form.createEditor(stamp));
     return body;
 }
 
