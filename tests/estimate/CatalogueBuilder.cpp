@@ -35,9 +35,10 @@ QString placeholders(qsizetype count)
 
 void clearTables(Connection& connection)
 {
-    for (const char* table : {"CostValue", "CostParam", "CostLnk", "CostSrv", "ServiceNote",
-                              "ServiceTbl", "ServiceParam", "ServiceCat", "ServiceList",
-                              "ServiceKof", "Service", "TypeParameter", "TypeUnit", "Agreement"})
+    for (const char* table :
+         {"CostValue", "CostParam", "CostLnk", "CostSrv", "ListServiceLnk", "ListService",
+          "ServiceNote", "ServiceTbl", "ServiceParam", "ServiceCat", "ServiceList", "ServiceKof",
+          "Service", "TypeParameter", "TypeUnit", "Agreement"})
         connection.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
 }
 

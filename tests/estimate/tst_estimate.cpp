@@ -2,6 +2,7 @@
 // agreements with estimates, the engine's commands, and the rows read back.
 // Every case runs on SQLite and, with VORN_TEST_PG, on PostgreSQL.
 #include "CatalogueBuilder.h"
+#include "CatalogueSql.h"
 #include "support/TestDatabase.h"
 
 #include "estimate/EstimateEngine.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/AppError.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -198,6 +200,8 @@ private slots:
     void plotTotalsIntoParameters();
     void parameterWithoutValue();
     void formulasGoToTheGivenEvaluator();
+    void catalogueBuiltThroughTheForms_data();
+    void catalogueBuiltThroughTheForms();
 };
 
 void TestEstimate::initTestCase()
@@ -991,3 +995,76 @@ void TestEstimate::formulasGoToTheGivenEvaluator()
 VORN_DB_TEST_MAIN(TestEstimate)
 
 #include "tst_estimate.moc"
+
+// A catalogue a user built through the price catalogue forms, exported with
+// catalogue_sql: parameter kinds "Площа ділянки" and "Масштаб зйомки", one
+// collection, a subsection whose value table ranges the area (the parameter
+// on both bounds of the first range: 0-1, 1-5 ha) and names the scale (500,
+// 1000), a coefficient of 1.2 on A and B for scales 500 to 1000, and the
+// estimate template "Топозйомка" that takes the subsection.
+void TestEstimate::catalogueBuiltThroughTheForms_data()
+{
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<double>("sum");
+    QTest::newRow("small plot at 1:500") << 0.5 << 500.0 << 1 << 1800.0;
+    QTest::newRow("larger plot at 1:500") << 2.0 << 500.0 << 2 << 2700.0;
+    QTest::newRow("small plot at 1:1000") << 1.0 << 1000.0 << 3 << 1380.0;
+    QTest::newRow("scale out of every row") << 0.5 << 2000.0 << 0 << 0.0;
+}
+
+void TestEstimate::catalogueBuiltThroughTheForms()
+{
+    QFETCH(double, area);
+    QFETCH(double, scale);
+    QFETCH(int, row);
+    QFETCH(double, sum);
+    QFile file(QStringLiteral(ESTIMATE_FIXTURES "/topo_catalogue.sql"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(file.readAll());
+    loadCatalogue(db(), sql);
+    // The engine's types and spellings read back into the same text.
+    QCOMPARE(exportCatalogue(db()), sql);
+
+    // Identity keys go on past the loaded rows.
+    const QVariant nextTemplate = db().insertReturningKey(
+        "INSERT INTO ListService (Name) VALUES (?)", {QStringLiteral("Друга")}, "ID_ListService");
+    QVERIFY(nextTemplate.toLongLong() > 1);
+
+    // The sections of the estimate as the template "Топозйомка" gives them.
+    const Key agreement = c().agreement();
+    const QList<QVariantList> lines =
+        rows("SELECT L.ID_Service, L.ID_ServiceList, L.Number FROM ListServiceLnk L, ListService "
+             "S WHERE L.ID_ListService = S.ID_ListService AND S.Name = ? ORDER BY L.Number",
+             {QStringLiteral("Топозйомка")});
+    QCOMPARE(lines.size(), 1);
+    c().collection(agreement, lines[0][0].toLongLong(), 1);
+    const Key lnk = c().costSection(agreement, lines[0][0].toLongLong(), lines[0][1].toLongLong(),
+                                    lines[0][2].toInt());
+    engine().EnsureEstimateParameters(agreement);
+    // The parameters come with the defaults the section's parameters hold.
+    const Key areaKind = cell("SELECT ID_TypeParameter FROM TypeParameter WHERE Name = ?",
+                              {QStringLiteral("Площа ділянки")})
+                             .toLongLong();
+    const Key scaleKind = cell("SELECT ID_TypeParameter FROM TypeParameter WHERE Name = ?",
+                               {QStringLiteral("Масштаб зйомки")})
+                              .toLongLong();
+    QCOMPARE_MONEY(parameter(lnk, areaKind), 1);
+    QCOMPARE_MONEY(parameter(lnk, scaleKind), 500);
+
+    db().exec("UPDATE CostParam SET PValue = ? WHERE ID_CostLnk = ? AND ID_TypeParameter = ?",
+              {area, lnk, areaKind});
+    db().exec("UPDATE CostParam SET PValue = ? WHERE ID_CostLnk = ? AND ID_TypeParameter = ?",
+              {scale, lnk, scaleKind});
+    engine().RebuildEstimate(agreement);
+    const QVariant matched = cell(
+        "SELECT ID_ServiceTbl FROM CostValue WHERE ID_CostLnk = ? AND ID_TypeValue = 0", {lnk});
+    QCOMPARE(matched.isNull() ? 0 : matched.toInt(), row);
+    QCOMPARE_MONEY(section(lnk, "Sum"), sum);
+    // No priced row leaves the agreement's sum empty.
+    if (row == 0)
+        QVERIFY(agreementColumn(agreement, "Sum_Full").isNull());
+    else
+        QCOMPARE_MONEY(agreementColumn(agreement, "Sum_Full"), sum);
+}
