@@ -1,7 +1,8 @@
 // Times the main window over a journal of agreements with a land plot each
 // (offscreen): from the start of the journal modules, the list read and the
 // window's show to the filled agreements grid as one figure, then every quick
-// filter, the text filters and every sort of the agreements page, and the
+// filter, the text filters, every sort of the agreements page and a read of
+// the whole list again, and the
 // peak memory at 100,000 and 300,000 agreements with its growth per agreement.
 // SQLite always; PostgreSQL too when VORN_TEST_PG names a server. Each size
 // runs in a process of its own, so that each peak is its own.
@@ -116,9 +117,16 @@ int runOne(Engine engine, int rows, int repeats, bool timings)
         timeList(QStringLiteral("customer filter"), repeats, run, customer.first, customer.second);
         const auto address = text(main.cbAddress, main.sbAddress, QStringLiteral("шевченка, 99"));
         timeList(QStringLiteral("address filter"), repeats, run, address.first, address.second);
-        for (QAbstractButton* button : main.SortGroup->buttons())
-            timeList(QStringLiteral("whole list by %1").arg(button->objectName()), repeats, run,
-                     [button] { button->click(); });
+        // Each sort from another order; pressing the same order again reads the list again.
+        const QList<QAbstractButton*> sorts = main.SortGroup->buttons();
+        for (qsizetype i = 0; i < sorts.size(); ++i) {
+            QAbstractButton* other = sorts[(i + 1) % sorts.size()];
+            timeList(
+                QStringLiteral("whole list by %1").arg(sorts[i]->objectName()), repeats, run,
+                [button = sorts[i]] { button->click(); }, [other] { other->click(); });
+        }
+        timeList(QStringLiteral("whole list read again"), repeats, run,
+                 [&main] { main.RefreshAgreements(0); });
     }
     run.stop();
     std::printf("peak-kb %ld\n", bench::peakMemoryKb());

@@ -198,32 +198,62 @@ AgreementQuery AgreementQuery::build(const AgreementFilter& filter, const SqlDia
     return Builder(filter, dialect).run();
 }
 
-QString AgreementQuery::orderClause(int sort)
+namespace {
+
+// The column a sort button orders by; the sum orders by an expression instead.
+QString sortColumn(int sort)
 {
     switch (sort) {
     case AgreementFilter::SortID:
-        return QStringLiteral("Order By ID_Agreement");
+        return QStringLiteral("ID_Agreement");
     case AgreementFilter::SortCode:
-        return QStringLiteral("Order By BarCode");
+        return QStringLiteral("BarCode");
     case AgreementFilter::SortAgreement:
-        return QStringLiteral("Order By Agreement_Num");
+        return QStringLiteral("Agreement_Num");
     case AgreementFilter::SortTermin:
-        return QStringLiteral("Order By Termin_Date");
+        return QStringLiteral("Termin_Date");
     case AgreementFilter::SortCustomer:
-        return QStringLiteral("Order By Cust_Name");
-    case AgreementFilter::SortSumm:
-        return QStringLiteral("Order By Case When Sum_Real > 0 Then Sum_Real Else Sum_Full End");
+        return QStringLiteral("Cust_Name");
     case AgreementFilter::SortPayment:
-        return QStringLiteral("Order By Payment_Sum");
+        return QStringLiteral("Payment_Sum");
     case AgreementFilter::SortScoreDate:
-        return QStringLiteral("Order By Score_Date");
+        return QStringLiteral("Score_Date");
     case AgreementFilter::SortAgreementDate:
-        return QStringLiteral("Order By Agreement_Date");
+        return QStringLiteral("Agreement_Date");
     case AgreementFilter::SortTree:
-        return QStringLiteral("Order By ID_AgrTree");
+        return QStringLiteral("ID_AgrTree");
     default:
-        return QStringLiteral("Order By Score_Num");
+        return QStringLiteral("Score_Num");
     }
+}
+
+} // namespace
+
+QString AgreementQuery::orderClause(int sort)
+{
+    if (sort == AgreementFilter::SortSumm)
+        return QStringLiteral("Order By Case When Sum_Real > 0 Then Sum_Real Else Sum_Full End");
+    return QStringLiteral("Order By ") + sortColumn(sort);
+}
+
+Dataset::SortKey AgreementQuery::sortKey(int sort)
+{
+    if (sort == AgreementFilter::SortSumm)
+        return [](const Dataset::FieldReader& field) {
+            const QVariant real = field(QStringLiteral("Sum_Real"));
+            return !real.isNull() && real.toDouble() > 0 ? real : field(QStringLiteral("Sum_Full"));
+        };
+    return [column = sortColumn(sort)](const Dataset::FieldReader& field) { return field(column); };
+}
+
+QString AgreementQuery::closingOrder(const QString& text)
+{
+    for (int sort = AgreementFilter::SortID; sort <= AgreementFilter::SortTree; ++sort) {
+        const QString order = orderClause(sort);
+        if (text.endsWith(order))
+            return order;
+    }
+    return {};
 }
 
 QString AgreementQuery::withLiterals(const QString& text, const QVariantMap& params)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Dataset.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -85,6 +87,10 @@ struct AgreementQuery
     // The order of a sort button; the sum is the agreement's real sum when
     // above 0, else its full sum, as the list shows it.
     static QString orderClause(int sort);
+    // The same order as a key of the rows held, for sorting them in memory.
+    static Dataset::SortKey sortKey(int sort);
+    // The text's closing order clause when it is one of the sort buttons'; else empty.
+    static QString closingOrder(const QString& text);
     // The text with every parameter written in as a quoted literal: the form
     // the page-query file keeps.
     static QString withLiterals(const QString& text, const QVariantMap& params);

@@ -73,6 +73,21 @@ int departmentPart()
     return 0;
 }
 
+// The list holds the rows of this query, read in another of the sort buttons' orders.
+bool sameRowsOtherOrder(const Dataset& list, const AgreementQuery& query)
+{
+    const QString held = list.CommandText();
+    const QString heldOrder = AgreementQuery::closingOrder(held);
+    const QString order = AgreementQuery::closingOrder(query.text);
+    if (!list.Active() || heldOrder.isEmpty() || order.isEmpty() || held == query.text ||
+        held.chopped(heldOrder.size()) != query.text.chopped(order.size()))
+        return false;
+    for (auto it = query.params.begin(); it != query.params.end(); ++it)
+        if (list.ParamValue(it.key()) != it.value())
+            return false;
+    return true;
+}
+
 } // namespace
 
 void refillKeeping(QComboBox* combo, const QStringList& items)
@@ -134,9 +149,15 @@ void TMain::RefreshAgreements(int AgreementId)
     const int current = list->Active() && !list->IsEmpty()
                             ? list->FieldByName(QStringLiteral("ID_Agreement")).AsInteger()
                             : 0;
+    const AgreementFilter filter = agreementFilter(AgreementId);
+    const AgreementQuery query = AgreementQuery::build(filter, dm1.connection().dialect());
+    if (AgreementId == 0 && sameRowsOtherOrder(*list, query)) {
+        // Only the order changed: the rows held are sorted, not read again.
+        list->setCommandText(query.text);
+        list->sortRows(AgreementQuery::sortKey(filter.sort));
+        return;
+    }
     list->Close();
-    const AgreementQuery query =
-        AgreementQuery::build(agreementFilter(AgreementId), dm1.connection().dialect());
     list->setCommandText(query.text);
     for (auto it = query.params.begin(); it != query.params.end(); ++it)
         list->setParamValue(it.key(), it.value());

@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/PackedRow.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlOrder.h"
 #include "platform/db/Transaction.h"
 #include "platform/script/Expression.h"
 
@@ -16,8 +17,10 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -1776,6 +1779,48 @@ QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QS
         return QVariant();
     const Field& field = FieldByName(resultField);
     return field.fromStored(cell(m_rows[size_t(m_view[size_t(position)])], field.m_column));
+}
+
+void Dataset::sortRows(const SortKey& key)
+{
+    checkActive();
+    CheckBrowseMode();
+    const Row* current = currentRowData();
+    const Bookmark kept = current ? current->id : 0;
+    const int oldPosition = m_cursor;
+    const SqlOrder order(m_connection->dialect().engine());
+    std::vector<SqlOrder::Key> keys;
+    keys.reserve(m_rows.size());
+    for (const Row& row : m_rows) {
+        const FieldReader read = [this, &row](const QString& name) -> QVariant {
+            const Field* field = FindField(name);
+            if (!field)
+                throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(name));
+            const int column = storedColumn(*field);
+            if (column >= m_storedColumns)
+                return cell(row, column);
+            // A date-time without a local-time conversion: only its order counts.
+            const PackedRow::Cell stored = PackedRow::cell(row.packed, column);
+            if (stored.kind == PackedRow::Cell::DateTime)
+                return QDateTime(QDate::fromJulianDay(stored.julianDay()),
+                                 QTime::fromMSecsSinceStartOfDay(stored.msecsOfDay()), Qt::UTC);
+            return PackedRow::value(row.packed, column);
+        };
+        keys.push_back(order.key(key(read)));
+    }
+    std::vector<int> sorted(m_rows.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
+        return order.compare(keys[size_t(left)], keys[size_t(right)]) < 0;
+    });
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (int index : sorted)
+        rows.push_back(std::move(m_rows[size_t(index)]));
+    m_rows = std::move(rows);
+    invalidateIndexes(); // they hold row positions
+    rebuildView();
+    placeCursor(kept ? positionOf(kept) : -1, oldPosition);
 }
 
 Bookmark Dataset::GetBookmark() const

@@ -176,6 +176,15 @@ public:
     // The value of resultField in the first row matching, without moving; Null when none.
     QVariant Lookup(const QString& fields, const QVariant& values, const QString& resultField,
                     LocateOptions options = {}) const;
+    // Reads a field's value in the row being keyed: as stored, a date-time as
+    // its wall-clock time.
+    using FieldReader = std::function<QVariant(const QString& field)>;
+    using SortKey = std::function<QVariant(const FieldReader& field)>;
+    // Orders the rows held by a key, ascending, as the engine's ORDER BY orders
+    // it (SqlOrder); rows of equal keys keep their order. Reads nothing again,
+    // so the snapshot holds the same rows; posts a pending row first and stays
+    // on the same row.
+    void sortRows(const SortKey& key);
     Bookmark GetBookmark() const;
     bool BookmarkValid(Bookmark bookmark) const;
     void GotoBookmark(Bookmark bookmark);

@@ -71,17 +71,12 @@ void SqliteFunctions::registerOn(sqlite3* handle)
                                nullptr);
     sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
                                nullptr);
-    m_collator.setCaseSensitivity(Qt::CaseSensitive);
     sqlite3_create_collation_v2(handle, "UKRAINIAN", SQLITE_UTF16, this, collate, nullptr);
 }
 
 int SqliteFunctions::compare(QStringView left, QStringView right) const
 {
-    const int order = m_collator.compare(left, right);
-    if (order != 0)
-        return order;
-    // Texts the alphabet ranks alike still differ: keep equality exact.
-    return left.compare(right, Qt::CaseSensitive);
+    return compareUkrainian(m_collator, left, right);
 }
 
 bool likeMatches(QStringView pattern, QStringView text, QChar escape)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCollator>
+#include "platform/db/SqlOrder.h"
 
 struct sqlite3;
 
@@ -14,7 +14,7 @@ public:
     int compare(QStringView left, QStringView right) const;
 
 private:
-    QCollator m_collator{QLocale(QLocale::Ukrainian, QLocale::Ukraine)};
+    QCollator m_collator = ukrainianCollator();
 };
 
 // SQL LIKE with % and _ (and an optional escape character) over already

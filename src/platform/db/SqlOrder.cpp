@@ -1,0 +1,105 @@
+#include "platform/db/SqlOrder.h"
+
+#include <QDateTime>
+
+namespace {
+
+enum Rank
+{
+    NullFirst,
+    Number,
+    Moment,
+    Text,
+    NullLast
+};
+
+template <typename T> int threeWay(T left, T right)
+{
+    return left < right ? -1 : right < left ? 1 : 0;
+}
+
+} // namespace
+
+QCollator ukrainianCollator()
+{
+    QCollator collator{QLocale(QLocale::Ukrainian, QLocale::Ukraine)};
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    return collator;
+}
+
+int compareUkrainian(const QCollator& collator, QStringView left, QStringView right)
+{
+    const int order = collator.compare(left, right);
+    if (order != 0)
+        return order;
+    // Texts the alphabet ranks alike still differ: keep equality exact.
+    return left.compare(right, Qt::CaseSensitive);
+}
+
+SqlOrder::SqlOrder(Engine engine) : m_nullsFirst(engine == Engine::SQLite) {}
+
+SqlOrder::Key SqlOrder::key(const QVariant& value) const
+{
+    Key key;
+    if (value.isNull()) {
+        key.rank = m_nullsFirst ? NullFirst : NullLast;
+        return key;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        key.rank = Number;
+        key.integral = true;
+        key.integer = value.toLongLong();
+        key.number = double(key.integer);
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        key.rank = Number;
+        key.number = value.toDouble();
+        break;
+    case QMetaType::QDateTime: {
+        // The wall-clock time the database holds, whatever the time zone.
+        const QDateTime moment = value.toDateTime();
+        key.rank = Moment;
+        key.integer = moment.date().toJulianDay();
+        key.number = moment.time().msecsSinceStartOfDay();
+        break;
+    }
+    case QMetaType::QDate:
+        key.rank = Moment;
+        key.integer = value.toDate().toJulianDay();
+        break;
+    default:
+        key.rank = Text;
+        key.text = value.toString();
+        key.collation = m_collator.sortKey(key.text);
+        break;
+    }
+    return key;
+}
+
+int SqlOrder::compare(const Key& left, const Key& right) const
+{
+    if (left.rank != right.rank)
+        return threeWay(left.rank, right.rank);
+    switch (left.rank) {
+    case Number:
+        if (left.integral && right.integral)
+            return threeWay(left.integer, right.integer);
+        return threeWay(left.number, right.number);
+    case Moment:
+        if (const int day = threeWay(left.integer, right.integer))
+            return day;
+        return threeWay(left.number, right.number);
+    case Text:
+        if (const int order = left.collation->compare(*right.collation))
+            return order;
+        return QStringView(left.text).compare(right.text, Qt::CaseSensitive);
+    default:
+        return 0; // two Nulls
+    }
+}
