@@ -246,6 +246,47 @@ Dataset::SortKey AgreementQuery::sortKey(int sort)
     return [column = sortColumn(sort)](const Dataset::FieldReader& field) { return field(column); };
 }
 
+Dataset::RowTest AgreementQuery::quickTest(AgreementFilter::Quick quick, const QDate& today)
+{
+    using Quick = AgreementFilter::Quick;
+    using Reader = Dataset::FieldReader;
+    const auto has = [](const Reader& field, const char* name) {
+        return !field(QString::fromLatin1(name)).isNull();
+    };
+    switch (quick) {
+    case Quick::InWork:
+        return [has](const Reader& field) {
+            return has(field, "Date_Start") && !has(field, "Date_Finish");
+        };
+    case Quick::Debt:
+        // Start plus (term - 5) days before today's midnight: its day before today.
+        return [has, today](const Reader& field) {
+            const QVariant start = field(QStringLiteral("Date_Start"));
+            const QVariant term = field(QStringLiteral("Termin"));
+            return !start.isNull() && !term.isNull() && !has(field, "Date_Finish") &&
+                   start.toDateTime().date().addDays(term.toLongLong() - 5) < today;
+        };
+    case Quick::Finish:
+        return [has](const Reader& field) { return has(field, "Date_Finish"); };
+    case Quick::Deleted:
+        return [has](const Reader& field) { return has(field, "fDelete"); };
+    case Quick::LastWeek:
+        // Created plus 7 days after today's midnight.
+        return [today](const Reader& field) {
+            const QVariant created = field(QStringLiteral("Created"));
+            if (created.isNull())
+                return false;
+            const QDateTime moment = created.toDateTime();
+            const QDate day = moment.date().addDays(7);
+            return day > today || (day == today && moment.time().msecsSinceStartOfDay() > 0);
+        };
+    case Quick::None:
+    case Quick::All:
+        break;
+    }
+    return {};
+}
+
 QString AgreementQuery::closingOrder(const QString& text)
 {
     for (int sort = AgreementFilter::SortID; sort <= AgreementFilter::SortTree; ++sort) {

@@ -89,6 +89,10 @@ struct AgreementQuery
     static QString orderClause(int sort);
     // The same order as a key of the rows held, for sorting them in memory.
     static Dataset::SortKey sortKey(int sort);
+    // A quick button's condition as a test of a row held, for thinning the
+    // whole list in memory: the same rows as its SQL condition, wall-clock
+    // dates and Nulls alike. Empty for the buttons that show the whole list.
+    static Dataset::RowTest quickTest(AgreementFilter::Quick quick, const QDate& today);
     // The text's closing order clause when it is one of the sort buttons'; else empty.
     static QString closingOrder(const QString& text);
     // The text with every parameter written in as a quoted literal: the form

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/ui/DbGrid.h"
 
 #include <QButtonGroup>
@@ -73,19 +74,35 @@ int departmentPart()
     return 0;
 }
 
-// The list holds the rows of this query, read in another of the sort buttons' orders.
-bool sameRowsOtherOrder(const Dataset& list, const AgreementQuery& query)
+// The list holds the rows of this text read with these parameters.
+bool holds(const Dataset& list, const QString& text, const QVariantMap& params)
 {
-    const QString held = list.CommandText();
-    const QString heldOrder = AgreementQuery::closingOrder(held);
-    const QString order = AgreementQuery::closingOrder(query.text);
-    if (!list.Active() || heldOrder.isEmpty() || order.isEmpty() || held == query.text ||
-        held.chopped(heldOrder.size()) != query.text.chopped(order.size()))
+    if (!list.Active() || list.CommandText() != text)
         return false;
-    for (auto it = query.params.begin(); it != query.params.end(); ++it)
+    for (auto it = params.begin(); it != params.end(); ++it)
         if (list.ParamValue(it.key()) != it.value())
             return false;
     return true;
+}
+
+// The list holds the rows of this query, read in another of the sort buttons' orders.
+bool sameRowsOtherOrder(const Dataset& list, const AgreementQuery& query)
+{
+    const QString heldOrder = AgreementQuery::closingOrder(list.CommandText());
+    const QString order = AgreementQuery::closingOrder(query.text);
+    return !heldOrder.isEmpty() && !order.isEmpty() && heldOrder != order &&
+           holds(list, query.text.chopped(order.size()) + heldOrder, query.params);
+}
+
+// The list holds the whole list that this query's quick button narrows.
+bool narrowsRowsHeld(const Dataset& list, const AgreementFilter& filter, const SqlDialect& dialect)
+{
+    AgreementFilter whole = filter;
+    whole.quick = AgreementFilter::Quick::All;
+    if (filter.quick == whole.quick || filter.quick == AgreementFilter::Quick::None)
+        return false;
+    const AgreementQuery wider = AgreementQuery::build(whole, dialect);
+    return holds(list, wider.text, wider.params);
 }
 
 } // namespace
@@ -155,6 +172,12 @@ void TMain::RefreshAgreements(int AgreementId)
         // Only the order changed: the rows held are sorted, not read again.
         list->setCommandText(query.text);
         list->sortRows(AgreementQuery::sortKey(filter.sort));
+        return;
+    }
+    if (AgreementId == 0 && narrowsRowsHeld(*list, filter, dm1.connection().dialect())) {
+        // A quick button narrows the whole list held: its rows are thinned, not read again.
+        list->setCommandText(query.text);
+        list->keepRows(AgreementQuery::quickTest(filter.quick, filter.today));
         return;
     }
     list->Close();

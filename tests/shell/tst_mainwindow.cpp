@@ -9,6 +9,7 @@
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbGridLayout.h"
+#include "shell/AgreementQuery.h"
 #include "shell/FMain.h"
 
 #include <QAction>
@@ -342,6 +343,7 @@ private slots:
     void sortButtons();
     void oneAgreementFromAnyPage();
     void refreshKeepsRow();
+    void sortOrdersTheRowsHeld();
     void rightsOnCommands_data();
     void rightsOnCommands();
     void hiddenSums();
@@ -548,6 +550,35 @@ void TestMainWindow::refreshKeepsRow()
     QCOMPARE(w.currentKey(), j.a3);
     w->sbFilterInWork->click();
     QCOMPARE(w.currentKey(), j.a1);
+}
+
+// A new order sorts the rows the list holds and keeps its row; the same order
+// again, a refresh or a filter reads the list again.
+void TestMainWindow::sortOrdersTheRowsHeld()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
+    Journal::add(f, {QStringLiteral("0/1"), j.firmA, QStringLiteral("Новий"), 1, QVariant(), 1.0,
+                     QDate::currentDate(), QVariant(), QVariant(), QVariant(), QVariant(),
+                     QVariant(), QDate::currentDate(), QVariant(), QVariant()});
+    w->sbSortSumm->click();
+    QCOMPARE(w.shown(), QStringList({"7/5", "12/5", "1/5", "3/12/5"}));
+    QCOMPARE(w.currentKey(), j.a3);
+    QVERIFY(
+        w.list().CommandText().endsWith(AgreementQuery::orderClause(AgreementFilter::SortSumm)));
+    w->sbSortSumm->click();
+    QVERIFY(w.shown().contains(QStringLiteral("0/1")));
+    QCOMPARE(w.shown().size(), 5);
+    QCOMPARE(w.currentKey(), j.a3);
+    w->sbSortCustomer->click();
+    QCOMPARE(w.shown().size(), 5);
+    QCOMPARE(w.currentKey(), j.a3);
+    w->sbFilterFinish->click();
+    QCOMPARE(w.shown(), QStringList{"3/12/5"});
 }
 
 void TestMainWindow::rightsOnCommands_data()

@@ -1781,33 +1781,44 @@ QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QS
     return field.fromStored(cell(m_rows[size_t(m_view[size_t(position)])], field.m_column));
 }
 
+// A row's fields by name, for sort keys and row tests.
+Dataset::FieldReader Dataset::fieldReader(const Row& row) const
+{
+    return [this, &row](const QString& name) -> QVariant {
+        const Field* field = FindField(name);
+        if (!field)
+            throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(name));
+        const int column = storedColumn(*field);
+        if (column >= m_storedColumns)
+            return cell(row, column);
+        // A date-time without a local-time conversion: its wall-clock time is what counts.
+        const PackedRow::Cell stored = PackedRow::cell(row.packed, column);
+        if (stored.kind == PackedRow::Cell::DateTime)
+            return QDateTime(QDate::fromJulianDay(stored.julianDay()),
+                             QTime::fromMSecsSinceStartOfDay(stored.msecsOfDay()), Qt::UTC);
+        return PackedRow::value(row.packed, column);
+    };
+}
+
+// After the rows held were sorted or thinned: the view anew, on the kept row.
+void Dataset::rowsRearranged(Bookmark kept, int oldPosition)
+{
+    invalidateIndexes(); // they hold row positions
+    rebuildView();
+    placeCursor(kept ? positionOf(kept) : -1, oldPosition);
+}
+
 void Dataset::sortRows(const SortKey& key)
 {
     checkActive();
     CheckBrowseMode();
-    const Row* current = currentRowData();
-    const Bookmark kept = current ? current->id : 0;
+    const Bookmark kept = GetBookmark();
     const int oldPosition = m_cursor;
     const SqlOrder order(m_connection->dialect().engine());
     std::vector<SqlOrder::Key> keys;
     keys.reserve(m_rows.size());
-    for (const Row& row : m_rows) {
-        const FieldReader read = [this, &row](const QString& name) -> QVariant {
-            const Field* field = FindField(name);
-            if (!field)
-                throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(name));
-            const int column = storedColumn(*field);
-            if (column >= m_storedColumns)
-                return cell(row, column);
-            // A date-time without a local-time conversion: only its order counts.
-            const PackedRow::Cell stored = PackedRow::cell(row.packed, column);
-            if (stored.kind == PackedRow::Cell::DateTime)
-                return QDateTime(QDate::fromJulianDay(stored.julianDay()),
-                                 QTime::fromMSecsSinceStartOfDay(stored.msecsOfDay()), Qt::UTC);
-            return PackedRow::value(row.packed, column);
-        };
-        keys.push_back(order.key(key(read)));
-    }
+    for (const Row& row : m_rows)
+        keys.push_back(order.key(key(fieldReader(row))));
     std::vector<int> sorted(m_rows.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
@@ -1818,9 +1829,17 @@ void Dataset::sortRows(const SortKey& key)
     for (int index : sorted)
         rows.push_back(std::move(m_rows[size_t(index)]));
     m_rows = std::move(rows);
-    invalidateIndexes(); // they hold row positions
-    rebuildView();
-    placeCursor(kept ? positionOf(kept) : -1, oldPosition);
+    rowsRearranged(kept, oldPosition);
+}
+
+void Dataset::keepRows(const RowTest& test)
+{
+    checkActive();
+    CheckBrowseMode();
+    const Bookmark kept = GetBookmark();
+    const int oldPosition = m_cursor;
+    std::erase_if(m_rows, [&](const Row& row) { return !test(fieldReader(row)); });
+    rowsRearranged(kept, oldPosition);
 }
 
 Bookmark Dataset::GetBookmark() const

@@ -185,6 +185,11 @@ public:
     // so the snapshot holds the same rows; posts a pending row first and stays
     // on the same row.
     void sortRows(const SortKey& key);
+    // Drops the rows held that fail a test, as a read with that condition
+    // added would leave them out; reads nothing again, keeps the order and
+    // the row when it stays. Posts a pending row first.
+    using RowTest = std::function<bool(const FieldReader& field)>;
+    void keepRows(const RowTest& test);
     Bookmark GetBookmark() const;
     bool BookmarkValid(Bookmark bookmark) const;
     void GotoBookmark(Bookmark bookmark);
@@ -242,6 +247,8 @@ private:
 
     // reading
     void readRows();
+    FieldReader fieldReader(const Row& row) const;
+    void rowsRearranged(Bookmark kept, int oldPosition);
     QString selectSql(QVariantList& binds) const;
     QString restrictableText() const;
     QString orderByClause() const;

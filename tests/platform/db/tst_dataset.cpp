@@ -110,6 +110,8 @@ private slots:
     void refreshKeepsRowAndSnapshotIsStatic();
     void orderingByNamedIndex();
     void changingOrderKeepsCurrentRow();
+    void sortingRowsHeldAgreesWithOrderBy_data();
+    void sortingRowsHeldAgreesWithOrderBy();
     void dataSourceSignals();
     void disableControlsHoldsNotifications();
     void updatableQueryWithParameters();
@@ -835,6 +837,104 @@ void TestDataset::changingOrderKeepsCurrentRow()
     QCOMPARE(ds->RecNo(), 3);
     QCOMPARE(ds->IndexName(), QString("PR_People"));
     QVERIFY(ds->IndexFieldNames().isEmpty());
+}
+
+namespace {
+
+// A row's sort key as text, a Null apart from an empty text.
+QString keyText(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("<null>");
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(Qt::ISODateWithMs);
+    return value.toString();
+}
+
+// The area when above 0, else the key: a number of two columns, as a CASE orders it.
+QVariant areaOrKey(const Dataset::FieldReader& field)
+{
+    const QVariant area = field(QStringLiteral("Area"));
+    return !area.isNull() && area.toDouble() > 0 ? area : field(QStringLiteral("ID_People"));
+}
+
+} // namespace
+
+void TestDataset::sortingRowsHeldAgreesWithOrderBy_data()
+{
+    QTest::addColumn<QString>("orderBy");
+    QTest::addColumn<QString>("field"); // empty: the area-or-key expression
+    QTest::newRow("required text") << "Family"
+                                   << "Family";
+    QTest::newRow("text with Nulls and empty texts") << "Name"
+                                                     << "Name";
+    QTest::newRow("float with Nulls") << "Area"
+                                      << "Area";
+    QTest::newRow("date-time with Nulls") << "Born"
+                                          << "Born";
+    QTest::newRow("memo") << "Note"
+                          << "Note";
+    QTest::newRow("expression of two columns") << "CASE WHEN Area > 0 THEN Area ELSE ID_People END"
+                                               << "";
+}
+
+// The rows held, sorted in memory, come in the order the engine's ORDER BY
+// gives the same rows: the Ukrainian alphabet with its case and apostrophe,
+// digits and Latin, Nulls where the engine puts them, and date-times.
+void TestDataset::sortingRowsHeldAgreesWithOrderBy()
+{
+    QFETCH(QString, orderBy);
+    QFETCH(QString, field);
+    DbFixture f;
+    const QStringList families = {"Іваненко", "іваненко", "ІВАНЕНКО", "Иваненко", "Ґудзь",
+                                  "Гудзь",    "Єрмак",    "Ермак",    "Їжак",     "Мар'ян",
+                                  "Марян",    "Ан-на",    "Анна",     "Smith",    "smith",
+                                  "10",       "9",        "Ярош",     "Яр ош",    "Щука"};
+    const QStringList names = {"Ілля", "", "Юрій", "ілля", "Zoe", "Їва"};
+    const QStringList notes = {"а", "Б", "", "ґ", "я", "Z", "1"};
+    const QDate day(2024, 3, 31);
+    for (int i = 0; i < 240; ++i) {
+        const QVariant name = i % 7 == 3 ? QVariant() : QVariant(names[i % names.size()]);
+        const QVariant area = i % 5 == 0 ? QVariant() : QVariant(double((i * 37) % 23) - 4.5);
+        const QVariant born =
+            i % 6 == 0
+                ? QVariant()
+                : QVariant(QDateTime(day.addDays((i * 13) % 9), QTime((i * 7) % 24, i % 60)));
+        const QVariant note = i % 4 == 0 ? QVariant() : QVariant(notes[i % notes.size()]);
+        f.connection().exec(
+            QStringLiteral("INSERT INTO People (Family, Name, Area, Born, Note) VALUES (?, ?, ?, "
+                           "?, ?)"),
+            {families[(i * 7) % families.size()], name, area, born, note});
+    }
+    const auto keyOf = [&field](Dataset& ds) {
+        const Dataset::FieldReader read = [&ds](const QString& name) {
+            return ds.FieldByName(name).Value();
+        };
+        return keyText(field.isEmpty() ? areaOrKey(read) : read(field));
+    };
+    const auto keys = [&keyOf](Dataset& ds) {
+        QStringList texts;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            texts.append(keyOf(ds));
+        return texts;
+    };
+    auto byEngine = f.query(QStringLiteral("SELECT * FROM People ORDER BY ") + orderBy);
+    byEngine->Open();
+    const QStringList expected = keys(*byEngine);
+
+    auto held = f.query(QStringLiteral("SELECT * FROM People ORDER BY ID_People DESC"));
+    held->Open();
+    QVERIFY(held->Locate("ID_People", 17));
+    f.addPerson("Новий"); // the snapshot stays as it was read
+    held->sortRows(field.isEmpty()
+                       ? Dataset::SortKey(areaOrKey)
+                       : [&field](const Dataset::FieldReader& read) { return read(field); });
+    QCOMPARE(held->FieldByName("ID_People").AsInteger(), 17); // on the same row
+    QCOMPARE(held->RecordCount(), 240);
+    QCOMPARE(keys(*held), expected);
+    // A Locate after the sort finds its row.
+    QVERIFY(held->Locate("ID_People", 200));
+    QCOMPARE(held->FieldByName("ID_People").AsInteger(), 200);
 }
 
 void TestDataset::dataSourceSignals()
