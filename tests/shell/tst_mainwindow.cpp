@@ -344,6 +344,8 @@ private slots:
     void oneAgreementFromAnyPage();
     void refreshKeepsRow();
     void sortOrdersTheRowsHeld();
+    void quickButtonThinsTheWholeList_data();
+    void quickButtonThinsTheWholeList();
     void rightsOnCommands_data();
     void rightsOnCommands();
     void hiddenSums();
@@ -579,6 +581,56 @@ void TestMainWindow::sortOrdersTheRowsHeld()
     QCOMPARE(w.currentKey(), j.a3);
     w->sbFilterFinish->click();
     QCOMPARE(w.shown(), QStringList{"3/12/5"});
+}
+
+void TestMainWindow::quickButtonThinsTheWholeList_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("overdue") << "sbFilterDebt" << QStringList{"1/5", "90/1"};
+    QTest::newRow("in work") << "sbFilterInWork"
+                             << QStringList{"1/5", "12/5", "90/1", "91/1", "92/1"};
+    QTest::newRow("finished") << "sbFilterFinish" << QStringList{"3/12/5"};
+    QTest::newRow("deleted") << "sbFilterDel" << QStringList{"7/5"};
+    QTest::newRow("last week") << "sbFilterLast" << QStringList{"12/5", "7/5", "91/1"};
+}
+
+// A quick button pressed over the whole list thins the rows held to the rows
+// its query reads, at the edges of its dates too: a term that ends today is
+// not yet overdue, one with no term never is; a row made seven days ago at
+// midnight is no longer of the last week, one a second later still is.
+void TestMainWindow::quickButtonThinsTheWholeList()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, shown);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const QDate today = QDate::currentDate();
+    const QVariant none;
+    const QDateTime morning(today.addDays(-25), QTime(10, 30));
+    // Score_Num, Reg_Firm, Cust_Name, Cust_TypeUser, Sum_Real, Sum_Full, Score_Date,
+    // Date_Start, Termin, Date_Finish, ID_TypeAgrState, ID_AgrTree, Created, ...
+    Journal::add(f, {QStringLiteral("90/1"), j.firmA, QStringLiteral("А"), 1, none, 1.0, today,
+                     morning.addDays(-1), 30, none, none, none,
+                     QDateTime(today.addDays(-7), QTime(0, 0)), none, none});
+    Journal::add(f, {QStringLiteral("91/1"), j.firmA, QStringLiteral("Б"), 1, none, 1.0, today,
+                     morning, 30, none, none, none, QDateTime(today.addDays(-7), QTime(0, 0, 1)),
+                     none, none});
+    Journal::add(f, {QStringLiteral("92/1"), j.firmA, QStringLiteral("В"), 1, none, 1.0, today,
+                     morning.addDays(-400), none, none, none, none,
+                     QDateTime(today.addDays(-8), QTime(23, 59, 59)), none, none});
+    Window w(f);
+    w.allFirms();
+    QCOMPARE(w.shown().size(), 7);
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a1));
+    w->findChild<QToolButton*>(button)->click();
+    QCOMPARE(w.shown(), shown);
+    // The same button's query read again lists the same rows.
+    w->RefreshAgreements(0);
+    QCOMPARE(w.shown(), shown);
+    if (shown.contains(QStringLiteral("1/5")))
+        QCOMPARE(w.currentKey(), j.a1);
 }
 
 void TestMainWindow::rightsOnCommands_data()
