@@ -112,6 +112,7 @@ private slots:
     void changingOrderKeepsCurrentRow();
     void sortingRowsHeldAgreesWithOrderBy_data();
     void sortingRowsHeldAgreesWithOrderBy();
+    void keepingRowsAgreesWithWhere();
     void dataSourceSignals();
     void disableControlsHoldsNotifications();
     void updatableQueryWithParameters();
@@ -935,6 +936,31 @@ void TestDataset::sortingRowsHeldAgreesWithOrderBy()
     // A Locate after the sort finds its row.
     QVERIFY(held->Locate("ID_People", 200));
     QCOMPARE(held->FieldByName("ID_People").AsInteger(), 200);
+}
+
+// Rows thinned in memory are the rows a WHERE of the same test reads, in the
+// order held; the cursor stays on its row while the row stays.
+void TestDataset::keepingRowsAgreesWithWhere()
+{
+    DbFixture f;
+    for (int i = 0; i < 60; ++i)
+        f.addPerson(QStringLiteral("Особа %1").arg(i), {},
+                    i % 4 == 0 ? QVariant() : QVariant(double(i % 9) - 3));
+    auto where = f.query("SELECT * FROM People WHERE Area > 0 ORDER BY Family");
+    const QStringList expected = DbFixture::column(*where, "ID_People");
+    auto held = f.query("SELECT * FROM People ORDER BY Family");
+    held->Open();
+    QVERIFY(held->Locate("ID_People", 6)); // area 2: it stays
+    f.addPerson("Новий", {}, 5.0);         // the snapshot stays as it was read
+    held->keepRows([](const Dataset::FieldReader& field) {
+        const QVariant area = field("Area");
+        return !area.isNull() && area.toDouble() > 0;
+    });
+    QCOMPARE(held->FieldByName("ID_People").AsInteger(), 6);
+    QCOMPARE(DbFixture::column(*held, "ID_People"), expected);
+    held->keepRows([](const Dataset::FieldReader& field) { return field("Area").toDouble() > 4; });
+    QCOMPARE(held->RecordCount(), 0);
+    QVERIFY(held->IsEmpty());
 }
 
 void TestDataset::dataSourceSignals()
