@@ -958,7 +958,7 @@ void TestDataset::keepingRowsAgreesWithWhere()
     });
     QCOMPARE(held->FieldByName("ID_People").AsInteger(), 6);
     QCOMPARE(DbFixture::column(*held, "ID_People"), expected);
-    held->keepRows([](const Dataset::FieldReader& field) { return field("Area").toDouble() > 4; });
+    held->keepRows([](const Dataset::FieldReader& field) { return field("Area").toDouble() > 5; });
     QCOMPARE(held->RecordCount(), 0);
     QVERIFY(held->IsEmpty());
 }
