@@ -13,6 +13,7 @@
 #include "agreements/EdTaxBlank.h"
 #include "agreements/EdTaxBlankLnk.h"
 #include "agreements/FSeekScore.h"
+#include "agreements/FstAgreement.h"
 #include "agreements/LstAgrTree.h"
 #include "agreements/LstEvent.h"
 #include "agreements/LstObjUser.h"
@@ -42,4 +43,5 @@ void registerAgreementForms()
     FormRegistry::registerName<TNewPlanLnk>(QStringLiteral("TNewPlanLnk"));
     FormRegistry::registerName<TListObjUser>(QStringLiteral("TListObjUser"));
     FormRegistry::registerName<TSeekObject>(QStringLiteral("TSeekObject"));
+    FormRegistry::registerName<TFirstAgreement>(QStringLiteral("TFirstAgreement"));
 }

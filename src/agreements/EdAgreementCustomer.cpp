@@ -237,14 +237,10 @@ void TNewAgreement::ShowRepresentative()
         edPeopleFamily2->setText(found.FieldByName(QStringLiteral("Family2")).AsString());
         edPeopleFamily3->setText(found.FieldByName(QStringLiteral("Family3")).AsString());
     }
-    QSqlQuery link = dm1.connection().query(
-        QStringLiteral("Select W.ID_TypeWorking, W.ID_TypeActivity From Working W Where "
-                       "W.ID_Firm = ? And W.ID_People = ? Order By W.DateIn, W.ID_Working"),
-        {field(QStringLiteral("Cust_Firm")).AsInteger(), person});
-    if (!link.next())
-        return;
-    const QVariant position = link.value(0);
-    const QVariant basis = link.value(1);
+    const TDM1::StaffLink link =
+        dm1.StaffLinkOf(field(QStringLiteral("Cust_Firm")).AsInteger(), person);
+    const QVariant position = link.position;
+    const QVariant basis = link.basis;
     const QSignalBlocker quietPosition(cbWorkingName);
     if (!position.isNull() &&
         dm2.TbTypeWorking->Locate(QStringLiteral("ID_TypeWorking"), position)) {
@@ -513,16 +509,7 @@ void TNewAgreement::fillSuggestions(QLineEdit* control, const QString& table, co
 {
     LookupControl = control;
     lbUserName->clear();
-    Connection& db = DM1()->connection();
-    QSqlQuery names = db.query(
-        QStringLiteral("Select %1 From %2 Where %3 Order By %1")
-            .arg(column, table, db.dialect().caseInsensitiveLike(column, QStringLiteral("?"))),
-        QVariantList{SqlDialect::likePattern(control->text(), SqlDialect::LikeMatch::StartsWith)});
-    while (names.next()) {
-        const QString name = names.value(0).toString().trimmed();
-        if (!name.isEmpty())
-            lbUserName->addItem(name);
-    }
+    lbUserName->addItems(DM1()->NamesStartingWith(table, column, control->text()));
     placeSuggestions();
 }
 

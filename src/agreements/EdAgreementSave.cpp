@@ -141,12 +141,7 @@ void TNewAgreement::writeDerivedFields()
     if (Setup().cbTermin_Date->isChecked() && handover.IsNull() && !paid.IsNull())
         handover.setAsDateTime(
             paid.AsDateTime().addDays(field(QStringLiteral("Termin")).AsInteger()));
-    field(QStringLiteral("ListName"))
-        .setAsString(QStringLiteral("Рахунок № ") + field(QStringLiteral("Score_Num")).AsString() +
-                     QStringLiteral(" від ") + field(QStringLiteral("Score_Date")).DisplayText() +
-                     QStringLiteral(" - угода № ") +
-                     field(QStringLiteral("Agreement_Num")).AsString() + QStringLiteral(" від ") +
-                     field(QStringLiteral("Agreement_Date")).DisplayText());
+    field(QStringLiteral("ListName")).setAsString(TDM1::AgreementListName(agreement()));
     const double paidSum = field(QStringLiteral("Payment_Sum")).AsFloat();
     if (paidSum > 0 && paidSum >= field(QStringLiteral("Summ")).AsFloat())
         field(QStringLiteral("fPay")).setAsBoolean(true);

@@ -39,6 +39,16 @@ struct BankAccountTexts
     QString bankName;
 };
 
+// A person customer's passport: series, number, the date of issue as typed
+// ("dd.mm.yyyy") and who issued it. Written only when series or number is given.
+struct PassportTexts
+{
+    QString serial;
+    QString number;
+    QString date;
+    QString issued;
+};
+
 struct CustomerEntry
 {
     int kind = 0;   // Cust_TypeUser: below 3 a person, above 2 a firm
@@ -47,6 +57,7 @@ struct CustomerEntry
     CustomerTexts customer;
     RepresentativeTexts representative;
     BankAccountTexts bank;
+    PassportTexts passport;
 };
 
 // The records a customer entry came to: 0 where nothing was found or written.

@@ -135,6 +135,18 @@ public:
     // text unless blankIsNull is false. The classifier stays on the row.
     QVariant ClassifierKey(Dataset& classifier, const QString& keyField, const QString& nameField,
                            const QString& text, bool blankIsNull = true);
+    // The position and basis of activity of the person's staff link with the
+    // firm (the earliest hired); Null where there is none.
+    struct StaffLink
+    {
+        QVariant position;
+        QVariant basis;
+    };
+    StaffLink StaffLinkOf(int firm, int person);
+    // The names in the column of the table that begin with the text, letter
+    // case ignored and the text taken literally, in order; blank ones left out.
+    QStringList NamesStartingWith(const QString& table, const QString& column,
+                                  const QString& text);
     // The surnames of the firm's staff, by surname.
     QStringList StaffFamilies(int firm);
     // The staff member of the firm with that surname (letter case ignored); 0 for none.
@@ -232,6 +244,10 @@ public:
 
     // Customer kinds above 2 are firms (legal persons); the others are persons.
     static bool IsFirmCustomer(int custTypeUser) { return custTypeUser > 2; }
+    // The text the lists show an agreement by: its invoice and contract with
+    // their numbers and dates. A new agreement's post builds it again once the
+    // row has its numbers, whenever its caller gave one.
+    static QString AgreementListName(const Dataset& agreement);
     // Whether the current agreement's customer is a firm; false with no agreement.
     bool CurrentCustomerIsFirm() const;
     // A surcharge percent of the current agreement (VAT, single tax,

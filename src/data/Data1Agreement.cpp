@@ -179,8 +179,22 @@ void TDM1::QbAgreementBeforeEdit(Dataset& d)
 void TDM1::QbAgreementBeforePost(Dataset& d)
 {
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(QDateTime::currentDateTime());
-    if (d.State() == DatasetState::Insert)
-        numberNewAgreement(d);
+    if (d.State() != DatasetState::Insert)
+        return;
+    numberNewAgreement(d);
+    Field& listName = d.FieldByName(QStringLiteral("ListName"));
+    if (!listName.AsString().isEmpty())
+        listName.setAsString(AgreementListName(d));
+}
+
+QString TDM1::AgreementListName(const Dataset& d)
+{
+    const auto text = [&d](const char* name) {
+        return d.FieldByName(QString::fromLatin1(name)).DisplayText();
+    };
+    return QStringLiteral("Рахунок № ") + text("Score_Num") + QStringLiteral(" від ") +
+           text("Score_Date") + QStringLiteral(" - угода № ") + text("Agreement_Num") +
+           QStringLiteral(" від ") + text("Agreement_Date");
 }
 
 // The post runs in a write transaction; the first allocation below takes the

@@ -43,6 +43,25 @@ void editOrAppend(Dataset& d, bool found)
         d.Append();
 }
 
+// A passport is written when it has a series or a number; its date only
+// when typed in full, a two-digit year taken into its century.
+void writePassport(Dataset& person, const PassportTexts& passport)
+{
+    if ((passport.serial + passport.number).isEmpty())
+        return;
+    setText(person, "Pas_Serial", passport.serial);
+    setText(person, "Pas_Number", passport.number);
+    if (passport.date.size() == 10) {
+        const QDate date = FixDateCentury(TextToDate(passport.date));
+        Field& issued = person.FieldByName(QStringLiteral("Pas_Date"));
+        if (date.isValid())
+            issued.setAsDateTime(date.startOfDay());
+        else
+            issued.Clear();
+    }
+    setText(person, "Pas_Take", passport.issued);
+}
+
 } // namespace
 
 // The three rules that find a person: by the key the agreement holds when the
@@ -111,6 +130,7 @@ void TDM1::writePersonCustomer(const CustomerEntry& entry, CustomerKeys& keys)
     setNameTexts(
         person, {"Taxcode", "Family", "Family2", "Family3", "Address", "Phone"},
         {texts.code, texts.name, texts.dative, texts.genitive, texts.address, texts.phone});
+    writePassport(person, entry.passport);
     person.Post();
     keys.people = person.FieldByName(QStringLiteral("ID_People")).AsInteger();
     keys.name = person.FieldByName(QStringLiteral("Family")).AsString();
@@ -215,6 +235,34 @@ QVariant TDM1::ClassifierKey(Dataset& classifier, const QString& keyField, const
         classifier.Post();
     }
     return classifier.FieldByName(keyField).Value();
+}
+
+TDM1::StaffLink TDM1::StaffLinkOf(int firm, int person)
+{
+    QSqlQuery link = connection().query(
+        QStringLiteral("Select W.ID_TypeWorking, W.ID_TypeActivity From Working W Where "
+                       "W.ID_Firm = ? And W.ID_People = ? Order By W.DateIn, W.ID_Working"),
+        {firm, person});
+    if (!link.next())
+        return {};
+    return {link.value(0), link.value(1)};
+}
+
+QStringList TDM1::NamesStartingWith(const QString& table, const QString& column,
+                                    const QString& text)
+{
+    const SqlDialect& dialect = connection().dialect();
+    QSqlQuery rows = connection().query(
+        QStringLiteral("Select %1 From %2 Where %3 Order By %1")
+            .arg(column, table, dialect.caseInsensitiveLike(column, QStringLiteral("?"))),
+        {SqlDialect::likePattern(text, SqlDialect::LikeMatch::StartsWith)});
+    QStringList names;
+    while (rows.next()) {
+        const QString name = rows.value(0).toString().trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
 }
 
 // --- the executor firm's staff ------------------------------------------------------------

@@ -1,0 +1,394 @@
+#include "data/WizardRules.h"
+
+#include "common/TarnFunctions.h"
+#include "data/AgreementDetails.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/MainRoutines.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
+#include "platform/text/DelphiFormat.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace WizardRules {
+
+namespace {
+
+const QString kRegistryColumns = QStringLiteral(
+    "Select O.ID_Object, O.IKN, O.Address, O.Area, O.Area_Type, U.NameUser, U.ID_Uses, "
+    "U.ID_Decision, U.ID_TypeOwner, U.ID_People, U.ID_Firm From Object O, UserRec U Where "
+    "U.ID_Object = O.ID_Object And ");
+
+// Persons hold rights of the kinds below 4, firms of the kinds above 3.
+QString ownerKind(bool firm)
+{
+    return firm ? QStringLiteral("U.ID_TypeOwner > 3") : QStringLiteral("U.ID_TypeOwner < 4");
+}
+
+QList<RegistryRow> readRows(Connection& connection, const QString& where,
+                            const QVariantList& binds)
+{
+    QList<RegistryRow> rows;
+    QSqlQuery q = connection.query(kRegistryColumns + where + QStringLiteral(" Order by O.ID_Object"),
+                                   binds);
+    while (q.next()) {
+        RegistryRow row;
+        row.object = q.value(0).toInt();
+        row.ikn = q.value(1).toString();
+        row.address = q.value(2).toString();
+        row.area = q.value(3).toDouble();
+        row.areaType = q.value(4).toInt();
+        row.holderName = q.value(5).toString();
+        row.uses = q.value(6).toInt();
+        row.decision = q.value(7).toInt();
+        row.typeOwner = q.value(8).toInt();
+        row.people = q.value(9).toInt();
+        row.firm = q.value(10).toInt();
+        rows.append(row);
+    }
+    return rows;
+}
+
+Field& field(TDM1& dm1, const char* name)
+{
+    return dm1.QbAgreement->FieldByName(QString::fromLatin1(name));
+}
+
+void setOrClear(Field& target, double value, bool given)
+{
+    if (given)
+        target.setAsFloat(value);
+    else
+        target.Clear();
+}
+
+// The category and, under it, the sub-category; a failure to find or make
+// them leaves the agreement's category as it was.
+void writeCategory(TDM1& dm1, const WizardEntry& entry)
+{
+    if (entry.category.trimmed().isEmpty())
+        return;
+    Transaction step(dm1.connection());
+    try {
+        const int category = categoryKey(dm1, entry.category, entry.categoryPicked, 0);
+        int chosen = category;
+        if (category > 0 && !entry.subCategory.trimmed().isEmpty())
+            chosen = categoryKey(dm1, entry.subCategory, entry.subCategoryPicked, category);
+        step.commit();
+        field(dm1, "ID_AgrTree").setAsInteger(chosen);
+    } catch (const std::exception&) {
+        step.rollback();
+        Dataset& categories = *dm1.QbAgrTree;
+        if (categories.State() != DatasetState::Browse && categories.State() != DatasetState::Inactive)
+            categories.Cancel();
+    }
+}
+
+void writeSums(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
+{
+    const double sum = TxtToFloat(entry.sum, 0);
+    setOrClear(field(dm1, "Sum_Real"), sum, sum > 0);
+    const int term = TxtToInt(entry.term);
+    Field& termin = field(dm1, "Termin");
+    if (term >= 1)
+        termin.setAsInteger(term);
+    else
+        termin.Clear();
+    if (!vat.payer)
+        return;
+    Field& vatSum = field(dm1, "Sum_PDV");
+    if (!entry.sumWithVat) {
+        vatSum.Clear();
+        return;
+    }
+    const double rate = TxtToFloat(vat.rate, 20);
+    const double real = field(dm1, "Sum_Real").AsFloat();
+    const double full = field(dm1, "Sum_Full").AsFloat();
+    const double base = real > 0 ? real : full;
+    setOrClear(vatSum, vatPart(base, rate), base > 0);
+}
+
+// The executor's and the customer's names as their records hold them.
+void writeNames(TDM1& dm1, bool firm)
+{
+    if (dm1.SeekFirmId(field(dm1, "Reg_Firm").AsInteger()))
+        field(dm1, "Reg_Name").setValue(dm1.QsFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+    if (firm) {
+        if (dm1.SeekFirmId(field(dm1, "Cust_Firm").AsInteger()))
+            field(dm1, "Cust_Name")
+                .setValue(dm1.QsFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+    } else if (dm1.SeekPeopleId(field(dm1, "Cust_People").AsInteger())) {
+        field(dm1, "Cust_Name").setValue(dm1.QsPeople->FieldByName(QStringLiteral("Family")).Value());
+    }
+}
+
+// The agreement's area, points and plots are those of the plot rows written.
+void writeTotals(TDM1& dm1, const QList<PlotEntry>& plots, int areaShown)
+{
+    double area = 0;
+    int points = 0;
+    for (const PlotEntry& plot : plots) {
+        area += areaInSquareMetres(plot.area, plot.areaType).toDouble();
+        points += TxtToInt(plot.pointsCount);
+    }
+    setOrClear(field(dm1, "Area"), area, area > 0);
+    setOrClear(field(dm1, "CountPoints"), points, points > 0);
+    setOrClear(field(dm1, "CountObjects"), plots.size(), !plots.isEmpty());
+    field(dm1, "Area_Show").setAsInteger(areaShown);
+}
+
+void writePlot(TDM1& dm1, const PlotEntry& plot)
+{
+    Dataset& rows = *dm1.TbAgrObject;
+    rows.Append();
+    const auto set = [&rows](const char* name, const QVariant& value) {
+        Field& target = rows.FieldByName(QString::fromLatin1(name));
+        if (value.isNull())
+            target.Clear();
+        else
+            target.setValue(value);
+    };
+    if (plot.object > 0)
+        set("ID_Object", plot.object);
+    set("IKN", plot.ikn);
+    set("Address", plot.address);
+    set("Area", areaInSquareMetres(plot.area, plot.areaType));
+    set("PointsCount", TxtToInt(plot.pointsCount));
+    set("ObjectCount", TxtToInt(plot.objectsCount));
+    set("ID_Uses", dm1.ClassifierKey(*dm1.dm2().TbUses, QStringLiteral("ID_Uses"),
+                                     QStringLiteral("Name"), plot.usesName));
+    rows.Post();
+}
+
+void writeRightHolder(TDM1& dm1)
+{
+    Dataset& holders = *dm1.TbAgrUser;
+    holders.Append();
+    holders.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(QDateTime::currentDateTime());
+    holders.Post();
+}
+
+void showRefused()
+{
+    Dialogs::current().messageDlg(QStringLiteral("Перед тим, як зберегти необхідно заповнити поле "
+                                                 "\"Виконавець\" та \"Замовник\" !"),
+                                  MsgType::Error, mbOK);
+}
+
+// The unsaved row's values, to be laid into a new row when a save that had
+// already posted it is rolled back.
+QVariantMap rowValues(const Dataset& row)
+{
+    QVariantMap values;
+    for (int i = 0; i < row.FieldCount(); ++i) {
+        const Field& f = row.Fields(i);
+        if (!f.Calculated() && !f.ReadOnly())
+            values.insert(f.FieldName(), f.Value());
+    }
+    return values;
+}
+
+// After a rollback the lists hold nothing the database did not keep, and the
+// agreement is an unsaved row with the values it had before the save.
+void undoSave(TDM1& dm1, const QVariantMap& before)
+{
+    Dataset& agreement = *dm1.QbAgreement;
+    for (Dataset* rows : {dm1.TbAgrObject, dm1.TbAgrUser, dm1.dm2().TbUses, dm1.QbAgrTree})
+        if (rows->State() == DatasetState::Insert || rows->State() == DatasetState::Edit)
+            rows->Cancel();
+    if (agreement.State() == DatasetState::Insert || agreement.State() == DatasetState::Edit) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            agreement.FieldByName(it.key()).setValue(it.value());
+    } else {
+        agreement.Refresh();
+        agreement.Append();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (it.key().compare(QLatin1String("ID_Agreement"), Qt::CaseInsensitive) != 0)
+                agreement.FieldByName(it.key()).setValue(it.value());
+    }
+    dm1.ReloadParties();
+    dm1.dm2().TbUses->Refresh();
+    dm1.TbAgrTree->Refresh();
+}
+
+} // namespace
+
+QList<RegistryRow> holderPlots(Connection& connection, bool firm, int holder)
+{
+    return readRows(connection,
+                    ownerKind(firm) + (firm ? QStringLiteral(" And U.ID_Firm = ?")
+                                            : QStringLiteral(" And U.ID_People = ?")),
+                    {holder});
+}
+
+QList<RegistryRow> numberPlots(Connection& connection, bool firm, const QString& ikn)
+{
+    return readRows(
+        connection,
+        ownerKind(firm) + QStringLiteral(" And ") +
+            connection.dialect().caseInsensitiveLike(QStringLiteral("O.IKN"), QStringLiteral("?")),
+        {SqlDialect::likePattern(ikn.trimmed(), SqlDialect::LikeMatch::Exact)});
+}
+
+QString areaText(double area, int areaType)
+{
+    return areaType != 0 ? DelphiFormat::floatToStr(area / 10000) : DelphiFormat::floatToStr(area);
+}
+
+QVariant areaInSquareMetres(const QString& text, int areaType)
+{
+    if (text.isEmpty())
+        return QVariant();
+    const double area = TxtToFloat(text, 0);
+    return areaType != 0 ? area * 10000 : area;
+}
+
+QString usesName(Connection& connection, int uses)
+{
+    return connection.scalar(QStringLiteral("Select Name From Uses Where ID_Uses = ?"), {uses})
+        .toString();
+}
+
+PlotEntry registryEntry(Connection& connection, const RegistryRow& row,
+                        const QString& objectsCount)
+{
+    PlotEntry entry;
+    entry.ikn = row.ikn;
+    entry.address = row.address;
+    entry.areaType = row.areaType != 0 ? 1 : 0;
+    entry.area = areaText(row.area, row.areaType);
+    entry.pointsCount = QString::number(AgreementDetails::registryPointsCount(connection, row.object));
+    entry.objectsCount = objectsCount;
+    entry.usesName = usesName(connection, row.uses);
+    entry.object = row.object;
+    return entry;
+}
+
+std::optional<int> vatModeByDecision(Connection& connection, int decision, bool vatPayer)
+{
+    const QString name =
+        connection.scalar(QStringLiteral("Select Name From Decision Where ID_Decision = ?"),
+                          {decision})
+            .toString()
+            .toLower();
+    if (name.isEmpty())
+        return std::nullopt;
+    if (name.contains(QStringLiteral("рішен")) || name.contains(QStringLiteral("розпоряд")))
+        return 0;
+    return vatPayer ? 1 : 0;
+}
+
+double proposedSum(double price, const QString& objectsCount, bool withVat,
+                   const QString& rateText)
+{
+    const double count = std::nearbyint(TxtToFloat(objectsCount, 1));
+    double sum = price * count;
+    if (withVat)
+        sum *= 1 + TxtToFloat(rateText, 0) / 100;
+    return MainRoutines::RoundAmount(sum, 2, false).toDouble();
+}
+
+double vatPart(double sum, double rate)
+{
+    if (100 + rate <= 0)
+        return 0;
+    return sum * rate / (100 + rate);
+}
+
+int categoryKey(TDM1& dm1, const QString& name, bool picked, int parent)
+{
+    const QString text = name.trimmed();
+    if (text.isEmpty())
+        return 0;
+    Connection& db = dm1.connection();
+    if (picked) {
+        const QString level = parent > 0 ? QStringLiteral("ID_Primary = ?")
+                                         : QStringLiteral("(ID_Primary Is Null Or ID_Primary = ?)");
+        const QVariant found = db.scalar(
+            QStringLiteral("Select Min(ID_AgrTree) From AgrTree Where %1 And %2")
+                .arg(level, db.dialect().caseInsensitiveLike(QStringLiteral("Name"),
+                                                             QStringLiteral("?"))),
+            {parent, SqlDialect::likePattern(text, SqlDialect::LikeMatch::Exact)});
+        if (found.toInt() > 0)
+            return found.toInt();
+    }
+    Dataset& categories = *dm1.QbAgrTree;
+    categories.setParamValue(QStringLiteral("idAgrTree"), parent);
+    categories.Close();
+    categories.Open();
+    categories.Append();
+    categories.FieldByName(QStringLiteral("Name")).setAsString(text);
+    categories.Post();
+    const int key = categories.FieldByName(QStringLiteral("ID_AgrTree")).AsInteger();
+    dm1.TbAgrTree->Refresh();
+    return key;
+}
+
+QList<PlotEntry> plotsToWrite(const WizardEntry& entry)
+{
+    if (!entry.ticked.isEmpty())
+        return entry.ticked;
+    if (!entry.fields.ikn.isEmpty() || !entry.fields.address.isEmpty())
+        return {entry.fields};
+    return {};
+}
+
+bool saveAgreement(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
+{
+    Dataset& agreement = *dm1.QbAgreement;
+    dm1.QbFirm->setFiltered(false);
+    dm1.QbPeople->setFiltered(false);
+    if (agreement.State() != DatasetState::Insert && agreement.State() != DatasetState::Edit)
+        agreement.Edit();
+    // Without an executor or a customer's name nothing is written at all.
+    if (field(dm1, "Reg_Firm").AsInteger() == 0 || entry.customer.customer.name.trimmed().isEmpty()) {
+        showRefused();
+        return false;
+    }
+    const QVariantMap before = rowValues(agreement);
+    const bool firm = TDM1::IsFirmCustomer(entry.customer.kind);
+    try {
+        Transaction transaction(dm1.connection());
+        writeCategory(dm1, entry);
+        const CustomerKeys keys = dm1.WriteCustomer(entry.customer);
+        if ((firm && keys.firm == 0) || (!firm && keys.people == 0)) {
+            transaction.rollback();
+            undoSave(dm1, before);
+            showRefused();
+            return false;
+        }
+        field(dm1, "Cust_People").setAsInteger(keys.people);
+        field(dm1, "Cust_Firm").setAsInteger(keys.firm);
+        TDM2& dm2 = dm1.dm2();
+        field(dm1, "ID_TypeAgreement")
+            .setValue(dm1.ClassifierKey(*dm2.TbTypeAgreement, QStringLiteral("ID_TypeAgreement"),
+                                        QStringLiteral("Name"), entry.subject));
+        field(dm1, "ID_TypeWork")
+            .setValue(dm1.ClassifierKey(*dm2.TbTypeWork, QStringLiteral("ID_TypeWork"),
+                                        QStringLiteral("Name"), entry.work));
+        writeSums(dm1, entry, vat);
+        writeNames(dm1, firm);
+        // A text for the lists; the numbering of the post lays the numbers in.
+        field(dm1, "ListName").setAsString(TDM1::AgreementListName(agreement));
+        const QList<PlotEntry> plots = plotsToWrite(entry);
+        writeTotals(dm1, plots, entry.fields.areaType);
+        agreement.Post();
+        for (const PlotEntry& plot : plots)
+            writePlot(dm1, plot);
+        writeRightHolder(dm1);
+        transaction.commit();
+    } catch (...) {
+        undoSave(dm1, before);
+        throw;
+    }
+    dm1.TsAgreement->Refresh();
+    return true;
+}
+
+} // namespace WizardRules
