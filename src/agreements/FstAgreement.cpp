@@ -116,7 +116,8 @@ TFirstAgreement::TFirstAgreement(QWidget* parent) : TForm(parent)
     sbCancel->setAutoDefault(false);
     aSave = new QAction(QStringLiteral("Зберегти"), this);
     aSave->setObjectName(QStringLiteral("aSave"));
-    aSave->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    aSave->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     addAction(aSave);
     auto* strip = new QHBoxLayout;
     strip->addStretch(1);
@@ -423,8 +424,9 @@ void TFirstAgreement::FormShow()
     SelectedUsesId = 0;
     m_shownPlot = {};
     const auto nameOf = [this](Dataset* list, const char* key) {
-        return list->Lookup(QString::fromLatin1(key), field(QString::fromLatin1(key)).Value(),
-                          QStringLiteral("Name"))
+        return list
+            ->Lookup(QString::fromLatin1(key), field(QString::fromLatin1(key)).Value(),
+                     QStringLiteral("Name"))
             .toString();
     };
     cbTypeAgreement->setPlainText(nameOf(dm2.TbTypeAgreement, "ID_TypeAgreement"));
@@ -559,7 +561,8 @@ void TFirstAgreement::takeFirm(int firm)
     if (!dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), firm))
         return;
     field(QStringLiteral("Cust_Firm")).setAsInteger(firm);
-    field(QStringLiteral("Cust_People")).setValue(firstOf(dm1.TbWorking, QStringLiteral("ID_People")));
+    field(QStringLiteral("Cust_People"))
+        .setValue(firstOf(dm1.TbWorking, QStringLiteral("ID_People")));
     field(QStringLiteral("Cust_BankScore"))
         .setValue(firstOf(dm1.TbBankScore, QStringLiteral("ID_BankScore")));
 }
@@ -636,7 +639,8 @@ void TFirstAgreement::fillPlotFields(const RegistryRow& row, const QString& obje
         entry.ikn = edObjectIKN->text();
     showEntry(entry);
     m_shownPlot = entry;
-    if (const auto mode = WizardRules::vatModeByDecision(db, row.decision, Setup().cbNDS->isChecked()))
+    if (const auto mode =
+            WizardRules::vatModeByDecision(db, row.decision, Setup().cbNDS->isChecked()))
         cbPDV->setCurrentIndex(*mode);
 }
 
@@ -745,9 +749,8 @@ void TFirstAgreement::fillSuggestions(QLineEdit* owner, const QString& table, co
     followMouse(QCursor::pos());
     if (lbUserName->count() > 0 && !PanelListUsers->isVisible()) {
         // The user who types sees the list at once.
-        const QPoint corner =
-            owner->parentWidget()->mapTo(this, QPoint(owner->geometry().left() - 1,
-                                                      owner->geometry().bottom() - 1));
+        const QPoint corner = owner->parentWidget()->mapTo(
+            this, QPoint(owner->geometry().left() - 1, owner->geometry().bottom() - 1));
         PanelListUsers->move(corner);
         PanelListUsers->resize(std::max(owner->width(), 240), PanelListUsers->height());
         PanelListUsers->show();
@@ -764,9 +767,9 @@ void TFirstAgreement::followMouse(const QPoint& at)
                    .adjusted(0, 0, 1, 1)
                    .contains(at);
     };
-    const bool show = lbUserName->count() > 0 &&
-                      (over(SuggestionOwner.data()) ||
-                       (PanelListUsers->isVisible() && over(lbUserName)));
+    const bool show =
+        lbUserName->count() > 0 &&
+        (over(SuggestionOwner.data()) || (PanelListUsers->isVisible() && over(lbUserName)));
     if (!show) {
         PanelListUsers->hide();
         return;
@@ -881,7 +884,8 @@ void TFirstAgreement::sbListUsersClick()
     const Dataset& people = *dm1.QbPeople;
     field(QStringLiteral("Cust_People"))
         .setValue(people.FieldByName(QStringLiteral("ID_People")).Value());
-    field(QStringLiteral("Cust_Name")).setValue(people.FieldByName(QStringLiteral("Family")).Value());
+    field(QStringLiteral("Cust_Name"))
+        .setValue(people.FieldByName(QStringLiteral("Family")).Value());
     ShowWizardCustomer(true);
 }
 
@@ -904,9 +908,8 @@ void TFirstAgreement::SpeedButton2Click()
     const double price =
         subjects.FieldByName(isFirmCustomer() ? QStringLiteral("fSumm") : QStringLiteral("pSumm"))
             .AsFloat();
-    const double sum = WizardRules::proposedSum(price, edObjectsCount->text(),
-                                                cbPDV->currentIndex() == 1,
-                                                Setup().edNDS->currentText());
+    const double sum = WizardRules::proposedSum(
+        price, edObjectsCount->text(), cbPDV->currentIndex() == 1, Setup().edNDS->currentText());
     edSum_Before->setText(MainRoutines::RoundAmount(sum, 2, false).toString());
 }
 

@@ -145,8 +145,7 @@ public:
     StaffLink StaffLinkOf(int firm, int person);
     // The names in the column of the table that begin with the text, letter
     // case ignored and the text taken literally, in order; blank ones left out.
-    QStringList NamesStartingWith(const QString& table, const QString& column,
-                                  const QString& text);
+    QStringList NamesStartingWith(const QString& table, const QString& column, const QString& text);
     // The surnames of the firm's staff, by surname.
     QStringList StaffFamilies(int firm);
     // The staff member of the firm with that surname (letter case ignored); 0 for none.

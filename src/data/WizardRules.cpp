@@ -31,12 +31,11 @@ QString ownerKind(bool firm)
     return firm ? QStringLiteral("U.ID_TypeOwner > 3") : QStringLiteral("U.ID_TypeOwner < 4");
 }
 
-QList<RegistryRow> readRows(Connection& connection, const QString& where,
-                            const QVariantList& binds)
+QList<RegistryRow> readRows(Connection& connection, const QString& where, const QVariantList& binds)
 {
     QList<RegistryRow> rows;
-    QSqlQuery q = connection.query(kRegistryColumns + where + QStringLiteral(" Order by O.ID_Object"),
-                                   binds);
+    QSqlQuery q =
+        connection.query(kRegistryColumns + where + QStringLiteral(" Order by O.ID_Object"), binds);
     while (q.next()) {
         RegistryRow row;
         row.object = q.value(0).toInt();
@@ -85,7 +84,8 @@ void writeCategory(TDM1& dm1, const WizardEntry& entry)
     } catch (const std::exception&) {
         step.rollback();
         Dataset& categories = *dm1.QbAgrTree;
-        if (categories.State() != DatasetState::Browse && categories.State() != DatasetState::Inactive)
+        if (categories.State() != DatasetState::Browse &&
+            categories.State() != DatasetState::Inactive)
             categories.Cancel();
     }
 }
@@ -118,13 +118,15 @@ void writeSums(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
 void writeNames(TDM1& dm1, bool firm)
 {
     if (dm1.SeekFirmId(field(dm1, "Reg_Firm").AsInteger()))
-        field(dm1, "Reg_Name").setValue(dm1.QsFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+        field(dm1, "Reg_Name")
+            .setValue(dm1.QsFirm->FieldByName(QStringLiteral("Name_Who")).Value());
     if (firm) {
         if (dm1.SeekFirmId(field(dm1, "Cust_Firm").AsInteger()))
             field(dm1, "Cust_Name")
                 .setValue(dm1.QsFirm->FieldByName(QStringLiteral("Name_Who")).Value());
     } else if (dm1.SeekPeopleId(field(dm1, "Cust_People").AsInteger())) {
-        field(dm1, "Cust_Name").setValue(dm1.QsPeople->FieldByName(QStringLiteral("Family")).Value());
+        field(dm1, "Cust_Name")
+            .setValue(dm1.QsPeople->FieldByName(QStringLiteral("Family")).Value());
     }
 }
 
@@ -255,15 +257,15 @@ QString usesName(Connection& connection, int uses)
         .toString();
 }
 
-PlotEntry registryEntry(Connection& connection, const RegistryRow& row,
-                        const QString& objectsCount)
+PlotEntry registryEntry(Connection& connection, const RegistryRow& row, const QString& objectsCount)
 {
     PlotEntry entry;
     entry.ikn = row.ikn;
     entry.address = row.address;
     entry.areaType = row.areaType != 0 ? 1 : 0;
     entry.area = areaText(row.area, row.areaType);
-    entry.pointsCount = QString::number(AgreementDetails::registryPointsCount(connection, row.object));
+    entry.pointsCount =
+        QString::number(AgreementDetails::registryPointsCount(connection, row.object));
     entry.objectsCount = objectsCount;
     entry.usesName = usesName(connection, row.uses);
     entry.object = row.object;
@@ -273,8 +275,8 @@ PlotEntry registryEntry(Connection& connection, const RegistryRow& row,
 std::optional<int> vatModeByDecision(Connection& connection, int decision, bool vatPayer)
 {
     const QString name =
-        connection.scalar(QStringLiteral("Select Name From Decision Where ID_Decision = ?"),
-                          {decision})
+        connection
+            .scalar(QStringLiteral("Select Name From Decision Where ID_Decision = ?"), {decision})
             .toString()
             .toLower();
     if (name.isEmpty())
@@ -284,8 +286,7 @@ std::optional<int> vatModeByDecision(Connection& connection, int decision, bool 
     return vatPayer ? 1 : 0;
 }
 
-double proposedSum(double price, const QString& objectsCount, bool withVat,
-                   const QString& rateText)
+double proposedSum(double price, const QString& objectsCount, bool withVat, const QString& rateText)
 {
     const double count = std::nearbyint(TxtToFloat(objectsCount, 1));
     double sum = price * count;
@@ -310,11 +311,11 @@ int categoryKey(TDM1& dm1, const QString& name, bool picked, int parent)
     if (picked) {
         const QString level = parent > 0 ? QStringLiteral("ID_Primary = ?")
                                          : QStringLiteral("(ID_Primary Is Null Or ID_Primary = ?)");
-        const QVariant found = db.scalar(
-            QStringLiteral("Select Min(ID_AgrTree) From AgrTree Where %1 And %2")
-                .arg(level, db.dialect().caseInsensitiveLike(QStringLiteral("Name"),
-                                                             QStringLiteral("?"))),
-            {parent, SqlDialect::likePattern(text, SqlDialect::LikeMatch::Exact)});
+        const QVariant found =
+            db.scalar(QStringLiteral("Select Min(ID_AgrTree) From AgrTree Where %1 And %2")
+                          .arg(level, db.dialect().caseInsensitiveLike(QStringLiteral("Name"),
+                                                                       QStringLiteral("?"))),
+                      {parent, SqlDialect::likePattern(text, SqlDialect::LikeMatch::Exact)});
         if (found.toInt() > 0)
             return found.toInt();
     }
@@ -347,7 +348,8 @@ bool saveAgreement(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
     if (agreement.State() != DatasetState::Insert && agreement.State() != DatasetState::Edit)
         agreement.Edit();
     // Without an executor or a customer's name nothing is written at all.
-    if (field(dm1, "Reg_Firm").AsInteger() == 0 || entry.customer.customer.name.trimmed().isEmpty()) {
+    if (field(dm1, "Reg_Firm").AsInteger() == 0 ||
+        entry.customer.customer.name.trimmed().isEmpty()) {
         showRefused();
         return false;
     }

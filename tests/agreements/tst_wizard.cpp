@@ -4,9 +4,12 @@
 // category at once, or nothing at all, on every engine.
 #include "DetailsFixture.h"
 
+#include "agreements/EdAgreement.h"
 #include "agreements/FstAgreement.h"
 #include "data/WizardRules.h"
 #include "platform/text/DelphiFormat.h"
+#include "shell/FSelExport.h"
+#include "shell/MainWindowFixture.h"
 
 #include "support/TestDatabase.h"
 
@@ -53,18 +56,19 @@ struct WizardFixture
                          QStringLiteral("с. Гатне, вул. Польова, 3")},
                         QStringLiteral("ID_Firm"));
         firmStaff = f.addPerson(QStringLiteral("Гнатюк"));
-        f.db->exec(QStringLiteral("INSERT INTO Working (ID_People, ID_Firm, DateIn) VALUES (?, ?, ?)"),
-                   {firmStaff, firm, QDate(2015, 1, 1)});
-        firmAccount = f.insert(QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) "
-                                              "VALUES (?, ?, ?)"),
-                               {firm, d.office.bank, QStringLiteral("26002000222")},
-                               QStringLiteral("ID_BankScore"));
-        const int uses = f.insert(QStringLiteral("INSERT INTO Uses (Name) VALUES (?)"),
-                                  {QStringLiteral("Для ведення садівництва")},
-                                  QStringLiteral("ID_Uses"));
-        const int decision =
-            f.insert(QStringLiteral("INSERT INTO Decision (Name) VALUES (?)"),
-                     {QStringLiteral("РІШЕННЯ сесії сільської ради")}, QStringLiteral("ID_Decision"));
+        f.db->exec(
+            QStringLiteral("INSERT INTO Working (ID_People, ID_Firm, DateIn) VALUES (?, ?, ?)"),
+            {firmStaff, firm, QDate(2015, 1, 1)});
+        firmAccount = f.insert(
+            QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) "
+                           "VALUES (?, ?, ?)"),
+            {firm, d.office.bank, QStringLiteral("26002000222")}, QStringLiteral("ID_BankScore"));
+        const int uses =
+            f.insert(QStringLiteral("INSERT INTO Uses (Name) VALUES (?)"),
+                     {QStringLiteral("Для ведення садівництва")}, QStringLiteral("ID_Uses"));
+        const int decision = f.insert(QStringLiteral("INSERT INTO Decision (Name) VALUES (?)"),
+                                      {QStringLiteral("РІШЕННЯ сесії сільської ради")},
+                                      QStringLiteral("ID_Decision"));
         olderPlot = addObject(kOtherNumber, QStringLiteral("с. Гатне, ділянка 1"), 1200, 0, 1);
         newerPlot = addObject(kNumber, QStringLiteral("с. Гатне, ділянка 2"), 25000, 1, 50);
         firmPlot = addObject(QStringLiteral("3222486200:03:001:0099"),
@@ -72,9 +76,10 @@ struct WizardFixture
         addHolder(1, olderPlot, 1, person, 0, 0, 0);
         addHolder(2, newerPlot, 1, person, 0, uses, decision);
         addHolder(3, firmPlot, 4, 0, firm, 0, 0);
-        f.db->exec(QStringLiteral("INSERT INTO TypeAgreement (ID_TypeAgreement, Name, pSumm, fSumm) "
-                                  "VALUES (?, ?, ?, ?)"),
-                   {1, QStringLiteral("Технічна документація"), 1000.0, 1500.0});
+        f.db->exec(
+            QStringLiteral("INSERT INTO TypeAgreement (ID_TypeAgreement, Name, pSumm, fSumm) "
+                           "VALUES (?, ?, ?, ?)"),
+            {1, QStringLiteral("Технічна документація"), 1000.0, 1500.0});
         f.db->exec(QStringLiteral("INSERT INTO AgrTree (ID_Primary, Name) VALUES (?, ?)"),
                    {0, QStringLiteral("Кадастр'ові роботи")});
         DM2()->TbTypeAgreement->Refresh();
@@ -87,9 +92,10 @@ struct WizardFixture
     int addObject(const QString& ikn, const QString& address, double area, int areaType,
                   int firstKey)
     {
-        const int object = f.insert(
-            QStringLiteral("INSERT INTO Object (IKN, Address, Area, Area_Type) VALUES (?, ?, ?, ?)"),
-            {ikn, address, area, areaType}, QStringLiteral("ID_Object"));
+        const int object =
+            f.insert(QStringLiteral(
+                         "INSERT INTO Object (IKN, Address, Area, Area_Type) VALUES (?, ?, ?, ?)"),
+                     {ikn, address, area, areaType}, QStringLiteral("ID_Object"));
         f.db->exec(QStringLiteral("INSERT INTO Polygon (ID_Polygon, ID_Object) VALUES (?, ?)"),
                    {firstKey, object});
         for (int i = 0; i < 5; ++i)
@@ -105,8 +111,8 @@ struct WizardFixture
                                   "ID_People, ID_Firm, ID_Uses, ID_Decision) VALUES (?, ?, ?, ?, "
                                   "?, ?, ?, ?)"),
                    {user, object, 1, owner, holderPerson ? QVariant(holderPerson) : nullInt(),
-                    holderFirm ? QVariant(holderFirm) : nullInt(), uses ? QVariant(uses) : nullInt(),
-                    decision ? QVariant(decision) : nullInt()});
+                    holderFirm ? QVariant(holderFirm) : nullInt(),
+                    uses ? QVariant(uses) : nullInt(), decision ? QVariant(decision) : nullInt()});
     }
 
     int count(const char* table) { return f.count(QString::fromLatin1(table)); }
@@ -140,8 +146,9 @@ QStringList listTexts(const QListWidget* list)
 {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
-        texts.append(list->item(i)->text() +
-                     (list->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString()));
+        texts.append(list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked
+                                                  ? QStringLiteral("+")
+                                                  : QString()));
     return texts;
 }
 
@@ -184,6 +191,7 @@ private slots:
     void refusedOrFailedSaveWritesNothing_data();
     void refusedOrFailedSaveWritesNothing();
     void pickedCategoryWithApostropheIsFound();
+    void mainWindowCommand();
 };
 
 void TestWizard::codeLookup_data()
@@ -210,8 +218,8 @@ void TestWizard::codeLookup_data()
         << 3 << kFirmCode << QString() << QStringLiteral("ТОВ \"Нива\"") << QStringList()
         << QStringLiteral("3222486200:03:001:0099") << QStringLiteral("1");
     QTest::newRow("firm, 10 characters of no firm")
-        << 3 << QStringLiteral("4011223344") << QString() << QString() << QStringList()
-        << QString() << QString();
+        << 3 << QStringLiteral("4011223344") << QString() << QString() << QStringList() << QString()
+        << QString();
 }
 
 // A code of 8 or 10 characters typed while the name box is empty finds the
@@ -298,16 +306,16 @@ void TestWizard::proposedPrice_data()
     QTest::addColumn<bool>("withVat");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("sum");
-    QTest::newRow("person, 2 objects") << 1 << QStringLiteral("2") << false << QStringLiteral("20")
-                                       << QStringLiteral("2000");
+    QTest::newRow("person, 2 objects")
+        << 1 << QStringLiteral("2") << false << QStringLiteral("20") << QStringLiteral("2000");
     QTest::newRow("person, 2 objects, VAT 20")
         << 1 << QStringLiteral("2") << true << QStringLiteral("20") << QStringLiteral("2400");
-    QTest::newRow("person, VAT 0") << 1 << QStringLiteral("2") << true << QStringLiteral("0")
-                                   << QStringLiteral("2000");
+    QTest::newRow("person, VAT 0")
+        << 1 << QStringLiteral("2") << true << QStringLiteral("0") << QStringLiteral("2000");
     QTest::newRow("empty objects count as one")
         << 1 << QString() << false << QStringLiteral("20") << QStringLiteral("1000");
-    QTest::newRow("2.5 objects round to 2") << 1 << QStringLiteral("2,5") << false
-                                            << QStringLiteral("20") << QStringLiteral("2000");
+    QTest::newRow("2.5 objects round to 2")
+        << 1 << QStringLiteral("2,5") << false << QStringLiteral("20") << QStringLiteral("2000");
     QTest::newRow("firm, 1 object, VAT 20")
         << 3 << QStringLiteral("1") << true << QStringLiteral("20") << QStringLiteral("1800");
 }
@@ -410,17 +418,18 @@ void TestWizard::saveWritesTheAgreementWithItsRows()
     QCOMPARE(w.newest("CountPoints").toInt(), 8);
     const QString score = w.newest("Score_Num").toString();
     QVERIFY(!score.isEmpty());
-    QVERIFY2(w.newest("ListName").toString().startsWith(QStringLiteral("Рахунок № ") + score +
-                                                          QStringLiteral(" від ")),
+    QVERIFY2(w.newest("ListName")
+                 .toString()
+                 .startsWith(QStringLiteral("Рахунок № ") + score + QStringLiteral(" від ")),
              qPrintable(w.newest("ListName").toString()));
-    QCOMPARE(w.d.rows(QStringLiteral("SELECT O.ID_Object, O.IKN, O.Area, O.PointsCount, U.Name "
-                                     "FROM AgrObject O LEFT JOIN Uses U ON U.ID_Uses = O.ID_Uses "
-                                     "WHERE O.ID_Agreement = ? ORDER BY O.ID_AgrObject"),
-                      {id}),
-             (QStringList{QStringLiteral("%1|%2|25000|4|Для ведення садівництва")
-                              .arg(w.newerPlot)
-                              .arg(kNumber),
-                          QStringLiteral("|3222486200:03:002:0001|600|4|Для городництва")}));
+    QCOMPARE(
+        w.d.rows(QStringLiteral("SELECT O.ID_Object, O.IKN, O.Area, O.PointsCount, U.Name "
+                                "FROM AgrObject O LEFT JOIN Uses U ON U.ID_Uses = O.ID_Uses "
+                                "WHERE O.ID_Agreement = ? ORDER BY O.ID_AgrObject"),
+                 {id}),
+        (QStringList{
+            QStringLiteral("%1|%2|25000|4|Для ведення садівництва").arg(w.newerPlot).arg(kNumber),
+            QStringLiteral("|3222486200:03:002:0001|600|4|Для городництва")}));
     QCOMPARE(w.d.rows(QStringLiteral("SELECT ID_People, NameUser, ID_TypeOwner FROM AgrUser WHERE "
                                      "ID_Agreement = ?"),
                       {id}),
@@ -495,10 +504,9 @@ void TestWizard::refusedOrFailedSaveWritesNothing()
 void TestWizard::pickedCategoryWithApostropheIsFound()
 {
     WizardFixture w;
-    const int existing =
-        w.f.value(QStringLiteral("SELECT ID_AgrTree FROM AgrTree WHERE Name = ?"),
-                  {QStringLiteral("Кадастр'ові роботи")})
-            .toInt();
+    const int existing = w.f.value(QStringLiteral("SELECT ID_AgrTree FROM AgrTree WHERE Name = ?"),
+                                   {QStringLiteral("Кадастр'ові роботи")})
+                             .toInt();
     for (bool pick : {true, false}) {
         DialogScript script;
         openWizard(script, 1, [&](TFirstAgreement& wizard) {
@@ -517,6 +525,52 @@ void TestWizard::pickedCategoryWithApostropheIsFound()
             QVERIFY(category != existing && category > 0);
     }
     QCOMPARE(w.f.count(QStringLiteral("AgrTree")), 2);
+}
+
+// On an empty journal the command opens the editor; otherwise the customer's
+// kind is asked first, and a firm starts the wizard with kind 3, whose
+// agreement the journal then shows.
+void TestWizard::mainWindowCommand()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    {
+        Window w(f);
+        DialogScript script;
+        QString opened;
+        script->modal([&opened](QDialog& form) {
+            opened = QString::fromLatin1(form.metaObject()->className());
+            static_cast<TNewAgreement&>(form).SpeedButton2Click();
+            return form.result();
+        });
+        w->sbAppendFirstClick();
+        QVERIFY(script->finished());
+        QCOMPARE(opened, QStringLiteral("TNewAgreement"));
+    }
+    f.insert(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Score_Num) VALUES (?, ?)"),
+             {office.firm, QStringLiteral("7/24")}, QStringLiteral("ID_Agreement"));
+    f.addFirm(QStringLiteral("ТОВ \"Нива\""), kFirmCode);
+    Window w(f);
+    w.allFirms();
+    DialogScript script;
+    int kind = 0;
+    script->modal([](QDialog& form) {
+        static_cast<TSelExport&>(form).SpeedButtonClick(2);
+        return form.result();
+    });
+    script->modal([&kind](QDialog& form) {
+        auto& wizard = static_cast<TFirstAgreement&>(form);
+        kind = DM1()->QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger();
+        paste(wizard.edUserCode, kFirmCode);
+        saveWizard(wizard);
+        return wizard.result();
+    });
+    w->sbAppendFirstClick();
+    QVERIFY(script->finished());
+    QCOMPARE(kind, 3);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Cust_TypeUser = 3")), 1);
+    QCOMPARE(w.shown().size(), 2);
 }
 
 VORN_DB_TEST_MAIN(TestWizard)
