@@ -960,6 +960,7 @@ WizardRules::WizardEntry TFirstAgreement::wizardEntry() const
     customer.kind = field(QStringLiteral("Cust_TypeUser")).AsInteger();
     customer.people = field(QStringLiteral("Cust_People")).AsInteger();
     customer.firm = field(QStringLiteral("Cust_Firm")).AsInteger();
+    customer.codeRenames = true;
     customer.customer = {edUserCode->text(), cbUserName->text(),    edFamily2->text(),
                          edFamily3->text(),  edUserAddress->text(), edUserPhone->text()};
     customer.representative = {edPeopleCode->text(),         edPeopleFamily->text(),

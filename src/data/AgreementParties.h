@@ -58,6 +58,9 @@ struct CustomerEntry
     RepresentativeTexts representative;
     BankAccountTexts bank;
     PassportTexts passport;
+    // A person found by his tax code takes the typed name (the wizard's rule)
+    // instead of being found by it only while his name is the same.
+    bool codeRenames = false;
 };
 
 // The records a customer entry came to: 0 where nothing was found or written.

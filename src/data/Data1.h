@@ -129,7 +129,9 @@ public:
     CustomerKeys WriteCustomer(const CustomerEntry& entry);
     // Puts QbPeople on the person the texts name (by the key the agreement
     // holds, the tax code, then the surname); false when a new one is needed.
-    bool LocatePerson(int knownId, const QString& code, const QString& family);
+    // The tax code finds a person of another surname only with codeRenames.
+    bool LocatePerson(int knownId, const QString& code, const QString& family,
+                      bool codeRenames = false);
     // The key of the classifier row whose name equals the trimmed text
     // (letter case ignored), appended when there is none; Null for a blank
     // text unless blankIsNull is false. The classifier stays on the row.

@@ -68,7 +68,7 @@ void writePassport(Dataset& person, const PassportTexts& passport)
 // surname is still the same, by the tax code when the surname is the same,
 // then by the surname alone. A person of that surname whose stored tax code
 // differs from the one typed is someone else: no row is found for it.
-bool TDM1::LocatePerson(int knownId, const QString& code, const QString& family)
+bool TDM1::LocatePerson(int knownId, const QString& code, const QString& family, bool codeRenames)
 {
     Dataset& people = *QbPeople;
     people.setFiltered(false);
@@ -78,7 +78,7 @@ bool TDM1::LocatePerson(int knownId, const QString& code, const QString& family)
     if (knownId > 0 && people.Locate(QStringLiteral("ID_People"), knownId) && sameFamily())
         return true;
     if (code.trimmed().size() > 5 && people.Locate(QStringLiteral("Taxcode"), code, kIgnoreCase) &&
-        sameFamily())
+        (codeRenames || sameFamily()))
         return true;
     if (family.trimmed().isEmpty() || !people.Locate(QStringLiteral("Family"), family, kIgnoreCase))
         return false;
@@ -122,7 +122,7 @@ CustomerKeys TDM1::WriteCustomer(const CustomerEntry& entry)
 void TDM1::writePersonCustomer(const CustomerEntry& entry, CustomerKeys& keys)
 {
     const CustomerTexts& texts = entry.customer;
-    const bool found = LocatePerson(entry.people, texts.code, texts.name);
+    const bool found = LocatePerson(entry.people, texts.code, texts.name, entry.codeRenames);
     const int id = found ? QbPeople->FieldByName(QStringLiteral("ID_People")).AsInteger() : 0;
     SeekPeopleId(id);
     Dataset& person = *QsPeople;
@@ -157,7 +157,7 @@ void TDM1::writeRepresentative(const CustomerEntry& entry, CustomerKeys& keys)
     if (texts.family.trimmed().isEmpty())
         return;
     Dataset& people = *QbPeople;
-    editOrAppend(people, LocatePerson(entry.people, texts.code, texts.family));
+    editOrAppend(people, LocatePerson(entry.people, texts.code, texts.family, entry.codeRenames));
     setNameTexts(people, {"Taxcode", "Family", "Family2", "Family3", nullptr, nullptr},
                  {texts.code, texts.family, texts.dative, texts.genitive, {}, {}});
     people.Post();

@@ -14,6 +14,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
+#include "shell/FSelExport.h"
 #include "shell/JournalStyle.h"
 
 #include <QColorDialog>
@@ -209,10 +210,11 @@ void TMain::sbAppendFirstClick()
     if (dm1.QbAgreement->IsEmpty()) {
         mScoreNewClick();
     } else if (FormRegistry::hasName(QStringLiteral("TFirstAgreement"))) {
-        const TForm* chooser = FormRegistry::showByName(QStringLiteral("TSelExport"),
-                                                        QStringLiteral("SelectTypeUser"));
-        if (chooser && chooser->Hint != QLatin1String("Cancel")) {
-            const bool firm = chooser->Hint == QLatin1String("2");
+        TSelExport& chooser = SelExport();
+        chooser.Hint = QStringLiteral("SelectTypeUser");
+        chooser.ShowModal();
+        if (chooser.Hint != QLatin1String("Cancel")) {
+            const bool firm = chooser.Hint == QLatin1String("2");
             dm1.QbAgreement->Append();
             dm1.QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser"))
                 .setAsInteger(firm ? 3 : 1);

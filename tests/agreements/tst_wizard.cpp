@@ -191,6 +191,8 @@ private slots:
     void refusedOrFailedSaveWritesNothing_data();
     void refusedOrFailedSaveWritesNothing();
     void pickedCategoryWithApostropheIsFound();
+    void personFoundOnSave_data();
+    void personFoundOnSave();
     void mainWindowCommand();
 };
 
@@ -525,6 +527,54 @@ void TestWizard::pickedCategoryWithApostropheIsFound()
             QVERIFY(category != existing && category > 0);
     }
     QCOMPARE(w.f.count(QStringLiteral("AgrTree")), 2);
+}
+
+void TestWizard::personFoundOnSave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("known");        // the customer is the registry's person
+    QTest::addColumn<QString>("family");    // that person's surname afterwards
+    QTest::addColumn<QString>("knownCode"); // and her tax code
+    const QString family = QStringLiteral("Дем'янчук Олена");
+    QTest::newRow("same name and code") << family << kPersonCode << true << family << kPersonCode;
+    QTest::newRow("another name, known code")
+        << QStringLiteral("Коваль Олена") << kPersonCode << true << QStringLiteral("Коваль Олена")
+        << kPersonCode;
+    QTest::newRow("new name and code")
+        << QStringLiteral("Нова Особа") << QStringLiteral("1112223334") << false << family
+        << kPersonCode;
+    QTest::newRow("known name, another code")
+        << family << QStringLiteral("1112223334") << false << family << kPersonCode;
+}
+
+// The save edits the person the name or the tax code names, renaming her
+// when the code is hers; a name with another person's code is someone else.
+void TestWizard::personFoundOnSave()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(bool, known);
+    QFETCH(QString, family);
+    QFETCH(QString, knownCode);
+    WizardFixture w;
+    const int before = w.count("People");
+    DialogScript script;
+    openWizard(script, 1, [&](TFirstAgreement& wizard) {
+        paste(wizard.cbUserName, name);
+        paste(wizard.edUserCode, code);
+        saveWizard(wizard);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(w.count("People"), before + (known ? 0 : 1));
+    const int customer = w.newest("Cust_People").toInt();
+    QCOMPARE(customer == w.person, known);
+    QCOMPARE(w.d.rows(QStringLiteral("SELECT Family, Taxcode FROM People WHERE ID_People = ?"),
+                      {w.person}),
+             QStringList{family + QLatin1Char('|') + knownCode});
+    QCOMPARE(w.f.value(QStringLiteral("SELECT Family FROM People WHERE ID_People = ?"), {customer})
+                 .toString(),
+             name);
 }
 
 // On an empty journal the command opens the editor; otherwise the customer's
