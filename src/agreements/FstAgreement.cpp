@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -88,24 +89,43 @@ QGroupBox* section(const QString& title, const char* name)
     return box;
 }
 
+// Rows set close, so that the sections of a person fit a low window.
+QGridLayout* sectionGrid(QGroupBox* box)
+{
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(3);
+    return grid;
+}
+
 } // namespace
 
 TFirstAgreement::TFirstAgreement(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FirstAgreement"));
     setWindowTitle(QStringLiteral("Майстер створення нового запису"));
-    auto* column = new QVBoxLayout;
+    // The sections stand in one column that scrolls on a low screen.
+    auto* sections = new QWidget;
+    sections->setObjectName(QStringLiteral("sections"));
+    auto* column = new QVBoxLayout(sections);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     column->addWidget(buildCustomer());
     column->addWidget(buildRepresentative());
     column->addWidget(buildPassport());
     column->addWidget(buildPlot());
     column->addWidget(buildAgreement(), 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sectionsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(sections);
 
     clbObjects = new QListWidget(this);
     clbObjects->setObjectName(QStringLiteral("clbObjects"));
     clbObjects->setFixedWidth(216);
     auto* body = new QHBoxLayout;
-    body->addLayout(column, 1);
+    body->addWidget(scroll, 1);
     body->addWidget(clbObjects);
 
     sbNext = new QPushButton(QStringLiteral("Зберегти"), this);
@@ -150,7 +170,7 @@ QWidget* TFirstAgreement::buildCustomer()
 {
     QGroupBox* box = section(QStringLiteral("Замовник"), "panelUser");
     panelUser = box;
-    auto* grid = new QGridLayout(box);
+    QGridLayout* grid = sectionGrid(box);
     DBLookupComboBox7 = new DbLookupComboBox(box);
     DBLookupComboBox7->setObjectName(QStringLiteral("DBLookupComboBox7"));
     DBLookupComboBox7->setDataField(QStringLiteral("Cust_TypeUser"));
@@ -190,7 +210,7 @@ QWidget* TFirstAgreement::buildRepresentative()
 {
     QGroupBox* box = section(QStringLiteral("Представник"), "panelFirm");
     panelFirm = box;
-    auto* grid = new QGridLayout(box);
+    QGridLayout* grid = sectionGrid(box);
     edPeopleCode = lineEdit(box, "edPeopleCode", 12);
     edPeopleFamily = lineEdit(box, "edPeopleFamily", 200);
     sbListWorking =
@@ -220,7 +240,7 @@ QWidget* TFirstAgreement::buildPassport()
 {
     QGroupBox* box = section(QStringLiteral("Паспорт"), "panelPeople");
     panelPeople = box;
-    auto* grid = new QGridLayout(box);
+    QGridLayout* grid = sectionGrid(box);
     edPas_Serial = lineEdit(box, "edPas_Serial", 5);
     edPas_Serial->setMaximumWidth(60);
     edPas_Number = lineEdit(box, "edPas_Number", 20);
@@ -241,7 +261,7 @@ QWidget* TFirstAgreement::buildPlot()
 {
     QGroupBox* box = section(QStringLiteral("Земельна ділянка"), "Panel2");
     Panel2 = box;
-    auto* grid = new QGridLayout(box);
+    QGridLayout* grid = sectionGrid(box);
     edObjectIKN = lineEdit(box, "edObjectIKN", 30);
     SpeedButton1 =
         button(box, "SpeedButton1", QStringLiteral("…"), QStringLiteral("Вибір кода КОАТУ"));
@@ -279,7 +299,7 @@ QWidget* TFirstAgreement::buildAgreement()
 {
     QGroupBox* box = section(QStringLiteral("Угода"), "panelAgreement");
     panelAgreement = box;
-    auto* grid = new QGridLayout(box);
+    QGridLayout* grid = sectionGrid(box);
     cbAgrTree = comboBox(box, "cbAgrTree");
     cbSubAgrTree = comboBox(box, "cbSubAgrTree");
     cbTypeAgreement = textBox(box, "cbTypeAgreement");
@@ -296,6 +316,7 @@ QWidget* TFirstAgreement::buildAgreement()
     DBMemo1 = new DbMemo(box);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setDataField(QStringLiteral("Note"));
+    DBMemo1->setMinimumHeight(60);
     int at = 0;
     row(grid, at++, QStringLiteral("Категорія"), {cbAgrTree}, 2);
     row(grid, at++, QStringLiteral("Під категорія"), {cbSubAgrTree}, 2);
@@ -616,13 +637,19 @@ void TFirstAgreement::edObjectIKNChange()
         return;
     const RegistryRow& newest = rows.last();
     fillPlotFields(newest, QStringLiteral("1"), true);
+    // The plot's holder becomes the customer, his code with him: the save
+    // writes the code box into his record.
+    bool taken = false;
     if (cbUserName->text().isEmpty()) {
-        if (!firm && dm1.SeekPeopleId(newest.people))
+        if (!firm && dm1.SeekPeopleId(newest.people)) {
             field(QStringLiteral("Cust_People")).setAsInteger(newest.people);
-        else if (firm)
+            taken = true;
+        } else if (firm && newest.firm > 0) {
             takeFirm(newest.firm);
+            taken = field(QStringLiteral("Cust_Firm")).AsInteger() == newest.firm;
+        }
     }
-    ShowWizardCustomer(false);
+    ShowWizardCustomer(taken);
     if (firm)
         ShowWizardRepresentative();
     addEntries(rows);

@@ -269,19 +269,20 @@ void TestWizard::codeLookup()
 
 // A 22-character number fills the plot (the number as typed), the area in
 // hectares, the points, the land use, the VAT mode of a council decision and,
-// with no name typed, the customer.
+// with no name typed, the customer with her code.
 void TestWizard::numberLookupFillsPlotAndCustomer()
 {
     WizardFixture w;
     setVat(true, QStringLiteral("20"));
     DialogScript script;
-    QString name, area, unit, points, uses, vat, plot;
+    QString name, code, area, unit, points, uses, vat, plot;
     QStringList list;
     openWizard(script, 1, [&](TFirstAgreement& wizard) {
         wizard.cbPDV->setCurrentIndex(1);
         type(wizard.edObjectIKN, QStringLiteral("  ") + kNumber.toLower());
         plot = wizard.edObjectIKN->text();
         name = wizard.cbUserName->text();
+        code = wizard.edUserCode->text();
         area = wizard.edObjectArea->text();
         unit = wizard.edObjectTypeArea->currentText();
         points = wizard.edObjectPointsCount->text();
@@ -293,6 +294,7 @@ void TestWizard::numberLookupFillsPlotAndCustomer()
     QVERIFY(script->finished());
     QCOMPARE(plot, QStringLiteral("  ") + kNumber.toLower());
     QCOMPARE(name, QStringLiteral("Дем'янчук Олена"));
+    QCOMPARE(code, kPersonCode); // saved back with her, not erased
     QCOMPARE(area, DelphiFormat::floatToStr(2.5));
     QCOMPARE(unit, QStringLiteral("га"));
     QCOMPARE(points, QStringLiteral("4"));
