@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString kIni = QStringLiteral("vorn2.ini");
@@ -344,6 +346,8 @@ private slots:
     void oneAgreementFromAnyPage();
     void refreshKeepsRow();
     void sortOrdersTheRowsHeld();
+    void widenedListIsInTheQueryOrder_data();
+    void widenedListIsInTheQueryOrder();
     void quickButtonThinsTheWholeList_data();
     void quickButtonThinsTheWholeList();
     void rightsOnCommands_data();
@@ -581,6 +585,84 @@ void TestMainWindow::sortOrdersTheRowsHeld()
     QCOMPARE(w.currentKey(), j.a3);
     w->sbFilterFinish->click();
     QCOMPARE(w.shown(), QStringList{"3/12/5"});
+}
+
+void TestMainWindow::widenedListIsInTheQueryOrder_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("sort");
+    QTest::newRow("invoice") << "sbSortScore" << int(AgreementFilter::SortScore);
+    QTest::newRow("customer") << "sbSortCustomer" << int(AgreementFilter::SortCustomer);
+    QTest::newRow("sum: real, else full") << "sbSortSumm" << int(AgreementFilter::SortSumm);
+    QTest::newRow("invoice date") << "sbSortScoreDate" << int(AgreementFilter::SortScoreDate);
+}
+
+// The whole list, read again after a quick button narrowed it, holds the rows
+// its query's ORDER BY reads, in that order: runs of equal keys (Nulls among
+// them) hold the same agreements.
+void TestMainWindow::widenedListIsInTheQueryOrder()
+{
+    QFETCH(QString, button);
+    QFETCH(int, sort);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const QDate today = QDate::currentDate();
+    const QVariant none;
+    const QStringList numbers = {"1/5", "12/5", "3/12/5", "10", "9", "а-1", "А-1", "Ґ/2", "є/3"};
+    const QStringList customers = {"Іваненко", "іваненко", "Ґудзь", "Гудзь", "Мар'ян", "Smith"};
+    for (int i = 0; i < 150; ++i) {
+        const QVariant number = i % 11 == 4 ? none : QVariant(numbers[i % numbers.size()]);
+        const QVariant customer =
+            i % 9 == 2 ? none : QVariant(customers[(i * 5) % customers.size()]);
+        const QVariant real = i % 4 == 0 ? none : QVariant(double((i * 7) % 5) * 100.0);
+        const QVariant start = i % 3 == 0 ? none : QVariant(today.addDays(-(i % 40)));
+        Journal::add(f, {number, i % 2 ? j.firmA : j.firmB, customer, 1, real,
+                         double((i * 3) % 7) * 100.0, today.addDays(-(i % 6)), start, 30, none,
+                         none, none, today.addDays(-(i % 10)), none, none});
+    }
+    Window w(f);
+    w.allFirms();
+    w->findChild<QToolButton*>(button)->click();
+    w->sbFilterInWork->click();
+    w->sbFilterAll->click();
+    Dataset& list = w.list();
+    QVERIFY(list.CommandText().endsWith(AgreementQuery::orderClause(sort)));
+    // Each run of equal keys as its key and its agreements.
+    const Dataset::SortKey key = AgreementQuery::sortKey(sort);
+    const auto runs = [&list, &key] {
+        QStringList found;
+        QString last;
+        QList<int> ids;
+        const auto close = [&] {
+            std::sort(ids.begin(), ids.end());
+            QStringList texts;
+            for (int id : ids)
+                texts.append(QString::number(id));
+            found.append(last + QStringLiteral(": ") + texts.join(u' '));
+            ids.clear();
+        };
+        const Dataset::FieldReader read = [&list](const QString& name) {
+            return list.FieldByName(name).Value();
+        };
+        for (list.First(); !list.Eof(); list.Next()) {
+            const QVariant value = key(read);
+            const QString text = value.isNull() ? QStringLiteral("<null>") : value.toString();
+            if (!ids.isEmpty() && text != last)
+                close();
+            last = text;
+            ids.append(list.FieldByName(QStringLiteral("ID_Agreement")).AsInteger());
+        }
+        if (!ids.isEmpty())
+            close();
+        return found;
+    };
+    QCOMPARE(list.RecordCount(), 154);
+    const QStringList widened = runs();
+    QVERIFY(widened.size() > 3);
+    list.Close();
+    list.Open(); // the list's own text, its ORDER BY on the engine
+    QCOMPARE(widened, runs());
 }
 
 void TestMainWindow::quickButtonThinsTheWholeList_data()
