@@ -66,9 +66,12 @@ bool PostgresServer::databaseExists(const QString& name)
 
 QStringList PostgresServer::sessionsOn(const QString& name)
 {
+    // Only programs count: the server's own workers (autovacuum) leave a database
+    // being renamed of themselves.
     QSqlQuery sessions = m_maintenance->query(
         QStringLiteral("SELECT usename, COALESCE(host(client_addr), '') FROM pg_stat_activity "
-                       "WHERE datname = ? AND pid <> pg_backend_pid()"),
+                       "WHERE datname = ? AND pid <> pg_backend_pid() "
+                       "AND backend_type = 'client backend'"),
         {name});
     QStringList found;
     while (sessions.next())
