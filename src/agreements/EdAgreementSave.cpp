@@ -71,7 +71,7 @@ bool TNewAgreement::SaveAgreement()
         throw;
     }
     m_claims.clear();
-    dm1.TsAgreement->Refresh();
+    dm1.RefreshWhenRead(dm1.TsAgreement);
     if (Hint == QLatin1String("New"))
         MainRoutines::current().BuildCategoryTree();
     return true;

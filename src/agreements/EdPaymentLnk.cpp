@@ -51,7 +51,8 @@ Dataset& TNewPaymentLnk::record() const
 void TNewPaymentLnk::FormShow()
 {
     TDM1& dm1 = *DM1();
-    dm1.TsAgreement->Refresh();
+    dm1.RefreshWhenRead(dm1.TsAgreement);
+    dm1.OpenOnUse(dm1.TsAgreement);
     DBLookupComboBox3->setDataSource(dm1.DbPaymentLnk);
     DBLookupComboBox3->setListSource(dm1.DsAgreement);
     EditScore->clear();
@@ -73,8 +74,10 @@ void TNewPaymentLnk::EditScoreChange()
     const QString typed = EditScore->text().trimmed();
     if (!pending(link()) || typed.isEmpty())
         return;
-    const QVariant agreement = DM1()->TsAgreement->Lookup(
-        QStringLiteral("Score_Num"), typed, QStringLiteral("ID_Agreement"), {true, false});
+    const QVariant agreement = DM1()
+                                   ->OpenOnUse(DM1()->TsAgreement)
+                                   .Lookup(QStringLiteral("Score_Num"), typed,
+                                           QStringLiteral("ID_Agreement"), {true, false});
     if (!agreement.isNull())
         link().FieldByName(QStringLiteral("ID_Agreement")).setValue(agreement);
 }

@@ -501,8 +501,7 @@ void TDM1::openJournalTables()
     if (!RightDelAgreement)
         restrictList(QbAgreement, QStringLiteral("Agreement"), QStringLiteral("ID_Agreement"));
     QbAgreement->Open();
-    TsAgreement->Open();
-    openJournalTable(QStringLiteral("AgrObject"), {TbAgrObject, TsAgrObject});
+    openJournalTable(QStringLiteral("AgrObject"), {TbAgrObject});
     openJournalTable(QStringLiteral("AgrUser"), {TbAgrUser});
     openJournalTable(QStringLiteral("AgrTask"), {TbAgrTask});
     openJournalTable(QStringLiteral("AgrService"), {TbAgrService});
@@ -531,6 +530,24 @@ void TDM1::openJournalTables()
     openJournalTable(QStringLiteral("AgrPlan"), {TbAgrPlan}, false);
     openJournalTable(QStringLiteral("ListPlan"), {QbListPlan}, false);
     openJournalTable(QStringLiteral("ListPlanLnk"), {TbListPlanLnk}, false);
+}
+
+bool TDM1::readOnUse(const Dataset* cursor) const
+{
+    return cursor == TsAgreement || cursor == TsAgrObject;
+}
+
+Dataset& TDM1::OpenOnUse(Dataset* cursor) const
+{
+    if (readOnUse(cursor) && !cursor->Active())
+        cursor->Open();
+    return *cursor;
+}
+
+void TDM1::RefreshWhenRead(Dataset* cursor)
+{
+    if (!readOnUse(cursor) || cursor->Active())
+        cursor->Refresh();
 }
 
 // The text fields of QbDecision take the lengths the database declares.

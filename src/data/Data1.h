@@ -289,6 +289,14 @@ public:
     // The datasets of this module in declaration order.
     const QList<Dataset*>& Components() const { return m_components; }
 
+    // The whole-table cursors of agreements and plots are not read at start (the
+    // journal's list does not need them): each is read on its first use. Every
+    // user reaches them through these two calls.
+    // The cursor, read now when it is one of those and has not been read yet.
+    Dataset& OpenOnUse(Dataset* cursor) const;
+    // Reads the cursor again; one not yet read stays so (its first use reads it).
+    void RefreshWhenRead(Dataset* cursor);
+
     // The caller's text of a page-query text saved with the soft-delete
     // restriction around it (the text itself otherwise).
     static QString UnrestrictedListText(const QString& text, const QString& table,
@@ -451,6 +459,7 @@ private:
     void readPageQueries();
     void restrictList(Dataset* list, const QString& table, const QString& key);
     void openJournalTables();
+    bool readOnUse(const Dataset* cursor) const;
     void applyDecisionSizes();
 
     // rules

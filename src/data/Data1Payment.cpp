@@ -255,16 +255,17 @@ void TDM1::editLinkedAgreement(const std::function<void(Dataset&)>& change)
 // cursor does not have it.
 void TDM1::TbPaymentLnkCalcFields(Dataset& d)
 {
-    showLinkedRow(d, *TsAgreement, QStringLiteral("ID_Agreement"),
+    const Dataset& agreements = OpenOnUse(TsAgreement);
+    showLinkedRow(d, agreements, QStringLiteral("ID_Agreement"),
                   {"Score_num", "Score_date", "Agreement_num", "Agreement_date", "Cust_Name"});
     const QVariant id = d.FieldByName(QStringLiteral("ID_Agreement")).Value();
-    if (hasLinkedRow(*TsAgreement, QStringLiteral("ID_Agreement"), id))
-        d.FieldByName(QStringLiteral("Summ")).setValue(agreementSum(*TsAgreement, id));
+    if (hasLinkedRow(agreements, QStringLiteral("ID_Agreement"), id))
+        d.FieldByName(QStringLiteral("Summ")).setValue(agreementSum(agreements, id));
 }
 
 void TDM1::TtPaymentLnkCalcFields(Dataset& d)
 {
-    showLinkedRow(d, *TsAgreement, QStringLiteral("ID_Agreement"),
+    showLinkedRow(d, OpenOnUse(TsAgreement), QStringLiteral("ID_Agreement"),
                   {"Score_Num", "Score_Date", "Agreement_Num", "Agreement_Date", "Cust_Name",
                    "Summ:Sum_Full"});
 }

@@ -141,7 +141,7 @@ Dataset* TDM1::DatasetByPath(const QString& path) const
         components = DM4Components();
     for (Dataset* dataset : std::as_const(components))
         if (dataset && dataset->objectName().toLower() == name)
-            return dataset;
+            return &OpenOnUse(dataset);
     return nullptr;
 }
 

@@ -393,6 +393,7 @@ void TestCommands::paymentLinkEditor()
     Window w(f);
     w.allFirms();
     showPage(w, 1);
+    QVERIFY(!f.dm1->TsAgreement->Active()); // the editor reads the agreements on first use
     DialogScript script;
     QString linkCaption;
     script->modal(drive<TNewPayment>([&](TNewPayment& editor) {

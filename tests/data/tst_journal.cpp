@@ -76,6 +76,8 @@ private slots:
     void missingRightCodesAreAdded();
     void rightCodesNamed();
     void startOpensTablesAndReadsState();
+    void wholeTableCursorsReadOnFirstUse_data();
+    void wholeTableCursorsReadOnFirstUse();
     void missingTablesAndColumnsAreAdded();
     void pageQueries_data();
     void pageQueries();
@@ -112,6 +114,7 @@ private slots:
     void deletingPaymentClearsAgreements();
     void taxInvoiceNumbers();
     void taxInvoiceWithoutPredecessorFails();
+    void linkDisplayFields_data();
     void linkDisplayFields();
 
     // audit
@@ -296,11 +299,11 @@ void TestJournal::startOpensTablesAndReadsState()
     QCOMPARE(dm1.FilterTreeIds, QStringLiteral("7, 9"));
     QVERIFY(f.startup.progress.DM1Created);
     for (Dataset* d : dm1.Components()) {
-        const bool closed =
-            QStringList{"TaPayment",   "TaAgrObject", "QsPeople", "QsFirm",    "QiDecision",
-                        "QiAgrObject", "QiAgrTask",   "QbSelect", "QbObjUser", "QbAdo",
-                        "Query",       "QuerySQL",    "QbSql",    "QpQuery"}
-                .contains(d->objectName());
+        const bool closed = QStringList{"TaPayment",  "TaAgrObject", "QsPeople",    "QsFirm",
+                                        "QiDecision", "QiAgrObject", "QiAgrTask",   "QbSelect",
+                                        "QbObjUser",  "QbAdo",       "Query",       "QuerySQL",
+                                        "QbSql",      "QpQuery",     "TsAgreement", "TsAgrObject"}
+                                .contains(d->objectName());
         QVERIFY2(d->Active() != closed, qPrintable(d->objectName()));
     }
     const QStringList lines = f.startup.progress.lines;
@@ -312,6 +315,89 @@ void TestJournal::startOpensTablesAndReadsState()
     const qsizetype first = lines.indexOf(QStringLiteral("People"));
     QVERIFY(first >= 0);
     QCOMPARE(lines.mid(first), announced);
+}
+
+void TestJournal::wholeTableCursorsReadOnFirstUse_data()
+{
+    QTest::addColumn<QString>("cursor");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("nullable");
+    QTest::newRow("agreements") << "TsAgreement"
+                                << "Agreement"
+                                << "ID_Agreement"
+                                << "Score_Num"
+                                << "fDelete";
+    QTest::newRow("plots") << "TsAgrObject"
+                           << "AgrObject"
+                           << "ID_AgrObject"
+                           << "Address"
+                           << "Area";
+}
+
+// The whole-table cursors of agreements and plots are not read at start; a
+// report function's first use reads them: every row in key order with its
+// Nulls, a row another workstation wrote meanwhile too, found by Locate.
+// Read again after a save only once they were read.
+void TestJournal::wholeTableCursorsReadOnFirstUse()
+{
+    QFETCH(QString, cursor);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, nullable);
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Фірма"));
+    const auto addRow = [&](const QString& number, const QVariant& deleted, const QVariant& area) {
+        const int agreement = f.addAgreement(number, firm, deleted);
+        f.db->exec(
+            QStringLiteral("INSERT INTO AgrObject (ID_Agreement, Address, Area) VALUES (?, ?, ?)"),
+            {agreement, QStringLiteral("вул. Садова, ") + number, area});
+    };
+    const QVariant null(QMetaType(QMetaType::Double));
+    for (int i = 0; i < 40; ++i)
+        addRow(QStringLiteral("S-%1").arg(40 - i), i % 7 == 0 ? QVariant(1) : QVariant(),
+               i % 5 == 0 ? null : QVariant(i * 1.5));
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    Dataset* d = nullptr;
+    for (Dataset* component : dm1.Components())
+        if (component->objectName() == cursor)
+            d = component;
+    QVERIFY(d);
+    QVERIFY(!d->Active());
+    dm1.RefreshWhenRead(d);
+    QVERIFY(!d->Active());
+    addRow(QStringLiteral("S-пізній"), QVariant(), 12.5);
+
+    const QString path = QStringLiteral("dm1.") + cursor.toLower();
+    QCOMPARE(dm1.RecordCount(path), 41);
+    QVERIFY(d->Active());
+    QCOMPARE(d->ReadOnly(), false);
+    QStringList keys, texts, nulls;
+    QSqlQuery rows = f.db->query(
+        QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %1").arg(key, text, nullable, table));
+    while (rows.next()) {
+        keys.append(rows.value(0).toString());
+        texts.append(rows.value(1).toString());
+        nulls.append(rows.value(2).isNull() ? QStringLiteral("Null")
+                                            : QString::number(rows.value(2).toDouble()));
+    }
+    QCOMPARE(column(*d, key), keys);
+    QCOMPARE(column(*d, text), texts);
+    QStringList held;
+    for (d->First(); !d->Eof(); d->Next()) {
+        const Field& value = d->FieldByName(nullable);
+        held.append(value.IsNull() ? QStringLiteral("Null") : QString::number(value.AsFloat()));
+    }
+    QCOMPARE(held, nulls);
+    QVERIFY(dm1.LocateData(path, text, texts.at(17)));
+    QCOMPARE(dm1.GetValue(path, key).toString(), keys.at(17));
+
+    addRow(QStringLiteral("S-після"), QVariant(), QVariant(2.0));
+    dm1.RefreshWhenRead(d);
+    QCOMPARE(d->RecordCount(), 42);
 }
 
 void TestJournal::missingTablesAndColumnsAreAdded()
@@ -1086,8 +1172,18 @@ void TestJournal::taxInvoiceWithoutPredecessorFails()
     QCOMPARE(f.count(QStringLiteral("AgrTax")), 1);
 }
 
+void TestJournal::linkDisplayFields_data()
+{
+    QTest::addColumn<bool>("linkedAfterStart");
+    QTest::newRow("linked before the start") << false;
+    QTest::newRow("linked after the start") << true;
+}
+
+// A link shows its agreement's and payment order's fields; one made after the
+// start reads the agreements' cursor, not read at start, on its first calculation.
 void TestJournal::linkDisplayFields()
 {
+    QFETCH(bool, linkedAfterStart);
     JournalFixture f;
     const int agreement = f.insert(
         QStringLiteral("INSERT INTO Agreement (Score_Num, Cust_Name, Sum_Full, Sum_Real) VALUES "
@@ -1098,17 +1194,28 @@ void TestJournal::linkDisplayFields()
                                 "ID_TypeOrder, fDelete) VALUES ('П-3', 250, 'Банк', "
                                 "1, 1)"),
                  {}, QStringLiteral("ID_AgrPay"));
-    f.db->exec(QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
-               {payment, agreement});
+    const auto link = [&] {
+        f.db->exec(QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
+                   {payment, agreement});
+    };
+    if (!linkedAfterStart)
+        link();
     const int invoice = f.insert(QStringLiteral("INSERT INTO AgrTax (Number) VALUES ('T-1')"), {},
                                  QStringLiteral("ID_AgrTax"));
     f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
                {invoice, payment});
     f.start();
     TDM1& dm1 = *f.dm1;
+    QCOMPARE(dm1.TsAgreement->Active(), !linkedAfterStart);
+    if (linkedAfterStart) {
+        link();
+        dm1.QbPayment->Refresh();
+        dm1.TtPaymentLnk->Refresh();
+    }
     QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), payment));
     QCOMPARE(field(*dm1.QbPayment, QStringLiteral("TypeOrder")), QStringLiteral("видатковий"));
     QCOMPARE(field(*dm1.TbPaymentLnk, QStringLiteral("Score_num")), QStringLiteral("S-5"));
+    QCOMPARE(field(*dm1.TbPaymentLnk, QStringLiteral("Cust_Name")), QStringLiteral("Петренко"));
     QCOMPARE(dm1.TbPaymentLnk->FieldByName(QStringLiteral("Summ")).AsFloat(), 700.0);
     // The tax invoice's link shows its payment order, soft-deleted as it is.
     QCOMPARE(field(*dm1.TbTaxBlankLnk, QStringLiteral("Number")), QStringLiteral("П-3"));
