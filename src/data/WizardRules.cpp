@@ -389,7 +389,7 @@ bool saveAgreement(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
         undoSave(dm1, before);
         throw;
     }
-    dm1.TsAgreement->Refresh();
+    dm1.RefreshWhenRead(dm1.TsAgreement);
     return true;
 }
 
