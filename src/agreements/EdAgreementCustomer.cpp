@@ -521,13 +521,7 @@ void TNewAgreement::placeSuggestions()
         hideSuggestions();
         return;
     }
-    const QWidget* owner = LookupControl->parentWidget();
-    const QPoint corner = owner->mapTo(
-        this, QPoint(LookupControl->geometry().left() - 1, LookupControl->geometry().bottom() - 1));
-    PanelListUsers->move(corner);
-    PanelListUsers->resize(std::max(LookupControl->width(), 240), PanelListUsers->height());
-    PanelListUsers->show();
-    PanelListUsers->raise();
+    EditorParts::showUnder(PanelListUsers, LookupControl.data(), this);
 }
 
 void TNewAgreement::hideSuggestions()
@@ -539,15 +533,9 @@ void TNewAgreement::hideSuggestions()
 // The list stays while the mouse rests on it or on its control.
 void TNewAgreement::followMouse(const QPoint& at)
 {
-    const auto over = [&at](const QWidget* widget) {
-        return widget && widget->isVisible() &&
-               QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
-                   .adjusted(0, 0, 1, 1)
-                   .contains(at);
-    };
-    const bool onList = PanelListUsers->isVisible() && over(lbUserName);
-    const bool onControl =
-        PageControl1->currentIndex() == kCustomerPage && over(LookupControl.data());
+    const bool onList = PanelListUsers->isVisible() && EditorParts::coversPoint(lbUserName, at);
+    const bool onControl = PageControl1->currentIndex() == kCustomerPage &&
+                           EditorParts::coversPoint(LookupControl.data(), at);
     if (lbUserName->count() > 0 && (onList || onControl))
         placeSuggestions();
     else
@@ -579,8 +567,7 @@ void TNewAgreement::decline(QLineEdit* target, const QString& name, bool asIs, b
     commitPendingEdits();
     if (!target->text().trimmed().isEmpty())
         return;
-    const QString trimmed = name.trimmed();
-    target->setText(asIs ? trimmed : dative ? NamesToDative(trimmed) : NameToGenitive(trimmed));
+    target->setText(EditorParts::declinedName(name, asIs, dative));
 }
 
 void TNewAgreement::SpeedButton60Click()

@@ -2,6 +2,7 @@
 
 // Small builders the agreement editor's pages share.
 
+#include "common/TarnFunctions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
@@ -86,6 +87,32 @@ inline void row(QGridLayout* grid, int at, const QString& caption,
     }
     if (!std::empty(widgets))
         label->setBuddy(*widgets.begin());
+}
+
+// Whether a visible widget covers a point of the screen (its right and bottom edges included).
+inline bool coversPoint(const QWidget* widget, const QPoint& at)
+{
+    return widget && widget->isVisible() &&
+           QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
+               .adjusted(0, 0, 1, 1)
+               .contains(at);
+}
+
+// Shows a suggestion panel of a form right under the box it serves, at least 240 px wide.
+inline void showUnder(QWidget* panel, const QWidget* box, QWidget* form)
+{
+    panel->move(box->parentWidget()->mapTo(
+        form, QPoint(box->geometry().left() - 1, box->geometry().bottom() - 1)));
+    panel->resize(std::max(box->width(), 240), panel->height());
+    panel->show();
+    panel->raise();
+}
+
+// A name for a declension box: a firm's as it stands, a person's declined.
+inline QString declinedName(const QString& name, bool asIs, bool dative)
+{
+    const QString trimmed = name.trimmed();
+    return asIs ? trimmed : dative ? NamesToDative(trimmed) : NameToGenitive(trimmed);
 }
 
 } // namespace EditorParts

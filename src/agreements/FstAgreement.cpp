@@ -774,41 +774,24 @@ void TFirstAgreement::fillSuggestions(QLineEdit* owner, const QString& table, co
     lbUserName->clear();
     lbUserName->addItems(DM1()->NamesStartingWith(table, column, owner->text()));
     followMouse(QCursor::pos());
-    if (lbUserName->count() > 0 && !PanelListUsers->isVisible()) {
-        // The user who types sees the list at once.
-        const QPoint corner = owner->parentWidget()->mapTo(
-            this, QPoint(owner->geometry().left() - 1, owner->geometry().bottom() - 1));
-        PanelListUsers->move(corner);
-        PanelListUsers->resize(std::max(owner->width(), 240), PanelListUsers->height());
-        PanelListUsers->show();
-        PanelListUsers->raise();
-    }
+    // The user who types sees the list at once.
+    if (lbUserName->count() > 0 && !PanelListUsers->isVisible())
+        EditorParts::showUnder(PanelListUsers, owner, this);
 }
 
 // The list shows while the mouse rests on its box or on the list itself.
 void TFirstAgreement::followMouse(const QPoint& at)
 {
-    const auto over = [&at](const QWidget* widget) {
-        return widget && widget->isVisible() &&
-               QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
-                   .adjusted(0, 0, 1, 1)
-                   .contains(at);
-    };
-    const bool show =
-        lbUserName->count() > 0 &&
-        (over(SuggestionOwner.data()) || (PanelListUsers->isVisible() && over(lbUserName)));
+    const bool show = lbUserName->count() > 0 &&
+                      (EditorParts::coversPoint(SuggestionOwner.data(), at) ||
+                       (PanelListUsers->isVisible() && EditorParts::coversPoint(lbUserName, at)));
     if (!show) {
         PanelListUsers->hide();
         return;
     }
     if (PanelListUsers->isVisible())
         return;
-    QLineEdit* owner = SuggestionOwner.data();
-    PanelListUsers->move(owner->parentWidget()->mapTo(
-        this, QPoint(owner->geometry().left() - 1, owner->geometry().bottom() - 1)));
-    PanelListUsers->resize(std::max(owner->width(), 240), PanelListUsers->height());
-    PanelListUsers->show();
-    PanelListUsers->raise();
+    EditorParts::showUnder(PanelListUsers, SuggestionOwner.data(), this);
 }
 
 bool TFirstAgreement::eventFilter(QObject* watched, QEvent* event)
@@ -954,8 +937,7 @@ void TFirstAgreement::decline(QLineEdit* target, const QString& name, bool asIs,
     commitPendingEdits();
     if (!target->text().trimmed().isEmpty())
         return;
-    const QString trimmed = name.trimmed();
-    target->setText(asIs ? trimmed : dative ? NamesToDative(trimmed) : NameToGenitive(trimmed));
+    target->setText(EditorParts::declinedName(name, asIs, dative));
 }
 
 void TFirstAgreement::SpeedButton60Click()
