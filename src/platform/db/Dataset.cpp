@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -171,6 +172,36 @@ bool sameValue(const Field& field, const QVariant& a, const QVariant& b)
     if (left.isNull() || right.isNull())
         return left.isNull() == right.isNull();
     return left == right;
+}
+
+// Runs `work(begin, end)` over the items [0, count), a long run split over
+// the machine's cores; the first exception a slice threw is thrown here.
+void inSlices(size_t count, const std::function<void(size_t begin, size_t end)>& work)
+{
+    constexpr size_t itemsPerSlice = 8192; // below this a thread costs more than it saves
+    const size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const size_t slices = std::clamp<size_t>(count / itemsPerSlice, 1, cores);
+    if (slices == 1) {
+        work(0, count);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(slices);
+    const auto slice = [&](size_t index) {
+        try {
+            work(count * index / slices, count * (index + 1) / slices);
+        } catch (...) {
+            errors[index] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (size_t index = 1; index < slices; ++index)
+            workers.emplace_back(slice, index);
+        slice(0);
+    } // the workers join here
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 } // namespace
@@ -1814,11 +1845,16 @@ void Dataset::sortRows(const SortKey& key)
     CheckBrowseMode();
     const Bookmark kept = GetBookmark();
     const int oldPosition = m_cursor;
-    const SqlOrder order(m_connection->dialect().engine());
-    std::vector<SqlOrder::Key> keys;
-    keys.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keys.push_back(order.key(key(fieldReader(row))));
+    const Engine engine = m_connection->dialect().engine();
+    // Texts' collation keys are the costly part: computed on all cores, each
+    // slice with its own collator.
+    std::vector<SqlOrder::Key> keys(m_rows.size());
+    inSlices(m_rows.size(), [&](size_t begin, size_t end) {
+        const SqlOrder slice(engine);
+        for (size_t row = begin; row < end; ++row)
+            keys[row] = slice.key(key(fieldReader(m_rows[row])));
+    });
+    const SqlOrder order(engine);
     std::vector<int> sorted(m_rows.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {

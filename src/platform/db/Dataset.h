@@ -183,7 +183,8 @@ public:
     // Orders the rows held by a key, ascending, as the engine's ORDER BY orders
     // it (SqlOrder); rows of equal keys keep their order. Reads nothing again,
     // so the snapshot holds the same rows; posts a pending row first and stays
-    // on the same row.
+    // on the same row. The key is computed for many rows at once on several
+    // threads, so it may only read the row's fields.
     void sortRows(const SortKey& key);
     // Drops the rows held that fail a test, as a read with that condition
     // added would leave them out; reads nothing again, keeps the order and

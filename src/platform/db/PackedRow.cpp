@@ -83,6 +83,9 @@ char* takeBlock(size_t bytes)
     void* memory = nullptr;
     if (posix_memalign(&memory, hugePage, bytes) != 0)
         throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
     return static_cast<char*>(memory);
 }
 

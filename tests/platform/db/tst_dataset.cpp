@@ -112,6 +112,7 @@ private slots:
     void changingOrderKeepsCurrentRow();
     void sortingRowsHeldAgreesWithOrderBy_data();
     void sortingRowsHeldAgreesWithOrderBy();
+    void sortingManyRowsAgreesWithOrderBy();
     void keepingRowsAgreesWithWhere();
     void dataSourceSignals();
     void disableControlsHoldsNotifications();
@@ -936,6 +937,45 @@ void TestDataset::sortingRowsHeldAgreesWithOrderBy()
     // A Locate after the sort finds its row.
     QVERIFY(held->Locate("ID_People", 200));
     QCOMPARE(held->FieldByName("ID_People").AsInteger(), 200);
+}
+
+// A list long enough to be keyed in slices on several threads still comes in
+// the engine's order; a key that fails in any slice changes nothing held.
+void TestDataset::sortingManyRowsAgreesWithOrderBy()
+{
+    DbFixture f;
+    constexpr int rows = 40000;
+    f.connection().exec(
+        QStringLiteral(
+            "INSERT INTO People (Family, Name) WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+            "ALL SELECT i + 1 FROM n WHERE i < %1) SELECT CASE i % 6 WHEN 0 THEN "
+            "'Іваненко' WHEN 1 THEN 'іваненко' WHEN 2 THEN 'Ґудзь' WHEN 3 THEN 'Мар''ян' "
+            "WHEN 4 THEN 'Smith' ELSE 'Їжак' END || CAST((i * 7919) % 997 AS TEXT), "
+            "CASE WHEN i % 11 = 0 THEN NULL ELSE 'Ім''я ' || CAST(i % 13 AS TEXT) END "
+            "FROM n")
+            .arg(rows));
+    for (const QString& field : {QStringLiteral("Family"), QStringLiteral("Name")}) {
+        auto byEngine =
+            f.query(QStringLiteral("SELECT * FROM People ORDER BY %1, ID_People").arg(field));
+        const QStringList expected = DbFixture::column(*byEngine, "ID_People");
+        QCOMPARE(expected.size(), rows);
+        auto held = f.query(QStringLiteral("SELECT * FROM People ORDER BY ID_People"));
+        held->Open();
+        QVERIFY(held->Locate("ID_People", 12345));
+        held->sortRows([&field](const Dataset::FieldReader& read) { return read(field); });
+        QCOMPARE(held->FieldByName("ID_People").AsInteger(), 12345);
+        QCOMPARE(DbFixture::column(*held, "ID_People"), expected);
+
+        // Only the rows of the last slice lack the field the key asks for there.
+        const QStringList before = DbFixture::column(*held, "ID_People");
+        QVERIFY(held->Locate("ID_People", 777));
+        QVERIFY_THROWS_EXCEPTION(DbError, held->sortRows([](const Dataset::FieldReader& read) {
+            return read(QStringLiteral("ID_People")).toInt() > rows - 10 ? read("NoSuchField")
+                                                                         : QVariant(1);
+        }));
+        QCOMPARE(held->FieldByName("ID_People").AsInteger(), 777);
+        QCOMPARE(DbFixture::column(*held, "ID_People"), before);
+    }
 }
 
 // Rows thinned in memory are the rows a WHERE of the same test reads, in the
