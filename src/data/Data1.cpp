@@ -38,6 +38,9 @@ QString lines(std::initializer_list<const char*> parts)
     return joined.join(QStringLiteral("\r\n"));
 }
 
+// The agreement list's own order, by invoice number.
+constexpr const char* agreementOrder = "Order by Score_Num";
+
 // The rights codes and the members they set, in the order they are read.
 struct RightCode
 {
@@ -168,9 +171,9 @@ DataSource* TDM1::source(const char* name, Dataset* dataset)
 
 void TDM1::declareDatasets()
 {
-    QbAgreement = query("QbAgreement", AdoDataset,
-                        lines({"Select *", "From Agreement", "Order by Score_Num"}),
-                        QStringLiteral("Agreement"), QStringLiteral("ID_Agreement"));
+    QbAgreement =
+        query("QbAgreement", AdoDataset, lines({"Select *", "From Agreement", agreementOrder}),
+              QStringLiteral("Agreement"), QStringLiteral("ID_Agreement"));
     TsAgreement = table("TsAgreement", EngineTable, "Agreement", "ID_Agreement");
     TbAgrObject = table("TbAgrObject", EngineTable, "AgrObject", "ID_Agreement;Address");
     TaAgrObject = table("TaAgrObject", EngineTable, "AgrObject", "ID_Agreement;Address");
@@ -500,7 +503,11 @@ void TDM1::openJournalTables()
 {
     if (!RightDelAgreement)
         restrictList(QbAgreement, QStringLiteral("Agreement"), QStringLiteral("ID_Agreement"));
-    QbAgreement->Open();
+    // Sorted in memory as the main window sorts it: SQLite would sort the wide
+    // rows through the collation.
+    QbAgreement->OpenSortedInMemory(
+        QString::fromLatin1(agreementOrder),
+        [](const Dataset::FieldReader& field) { return field(QStringLiteral("Score_Num")); });
     openJournalTable(QStringLiteral("AgrObject"), {TbAgrObject});
     openJournalTable(QStringLiteral("AgrUser"), {TbAgrUser});
     openJournalTable(QStringLiteral("AgrTask"), {TbAgrTask});

@@ -181,19 +181,11 @@ void TMain::RefreshAgreements(int AgreementId)
         return;
     }
     list->Close();
-    // The list is read in the engine's own order and sorted in memory: SQLite
-    // would sort the wide rows through the collation instead. The text kept is
-    // the query's, so a later read gives the same rows in the same order.
-    const QString order = AgreementQuery::closingOrder(query.text);
-    list->setCommandText(query.text.chopped(order.size()));
+    list->setCommandText(query.text);
     for (auto it = query.params.begin(); it != query.params.end(); ++it)
         list->setParamValue(it.key(), it.value());
-    list->Open();
-    list->setCommandText(query.text);
-    if (!order.isEmpty()) {
-        list->sortRows(AgreementQuery::sortKey(filter.sort));
-        list->First();
-    }
+    list->OpenSortedInMemory(AgreementQuery::closingOrder(query.text),
+                             AgreementQuery::sortKey(filter.sort));
     if (AgreementId == 0 && current > 0)
         list->Locate(QStringLiteral("ID_Agreement"), current);
 }

@@ -1868,6 +1868,24 @@ void Dataset::sortRows(const SortKey& key)
     rowsRearranged(kept, oldPosition);
 }
 
+void Dataset::OpenSortedInMemory(const QString& orderClause, const SortKey& key)
+{
+    const QString text = m_commandText;
+    const qsizetype head = text.size() - orderClause.size();
+    if (Active() || !orderClause.startsWith(QStringLiteral("order by"), Qt::CaseInsensitive) ||
+        head < 1 || !text.endsWith(orderClause, Qt::CaseInsensitive) || !text[head - 1].isSpace()) {
+        Open();
+        return;
+    }
+    m_commandText = text.left(head);
+    {
+        const auto restore = qScopeGuard([&] { m_commandText = text; });
+        Open();
+    }
+    sortRows(key);
+    First();
+}
+
 void Dataset::keepRows(const RowTest& test)
 {
     checkActive();

@@ -186,6 +186,12 @@ public:
     // on the same row. The key is computed for many rows at once on several
     // threads, so it may only read the row's fields.
     void sortRows(const SortKey& key);
+    // Opens as Open does, but when the command text ends with the order
+    // clause, reads without it and sorts the rows in memory by the key, which
+    // must order as the clause does: an engine sorting wide rows through a
+    // collation is far slower. The text stays whole, so a later read gives the
+    // same rows in the same order.
+    void OpenSortedInMemory(const QString& orderClause, const SortKey& key);
     // Drops the rows held that fail a test, as a read with that condition
     // added would leave them out; reads nothing again, keeps the order and
     // the row when it stays. Posts a pending row first.

@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <QStringDecoder>
+#include <QVarLengthArray>
+
+#include <cstring>
 
 namespace {
 
@@ -58,6 +62,23 @@ int collate(void* self, int leftBytes, const void* left, int rightBytes, const v
     return static_cast<const SqliteFunctions*>(self)->compare(a, b);
 }
 
+// UTF-8 texts as the database keeps them, so SQLite converts nothing on the
+// heap: equal bytes are equal texts; others are decoded on the stack.
+int collateUtf8(void* self, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    if (leftBytes == rightBytes && std::memcmp(left, right, size_t(leftBytes)) == 0)
+        return 0;
+    // A UTF-8 text never has more UTF-16 units than bytes.
+    QVarLengthArray<QChar, 256> a(leftBytes), b(rightBytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* aEnd =
+        decoder.appendToBuffer(a.data(), QByteArrayView(static_cast<const char*>(left), leftBytes));
+    const QChar* bEnd = decoder.appendToBuffer(
+        b.data(), QByteArrayView(static_cast<const char*>(right), rightBytes));
+    return static_cast<const SqliteFunctions*>(self)->compare(QStringView(a.data(), aEnd),
+                                                              QStringView(b.data(), bEnd));
+}
+
 } // namespace
 
 void SqliteFunctions::registerOn(sqlite3* handle)
@@ -71,6 +92,7 @@ void SqliteFunctions::registerOn(sqlite3* handle)
                                nullptr);
     sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
                                nullptr);
+    sqlite3_create_collation_v2(handle, "UKRAINIAN", SQLITE_UTF8, this, collateUtf8, nullptr);
     sqlite3_create_collation_v2(handle, "UKRAINIAN", SQLITE_UTF16, this, collate, nullptr);
 }
 

@@ -113,6 +113,8 @@ private slots:
     void sortingRowsHeldAgreesWithOrderBy_data();
     void sortingRowsHeldAgreesWithOrderBy();
     void sortingManyRowsAgreesWithOrderBy();
+    void openingSortedInMemory_data();
+    void openingSortedInMemory();
     void keepingRowsAgreesWithWhere();
     void dataSourceSignals();
     void disableControlsHoldsNotifications();
@@ -976,6 +978,56 @@ void TestDataset::sortingManyRowsAgreesWithOrderBy()
         QCOMPARE(held->FieldByName("ID_People").AsInteger(), 777);
         QCOMPARE(DbFixture::column(*held, "ID_People"), before);
     }
+}
+
+void TestDataset::openingSortedInMemory_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<bool>("inMemory");
+    QTest::newRow("the text's closing clause") << "SELECT * FROM People\r\nOrder by Family"
+                                               << "Order by Family" << true;
+    QTest::newRow("the same clause in other letters") << "SELECT * FROM People ORDER BY FAMILY"
+                                                      << "Order by Family" << true;
+    QTest::newRow("another closing clause") << "SELECT * FROM People ORDER BY Family"
+                                            << "Order by Area" << false;
+    QTest::newRow("not an order clause") << "SELECT * FROM People ORDER BY Family"
+                                         << "Family" << false;
+    QTest::newRow("no clause given") << "SELECT * FROM People ORDER BY Family"
+                                     << "" << false;
+}
+
+// The rows come sorted by the key when the text closes with the clause, else
+// in the text's own order; either way the text stays whole, the cursor on the
+// first row, and a read again orders them by the text.
+void TestDataset::openingSortedInMemory()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, clause);
+    QFETCH(bool, inMemory);
+    DbFixture f;
+    const QStringList families = {"Ярош", "ґава", "Мар'ян", "Гудзь", "іван", "Smith"};
+    for (int i = 0; i < 36; ++i)
+        f.addPerson(families[i % families.size()] + u' ' + QString::number(i), // no two alike
+                    families[(i * 5 + 2) % families.size()]);
+    const auto ordered = [&f](const QString& order) {
+        auto read =
+            f.query(QStringLiteral("SELECT * FROM People ORDER BY %1, ID_People").arg(order));
+        return DbFixture::column(*read, "ID_People");
+    };
+    // A key other than the clause shows which way the rows were ordered.
+    auto list = f.query(text);
+    list->OpenSortedInMemory(clause, [](const Dataset::FieldReader& field) {
+        return QVariant(field(QStringLiteral("Name")).toString() +
+                        field(QStringLiteral("ID_People")).toString().rightJustified(3, u'0'));
+    });
+    QCOMPARE(list->CommandText(), text);
+    QCOMPARE(list->RecNo(), 1);
+    const QStringList textOrder = ordered(text.section(u' ', -1));
+    QCOMPARE(DbFixture::column(*list, "ID_People"), inMemory ? ordered("Name") : textOrder);
+    list->Close();
+    list->Open();
+    QCOMPARE(DbFixture::column(*list, "ID_People"), textOrder);
 }
 
 // Rows thinned in memory are the rows a WHERE of the same test reads, in the
