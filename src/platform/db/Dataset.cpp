@@ -174,21 +174,29 @@ bool sameValue(const Field& field, const QVariant& a, const QVariant& b)
     return left == right;
 }
 
-// Runs `work(begin, end)` over the items [0, count), a long run split over
-// the machine's cores; the first exception a slice threw is thrown here.
-void inSlices(size_t count, const std::function<void(size_t begin, size_t end)>& work)
+// The bounds of the slices a long run of items is split into, one slice per
+// core; a short run stays whole.
+std::vector<size_t> sliceBounds(size_t count)
 {
     constexpr size_t itemsPerSlice = 8192; // below this a thread costs more than it saves
     const size_t cores = std::max(1U, std::thread::hardware_concurrency());
     const size_t slices = std::clamp<size_t>(count / itemsPerSlice, 1, cores);
-    if (slices == 1) {
-        work(0, count);
-        return;
-    }
+    std::vector<size_t> bounds;
+    for (size_t slice = 0; slice <= slices; ++slice)
+        bounds.push_back(count * slice / slices);
+    return bounds;
+}
+
+// Runs `work(begin, end)` for each slice, each on a thread of its own; the
+// first exception a slice threw is thrown here.
+void inSlices(const std::vector<size_t>& bounds,
+              const std::function<void(size_t begin, size_t end)>& work)
+{
+    const size_t slices = bounds.size() - 1;
     std::vector<std::exception_ptr> errors(slices);
     const auto slice = [&](size_t index) {
         try {
-            work(count * index / slices, count * (index + 1) / slices);
+            work(bounds[index], bounds[index + 1]);
         } catch (...) {
             errors[index] = std::current_exception();
         }
@@ -202,6 +210,22 @@ void inSlices(size_t count, const std::function<void(size_t begin, size_t end)>&
     for (const std::exception_ptr& error : errors)
         if (error)
             std::rethrow_exception(error);
+}
+
+// Sorts stably: each slice on its own thread, then neighbours merged.
+template <typename Less>
+void sortInSlices(std::vector<int>& items, const std::vector<size_t>& bounds, const Less& less)
+{
+    inSlices(bounds, [&](size_t begin, size_t end) {
+        std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end), less);
+    });
+    const size_t slices = bounds.size() - 1;
+    for (size_t width = 1; width < slices; width *= 2)
+        for (size_t first = 0; first + width < slices; first += 2 * width)
+            std::inplace_merge(
+                items.begin() + qsizetype(bounds[first]),
+                items.begin() + qsizetype(bounds[first + width]),
+                items.begin() + qsizetype(bounds[std::min(first + 2 * width, slices)]), less);
 }
 
 } // namespace
@@ -274,7 +298,8 @@ struct Dataset::Impl
     // look-ups before that scan the rows.
     QHash<QString, std::shared_ptr<LocateIndex>> locateIndexes;
     QHash<QString, int> locateScans;
-    std::vector<int> rowToView; // view position of each row, -1 when filtered out
+    QHash<QString, LookupPlan> lookupPlans; // by the field names as spelt
+    std::vector<int> rowToView;             // view position of each row, -1 when filtered out
     bool rowToViewValid = false;
     QHash<QString, Field*> fieldBySpelling; // the first field of each name, as spelt
     QSet<QString> updateColumns;            // lower-case columns of the update table
@@ -983,6 +1008,7 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
     m_fieldOrder.clear();
     m_fieldByName.clear();
     m_impl->fieldBySpelling.clear();
+    m_impl->lookupPlans.clear();
     m_storedColumns = int(columns.size());
     for (int i = 0; i < m_storedColumns; ++i) {
         const ResultColumn& result = columns[i];
@@ -1678,9 +1704,8 @@ int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOp
 {
     if (!Active())
         return -1;
-    QList<Field*> fields;
-    for (const QString& name : splitNames(fieldNames))
-        fields.append(&FieldByName(name));
+    const LookupPlan& plan = lookupPlan(fieldNames);
+    const QList<Field*>& fields = plan.fields;
     QVariantList wanted = fields.size() == 1 && values.typeId() != QMetaType::QVariantList
                               ? QVariantList{values}
                               : values.toList();
@@ -1695,8 +1720,22 @@ int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOp
     if (options.partialKey)
         return scanPartial(fields, wanted, options.caseInsensitive);
     return findRow(fields, wanted, options.caseInsensitive,
-                   fieldNames.toLower() +
-                       (options.caseInsensitive ? QStringLiteral("|i") : QStringLiteral("|s")));
+                   options.caseInsensitive ? plan.foldedIndex : plan.exactIndex);
+}
+
+// The fields a look-up names and its indexes' names, worked out once per
+// spelling: a calculated field may look up for every row read.
+const Dataset::LookupPlan& Dataset::lookupPlan(const QString& fieldNames) const
+{
+    auto found = m_impl->lookupPlans.constFind(fieldNames);
+    if (found != m_impl->lookupPlans.cend())
+        return *found;
+    LookupPlan plan;
+    for (const QString& name : splitNames(fieldNames))
+        plan.fields.append(&FieldByName(name));
+    plan.exactIndex = fieldNames.toLower() + QStringLiteral("|s");
+    plan.foldedIndex = fieldNames.toLower() + QStringLiteral("|i");
+    return *m_impl->lookupPlans.insert(fieldNames, plan);
 }
 
 // The first visible row whose fields hold the wanted values (of the fields'
@@ -1705,10 +1744,13 @@ int Dataset::findRow(const QString& fieldNames, const QVariant& values, LocateOp
 int Dataset::findRow(const QList<Field*>& fields, const QVariantList& wanted, bool caseInsensitive,
                      const QString& indexName) const
 {
+    auto found = m_impl->locateIndexes.constFind(indexName);
+    if (found != m_impl->locateIndexes.cend() && fields.size() == 1) // the usual repeat
+        return firstVisible(**found,
+                            LocateValue::of(*fields.first(), wanted.first(), caseInsensitive));
     QList<LocateValue> keys;
     for (int i = 0; i < fields.size(); ++i)
         keys.append(LocateValue::of(*fields[i], wanted[i], caseInsensitive));
-    auto found = m_impl->locateIndexes.constFind(indexName);
     if (found == m_impl->locateIndexes.cend()) {
         if (++m_impl->locateScans[indexName] < 2)
             return scanRows(fields, keys, caseInsensitive);
@@ -1848,17 +1890,17 @@ void Dataset::sortRows(const SortKey& key)
     const Engine engine = m_connection->dialect().engine();
     // Texts' collation keys are the costly part: computed on all cores, each
     // slice with its own collator.
+    const std::vector<size_t> bounds = sliceBounds(m_rows.size());
     std::vector<SqlOrder::Key> keys(m_rows.size());
-    inSlices(m_rows.size(), [&](size_t begin, size_t end) {
+    inSlices(bounds, [&](size_t begin, size_t end) {
         const SqlOrder slice(engine);
         for (size_t row = begin; row < end; ++row)
             keys[row] = slice.key(key(fieldReader(m_rows[row])));
     });
-    const SqlOrder order(engine);
     std::vector<int> sorted(m_rows.size());
     std::iota(sorted.begin(), sorted.end(), 0);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
-        return order.compare(keys[size_t(left)], keys[size_t(right)]) < 0;
+    sortInSlices(sorted, bounds, [&](int left, int right) {
+        return SqlOrder::compare(keys[size_t(left)], keys[size_t(right)]) < 0;
     });
     std::vector<Row> rows;
     rows.reserve(m_rows.size());

@@ -251,6 +251,12 @@ private:
     struct ResultColumn;
     struct LocateValue;
     struct LocateIndex;
+    struct LookupPlan
+    {
+        QList<Field*> fields;
+        QString exactIndex, foldedIndex;
+    };
+    const LookupPlan& lookupPlan(const QString& fieldNames) const;
 
     // reading
     void readRows();

@@ -82,7 +82,7 @@ SqlOrder::Key SqlOrder::key(const QVariant& value) const
     return key;
 }
 
-int SqlOrder::compare(const Key& left, const Key& right) const
+int SqlOrder::compare(const Key& left, const Key& right)
 {
     if (left.rank != right.rank)
         return threeWay(left.rank, right.rank);

@@ -34,7 +34,7 @@ public:
     explicit SqlOrder(Engine engine);
     Key key(const QVariant& value) const;
     // Below 0, 0 or above 0 as `left` sorts before, with or after `right`.
-    int compare(const Key& left, const Key& right) const;
+    static int compare(const Key& left, const Key& right);
 
 private:
     bool m_nullsFirst;

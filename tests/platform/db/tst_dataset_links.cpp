@@ -50,6 +50,7 @@ private slots:
     void locate_data();
     void locate();
     void locateMovesDetailsAndSeesEdits();
+    void lookupAfterColumnsChange();
     void locateAfterChanges_data();
     void locateAfterChanges();
     void timestampsReadBackAcrossDaylightSaving_data();
@@ -399,6 +400,28 @@ void TestDatasetLinks::locateMovesDetailsAndSeesEdits()
     QVERIFY(!people->Locate("Family", "Іваненко"));
     QCOMPARE(people->Lookup("Family", "Коваль", "Name"), QVariant("Олена"));
     QVERIFY(people->Lookup("Family", "Нікого", "Name").isNull());
+}
+
+// Repeated look-ups remember their fields; read again with other columns,
+// they find the fields anew or fail for one that is gone.
+void TestDatasetLinks::lookupAfterColumnsChange()
+{
+    LinkFixture f;
+    auto people = f.query("SELECT ID_People, Family, Name FROM People");
+    people->Open();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(people->Lookup("Name", "Олена", "Family"), QVariant("Коваль"));
+    people->Close();
+    people->setCommandText("SELECT ID_People, Family FROM People");
+    people->Open();
+    QVERIFY_THROWS_EXCEPTION(DbError, people->Lookup("Name", "Олена", "Family"));
+    people->Close();
+    people->setCommandText("SELECT Name, Area, ID_People, Family FROM People");
+    people->Open();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(people->Lookup("Name", "Ілля", "Family"), QVariant("Дем'ян"));
+        QCOMPARE(people->Lookup("Name", "Петро", "Area").toDouble(), 1500.0);
+    }
 }
 
 void TestDatasetLinks::locateAfterChanges_data()
