@@ -1881,12 +1881,10 @@ void Dataset::rowsRearranged(Bookmark kept, int oldPosition)
     placeCursor(kept ? positionOf(kept) : -1, oldPosition);
 }
 
-void Dataset::sortRows(const SortKey& key)
+// The row indexes in the key's order. The keys are gone on return, before
+// the rows move, so the two never take memory at once.
+std::vector<int> Dataset::sortedOrder(const SortKey& key) const
 {
-    checkActive();
-    CheckBrowseMode();
-    const Bookmark kept = GetBookmark();
-    const int oldPosition = m_cursor;
     const Engine engine = m_connection->dialect().engine();
     // Texts' collation keys are the costly part: computed on all cores, each
     // slice with its own collator.
@@ -1902,6 +1900,16 @@ void Dataset::sortRows(const SortKey& key)
     sortInSlices(sorted, bounds, [&](int left, int right) {
         return SqlOrder::compare(keys[size_t(left)], keys[size_t(right)]) < 0;
     });
+    return sorted;
+}
+
+void Dataset::sortRows(const SortKey& key)
+{
+    checkActive();
+    CheckBrowseMode();
+    const Bookmark kept = GetBookmark();
+    const int oldPosition = m_cursor;
+    const std::vector<int> sorted = sortedOrder(key);
     std::vector<Row> rows;
     rows.reserve(m_rows.size());
     for (int index : sorted)

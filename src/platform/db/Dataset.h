@@ -261,6 +261,7 @@ private:
     // reading
     void readRows();
     FieldReader fieldReader(const Row& row) const;
+    std::vector<int> sortedOrder(const SortKey& key) const;
     void rowsRearranged(Bookmark kept, int oldPosition);
     QString selectSql(QVariantList& binds) const;
     QString restrictableText() const;
