@@ -128,16 +128,7 @@ QWidget* TNewAgreement::buildCustomerPage()
     layout->addStretch(1);
 
     // The suggestions float over the form.
-    PanelListUsers = new QFrame(this);
-    PanelListUsers->setObjectName(QStringLiteral("PanelListUsers"));
-    PanelListUsers->setFrameShape(QFrame::Box);
-    auto* list = new QVBoxLayout(PanelListUsers);
-    list->setContentsMargins(1, 1, 1, 1);
-    lbUserName = new QListWidget(PanelListUsers);
-    lbUserName->setObjectName(QStringLiteral("lbUserName"));
-    list->addWidget(lbUserName);
-    PanelListUsers->resize(320, 160);
-    PanelListUsers->hide();
+    PanelListUsers = EditorParts::suggestionPanel(this, lbUserName);
 
     connect(sbListUsers, &QToolButton::clicked, this,
             guarded(this, &TNewAgreement::sbListUsersClick));
@@ -211,46 +202,11 @@ void TNewAgreement::ShowCustomer(bool WithCode)
 // basis come from his staff link with the customer firm.
 void TNewAgreement::ShowRepresentative()
 {
-    for (QLineEdit* edit :
-         {edPeopleCode, edPeopleFamily, edPeopleFamily2, edPeopleFamily3, edWorkingName3})
-        edit->clear();
-    TDM2& dm2 = *DM2();
-    const auto refill = [&dm2](QComboBox* box, const QString& sql) {
-        QStringList names;
-        dm2.FillListFromSql(sql, names, true, true);
-        const QSignalBlocker quiet(box);
-        box->clear();
-        box->addItems(names);
-        box->setCurrentIndex(-1);
-        box->setEditText(QString());
-    };
-    refill(cbWorkingName, QStringLiteral("Select Name From TypeWorking Order By Name"));
-    refill(cbTypeActivity, QStringLiteral("Select Name_Who From TypeActivity Order By Name_Who"));
-    if (!isFirmCustomer())
-        return;
-    TDM1& dm1 = *DM1();
-    const int person = field(QStringLiteral("Cust_People")).AsInteger();
-    if (dm1.SeekPeopleId(person)) {
-        const Dataset& found = *dm1.QsPeople;
-        edPeopleCode->setText(found.FieldByName(QStringLiteral("Taxcode")).AsString());
-        edPeopleFamily->setText(found.FieldByName(QStringLiteral("Family")).AsString());
-        edPeopleFamily2->setText(found.FieldByName(QStringLiteral("Family2")).AsString());
-        edPeopleFamily3->setText(found.FieldByName(QStringLiteral("Family3")).AsString());
-    }
-    const TDM1::StaffLink link =
-        dm1.StaffLinkOf(field(QStringLiteral("Cust_Firm")).AsInteger(), person);
-    const QVariant position = link.position;
-    const QVariant basis = link.basis;
-    const QSignalBlocker quietPosition(cbWorkingName);
-    if (!position.isNull() &&
-        dm2.TbTypeWorking->Locate(QStringLiteral("ID_TypeWorking"), position)) {
-        cbWorkingName->setEditText(
-            dm2.TbTypeWorking->FieldByName(QStringLiteral("Name")).AsString());
-        edWorkingName3->setText(dm2.TbTypeWorking->FieldByName(QStringLiteral("Name3")).AsString());
-    }
-    if (!basis.isNull() && dm2.TbTypeActivity->Locate(QStringLiteral("ID_TypeActivity"), basis))
-        cbTypeActivity->setEditText(
-            dm2.TbTypeActivity->FieldByName(QStringLiteral("Name_Who")).AsString());
+    EditorParts::showRepresentative({edPeopleCode, edPeopleFamily, edPeopleFamily2, edPeopleFamily3,
+                                     cbWorkingName, edWorkingName3, cbTypeActivity},
+                                    isFirmCustomer(),
+                                    field(QStringLiteral("Cust_Firm")).AsInteger(),
+                                    field(QStringLiteral("Cust_People")).AsInteger());
 }
 
 void TNewAgreement::ShowCustomerBank()
@@ -565,9 +521,7 @@ void TNewAgreement::lbUserNameClick(int row)
 void TNewAgreement::decline(QLineEdit* target, const QString& name, bool asIs, bool dative)
 {
     commitPendingEdits();
-    if (!target->text().trimmed().isEmpty())
-        return;
-    target->setText(EditorParts::declinedName(name, asIs, dative));
+    EditorParts::declineInto(target, name, asIs, dative);
 }
 
 void TNewAgreement::SpeedButton60Click()

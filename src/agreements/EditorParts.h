@@ -7,9 +7,12 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
 
+#include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QToolButton>
 
 namespace EditorParts {
@@ -114,5 +117,34 @@ inline QString declinedName(const QString& name, bool asIs, bool dative)
     const QString trimmed = name.trimmed();
     return asIs ? trimmed : dative ? NamesToDative(trimmed) : NameToGenitive(trimmed);
 }
+
+// Fills an empty declension box with the name declined; a box already filled stays.
+inline void declineInto(QLineEdit* target, const QString& name, bool asIs, bool dative)
+{
+    if (target->text().trimmed().isEmpty())
+        target->setText(declinedName(name, asIs, dative));
+}
+
+// A form's floating list of name suggestions, hidden until a box asks for it.
+QFrame* suggestionPanel(QWidget* form, QListWidget*& list);
+
+// Fills a combo box with the first column of a query, nothing chosen.
+void refillFromSql(QComboBox* box, const QString& sql);
+
+// The boxes that show a firm customer's representative.
+struct RepresentativeBoxes
+{
+    QLineEdit* code;
+    QLineEdit* family;
+    QLineEdit* familyDative;
+    QLineEdit* familyGenitive;
+    QComboBox* position;
+    QLineEdit* positionGenitive;
+    QComboBox* basis;
+};
+
+// Lists the positions and bases; for a firm customer shows the person the
+// agreement holds, with the position and basis of his staff link with the firm.
+void showRepresentative(const RepresentativeBoxes& boxes, bool firmCustomer, int firm, int person);
 
 } // namespace EditorParts

@@ -54,19 +54,6 @@ QPlainTextEdit* textBox(QWidget* parent, const char* name)
     return box;
 }
 
-// A list box's items from a query's first column, nothing chosen and nothing typed.
-void refill(QComboBox* box, const QString& sql)
-{
-    QStringList names;
-    DM2()->FillListFromSql(sql, names, true, true);
-    const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItems(names);
-    box->setCurrentIndex(-1);
-    if (box->isEditable())
-        box->setEditText(QString());
-}
-
 // The current row's value of a detail list, or Null when it has none.
 QVariant firstOf(Dataset* rows, const QString& key)
 {
@@ -149,16 +136,7 @@ TFirstAgreement::TFirstAgreement(QWidget* parent) : TForm(parent)
     layout->addLayout(strip);
 
     // The suggestions float over the form.
-    PanelListUsers = new QFrame(this);
-    PanelListUsers->setObjectName(QStringLiteral("PanelListUsers"));
-    PanelListUsers->setFrameShape(QFrame::Box);
-    auto* list = new QVBoxLayout(PanelListUsers);
-    list->setContentsMargins(1, 1, 1, 1);
-    lbUserName = new QListWidget(PanelListUsers);
-    lbUserName->setObjectName(QStringLiteral("lbUserName"));
-    list->addWidget(lbUserName);
-    PanelListUsers->resize(320, 160);
-    PanelListUsers->hide();
+    PanelListUsers = EditorParts::suggestionPanel(this, lbUserName);
 
     const QScreen* screen = this->screen();
     const int available = screen ? screen->availableGeometry().height() : 780;
@@ -452,13 +430,15 @@ void TFirstAgreement::FormShow()
     };
     cbTypeAgreement->setPlainText(nameOf(dm2.TbTypeAgreement, "ID_TypeAgreement"));
     cbTypeWork->setPlainText(nameOf(dm2.TbTypeWork, "ID_TypeWork"));
-    refill(cbUses, QStringLiteral("Select Name From Uses Order By Name"));
+    EditorParts::refillFromSql(cbUses, QStringLiteral("Select Name From Uses Order By Name"));
     ShowWizardCustomer(true);
     ShowWizardRepresentative();
-    refill(cbAgrTree, QStringLiteral("Select Name From AgrTree Where ID_Primary is Null Or "
-                                     "ID_Primary = 0 Order By ID_Primary, Name"));
-    refill(cbSubAgrTree, QStringLiteral("Select Name From AgrTree Where ID_Primary > 0 Order By "
-                                        "ID_Primary, Name"));
+    EditorParts::refillFromSql(
+        cbAgrTree, QStringLiteral("Select Name From AgrTree Where ID_Primary is Null Or "
+                                  "ID_Primary = 0 Order By ID_Primary, Name"));
+    EditorParts::refillFromSql(
+        cbSubAgrTree, QStringLiteral("Select Name From AgrTree Where ID_Primary > 0 Order By "
+                                     "ID_Primary, Name"));
     qApp->installEventFilter(this);
 }
 
@@ -542,36 +522,11 @@ void TFirstAgreement::ShowWizardCustomer(bool RefillCode)
 
 void TFirstAgreement::ShowWizardRepresentative()
 {
-    for (QLineEdit* edit :
-         {edPeopleCode, edPeopleFamily, edPeopleFamily2, edPeopleFamily3, edWorkingName3})
-        edit->clear();
-    refill(cbWorkingName, QStringLiteral("Select Name From TypeWorking Order By Name"));
-    refill(cbTypeActivity, QStringLiteral("Select Name_Who From TypeActivity Order By Name_Who"));
-    if (!isFirmCustomer())
-        return;
-    TDM1& dm1 = *DM1();
-    TDM2& dm2 = *DM2();
-    const int person = field(QStringLiteral("Cust_People")).AsInteger();
-    if (dm1.SeekPeopleId(person)) {
-        const Dataset& found = *dm1.QsPeople;
-        edPeopleCode->setText(found.FieldByName(QStringLiteral("Taxcode")).AsString());
-        edPeopleFamily->setText(found.FieldByName(QStringLiteral("Family")).AsString());
-        edPeopleFamily2->setText(found.FieldByName(QStringLiteral("Family2")).AsString());
-        edPeopleFamily3->setText(found.FieldByName(QStringLiteral("Family3")).AsString());
-    }
-    const TDM1::StaffLink link =
-        dm1.StaffLinkOf(field(QStringLiteral("Cust_Firm")).AsInteger(), person);
-    const QSignalBlocker quiet(cbWorkingName);
-    if (!link.position.isNull() &&
-        dm2.TbTypeWorking->Locate(QStringLiteral("ID_TypeWorking"), link.position)) {
-        cbWorkingName->setEditText(
-            dm2.TbTypeWorking->FieldByName(QStringLiteral("Name")).AsString());
-        edWorkingName3->setText(dm2.TbTypeWorking->FieldByName(QStringLiteral("Name3")).AsString());
-    }
-    if (!link.basis.isNull() &&
-        dm2.TbTypeActivity->Locate(QStringLiteral("ID_TypeActivity"), link.basis))
-        cbTypeActivity->setEditText(
-            dm2.TbTypeActivity->FieldByName(QStringLiteral("Name_Who")).AsString());
+    EditorParts::showRepresentative({edPeopleCode, edPeopleFamily, edPeopleFamily2, edPeopleFamily3,
+                                     cbWorkingName, edWorkingName3, cbTypeActivity},
+                                    isFirmCustomer(),
+                                    field(QStringLiteral("Cust_Firm")).AsInteger(),
+                                    field(QStringLiteral("Cust_People")).AsInteger());
 }
 
 // A firm becomes the customer with its first staff member and its first account.
@@ -935,9 +890,7 @@ void TFirstAgreement::SpeedButton3Click()
 void TFirstAgreement::decline(QLineEdit* target, const QString& name, bool asIs, bool dative)
 {
     commitPendingEdits();
-    if (!target->text().trimmed().isEmpty())
-        return;
-    target->setText(EditorParts::declinedName(name, asIs, dative));
+    EditorParts::declineInto(target, name, asIs, dative);
 }
 
 void TFirstAgreement::SpeedButton60Click()

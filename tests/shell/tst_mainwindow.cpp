@@ -97,6 +97,13 @@ struct Journal
                            "?, ?, ?, ?, ?, ?, ?, ?)"),
             binds, QStringLiteral("ID_Agreement"));
     }
+    // An agreement "0/1" of today, as another workstation adds it after the list was read.
+    void addFromAnotherWorkstation(JournalFixture& f) const
+    {
+        add(f, {QStringLiteral("0/1"), firmA, QStringLiteral("Новий"), 1, QVariant(), 1.0,
+                QDate::currentDate(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                QDate::currentDate(), QVariant(), QVariant()});
+    }
 };
 
 QStringList allFiles()
@@ -541,9 +548,7 @@ void TestMainWindow::refreshKeepsRow()
     w.allFirms();
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
     // Another workstation adds an agreement; the refresh shows it and stays on the row.
-    Journal::add(f, {QStringLiteral("0/1"), j.firmA, QStringLiteral("Новий"), 1, QVariant(), 1.0,
-                     QDate::currentDate(), QVariant(), QVariant(), QVariant(), QVariant(),
-                     QVariant(), QDate::currentDate(), QVariant(), QVariant()});
+    j.addFromAnotherWorkstation(f);
     w->SpeedButton3->click();
     QCOMPARE(w.shown().first(), QStringLiteral("0/1"));
     QCOMPARE(w.currentKey(), j.a3);
@@ -568,9 +573,7 @@ void TestMainWindow::sortOrdersTheRowsHeld()
     Window w(f);
     w.allFirms();
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
-    Journal::add(f, {QStringLiteral("0/1"), j.firmA, QStringLiteral("Новий"), 1, QVariant(), 1.0,
-                     QDate::currentDate(), QVariant(), QVariant(), QVariant(), QVariant(),
-                     QVariant(), QDate::currentDate(), QVariant(), QVariant()});
+    j.addFromAnotherWorkstation(f);
     w->sbSortSumm->click();
     QCOMPARE(w.shown(), QStringList({"7/5", "12/5", "1/5", "3/12/5"}));
     QCOMPARE(w.currentKey(), j.a3);
