@@ -435,14 +435,18 @@ QDateEdit* TNewAgreement::addDatePair(const QString& fieldName, const QString& c
 // exactly when the column holds a date.
 void TNewAgreement::showDates()
 {
-    for (const char* name : kDateFields) {
-        DatePair& pair = *datePair(QString::fromLatin1(name));
-        pair.shown = field(pair.field).AsDateTime();
-        const bool dated = pair.shown.isValid() && !field(pair.field).IsNull();
-        pair.picker->setDate(dated ? pair.shown.date() : QDate::currentDate());
-        pair.check->setChecked(dated);
-        pair.picker->setEnabled(dated);
-    }
+    for (const char* name : kDateFields)
+        showDate(QString::fromLatin1(name));
+}
+
+void TNewAgreement::showDate(const QString& fieldName)
+{
+    DatePair& pair = *datePair(fieldName);
+    pair.shown = field(pair.field).AsDateTime();
+    const bool dated = pair.shown.isValid() && !field(pair.field).IsNull();
+    pair.picker->setDate(dated ? pair.shown.date() : QDate::currentDate());
+    pair.check->setChecked(dated);
+    pair.picker->setEnabled(dated);
 }
 
 // --- entry points -------------------------------------------------------------------

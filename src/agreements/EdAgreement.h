@@ -227,6 +227,7 @@ private:
 
     // header
     void showDates();
+    void showDate(const QString& fieldName);
     void showClassifiers();
     void showDiscount();
     void showAdvanceShare();

@@ -417,12 +417,16 @@ bool TNewAgreement::paymentFormAnswered() const
     return FormRegistry::hasName(form) && FormRegistry::byName(form)->Hint == QLatin1String("Ok");
 }
 
+// The payment rules wrote the agreement's paid date and handover date
+// through their own cursor; the record took them in, and so do the pickers.
 void TNewAgreement::reopenPayments(const QVariant& payment)
 {
     Dataset& payments = *DM1()->TaPayment;
     payments.Close();
     payments.Open();
     payments.Locate(QStringLiteral("ID_AgrPay"), payment);
+    for (const char* name : {"Payment_Date", "Termin_Date"})
+        showDate(QString::fromLatin1(name));
 }
 
 // The main window's payment list on the payment of the grid's row.
@@ -436,8 +440,19 @@ bool TNewAgreement::locatePayment()
     return false;
 }
 
+// A payment order is linked to a saved agreement: a new one is saved first
+// when the user agrees, and stays open for editing.
 void TNewAgreement::createPayment(int kind)
 {
+    if (agreement().State() == DatasetState::Insert) {
+        if (Dialogs::current().messageDlg(
+                QStringLiteral("Договір ще не збережено. Зберегти його перед створенням "
+                               "платіжного доручення ?"),
+                MsgType::Confirmation, mbOKCancel) != mrOk ||
+            !SaveAgreement())
+            return;
+        ensureEditing();
+    }
     MainRoutines::current().CreatePaymentFromAgreement(kind);
     if (paymentFormAnswered())
         reopenPayments(DM1()->QbPayment->FieldByName(QStringLiteral("ID_AgrPay")).Value());

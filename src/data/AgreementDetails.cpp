@@ -140,27 +140,28 @@ PlotMatch plotWithNumber(Connection& connection, const QString& ikn, int own)
 bool writePlotTotals(TDM1& dm1)
 {
     try {
+        const int agreement = currentAgreement(dm1);
         QSqlQuery sums = dm1.connection().query(
             QStringLiteral("Select Sum(Area), Sum(Perimeter), Sum(PointsCount), Count(*) From "
                            "AgrObject Where ID_Agreement = ?"),
-            {currentAgreement(dm1)});
-        if (!sums.next())
+            {agreement});
+        if (agreement <= 0 || !sums.next())
             return false;
-        Dataset& agreement = *dm1.QbAgreement;
-        if (agreement.State() != DatasetState::Insert && agreement.State() != DatasetState::Edit)
-            agreement.Edit();
-        int column = 0;
-        for (const char* name : {"Area", "Perimeter", "CountPoints", "CountObjects"}) {
-            const double total = sums.value(column++).toDouble();
-            if (total > 0)
-                agreement.FieldByName(QString::fromLatin1(name)).setAsFloat(total);
-        }
-        agreement.Post();
+        QList<double> totals;
+        for (int column = 0; column < 4; ++column)
+            totals.append(sums.value(column).toDouble());
+        // Through the agreement's own cursor: the editor's record stays its own.
+        dm1.WriteAgreementRow(agreement, [&totals](Dataset& row) {
+            int column = 0;
+            for (const char* name : {"Area", "Perimeter", "CountPoints", "CountObjects"}) {
+                const double total = totals.value(column++);
+                if (total > 0)
+                    row.FieldByName(QString::fromLatin1(name)).setAsFloat(total);
+            }
+        });
         return true;
     } catch (const std::exception&) {
         // The totals never stop the save of the plot.
-        if (dm1.QbAgreement->State() == DatasetState::Edit)
-            dm1.QbAgreement->Cancel();
         return false;
     }
 }

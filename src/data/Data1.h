@@ -219,9 +219,15 @@ public:
     // gets its link to it in the same transaction.
     void PostPayment();
     // The current tax invoice's total, the sum of its linked payment orders,
-    // written to it and saved; a pending edit of the invoice is saved too and
-    // left in edit state.
+    // written to its row and taken into the list; a pending edit of the
+    // invoice stays pending (and takes the total unless it changed it).
     void SaveTaxInvoiceTotal();
+    // Changes one agreement through a cursor of its own: its before-post
+    // stamp and change-log row as a post of the journal list would write
+    // them, in the caller's transaction; the journal list then takes the
+    // values written (Dataset::takeWrittenValues) without moving, posting or
+    // cancelling a row an editor holds. Nothing when the table lacks it.
+    void WriteAgreementRow(int agreement, const std::function<void(Dataset&)>& change);
     // A new tax invoice with the values given, and its link to the payment
     // order, in one transaction; the invoice is the current one after.
     void CreateTaxInvoice(const QVariantMap& values, const QVariant& payment);
@@ -499,7 +505,9 @@ private:
     AuditSubject auditSubject(const QString& tag) const;
     QStringList* keptValues(const QString& tag);
     static void keepFieldTexts(Dataset& d, QStringList& kept);
-    bool changedSinceEdit(const QString& tag, Dataset& d);
+    bool changedSinceEdit(const QString& tag, Dataset& d, const QStringList* kept);
+    void writeEvent(const QString& tag, Dataset* d, const QStringList* kept, int kind,
+                    const QString& noteTail = {});
     QString auditNote(const QString& tag, Dataset& d) const;
     // Kind 1 or 2 as the dataset inserts or edits, from its AfterWrite; nothing on a delete.
     void writeSaveEvent(const QString& tag, const Dataset& d);

@@ -72,9 +72,8 @@ void TDM1::keepFieldTexts(Dataset& d, QStringList& kept)
 }
 
 // A tag without kept values (a print mark's "score") has no change to log.
-bool TDM1::changedSinceEdit(const QString& tag, Dataset& d)
+bool TDM1::changedSinceEdit(const QString& tag, Dataset& d, const QStringList* kept)
 {
-    const QStringList* kept = keptValues(tag);
     if (!kept)
         return false;
     for (int i = 0; i < d.FieldCount(); ++i) {
@@ -103,9 +102,16 @@ QString TDM1::auditNote(const QString& tag, Dataset& d) const
 
 void TDM1::WriteEventEdit(const QString& tag, int kind, const QString& noteTail)
 {
+    writeEvent(tag, auditSubject(tag).dataset, keptValues(tag), kind, noteTail);
+}
+
+// The log row of a tag's subject as one dataset holds it, its kind-2 test
+// against the values kept when that dataset entered edit state.
+void TDM1::writeEvent(const QString& tag, Dataset* d, const QStringList* kept, int kind,
+                      const QString& noteTail)
+{
     const AuditSubject subject = auditSubject(tag);
-    Dataset* d = subject.dataset;
-    if (kind == 2 && (!d || !changedSinceEdit(tag, *d)))
+    if (kind == 2 && (!d || !changedSinceEdit(tag, *d, kept)))
         return;
     Dataset* log = m_dm2.TbEventEdit;
     log->Append();
@@ -156,10 +162,45 @@ void TDM1::MarkAgreementPrinted(const QString& templateFile)
     Dataset* list = QbAgreement;
     if (!list->Active() || list->IsEmpty())
         return;
-    if (list->FieldByName(QStringLiteral("Flag")).AsString() != PrintMark()) {
-        list->Edit();
-        list->FieldByName(QStringLiteral("Flag")).setAsString(PrintMark());
-        list->Post();
-    }
+    // Through the agreement's own cursor: an editor's pending changes stay its own.
+    const Field& id = list->FieldByName(QStringLiteral("ID_Agreement"));
+    if (list->FieldByName(QStringLiteral("Flag")).AsString() != PrintMark() && !id.IsNull())
+        WriteAgreementRow(id.AsInteger(), [](Dataset& agreement) {
+            agreement.FieldByName(QStringLiteral("Flag")).setAsString(PrintMark());
+        });
     WriteEventEdit(QStringLiteral("score"), 4, QFileInfo(templateFile).fileName());
+}
+
+void TDM1::WriteAgreementRow(int agreement, const std::function<void(Dataset&)>& change)
+{
+    Dataset row(ComponentKind::AdoQuery);
+    row.setObjectName(QStringLiteral("AgreementRow"));
+    row.setConnection(&connection());
+    row.setCommandText(
+        QStringLiteral("Select * From Agreement Where ID_Agreement = :ID_Agreement"));
+    row.setUpdateTable(QStringLiteral("Agreement"), QStringLiteral("ID_Agreement"));
+    row.setParamValue(QStringLiteral("ID_Agreement"), agreement);
+    row.Open();
+    if (row.IsEmpty())
+        return;
+    QStringList kept;
+    keepFieldTexts(row, kept);
+    QStringList written;
+    row.BeforePost = [&written, &kept](Dataset& d) {
+        d.FieldByName(QStringLiteral("Edited")).setAsDateTime(QDateTime::currentDateTime());
+        for (int i = 0; i < d.FieldCount(); ++i)
+            if (d.Fields(i).AsString() != kept.value(i))
+                written.append(d.Fields(i).FieldName());
+    };
+    row.AfterWrite = [this, &kept](Dataset& d) {
+        writeEvent(QStringLiteral("agreement"), &d, &kept, 2);
+    };
+    row.Edit();
+    change(row);
+    row.Post();
+    QVariantMap values;
+    for (const QString& name : std::as_const(written))
+        values.insert(name, row.FieldByName(name).Value());
+    if (QbAgreement->Active())
+        QbAgreement->takeWrittenValues({agreement}, values);
 }

@@ -205,7 +205,9 @@ void TDM1::applyPaymentToAgreement()
         return;
     editLinkedAgreement([this](Dataset& agreement) {
         const double paid = QbPayment->FieldByName(QStringLiteral("Summ")).AsFloat();
-        const double sum = agreement.FieldByName(QStringLiteral("Summ")).AsFloat();
+        const double real = agreement.FieldByName(QStringLiteral("Sum_Real")).AsFloat();
+        const double sum =
+            real > 0 ? real : agreement.FieldByName(QStringLiteral("Sum_Full")).AsFloat();
         if (sum > paid) {
             agreement.FieldByName(QStringLiteral("Payment_Sum")).setAsFloat(paid);
         } else {
@@ -233,22 +235,16 @@ void TDM1::clearAgreementPayment()
     });
 }
 
-// Edits and posts the current link's agreement in the journal list. A failed
-// post cancels the edit: the link's write rolls back whole, and a later move
-// must not post the change on its own.
+// The current link's agreement, when the journal list shows it, takes the
+// change through a cursor of its own (WriteAgreementRow): an agreement an
+// open editor holds is neither moved to, posted nor cancelled.
 void TDM1::editLinkedAgreement(const std::function<void(Dataset&)>& change)
 {
-    const QVariant id = TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).Value();
-    if (id.isNull() || !QbAgreement->Locate(QStringLiteral("ID_Agreement"), id))
+    const QString key = QStringLiteral("ID_Agreement");
+    const QVariant id = TbPaymentLnk->FieldByName(key).Value();
+    if (id.isNull() || !QbAgreement->Active() || QbAgreement->Lookup(key, id, key).isNull())
         return;
-    QbAgreement->Edit();
-    try {
-        change(*QbAgreement);
-        QbAgreement->Post();
-    } catch (...) {
-        QbAgreement->Cancel();
-        throw;
-    }
+    WriteAgreementRow(id.toInt(), change);
 }
 
 // The link's agreement as the links show it; nothing when the whole-table
@@ -359,6 +355,9 @@ void TDM1::CreateTaxInvoice(const QVariantMap& values, const QVariant& payment)
 }
 
 // After every saved or deleted link: the invoice's total follows its links.
+// The total goes to the table by its own statement and the list takes it in,
+// so edits of the invoice that an open editor holds stay unsaved and its checks
+// still stand before them.
 void TDM1::SaveTaxInvoiceTotal()
 {
     Dataset& invoice = *QbTaxBlank;
@@ -372,13 +371,11 @@ void TDM1::SaveTaxInvoiceTotal()
                                    "L.ID_AgrTax = ? And P.ID_AgrPay = L.ID_AgrPay"),
                     {id})
             .toDouble();
-    const bool editing = invoice.State() == DatasetState::Edit;
-    if (!editing)
-        invoice.Edit();
-    invoice.FieldByName(QStringLiteral("Summ")).setAsFloat(total);
-    invoice.Post();
-    if (editing)
-        invoice.Edit();
+    const QDateTime edited = now();
+    connection().exec(QStringLiteral("Update AgrTax Set Summ = ?, Edited = ? Where ID_AgrTax = ?"),
+                      {total, edited, id});
+    invoice.takeWrittenValues(
+        {id}, {{QStringLiteral("Summ"), total}, {QStringLiteral("Edited"), edited}});
 }
 
 void TDM1::TbTaxBlankLnkNewRecord(Dataset& d)

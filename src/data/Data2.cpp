@@ -27,6 +27,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace {
 
 constexpr auto Machine = Registry::Root::LocalMachine;
@@ -812,44 +814,104 @@ QString TDM2::GetStreetName(int idStreet)
 
 // --- administrative codes -----------------------------------------------------
 
+namespace {
+
+bool beingEdited(const Dataset& level)
+{
+    return level.State() == DatasetState::Edit || level.State() == DatasetState::Insert;
+}
+
+} // namespace
+
+// The names come from the database, whatever the positions.
 void TDM2::LocateKuatu(const QString& code)
+{
+    const KuatuParts parts = kuatuParts(DigitsOnly(code));
+    positionKuatu(parts.keys, parts.count);
+    ReadKuatuNames(code);
+}
+
+// Each level is looked up within the one above it, as the lists show it; a
+// level not found, or whose list is closed, ends the names there.
+void TDM2::ReadKuatuNames(const QString& code)
 {
     AreaName.clear();
     RegionName.clear();
     AdviceName.clear();
     PlaceName.clear();
-    const QString digits = DigitsOnly(code);
-    const QString name = QStringLiteral("Name");
-    if (digits.length() <= 1 || !TbArea->Active() ||
-        !TbArea->Locate(QStringLiteral("ID_Area"), digits.mid(0, 2).toInt()))
+    const KuatuParts parts = kuatuParts(DigitsOnly(code));
+    const int area = parts.keys[0], region = parts.keys[1], council = parts.keys[2];
+    const auto firstRow = [this](const QString& sql, const QVariantList& binds) {
+        QSqlQuery query = connection().query(sql, binds);
+        return query.next() ? std::optional<QSqlRecord>(query.record()) : std::nullopt;
+    };
+    const auto name = [](const std::optional<QSqlRecord>& row) {
+        return row->value(QStringLiteral("Name")).toString();
+    };
+    if (parts.count < 1 || !TbArea->Active())
         return;
-    AreaName = TbArea->FieldByName(name).AsString();
-    if (digits.length() <= 4 || !TbRegion->Active() ||
-        !TbRegion->Locate(QStringLiteral("ID_Region"), digits.mid(2, 3).toInt()))
+    const auto areaRow =
+        firstRow(QStringLiteral("Select Name From Area Where ID_Area = ?"), {area});
+    if (!areaRow)
         return;
-    RegionName = TbRegion->FieldByName(name).AsString();
+    AreaName = name(areaRow);
+    if (parts.count < 2 || !TbRegion->Active())
+        return;
+    const auto regionRow =
+        firstRow(QStringLiteral("Select Name From Region Where ID_Area = ? And ID_Region = ?"),
+                 {area, region});
+    if (!regionRow)
+        return;
+    RegionName = name(regionRow);
+    if (parts.count < 3 || !TbAdvice->Active())
+        return;
+    const auto adviceRow =
+        firstRow(QStringLiteral("Select Name, ID_Code From Advice Where ID_Area = ? And "
+                                "ID_Region = ? And ID_Advice = ? Order By Name"),
+                 {area, region, council});
+    if (!adviceRow)
+        return;
+    AdviceName = name(adviceRow);
+    if (parts.count < 4 || !TbPlace->Active())
+        return;
+    const auto placeRow = firstRow(QStringLiteral("Select Name, ID_TypePlace From Place Where "
+                                                  "ID_Advice = ? And ID_Place = ?"),
+                                   {adviceRow->value(QStringLiteral("ID_Code")), parts.keys[3]});
+    if (placeRow)
+        PlaceName =
+            placeNameWithType(name(placeRow), placeRow->value(QStringLiteral("ID_TypePlace")));
+}
+
+// The parts of a code's digits: region (1-2), district (3-5), council (6-8
+// and "00") and settlement (6-10, when it differs from the council's code).
+TDM2::KuatuParts TDM2::kuatuParts(const QString& digits)
+{
+    KuatuParts parts;
     const QString council = digits.mid(5, 3) + QStringLiteral("00");
-    if (digits.length() <= 7 || !TbAdvice->Active() ||
-        !TbAdvice->Locate(QStringLiteral("ID_Advice"), council.toInt()))
-        return;
-    AdviceName = TbAdvice->FieldByName(name).AsString();
-    // A code ending in "00" names the council itself.
     const QString settlement = digits.mid(5, 5);
-    if (digits.length() <= 9 || settlement == council || !TbPlace->Active() ||
-        !TbPlace->Locate(QStringLiteral("ID_Place"), settlement.toInt()))
-        return;
-    PlaceName = placeNameWithType();
+    const bool levels[] = {digits.length() > 1, digits.length() > 4, digits.length() > 7,
+                           digits.length() > 9 && settlement != council};
+    const int keys[] = {digits.mid(0, 2).toInt(), digits.mid(2, 3).toInt(), council.toInt(),
+                        settlement.toInt()};
+    while (parts.count < 4 && levels[parts.count]) {
+        parts.keys[parts.count] = keys[parts.count];
+        ++parts.count;
+    }
+    return parts;
 }
 
 // The settlement's type name, a blank and its name; the name alone without a matching type.
 QString TDM2::placeNameWithType() const
 {
-    const QString placeName = TbPlace->FieldByName(QStringLiteral("Name")).AsString();
+    return placeNameWithType(TbPlace->FieldByName(QStringLiteral("Name")).AsString(),
+                             TbPlace->FieldByName(QStringLiteral("ID_TypePlace")).Value());
+}
+
+QString TDM2::placeNameWithType(const QString& placeName, const QVariant& typeKey) const
+{
     const QVariant type =
         TbTypePlace->Active()
-            ? TbTypePlace->Lookup(QStringLiteral("NameSmall"),
-                                  TbPlace->FieldByName(QStringLiteral("ID_TypePlace")).Value(),
-                                  QStringLiteral("Name"))
+            ? TbTypePlace->Lookup(QStringLiteral("NameSmall"), typeKey, QStringLiteral("Name"))
             : QVariant();
     return type.isNull() ? placeName : type.toString() + QLatin1Char(' ') + placeName;
 }
@@ -864,16 +926,33 @@ void TDM2::SaveKuatuPosition()
 
 void TDM2::RestoreKuatuPosition()
 {
-    const std::pair<Dataset*, int> levels[] = {{TbArea, SavedArea},
-                                               {TbRegion, SavedRegion},
-                                               {TbAdvice, SavedAdvice},
-                                               {TbPlace, SavedPlace}};
-    const QString keys[] = {QStringLiteral("ID_Area"), QStringLiteral("ID_Region"),
-                            QStringLiteral("ID_Advice"), QStringLiteral("ID_Place")};
-    for (int i = 0; i < 4; ++i) {
-        Field& current = levels[i].first->FieldByName(keys[i]);
-        if (current.AsInteger() != levels[i].second &&
-            !levels[i].first->Locate(keys[i], levels[i].second))
+    const int saved[] = {SavedArea, SavedRegion, SavedAdvice, SavedPlace};
+    positionKuatu(saved, 4);
+}
+
+// Level by level from the region down, each level not on its key yet moves
+// to it; the walk ends at a level closed or not found, and before moving a
+// level that an open editor holds or whose lower levels one holds (a move
+// re-reads, and so would post, the levels below): those stay as they are.
+void TDM2::positionKuatu(const int* keys, int count)
+{
+    const std::pair<Dataset*, QString> levels[] = {{TbArea, QStringLiteral("ID_Area")},
+                                                   {TbRegion, QStringLiteral("ID_Region")},
+                                                   {TbAdvice, QStringLiteral("ID_Advice")},
+                                                   {TbPlace, QStringLiteral("ID_Place")}};
+    const auto heldFrom = [&levels](int first) {
+        for (int i = first; i < 4; ++i)
+            if (beingEdited(*levels[i].first))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < count; ++i) {
+        Dataset& level = *levels[i].first;
+        if (!level.Active())
+            return;
+        if (level.FieldByName(levels[i].second).AsInteger() == keys[i])
+            continue;
+        if (heldFrom(i) || !level.Locate(levels[i].second, keys[i]))
             return;
     }
 }

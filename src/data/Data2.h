@@ -83,8 +83,12 @@ public:
     // Names of the region, district, council and settlement of the last located code.
     QString AreaName, RegionName, AdviceName, PlaceName;
     int SavedArea = 0, SavedRegion = 0, SavedAdvice = 0, SavedPlace = 0;
-    // Positions the four levels on the parts of a code and fills the four names.
+    // Positions the four levels on the parts of a code (down to a level an
+    // editor holds, which stays as it is) and fills the four names.
     void LocateKuatu(const QString& code);
+    // Fills the four names of a code from the database, moving nothing: the
+    // address displays of the editors.
+    void ReadKuatuNames(const QString& code);
     // Lets the user pick a territory level by level through the geography
     // lists, starting from the code; returns the new code (the trimmed code
     // when cancelled at the top). Region 2 + district 3 + council or
@@ -197,6 +201,14 @@ private:
     void declareGeography();
     void declareClassifierOrders();
     QString placeNameWithType() const;
+    QString placeNameWithType(const QString& placeName, const QVariant& typeKey) const;
+    struct KuatuParts
+    {
+        int count = 0; // levels the code reaches
+        int keys[4] = {};
+    };
+    static KuatuParts kuatuParts(const QString& digits);
+    void positionKuatu(const int* keys, int count);
     struct LastValue
     {
         bool any = false;

@@ -145,7 +145,7 @@ void AddressPanel::ShowAddressNames()
         EditStreet->setText(dm2.GetStreetName(TxtToInt(StreetEdit->text())));
         EditStreet->setCursorPosition(0);
     }
-    dm2.LocateKuatu(fieldText(kKuatu));
+    dm2.ReadKuatuNames(fieldText(kKuatu));
     const std::pair<QLineEdit*, const QString*> shown[] = {{EditArea, &dm2.AreaName},
                                                            {EditRegion, &dm2.RegionName},
                                                            {EditAdvice, &dm2.AdviceName},

@@ -358,6 +358,14 @@ void TMain::CreatePaymentFromAgreement(int TypePayment)
     if (!dm1.RightPayment || !hasRows(&agreement) ||
         !FormRegistry::hasName(QStringLiteral("TNewPayment")))
         return;
+    // An agreement not saved yet has no key to link to.
+    if (agreement.State() == DatasetState::Insert) {
+        Dialogs::current().messageDlg(
+            QStringLiteral("Платіжне доручення створюється для збереженого договору. "
+                           "Спочатку збережіть договір."),
+            MsgType::Warning, mbOK);
+        return;
+    }
     const int id = agreement.FieldByName(QStringLiteral("ID_Agreement")).AsInteger();
     const double paid = dm1.PaidSum(id);
     if (agreement.FieldByName(QStringLiteral("Summ")).AsFloat() <= paid &&

@@ -4,6 +4,7 @@
 #include "AgreementFixture.h"
 #include "shell/MainWindowFixture.h"
 
+#include "agreements/EdAgreement.h"
 #include "agreements/EdPayment.h"
 #include "agreements/EdPaymentLnk.h"
 #include "agreements/EdTaxBlank.h"
@@ -159,6 +160,11 @@ private slots:
 
     void paymentFromAgreement();
     void paymentFromAgreementAsksWhenPaid();
+    void paymentFromUnsavedAgreement();
+    void paymentDeletedInTheEditorLeavesItsEdits_data();
+    void paymentDeletedInTheEditorLeavesItsEdits();
+    void taxInvoiceLinksLeaveItsEdits_data();
+    void taxInvoiceLinksLeaveItsEdits();
     void cashNumbers_data();
     void cashNumbers();
     void paymentPageOrderIsNotLinked();
@@ -251,6 +257,132 @@ void TestCommands::paymentFromAgreementAsksWhenPaid()
     QCOMPARE(f.count(QStringLiteral("AgrPay")), 2);
     QCOMPARE(f.count(QStringLiteral("AgrPayLnk")), 2);
     QVERIFY(w->DBGridAgreement->isEnabled());
+}
+
+// A payment order needs a saved agreement to link to: the editor asks to
+// save a new one first, and the save's own checks stand; the main window's
+// command refuses an agreement still being entered. No link to agreement 0,
+// no half-entered agreement behind the editor's back.
+void TestCommands::paymentFromUnsavedAgreement()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    DialogScript script;
+    const QString question =
+        QStringLiteral("Договір ще не збережено. Зберегти його перед створенням платіжного "
+                       "доручення ?");
+    int agreementsWhileRefused = -1;
+    script->modal(drive<TNewAgreement>([&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        editor.PageControl1->setCurrentWidget(editor.tsPayment);
+        script->answer(mrCancel); // not now
+        editor.nPayCreateBank->trigger();
+        script->answer(mrOk).answer(mrOk); // save, but no customer yet: the save refuses
+        editor.nPayCreateBank->trigger();
+        agreementsWhileRefused = f.count(QStringLiteral("Agreement"));
+        QCOMPARE(DM1()->QbAgreement->State(), DatasetState::Insert);
+        // The main window's command on the record being entered.
+        script->acknowledge();
+        w->N72Click();
+        QCOMPARE(DM1()->QbAgreement->State(), DatasetState::Insert);
+        namePerson(editor, QString(), QStringLiteral("Гончар"));
+        editor.PageControl1->setCurrentWidget(editor.tsPayment);
+        script->answer(mrOk)
+            .input(QStringLiteral("300"))
+            .modal(drive<TNewPayment>([](TNewPayment& payment) {
+                QTest::mouseClick(payment.SpeedButton1, Qt::LeftButton);
+            }));
+        editor.nPayCreateBank->trigger();
+        QCOMPARE(editor.DBGridPayment->model()->rowCount(), 1);
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    w->command(QStringLiteral("mScoreNew"))->trigger();
+    QVERIFY(script->finished());
+    const QStringList texts = script->shownTexts();
+    QCOMPARE(texts.count(question), 3);
+    QVERIFY(texts.contains(QStringLiteral("Платіжне доручення створюється для збереженого "
+                                          "договору. Спочатку збережіть договір.")));
+    QCOMPARE(agreementsWhileRefused, 1);
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 2);
+    const int saved =
+        f.value(QStringLiteral("SELECT ID_Agreement FROM Agreement WHERE ID_Agreement <> ?"),
+                {j.agreement})
+            .toInt();
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Cust_Name FROM Agreement WHERE ID_Agreement = ?"), {saved})
+            .toString(),
+        QStringLiteral("Гончар"));
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
+    QCOMPARE(f.count(QStringLiteral("AgrPayLnk")), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT ID_Agreement FROM AgrPayLnk")).toInt(), saved);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Payment_Sum FROM Agreement WHERE ID_Agreement = ?"), {saved})
+            .toDouble(),
+        300.0);
+}
+
+void TestCommands::paymentDeletedInTheEditorLeavesItsEdits_data()
+{
+    QTest::addColumn<bool>("saved"); // how the editor ends: "Зберегти" or "Відмінити"
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("saved") << true;
+}
+
+// Deleting a payment order for good clears the agreement's payment through
+// the rule's own cursor: the sum the user changed in the open editor is
+// neither posted with it nor lost, and the cleared payment is not written
+// back by the editor's own save.
+void TestCommands::paymentDeletedInTheEditorLeavesItsEdits()
+{
+    QFETCH(bool, saved);
+    JournalFixture f;
+    Journal j;
+    j.seed(f, 500);
+    const int payment = j.addPayment(f, 200, 0, QStringLiteral("7"), j.agreement);
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Payment_Sum = 200, Payment_Date = ?, "
+                              "Termin_Date = ? WHERE ID_Agreement = ?"),
+               {QDateTime(QDate(2024, 3, 5), QTime()), QDateTime(QDate(2024, 3, 15), QTime()),
+                j.agreement});
+    Window w(f);
+    w.allFirms();
+    showPage(w, 0);
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), j.agreement));
+    const auto stored = [&f, &j](const char* column) {
+        return f.value(QStringLiteral("SELECT %1 FROM Agreement WHERE ID_Agreement = ?")
+                           .arg(QString::fromLatin1(column)),
+                       {j.agreement});
+    };
+    DialogScript script;
+    QVariant sumWhileOpen;
+    script->modal(drive<TNewAgreement>([&](TNewAgreement& editor) {
+        retype(editor.dbSum_Full, QStringLiteral("777"));
+        editor.PageControl1->setCurrentWidget(editor.tsPayment);
+        QVERIFY(DM1()->TaPayment->Locate(QStringLiteral("ID_AgrPay"), payment));
+        script->answer(mrOk);
+        editor.nPayDelete->trigger();
+        sumWhileOpen = stored("Sum_Full");
+        QCOMPARE(DM1()->QbAgreement->State(), DatasetState::Edit);
+        QCOMPARE(editor.dbSum_Full->text(), QStringLiteral("777"));
+        QCOMPARE(editor.dbPayment_Sum->text(), QString());
+        QTest::mouseClick(saved ? editor.SpeedButton1 : editor.SpeedButton2, Qt::LeftButton);
+    }));
+    w->command(QStringLiteral("mScoreEdit"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 0);
+    QCOMPARE(f.count(QStringLiteral("AgrPayLnk")), 0);
+    QCOMPARE(sumWhileOpen.toDouble(), 500.0);
+    QCOMPARE(stored("Sum_Full").toDouble(), saved ? 777.0 : 500.0);
+    for (const char* cleared : {"Payment_Sum", "Payment_Date", "Termin_Date"})
+        QVERIFY2(stored(cleared).isNull(), cleared);
+    // The journal shows what the table holds.
+    Dataset& list = *f.dm1->QbAgreement;
+    QCOMPARE(list.State(), DatasetState::Browse);
+    QCOMPARE(list.FieldByName(QStringLiteral("ID_Agreement")).AsInteger(), j.agreement);
+    QCOMPARE(list.FieldByName(QStringLiteral("Sum_Full")).AsFloat(), saved ? 777.0 : 500.0);
+    QVERIFY(list.FieldByName(QStringLiteral("Payment_Sum")).IsNull());
 }
 
 void TestCommands::cashNumbers_data()
@@ -574,6 +706,77 @@ void TestCommands::taxInvoiceTotalFollowsLinks()
     QCOMPARE(shownTotal.toDouble(), 350.0);
     QCOMPARE(total(), 250.0);
     QCOMPARE(f.count(QStringLiteral("AgrTaxLnk")), 1);
+}
+
+void TestCommands::taxInvoiceLinksLeaveItsEdits_data()
+{
+    QTest::addColumn<QString>("command"); // what the user does with a link
+    QTest::newRow("link deleted") << "delete";
+    QTest::newRow("link changed and saved") << "change";
+}
+
+// The total follows the links by its own write: the invoice's number, which
+// the user emptied in the open editor, is not saved past the editor's check,
+// and the editor's cancel leaves the total in place.
+void TestCommands::taxInvoiceLinksLeaveItsEdits()
+{
+    QFETCH(QString, command);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const int first = j.addPayment(f, 100, 0, QStringLiteral("1"));
+    const int second = j.addPayment(f, 250, 0, QStringLiteral("2"));
+    const int invoice = f.insert(
+        QStringLiteral("INSERT INTO AgrTax (Number, DatePrint, Reg_Firm, Summ) VALUES (?, ?, ?, "
+                       "350)"),
+        {QStringLiteral("17"), QDateTime(QDate(2024, 3, 6), QTime()), j.office.firm},
+        QStringLiteral("ID_AgrTax"));
+    for (int payment : {first, second})
+        f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay, DateExecution) "
+                                  "VALUES (?, ?, ?)"),
+                   {invoice, payment, QDateTime(QDate(2024, 3, 6), QTime())});
+    Window w(f);
+    w.allFirms();
+    showPage(w, 2);
+    const auto stored = [&f, invoice](const char* column) {
+        return f.value(QStringLiteral("SELECT %1 FROM AgrTax WHERE ID_AgrTax = ?")
+                           .arg(QString::fromLatin1(column)),
+                       {invoice});
+    };
+    DialogScript script;
+    QVariant numberWhileOpen;
+    QString shownTotal;
+    script->modal(drive<TNewTaxBlank>([&](TNewTaxBlank& editor) {
+        retype(editor.DBEdit3, QString());
+        QVERIFY(f.dm1->TbTaxBlankLnk->Locate(QStringLiteral("ID_AgrPay"), first));
+        if (command == "delete") {
+            script->answer(mrOk);
+            editor.MenuItem6->trigger();
+        } else {
+            // Another workstation changed the order's sum; the link gets a new date.
+            script->modal(drive<TNewTaxBlankLnk>([](TNewTaxBlankLnk& link) {
+                retype(link.DBEdit3, QStringLiteral("07.03.2024"));
+                QTest::mouseClick(link.SpeedButton1, Qt::LeftButton);
+            }));
+            f.db->exec(QStringLiteral("UPDATE AgrPay SET Summ = 150 WHERE ID_AgrPay = ?"), {first});
+            editor.MenuItem5->trigger();
+        }
+        numberWhileOpen = stored("Number");
+        shownTotal = editor.DBEdit10->text();
+        QCOMPARE(f.dm1->QbTaxBlank->State(), DatasetState::Edit);
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    w->command(QStringLiteral("mTaxBlankEdit"))->trigger();
+    QVERIFY(script->finished());
+    const double total = command == "delete" ? 250 : 400;
+    QCOMPARE(numberWhileOpen.toString(), QStringLiteral("17"));
+    QCOMPARE(shownTotal.toDouble(), total);
+    QCOMPARE(stored("Number").toString(), QStringLiteral("17"));
+    QCOMPARE(stored("Summ").toDouble(), total);
+    Dataset& list = *f.dm1->QbTaxBlank;
+    QCOMPARE(list.State(), DatasetState::Browse);
+    QCOMPARE(list.FieldByName(QStringLiteral("Number")).AsString(), QStringLiteral("17"));
+    QCOMPARE(list.FieldByName(QStringLiteral("Summ")).AsFloat(), total);
 }
 
 // The invoice's checks, its staff list by executor, and the link's checks.

@@ -2,6 +2,7 @@
 
 #include "data/GeographyLists.h"
 #include "directories/AddressPanel.h"
+#include "directories/Firms.h"
 #include "directories/Geography.h"
 #include "directories/Streets.h"
 #include "platform/db/Dataset.h"
@@ -140,6 +141,8 @@ private slots:
     void usedLevelsAreNotDeleted_data();
     void usedLevelsAreNotDeleted();
     void officePickers();
+    void officePickLeavesTheEditedDistrict_data();
+    void officePickLeavesTheEditedDistrict();
     void streetListModes();
     void streetSearch_data();
     void streetSearch();
@@ -526,6 +529,82 @@ void TestGeography::officePickers()
     QCOMPARE(f.value(QStringLiteral("SELECT Rda_People FROM Region WHERE ID_Region = 224")).toInt(),
              deputy);
     // The district list still stands on the district edited.
+    QCOMPARE(f.dm2->TbRegion->FieldByName(QStringLiteral("ID_Region")).AsInteger(), 224);
+}
+
+void TestGeography::officePickLeavesTheEditedDistrict_data()
+{
+    QTest::addColumn<bool>("saved"); // how the district editor ends
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("saved") << true;
+}
+
+// While picking the council's office the user looks at a firm of another
+// district in the firm editor: its address names are read without moving
+// the territory, so the district being edited is neither posted nor swapped
+// for that one, and the office goes to the district edited or nowhere.
+void TestGeography::officePickLeavesTheEditedDistrict()
+{
+    QFETCH(bool, saved);
+    FormRegistry::registerName<TListFirm>(QStringLiteral("TListFirm"));
+    FormRegistry::registerName<TNewFirm>(QStringLiteral("TNewFirm"));
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    seedTerritory(*f.db);
+    const int rda = f.addFirm(QStringLiteral("Бориспільська РДА"));
+    const int elsewhere = f.addFirm(QStringLiteral("Білоцерківська рада"));
+    f.db->exec(QStringLiteral("UPDATE Firm SET ID_Kuatu = ? WHERE ID_Firm = ?"),
+               {QStringLiteral("3222480100"), rda});
+    f.db->exec(QStringLiteral("UPDATE Firm SET ID_Kuatu = ? WHERE ID_Firm = ?"),
+               {QStringLiteral("3210100000"), elsewhere});
+    for (Dataset* d : {f.dm1->QbFirm, f.dm2->TbArea})
+        d->Refresh();
+    f.dm2->LocateKuatu(QStringLiteral("32224"));
+    auto& editor = formNamed<DirectoryEditForm>(QStringLiteral("TNewRegion"));
+    auto& firms = formNamed<TListFirm>(QStringLiteral("TListFirm"));
+    const auto region = [&f](const char* column, int district) {
+        return f.value(QStringLiteral("SELECT %1 FROM Region WHERE ID_Region = ?")
+                           .arg(QString::fromLatin1(column)),
+                       {district});
+    };
+    DialogScript script;
+    QStringList addressSeen;
+    QVariant nameWhilePicking;
+    script->modal(drive([&](QDialog&) {
+        fill(editor, QStringLiteral("Name"), QStringLiteral("Бориспільський район (новий)"));
+        script->modal(drive([&](QDialog&) {
+            QVERIFY(f.dm1->QbFirm->Locate(QStringLiteral("ID_Firm"), elsewhere));
+            script->modal(drive([&](QDialog& firmEditor) {
+                auto* address = firmEditor.findChild<AddressPanel*>();
+                QVERIFY(address);
+                addressSeen = {address->EditArea->text(), address->EditRegion->text()};
+                QTest::mouseClick(static_cast<DirectoryEditForm&>(firmEditor).SpeedButton2,
+                                  Qt::LeftButton);
+            }));
+            firms.ToolButton26->trigger();
+            nameWhilePicking = region("Name", 224);
+            QVERIFY(f.dm1->QbFirm->Locate(QStringLiteral("ID_Firm"), rda));
+            firms.ToolButton2->trigger();
+        }));
+        editor.findChild<QToolButton*>(QStringLiteral("Pick_Rda_Firm"))->click();
+        Dataset& row = editor.dataset();
+        QCOMPARE(row.State(), DatasetState::Edit);
+        QCOMPARE(row.FieldByName(QStringLiteral("ID_Region")).AsInteger(), 224);
+        QCOMPARE(row.FieldByName(QStringLiteral("Name")).AsString(),
+                 QStringLiteral("Бориспільський район (новий)"));
+        QCOMPARE(row.FieldByName(QStringLiteral("Rda_Firm")).AsInteger(), rda);
+        QTest::mouseClick(saved ? editor.SpeedButton1 : editor.SpeedButton2, Qt::LeftButton);
+    }));
+    editor.Hint = FormHint::Edit;
+    editor.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(addressSeen, (QStringList{"Київська область", "Біла Церква"}));
+    QCOMPARE(nameWhilePicking.toString(), QStringLiteral("Бориспільський район"));
+    QCOMPARE(region("Name", 224).toString(), saved ? QStringLiteral("Бориспільський район (новий)")
+                                                   : QStringLiteral("Бориспільський район"));
+    QCOMPARE(region("Rda_Firm", 224).toInt(), saved ? rda : 0);
+    QVERIFY(region("Rda_Firm", 101).isNull());
+    QCOMPARE(region("Name", 101).toString(), QStringLiteral("Біла Церква"));
     QCOMPARE(f.dm2->TbRegion->FieldByName(QStringLiteral("ID_Region")).AsInteger(), 224);
 }
 

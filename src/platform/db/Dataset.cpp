@@ -2092,12 +2092,15 @@ void Dataset::Post()
     for (const QPointer<DataSource>& source : std::as_const(m_sources))
         if (source)
             source->checkBrowseMode();
-    Transaction transaction(*m_connection);
-    fire(BeforePost);
-    checkRequired();
-    // A failed write keeps the buffer as it was: no identity key of a rolled-back row.
-    const QVariantList unwritten = m_buffer;
+    // A failed post leaves the record as the user left it: no number the
+    // before-post step assigned and no identity key of a rolled-back row, so
+    // a retry assigns them anew under its own transaction.
+    const QVariantList unposted = m_buffer;
+    const bool wasModified = m_modified;
     try {
+        Transaction transaction(*m_connection);
+        fire(BeforePost);
+        checkRequired();
         if (m_state == DatasetState::Insert)
             writeInsert();
         else
@@ -2105,7 +2108,11 @@ void Dataset::Post()
         fire(AfterWrite);
         transaction.commit();
     } catch (...) {
-        m_buffer = unwritten;
+        if (m_buffer != unposted) {
+            m_buffer = unposted;
+            m_modified = wasModified;
+            notify(RecordEvent);
+        }
         throw;
     }
 
@@ -2128,6 +2135,45 @@ void Dataset::Post()
     setState(DatasetState::Browse);
     notify(DataEvent);
     fire(AfterPost);
+}
+
+bool Dataset::takeWrittenValues(const QVariantList& key, const QVariantMap& values)
+{
+    checkActive();
+    const int position = findByKey(key);
+    if (position < 0)
+        return false;
+    const int rowIndex = m_view[size_t(position)];
+    const Row& held = m_rows[size_t(rowIndex)];
+    const bool edited = m_state == DatasetState::Edit && m_originalId == held.id;
+    QVariantList stored;
+    stored.reserve(m_storedColumns);
+    for (int column = 0; column < m_storedColumns; ++column)
+        stored.append(cell(held, column));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const Field* field = FindField(it.key());
+        if (!field || field->m_calculated || field->m_column < 0)
+            continue;
+        const QVariant value = field->converted(it.value());
+        stored[field->m_column] = value;
+        if (!edited)
+            continue;
+        // A field the edit changed keeps the user's value; the others follow.
+        if (sameValue(*field, m_buffer.value(field->m_column), m_original.value(field->m_column)))
+            m_buffer[field->m_column] = value;
+        m_original[field->m_column] = value;
+    }
+    const QByteArray packed = PackedRow::pack(stored, m_storedColumns);
+    Row updated{m_impl->arena->store(packed.constData(), packed.size()), {}, held.id};
+    updated.calc.resize(int(m_fieldOrder.size()) - m_storedColumns);
+    calculate(updated);
+    updateIndexes(rowIndex, &held, &updated);
+    m_rows[size_t(rowIndex)] = std::move(updated);
+    if (edited)
+        calculateBuffer();
+    // The current row's widgets show the new values; another row's only in the grids.
+    notify(position == m_cursor ? RecordEvent : DataEvent);
+    return true;
 }
 
 void Dataset::Cancel()

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -209,6 +210,14 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return m_modified; }
+    // Another cursor or statement wrote these values (by field name) into the
+    // row with this key: the copy held here takes them, without moving,
+    // posting or cancelling anything. When that row is being edited, the
+    // edit's original takes them all and the edit the ones it has not
+    // changed, so a cancel shows them and a post writes no old value back.
+    // False when the row is not among the rows seen.
+    bool takeWrittenValues(const QVariantList& key, const QVariantMap& values);
+
     // Posts a pending row (or drops it when untouched), as a move does.
     void CheckBrowseMode();
 

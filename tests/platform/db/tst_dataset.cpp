@@ -98,6 +98,10 @@ private slots:
     void pendingInsertNotCounted();
     void insertPositionAndIdentityReadBack();
     void failedPostKeepsUserValuesAndWritesNothing();
+    void failedPostRestoresWhatBeforePostAssigned_data();
+    void failedPostRestoresWhatBeforePostAssigned();
+    void takeWrittenValuesLeavesTheRowsStateAlone_data();
+    void takeWrittenValuesLeavesTheRowsStateAlone();
     void afterWriteSharesTheWriteTransaction_data();
     void afterWriteSharesTheWriteTransaction();
     void requiredFieldRefused();
@@ -514,6 +518,156 @@ void TestDataset::failedPostKeepsUserValuesAndWritesNothing()
     QCOMPARE(firms->FieldByName("ID_Firm").AsInteger(), 1);
     firms->Cancel();
     QCOMPARE(firms->FieldByName("ID_Firm").AsInteger(), 2);
+}
+
+void TestDataset::failedPostRestoresWhatBeforePostAssigned_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("failIn");
+    for (const char* op : {"insert", "edit"})
+        for (const char* where : {"write", "AfterWrite", "BeforePost"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 fails").arg(op, where))) << op << where;
+}
+
+// A number the before-post step assigned leaves with the failed post: the
+// record and its widgets are as the user left them, and the retry assigns
+// a number anew rather than reusing one nobody checked.
+void TestDataset::failedPostRestoresWhatBeforePostAssigned()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, failIn);
+    DbFixture f;
+    f.connection().exec("INSERT INTO Firm (ID_Firm, Name_Who, Number) VALUES (1, 'Перша', 5)");
+    f.connection().exec("INSERT INTO Firm (ID_Firm, Name_Who, Number) VALUES (2, 'Друга', 6)");
+    auto firms = f.table("Firm", "ID_Firm");
+    firms->Open();
+    DataSource source(firms.get());
+    QSignalSpy shown(&source, &DataSource::recordChanged);
+    bool failing = true;
+    int assignments = 0;
+    firms->BeforePost = [&](Dataset& d) {
+        ++assignments;
+        const int next =
+            f.connection().scalar("SELECT MAX(Number) FROM Firm").toInt() + assignments * 10;
+        d.FieldByName("Number").setAsInteger(next);
+        if (failing && failIn == "BeforePost")
+            throw AppError(QStringLiteral("refused by BeforePost"));
+    };
+    firms->AfterWrite = [&](Dataset&) {
+        if (failing && failIn == "AfterWrite")
+            throw AppError(QStringLiteral("refused by AfterWrite"));
+    };
+    QVariant userNumber;
+    if (operation == "insert") {
+        firms->Append();
+        firms->FieldByName("ID_Firm").setAsInteger(failIn == "write" ? 1 : 3); // 1 is taken
+        firms->FieldByName("Name_Who").setAsString("Третя");
+    } else {
+        firms->Last();
+        firms->Edit();
+        userNumber = 6;
+        if (failIn == "write")
+            firms->FieldByName("ID_Firm").setAsInteger(1);
+        firms->FieldByName("Name_Who").setAsString("Змінена");
+    }
+    shown.clear();
+    QVERIFY_THROWS_EXCEPTION(AppError, firms->Post());
+    QCOMPARE(firms->State(), operation == "insert" ? DatasetState::Insert : DatasetState::Edit);
+    QCOMPARE(firms->FieldByName("Number").Value(), userNumber);
+    QVERIFY(firms->Modified());
+    QCOMPARE(firms->FieldByName("Name_Who").AsString(),
+             operation == "insert" ? QString("Третя") : QString("Змінена"));
+    QVERIFY(!shown.isEmpty()); // the widgets show the number gone again
+    QCOMPARE(f.connection().scalar("SELECT MAX(Number) FROM Firm").toInt(), 6);
+
+    failing = false;
+    if (failIn == "write")
+        firms->FieldByName("ID_Firm").setAsInteger(operation == "insert" ? 3 : 2);
+    firms->Post();
+    QCOMPARE(assignments, 2);
+    QCOMPARE(firms->FieldByName("Number").AsInteger(), 6 + 20);
+    QCOMPARE(f.connection()
+                 .scalar("SELECT Number FROM Firm WHERE ID_Firm = ?",
+                         {firms->FieldByName("ID_Firm").Value()})
+                 .toInt(),
+             26);
+}
+
+void TestDataset::takeWrittenValuesLeavesTheRowsStateAlone_data()
+{
+    QTest::addColumn<QString>("held"); // how the dataset holds the row written
+    QTest::newRow("current row, browsing") << "current";
+    QTest::newRow("another row") << "other";
+    QTest::newRow("row being edited, then cancelled") << "edit-cancel";
+    QTest::newRow("row being edited, then posted") << "edit-post";
+    QTest::newRow("another row while one is inserted") << "insert";
+}
+
+// Another cursor wrote a row: the list takes the values without a move, a
+// post or a cancel; an edit keeps what the user changed, takes the rest, and
+// neither its cancel nor its post brings the old values back.
+void TestDataset::takeWrittenValuesLeavesTheRowsStateAlone()
+{
+    QFETCH(QString, held);
+    DbFixture f;
+    const int first = f.addPerson("Андрієнко", "Олег", 10.0);
+    const int second = f.addPerson("Бондар", "Іван", 20.0);
+    auto people = f.table("People", "ID_People");
+    people->Open();
+    DataSource source(people.get());
+    QSignalSpy records(&source, &DataSource::recordChanged);
+    QSignalSpy rows(&source, &DataSource::dataChanged);
+    const int written = held == "other" || held == "insert" ? second : first;
+    if (held.startsWith("edit")) {
+        people->Edit();
+        people->FieldByName("Family").setAsString("Андрієнко-Змінений");
+    } else if (held == "insert") {
+        people->Append();
+        people->FieldByName("Family").setAsString("Новий");
+    }
+    const DatasetState state = people->State();
+    // What the other cursor wrote.
+    f.connection().exec("UPDATE People SET Name = 'Записаний', Area = 99 WHERE ID_People = ?",
+                        {written});
+    QVERIFY(people->takeWrittenValues({written}, {{"Name", "Записаний"}, {"Area", 99.0}}));
+    QVERIFY(!people->takeWrittenValues({4242}, {{"Name", "Нікого"}}));
+    QCOMPARE(people->State(), state);
+    QCOMPARE(f.count("People"), 2);
+    QCOMPARE(
+        f.connection().scalar("SELECT Family FROM People WHERE ID_People = ?", {first}).toString(),
+        QString("Андрієнко"));
+    QCOMPARE(people->Lookup("ID_People", written, "Name").toString(), QString("Записаний"));
+    QCOMPARE(people->Lookup("ID_People", written, "Area").toDouble(), 99.0);
+    if (held == "current")
+        QVERIFY(!records.isEmpty());
+    if (held == "other")
+        QVERIFY(!rows.isEmpty());
+    if (held == "insert") {
+        QCOMPARE(people->FieldByName("Family").AsString(), QString("Новий"));
+        people->Cancel();
+    }
+    if (held.startsWith("edit")) {
+        QCOMPARE(people->FieldByName("Family").AsString(), QString("Андрієнко-Змінений"));
+        QCOMPARE(people->FieldByName("Name").AsString(), QString("Записаний"));
+        if (held == "edit-cancel") {
+            people->Cancel();
+            QCOMPARE(people->FieldByName("Family").AsString(), QString("Андрієнко"));
+        } else {
+            // The other cursor writes again; the post writes only what the user changed.
+            f.connection().exec("UPDATE People SET Name = 'Ще раз' WHERE ID_People = ?", {first});
+            people->Post();
+            QCOMPARE(f.connection()
+                         .scalar("SELECT Family FROM People WHERE ID_People = ?", {first})
+                         .toString(),
+                     QString("Андрієнко-Змінений"));
+            QCOMPARE(f.connection()
+                         .scalar("SELECT Name FROM People WHERE ID_People = ?", {first})
+                         .toString(),
+                     QString("Ще раз"));
+        }
+        QCOMPARE(people->FieldByName("Area").AsFloat(), 99.0);
+    }
+    QCOMPARE(people->FieldByName("ID_People").AsInteger(), first);
 }
 
 void TestDataset::afterWriteSharesTheWriteTransaction_data()
