@@ -101,6 +101,14 @@ struct Journal
     }
 };
 
+// A column of the row keyed ID_<table> = id, as the table holds it.
+QVariant storedValue(JournalFixture& f, const char* table, const char* column, int id)
+{
+    return f.value(QStringLiteral("SELECT %2 FROM %1 WHERE ID_%1 = ?")
+                       .arg(QString::fromLatin1(table), QString::fromLatin1(column)),
+                   {id});
+}
+
 void showPage(Window& w, int page)
 {
     w->PageControl1->setCurrentIndex(page);
@@ -277,6 +285,7 @@ void TestCommands::paymentFromUnsavedAgreement()
     int agreementsWhileRefused = -1;
     script->modal(drive<TNewAgreement>([&](TNewAgreement& editor) {
         chooseExecutor(editor);
+        retype(editor.dbSum_Full, QStringLiteral("300"));
         editor.PageControl1->setCurrentWidget(editor.tsPayment);
         script->answer(mrCancel); // not now
         editor.nPayCreateBank->trigger();
@@ -285,7 +294,7 @@ void TestCommands::paymentFromUnsavedAgreement()
         agreementsWhileRefused = f.count(QStringLiteral("Agreement"));
         QCOMPARE(DM1()->QbAgreement->State(), DatasetState::Insert);
         // The main window's command on the record being entered.
-        script->acknowledge();
+        script->answer(mrOk);
         w->N72Click();
         QCOMPARE(DM1()->QbAgreement->State(), DatasetState::Insert);
         namePerson(editor, QString(), QStringLiteral("Гончар"));
@@ -351,9 +360,7 @@ void TestCommands::paymentDeletedInTheEditorLeavesItsEdits()
     showPage(w, 0);
     QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), j.agreement));
     const auto stored = [&f, &j](const char* column) {
-        return f.value(QStringLiteral("SELECT %1 FROM Agreement WHERE ID_Agreement = ?")
-                           .arg(QString::fromLatin1(column)),
-                       {j.agreement});
+        return storedValue(f, "Agreement", column, j.agreement);
     };
     DialogScript script;
     QVariant sumWhileOpen;
@@ -739,9 +746,7 @@ void TestCommands::taxInvoiceLinksLeaveItsEdits()
     w.allFirms();
     showPage(w, 2);
     const auto stored = [&f, invoice](const char* column) {
-        return f.value(QStringLiteral("SELECT %1 FROM AgrTax WHERE ID_AgrTax = ?")
-                           .arg(QString::fromLatin1(column)),
-                       {invoice});
+        return storedValue(f, "AgrTax", column, invoice);
     };
     DialogScript script;
     QVariant numberWhileOpen;

@@ -73,6 +73,7 @@ private slots:
     void cleanupTestCase() { JournalTemplate::drop(); }
 
     void defaultsAndTotals();
+    void totalsLeaveTheAgreementsPendingEdits();
     void duplicateNumberNoKeepsTheEditorOpen();
     void missingAddressIsRefused();
     void registryCodeFilterAndSearch();
@@ -133,6 +134,39 @@ void TestPlots::defaultsAndTotals()
              QStringList{QStringLiteral("4000|2|8")});
     QCOMPARE(f.count(QStringLiteral("AgrObject WHERE Summ = 1200")), 2);
     QCOMPARE(f.count(QStringLiteral("AgrObject WHERE ID_Uses IS NOT NULL")), 1);
+}
+
+// The agreement editor holds a changed sum while a plot is saved: the plot
+// totals reach the agreement's row through their own cursor, the editor's
+// record takes them in and keeps its own change unsaved, also after a cancel.
+void TestPlots::totalsLeaveTheAgreementsPendingEdits()
+{
+    DetailsFixture d({{QStringLiteral("Sum_Full"), 500.0}});
+    DetailsFixture::journalOn(d.agreement);
+    Dataset& agreement = *DM1()->QbAgreement;
+    agreement.Edit();
+    agreement.FieldByName(QStringLiteral("Sum_Full")).setAsFloat(777);
+    DialogScript script;
+    openPlot(script, QStringLiteral("New"), [&](TNewAgrObject& form) {
+        retype(form.dbIKN, QStringLiteral("3222486200:03:001:0015"));
+        retype(form.dbArea, QStringLiteral("2500"));
+        retype(form.cbAddress->lineEdit(), QStringLiteral("с. Гатне, вул. Польова, 3"));
+        saveForm(form);
+    });
+    QVERIFY(script->finished());
+    const QVariantList key{d.agreement};
+    QCOMPARE(d.rows(QStringLiteral("SELECT Sum_Full, Area, CountObjects FROM Agreement WHERE "
+                                   "ID_Agreement = ?"),
+                    key),
+             QStringList{QStringLiteral("500|2500|1")});
+    QCOMPARE(agreement.State(), DatasetState::Edit);
+    QCOMPARE(agreement.FieldByName(QStringLiteral("Sum_Full")).AsFloat(), 777.0);
+    QCOMPARE(agreement.FieldByName(QStringLiteral("Area")).AsFloat(), 2500.0);
+    agreement.Cancel();
+    QCOMPARE(agreement.FieldByName(QStringLiteral("Sum_Full")).AsFloat(), 500.0);
+    QCOMPARE(agreement.FieldByName(QStringLiteral("Area")).AsFloat(), 2500.0);
+    QCOMPARE(d.text(QStringLiteral("SELECT Sum_Full FROM Agreement WHERE ID_Agreement = ?"), key),
+             QStringLiteral("500"));
 }
 
 // A number another agreement's plot holds (an apostrophe in it, letter case

@@ -125,6 +125,7 @@ private slots:
     void auditCommitsWithTheRow();
     void softDeleteAndRestoreRows();
     void printTagChangeWritesNothing();
+    void printMarkLeavesTheRecordBeingEdited();
     void longNoteIsCut();
     void taskAudit();
 
@@ -1385,6 +1386,35 @@ void TestJournal::printTagChangeWritesNothing()
     dm1.WriteEventEdit(QStringLiteral("score"), 4, QStringLiteral("Рахунок.fr3"));
     QCOMPARE(f.events().size(), 1);
     QVERIFY(f.events().first().startsWith(QStringLiteral("score 4 ")));
+}
+
+// Printed while the agreement editor holds a changed score number: the
+// mark reaches the row by its own cursor and the record takes it in; the
+// change stays the editor's, unsaved and unlogged.
+void TestJournal::printMarkLeavesTheRecordBeingEdited()
+{
+    JournalFixture f;
+    const int id = f.addAgreement(QStringLiteral("P-7"), 1);
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    Dataset& list = *dm1.QbAgreement;
+    list.Edit();
+    list.FieldByName(QStringLiteral("Score_Num")).setAsString(QStringLiteral("P-8"));
+    dm1.MarkAgreementPrinted(QStringLiteral("Рахунок.fr3"));
+    QCOMPARE(list.State(), DatasetState::Edit);
+    QCOMPARE(list.FieldByName(QStringLiteral("Score_Num")).AsString(), QStringLiteral("P-8"));
+    QCOMPARE(list.FieldByName(QStringLiteral("Flag")).AsString(), TDM1::PrintMark());
+    QCOMPARE(f.value(QStringLiteral("SELECT Score_Num FROM Agreement WHERE ID_Agreement = ?"), {id})
+                 .toString(),
+             QStringLiteral("P-7"));
+    QCOMPARE(f.value(QStringLiteral("SELECT Flag FROM Agreement WHERE ID_Agreement = ?"), {id})
+                 .toString(),
+             TDM1::PrintMark());
+    QCOMPARE(f.events().size(), 1);
+    QVERIFY(f.events().first().startsWith(QStringLiteral("score 4 %1 ").arg(id)));
+    list.Cancel();
+    QCOMPARE(list.FieldByName(QStringLiteral("Score_Num")).AsString(), QStringLiteral("P-7"));
+    QCOMPARE(list.FieldByName(QStringLiteral("Flag")).AsString(), TDM1::PrintMark());
 }
 
 void TestJournal::longNoteIsCut()

@@ -18,6 +18,8 @@ class TestReportDataset : public QObject
 private slots:
     void masterDetailOverDatasetsKeepsTheRow();
     void closedDatasetPrintsNothing();
+    void recordBeingEditedIsReadWithoutAMove_data();
+    void recordBeingEditedIsReadWithoutAMove();
 };
 
 void TestReportDataset::masterDetailOverDatasetsKeepsTheRow()
@@ -85,6 +87,49 @@ void TestReportDataset::closedDatasetPrintsNothing()
     QVERIFY(adapter->eof());
     report.prepare();
     QCOMPARE(report.preparedPages().texts(0), QStringList{"кінець"});
+}
+
+void TestReportDataset::recordBeingEditedIsReadWithoutAMove_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::newRow("edited") << false;
+    QTest::newRow("inserted") << true;
+}
+
+// A form holds a record of the list the report walks: the report prints
+// that record as the form shows it, and neither posts nor drops it.
+void TestReportDataset::recordBeingEditedIsReadWithoutAMove()
+{
+    QFETCH(bool, inserting);
+    DbFixture f;
+    f.addPerson(QStringLiteral("Бондар"));
+    f.addPerson(QStringLiteral("Коваль"));
+    auto people = f.table(QStringLiteral("People"), QStringLiteral("ID_People"));
+    people->Open();
+    people->Last();
+    if (inserting)
+        people->Append();
+    else
+        people->Edit();
+    people->FieldByName(QStringLiteral("Family")).setAsString(QStringLiteral("Ще не збережено"));
+    Report report;
+    report.addDataset(std::make_shared<DatasetAdapter>(QStringLiteral("fbPeople"), people.get()));
+    report.setTemplate(onePage({
+        textBand(BandKind::MasterData, QStringLiteral("[Line#]. [fbPeople.Family]"),
+                 QStringLiteral("fbPeople")),
+        textBand(BandKind::Summary, QStringLiteral("кінець")),
+    }));
+    report.prepare();
+    QCOMPARE(report.preparedPages().texts(0), (QStringList{"1. Ще не збережено", "кінець"}));
+    QCOMPARE(people->State(), inserting ? DatasetState::Insert : DatasetState::Edit);
+    QCOMPARE(people->FieldByName(QStringLiteral("Family")).AsString(),
+             QStringLiteral("Ще не збережено"));
+    QCOMPARE(f.count(QStringLiteral("People")), 2);
+    QCOMPARE(f.connection()
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE Family = ?"),
+                         {QStringLiteral("Коваль")})
+                 .toInt(),
+             1);
 }
 
 VORN_TEST_MAIN(TestReportDataset)
