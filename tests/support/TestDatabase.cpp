@@ -13,7 +13,8 @@ Engine& runningEngine()
     return engine;
 }
 
-// Reads a libpq keyword string ("host=127.0.0.1 port=5433 user=postgres").
+} // namespace
+
 Connection::Params parseServer(const QString& text)
 {
     Connection::Params params;
@@ -36,8 +37,6 @@ Connection::Params parseServer(const QString& text)
     }
     return params;
 }
-
-} // namespace
 
 QList<Engine> testEngines()
 {
