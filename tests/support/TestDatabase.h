@@ -11,7 +11,8 @@
 
 // Throw-away databases for the data-layer suites: a fresh SQLite catalogue
 // file, or a fresh PostgreSQL database on the server VORN_TEST_PG names
-// (created as vorn_t_<random>, dropped at the end).
+// (created as the program creates one, named vorn_t_<random>, dropped at
+// the end).
 namespace TestSupport {
 
 // A server named by a libpq keyword string ("host=127.0.0.1 port=5433

@@ -1852,7 +1852,7 @@ std::vector<int> Dataset::sortedOrder(const QList<SortTerm>& terms) const
 
 void Dataset::sortRows(const SortKey& key)
 {
-    sortRows(QList<SortTerm>{{key}});
+    sortRows(QList<SortTerm>{{key, false, std::nullopt}});
 }
 
 void Dataset::sortRows(const QList<SortTerm>& terms)

@@ -1063,7 +1063,7 @@ void TestDataset::sortingInMemoryFollowsTheClause()
     QFETCH(QString, clause);
     QFETCH(QStringList, keys);
     DbFixture f;
-    clause = clause.arg(f.connection().dialect().collationName());
+    clause.replace(QStringLiteral("%1"), f.connection().dialect().collationName());
     const QStringList families = {"Ярош", "ґава", "Мар'ян", "Гудзь", "іван", "Smith", "Іван"};
     const QStringList names = {"Анна", "", "ґава", "Ігор", "Ярема"};
     for (int i = 0; i < 60; ++i) {
@@ -1129,15 +1129,16 @@ void TestDataset::sortingFloatsAsTheEngine()
         -0.5, QVariant(), 2.0, 1e300,      -1e300};
     for (const QVariant& area : areas)
         f.addPerson("Особа", {}, area);
-    for (const QString direction : {QStringLiteral(""), QStringLiteral(" DESC")}) {
+    for (const QString& direction : {QStringLiteral(""), QStringLiteral(" DESC")}) {
         const QString clause = "ORDER BY Area" + direction + ", ID_People";
         auto byEngine = f.query("SELECT * FROM People " + clause);
         const QStringList expected = DbFixture::column(*byEngine, "ID_People");
         auto held = f.query("SELECT * FROM People ORDER BY ID_People DESC");
         held->Open();
         held->sortRows({{[](const Dataset::FieldReader& field) { return field("Area"); },
-                         !direction.isEmpty()},
-                        {[](const Dataset::FieldReader& field) { return field("ID_People"); }}});
+                         !direction.isEmpty(), std::nullopt},
+                        {[](const Dataset::FieldReader& field) { return field("ID_People"); },
+                         false, std::nullopt}});
         QCOMPARE(DbFixture::column(*held, "ID_People"), expected);
     }
     // A whole number against a float near 2^63 and 2^53, exactly.

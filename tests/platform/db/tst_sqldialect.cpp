@@ -563,7 +563,7 @@ void TestSqlDialect::cyrillicMatchingWhateverTheDatabaseLocale()
     for (const char* text : {"Дем'янчук", "ҐУДЗЬ ЄВА", "ІВАН ЇЖАК", "ЁЛКИН ЪЫ", "Демченко Ґ"})
         c->exec("INSERT INTO Named (Plain, Collated) VALUES (?, ?)",
                 {QString::fromUtf8(text), QString::fromUtf8(text)});
-    for (const QString column : {QStringLiteral("Plain"), QStringLiteral("Collated")}) {
+    for (const QString& column : {QStringLiteral("Plain"), QStringLiteral("Collated")}) {
         const QString condition = like ? c->dialect().caseInsensitiveLike(column, "?")
                                        : c->dialect().caseInsensitiveEquals(column, "?");
         QSqlQuery q = c->query("SELECT " + column + " FROM Named WHERE " + condition, {typed});
