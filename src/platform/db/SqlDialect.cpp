@@ -506,37 +506,23 @@ QString SqlDialect::positionalParams(const QString& text, QStringList& names)
     QString sql;
     sql.reserve(text.size());
     const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    // Quotes and comments are blank in the code: no parameter stands there.
+    const QString code = SqlScan::codeOnly(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-        qsizetype end = -1;
-        if (c == u'\'' || c == u'"') {
-            end = text.indexOf(c, i + 1);
-            while (end >= 0 && end + 1 < text.size() && text[end + 1] == c)
-                end = text.indexOf(c, end + 2);
-            end = end < 0 ? text.size() : end + 1;
-        } else if (c == u'-' && next == u'-') {
-            end = text.indexOf(u'\n', i);
-            end = end < 0 ? text.size() : end;
-        } else if (c == u'/' && next == u'*') {
-            end = text.indexOf(QLatin1String("*/"), i + 2);
-            end = end < 0 ? text.size() : end + 2;
-        } else if (c == u':' && next == u':') {
-            end = i + 2;
+        const QChar c = code[i];
+        const QChar next = i + 1 < code.size() ? code[i + 1] : QChar();
+        if (c == u':' && next == u':') {
+            sql += QLatin1String("::");
+            ++i;
         } else if (c == u':' && (next.isLetter() || next == u'_')) {
             qsizetype stop = i + 1;
-            while (stop < text.size() && isNameChar(text[stop]))
+            while (stop < code.size() && isNameChar(code[stop]))
                 ++stop;
             names.append(text.mid(i + 1, stop - i - 1));
             sql += u'?';
             i = stop - 1;
-            continue;
-        }
-        if (end > i) {
-            sql += text.mid(i, end - i);
-            i = end - 1;
         } else {
-            sql += c;
+            sql += text[i];
         }
     }
     return sql;
