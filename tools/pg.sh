@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Throw-away PostgreSQL cluster for the tests, on a loopback port in a
-# temporary folder. "pg.sh start" prints the VORN_TEST_PG value to use;
+# temporary folder. "pg.sh start [locale]" prints the folder and the
+# VORN_TEST_PG value to use; the cluster's locale is C.UTF-8 unless another
+# is given ("pg.sh start C": a server whose own locale folds no Cyrillic).
 # "pg.sh stop <folder>" stops the cluster and removes the folder.
 set -euo pipefail
 
@@ -11,10 +13,11 @@ as_owner() {
 
 case "${1:-}" in
 start)
+    locale=${2:-C.UTF-8}
     dir=$(mktemp -d /tmp/vorn-pg-XXXXXX)
     if [[ $(id -u) -eq 0 ]]; then chown postgres: "$dir"; fi
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null || echo 55432)
-    as_owner "'$bindir/initdb' -D '$dir/data' -U postgres -A trust -E UTF8 --locale=C.UTF-8 >'$dir/initdb.log' 2>&1"
+    as_owner "'$bindir/initdb' -D '$dir/data' -U postgres -A trust -E UTF8 --locale='$locale' >'$dir/initdb.log' 2>&1"
     as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -o \"-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start >/dev/null"
     echo "$dir host=127.0.0.1 port=$port user=postgres"
     ;;
@@ -24,7 +27,7 @@ stop)
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: pg.sh start | stop <folder>" >&2
+    echo "usage: pg.sh start [locale] | stop <folder>" >&2
     exit 2
     ;;
 esac

@@ -88,8 +88,7 @@ void PostgresServer::renameDatabase(const QString& from, const QString& to)
 
 void PostgresServer::createDatabase(const QString& name)
 {
-    m_maintenance->exec(
-        QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoted(name)));
+    m_maintenance->createDatabase(name);
 }
 
 void PostgresServer::dropDatabase(const QString& name)

@@ -142,6 +142,7 @@ private slots:
     void customerDefaults_data();
     void customerDefaults();
     void firmDeleteCascades();
+    void staffListedByHiringDateEmptyFirst();
 
     // report access
     void reportPaths_data();
@@ -1752,6 +1753,29 @@ void TestJournal::firmDeleteCascades()
     QCOMPARE(f.count(QStringLiteral("Firm")), 0);
     QCOMPARE(f.count(QStringLiteral("Working")), 0);
     QCOMPARE(f.count(QStringLiteral("BankScore")), 0);
+}
+
+// A firm's staff by hiring date, one hired on no known date: that one comes
+// first on both engines, so the default official the office picker and the
+// decision editor take from the first row is the same everywhere.
+void TestJournal::staffListedByHiringDateEmptyFirst()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Бюро"));
+    const QList<std::pair<QString, QVariant>> staff = {
+        {QStringLiteral("Пізній"), QDateTime(QDate(2020, 3, 1), QTime())},
+        {QStringLiteral("Без дати"), QVariant()},
+        {QStringLiteral("Ранній"), QDateTime(QDate(2019, 1, 1), QTime())}};
+    for (const auto& [family, hired] : staff)
+        f.db->exec(
+            QStringLiteral("INSERT INTO Working (ID_Firm, ID_People, DateIn) VALUES (?, ?, ?)"),
+            {firm, f.addPerson(family), hired});
+    f.start();
+    QVERIFY(f.dm1->QbFirm->Locate(QStringLiteral("ID_Firm"), firm));
+    QStringList order;
+    for (f.dm1->TbWorking->First(); !f.dm1->TbWorking->Eof(); f.dm1->TbWorking->Next())
+        order.append(f.dm1->TbWorking->FieldByName(QStringLiteral("People")).AsString());
+    QCOMPARE(order, QStringList({"Без дати", "Ранній", "Пізній"}));
 }
 
 // --- report access ----------------------------------------------------------------------------

@@ -13,7 +13,8 @@ Engine& runningEngine()
     return engine;
 }
 
-// Reads a libpq keyword string ("host=127.0.0.1 port=5433 user=postgres").
+} // namespace
+
 Connection::Params parseServer(const QString& text)
 {
     Connection::Params params;
@@ -36,8 +37,6 @@ Connection::Params parseServer(const QString& text)
     }
     return params;
 }
-
-} // namespace
 
 QList<Engine> testEngines()
 {
@@ -77,7 +76,7 @@ TestDatabase::TestDatabase(Engine engine) : m_folder(scratchRoot() + QLatin1Stri
         const QString name =
             QStringLiteral("vorn_t_%1")
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        Connection::open(m_params)->exec(QStringLiteral("CREATE DATABASE ") + name);
+        Connection::open(m_params)->createDatabase(name); // as the program creates one
         m_params.database = name;
     }
     m_connection = Connection::open(m_params);

@@ -11,8 +11,13 @@
 
 // Throw-away databases for the data-layer suites: a fresh SQLite catalogue
 // file, or a fresh PostgreSQL database on the server VORN_TEST_PG names
-// (created as vorn_t_<random>, dropped at the end).
+// (created as the program creates one, named vorn_t_<random>, dropped at
+// the end).
 namespace TestSupport {
+
+// A server named by a libpq keyword string ("host=127.0.0.1 port=5433
+// user=postgres"), as VORN_TEST_PG and VORN_TEST_PG_C name one.
+Connection::Params parseServer(const QString& text);
 
 // SQLite always; PostgreSQL too when VORN_TEST_PG is set.
 QList<Engine> testEngines();

@@ -98,11 +98,12 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    const QString text = m_dialect->orderedAlike(sql);
     bool ok;
     if (binds.isEmpty()) {
-        ok = q.exec(sql);
+        ok = q.exec(text);
     } else {
-        ok = q.prepare(sql);
+        ok = q.prepare(text);
         if (ok) {
             for (const QVariant& value : binds)
                 q.addBindValue(m_dialect->bindValue(value));
@@ -157,6 +158,47 @@ void Connection::runScript(const QString& text)
             throw DbError(error.text() + QStringLiteral("\n") + statement);
         }
     }
+}
+
+QString Connection::cyrillicLocale()
+{
+    // Ukrainian first, then other languages written in Cyrillic, then the
+    // neutral UTF-8 locales (glibc's C.UTF-8 knows every letter's case).
+    QSqlQuery candidates = query(QStringLiteral(
+        "SELECT collname, collctype FROM pg_collation WHERE collprovider = 'c' "
+        "AND collencoding IN (-1, pg_char_to_encoding('UTF8')) AND collcollate = collctype "
+        "AND collctype ~* '[.]utf-?8$' ORDER BY CASE WHEN collctype ~* '^uk_' THEN 0 "
+        "WHEN collctype ~* '^(ru|be|bg)_' THEN 1 WHEN collctype ~* '^(c|en_us)[.]' THEN 2 "
+        "ELSE 3 END, collctype"));
+    QList<std::pair<QString, QString>> found;
+    while (candidates.next())
+        found.append({candidates.value(0).toString(), candidates.value(1).toString()});
+    static const QString capitals = QStringLiteral("ҐЄІЇЁЪ"), small = QStringLiteral("ґєіїёъ");
+    for (const auto& [name, locale] : std::as_const(found)) {
+        QString quoted = name;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        if (scalar(QStringLiteral("SELECT lower(CAST(? AS text) COLLATE \"%1\")").arg(quoted),
+                   {capitals})
+                .toString() == small)
+            return locale;
+    }
+    return {};
+}
+
+void Connection::createDatabase(const QString& name)
+{
+    if (engine() != Engine::PostgreSQL)
+        throw DbError(QStringLiteral("Бази даних створюються лише на сервері PostgreSQL."));
+    const auto literal = [](QString text, QChar quote) {
+        text.replace(quote, QString(2, quote));
+        return quote + text + quote;
+    };
+    QString sql = QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                      .arg(literal(name, u'"'));
+    const QString locale = cyrillicLocale();
+    if (!locale.isEmpty())
+        sql += QStringLiteral(" LC_COLLATE %1 LC_CTYPE %1").arg(literal(locale, u'\''));
+    exec(sql);
 }
 
 bool Connection::tableExists(const QString& table)

@@ -61,6 +61,16 @@ public:
     // The PostgreSQL client handle (libpq's PGconn), for the same; nullptr on SQLite.
     pg_conn* postgresHandle() const;
 
+    // Creates a PostgreSQL database for a catalogue, run on a connection to
+    // another database of the server: in UTF-8 and, where the server has
+    // one, a locale that knows Cyrillic letter case (Ukrainian first), so
+    // that the server's own text functions fold it too; the program's
+    // matching folds case by a collation of its own either way.
+    void createDatabase(const QString& name);
+    // The server's UTF-8 locale that lowers Ukrainian and Russian capitals
+    // (Ukrainian first); empty when it has none.
+    QString cyrillicLocale();
+
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);
 

@@ -5,6 +5,7 @@
 #include "platform/db/PackedRow.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlOrder.h"
+#include "platform/db/SqlScan.h"
 #include "platform/db/Transaction.h"
 #include "platform/script/Expression.h"
 
@@ -310,6 +311,9 @@ struct Dataset::Impl
 
 namespace {
 
+using SqlScan::codeOnly;
+using SqlScan::depths;
+
 // Drops the date-order statements a text may begin with (the engines read ISO
 // dates) and the semicolons that may end it.
 QString singleStatement(QString text)
@@ -323,58 +327,6 @@ QString singleStatement(QString text)
     while (text.endsWith(u';'))
         text = text.chopped(1).trimmed();
     return text;
-}
-
-// The end of a quoted name or text starting at `open`; -1 when it never closes.
-qsizetype closingQuote(const QString& text, qsizetype open)
-{
-    const QChar quote = text[open];
-    for (qsizetype end = open + 1; end < text.size(); ++end) {
-        if (text[end] != quote)
-            continue;
-        if (end + 1 < text.size() && text[end + 1] == quote)
-            ++end; // a doubled quote stands for itself
-        else
-            return end;
-    }
-    return -1;
-}
-
-// The text with its quoted texts and names and its comments blanked out, at
-// the same positions, so that keywords and parentheses can be looked for in
-// it; `closed` tells whether every quote and block comment also ends.
-QString codeOnly(const QString& text, bool* closed = nullptr)
-{
-    QString code = text;
-    bool complete = true;
-    const auto blank = [&code](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to && i < code.size(); ++i)
-            code[i] = u' ';
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-        qsizetype end = -1;
-        if (c == u'\'' || c == u'"') {
-            end = closingQuote(text, i);
-            complete = complete && end >= 0;
-            end = end < 0 ? text.size() : end + 1;
-        } else if (c == u'-' && next == u'-') {
-            end = text.indexOf(u'\n', i);
-            end = end < 0 ? text.size() : end;
-        } else if (c == u'/' && next == u'*') {
-            end = text.indexOf(QLatin1String("*/"), i + 2);
-            complete = complete && end >= 0;
-            end = end < 0 ? text.size() : end + 2;
-        }
-        if (end > i) {
-            blank(i, end);
-            i = end - 1;
-        }
-    }
-    if (closed)
-        *closed = complete;
-    return code;
 }
 
 // Whether every quote, comment and parenthesis the text opens also closes in
@@ -398,21 +350,6 @@ bool isSelfContained(const QString& text)
         }
     }
     return depth == 0;
-}
-
-// The parenthesis depth at every position of a text freed of quotes and comments.
-QList<int> depths(const QString& code)
-{
-    QList<int> depth(code.size());
-    int level = 0;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        if (code[i] == u')')
-            --level;
-        depth[i] = level;
-        if (code[i] == u'(')
-            ++level;
-    }
-    return depth;
 }
 
 // A statement split at its own ORDER BY (the last one outside parentheses):
@@ -1196,7 +1133,7 @@ void Dataset::readRows()
     if (m_masterSource)
         m_impl->lastLinkValues = masterLinkValues();
     QVariantList binds;
-    const QString sql = selectSql(binds);
+    const QString sql = m_connection->dialect().orderedAlike(selectSql(binds));
     invalidateIndexes();
     if (m_connection->sqliteHandle())
         readSqliteRows(sql, binds);
@@ -1881,35 +1818,50 @@ void Dataset::rowsRearranged(Bookmark kept, int oldPosition)
     placeCursor(kept ? positionOf(kept) : -1, oldPosition);
 }
 
-// The row indexes in the key's order. The keys are gone on return, before
+// The row indexes in the terms' order. The keys are gone on return, before
 // the rows move, so the two never take memory at once.
-std::vector<int> Dataset::sortedOrder(const SortKey& key) const
+std::vector<int> Dataset::sortedOrder(const QList<SortTerm>& terms) const
 {
-    const Engine engine = m_connection->dialect().engine();
     // Texts' collation keys are the costly part: computed on all cores, each
     // slice with its own collator.
+    const size_t width = size_t(terms.size());
     const std::vector<size_t> bounds = sliceBounds(m_rows.size());
-    std::vector<SqlOrder::Key> keys(m_rows.size());
+    std::vector<SqlOrder::Key> keys(m_rows.size() * width);
     inSlices(bounds, [&](size_t begin, size_t end) {
-        const SqlOrder slice(engine);
-        for (size_t row = begin; row < end; ++row)
-            keys[row] = slice.key(key(fieldReader(m_rows[row])));
+        const SqlOrder slice;
+        for (size_t row = begin; row < end; ++row) {
+            const FieldReader field = fieldReader(m_rows[row]);
+            for (size_t term = 0; term < width; ++term)
+                keys[row * width + term] = slice.key(terms[qsizetype(term)].key(field));
+        }
     });
     std::vector<int> sorted(m_rows.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     sortInSlices(sorted, bounds, [&](int left, int right) {
-        return SqlOrder::compare(keys[size_t(left)], keys[size_t(right)]) < 0;
+        for (size_t term = 0; term < width; ++term) {
+            const SortTerm& t = terms[qsizetype(term)];
+            if (const int order = SqlOrder::compare(
+                    keys[size_t(left) * width + term], keys[size_t(right) * width + term],
+                    t.descending, t.nullsFirst.value_or(!t.descending)))
+                return order < 0;
+        }
+        return false;
     });
     return sorted;
 }
 
 void Dataset::sortRows(const SortKey& key)
 {
+    sortRows(QList<SortTerm>{{key, false, std::nullopt}});
+}
+
+void Dataset::sortRows(const QList<SortTerm>& terms)
+{
     checkActive();
     CheckBrowseMode();
     const Bookmark kept = GetBookmark();
     const int oldPosition = m_cursor;
-    const std::vector<int> sorted = sortedOrder(key);
+    const std::vector<int> sorted = sortedOrder(terms);
     std::vector<Row> rows;
     rows.reserve(m_rows.size());
     for (int index : sorted)
@@ -1920,19 +1872,45 @@ void Dataset::sortRows(const SortKey& key)
 
 void Dataset::OpenSortedInMemory(const QString& orderClause, const SortKey& key)
 {
+    OpenSortedInMemory(orderClause, QList<SortKey>{key});
+}
+
+void Dataset::OpenSortedInMemory(const QString& orderClause, const QList<SortKey>& keys)
+{
     const QString text = m_commandText;
     const qsizetype head = text.size() - orderClause.size();
-    if (Active() || !orderClause.startsWith(QStringLiteral("order by"), Qt::CaseInsensitive) ||
-        head < 1 || !text.endsWith(orderClause, Qt::CaseInsensitive) || !text[head - 1].isSpace()) {
+    if (Active() || !m_connection ||
+        !orderClause.startsWith(QStringLiteral("order by"), Qt::CaseInsensitive) || head < 1 ||
+        !text.endsWith(orderClause, Qt::CaseInsensitive) || !text[head - 1].isSpace()) {
         Open();
         return;
+    }
+    const QList<SqlScan::OrderTerm> clauseTerms = SqlScan::orderTerms(orderClause);
+    const auto refuse = [&](const QString& why) {
+        throw DbError(QStringLiteral("Порядок \"%1\" набору даних %2 не впорядковується в "
+                                     "пам'яті: %3.")
+                          .arg(orderClause, objectName(), why));
+    };
+    if (clauseTerms.size() != keys.size())
+        refuse(QStringLiteral("у ньому %1 ключів, а задано %2")
+                   .arg(clauseTerms.size())
+                   .arg(keys.size()));
+    QList<SortTerm> terms;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const SqlScan::OrderTerm& term = clauseTerms[i];
+        const QString collation = term.collation(orderClause);
+        if (!collation.isEmpty() &&
+            collation.compare(m_connection->dialect().collationName(), Qt::CaseInsensitive) != 0)
+            refuse(QStringLiteral("порівняння %1 не українське").arg(collation));
+        terms.append({keys[i], term.descending,
+                      term.nullsGiven ? std::optional<bool>(term.nullsFirst) : std::nullopt});
     }
     m_commandText = text.left(head);
     {
         const auto restore = qScopeGuard([&] { m_commandText = text; });
         Open();
     }
-    sortRows(key);
+    sortRows(terms);
     First();
 }
 

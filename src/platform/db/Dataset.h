@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -181,17 +182,31 @@ public:
     // its wall-clock time.
     using FieldReader = std::function<QVariant(const QString& field)>;
     using SortKey = std::function<QVariant(const FieldReader& field)>;
-    // Orders the rows held by a key, ascending, as the engine's ORDER BY orders
-    // it (SqlOrder); rows of equal keys keep their order. Reads nothing again,
-    // so the snapshot holds the same rows; posts a pending row first and stays
-    // on the same row. The key is computed for many rows at once on several
-    // threads, so it may only read the row's fields.
-    void sortRows(const SortKey& key);
+    // One key of an order held in memory and its direction; an empty value
+    // goes first in an ascending term and last in a descending one, unless
+    // nullsFirst says otherwise.
+    struct SortTerm
+    {
+        SortKey key;
+        bool descending = false;
+        std::optional<bool> nullsFirst;
+    };
+    // Orders the rows held by the terms as the engines' ORDER BY orders them
+    // (SqlOrder); rows of equal keys keep their order. Reads nothing again,
+    // so the snapshot holds the same rows; posts a pending row first and
+    // stays on the same row. The keys are computed for many rows at once on
+    // several threads, so they may only read the row's fields.
+    void sortRows(const QList<SortTerm>& terms);
+    void sortRows(const SortKey& key); // one ascending term
     // Opens as Open does, but when the command text ends with the order
-    // clause, reads without it and sorts the rows in memory by the key, which
-    // must order as the clause does: an engine sorting wide rows through a
-    // collation is far slower. The text stays whole, so a later read gives the
-    // same rows in the same order.
+    // clause, reads without it and sorts the rows in memory by the keys, one
+    // for each term of the clause, which must order as the term's expression
+    // does; the clause gives each term's direction and Nulls. A clause the
+    // keys cannot express (another number of terms, a collation other than
+    // the Ukrainian one) is refused with DbError before anything is read: an
+    // engine sorting wide rows through a collation is far slower. The text
+    // stays whole, so a later read gives the same rows in the same order.
+    void OpenSortedInMemory(const QString& orderClause, const QList<SortKey>& keys);
     void OpenSortedInMemory(const QString& orderClause, const SortKey& key);
     // Drops the rows held that fail a test, as a read with that condition
     // added would leave them out; reads nothing again, keeps the order and
@@ -270,7 +285,7 @@ private:
     // reading
     void readRows();
     FieldReader fieldReader(const Row& row) const;
-    std::vector<int> sortedOrder(const SortKey& key) const;
+    std::vector<int> sortedOrder(const QList<SortTerm>& terms) const;
     void rowsRearranged(Bookmark kept, int oldPosition);
     QString selectSql(QVariantList& binds) const;
     QString restrictableText() const;

@@ -1,9 +1,13 @@
 #include "platform/db/SqlDialect.h"
 
+#include "platform/db/SqlScan.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -333,7 +337,12 @@ QString SqlDialect::castToBigint(const QString& expr) const
 QString SqlDialect::caseInsensitiveEquals(const QString& columnExpr,
                                           const QString& paramPlaceholder) const
 {
-    return QStringLiteral("lower(%1) = lower(%2)").arg(columnExpr, paramPlaceholder);
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("lower(%1) = lower(%2)").arg(columnExpr, paramPlaceholder);
+    // Folded by the ICU collation named on both sides, not by the database's
+    // own character classes (a database whose LC_CTYPE is C folds no Cyrillic).
+    return QStringLiteral("lower((%1) COLLATE %3) = lower(%2 COLLATE %3)")
+        .arg(columnExpr, paramPlaceholder, collationName());
 }
 
 QString SqlDialect::likePattern(const QString& typed, LikeMatch match)
@@ -361,7 +370,11 @@ QString SqlDialect::caseInsensitiveLike(const QString& columnExpr,
     // SQLite's like is replaced on the connection by one that folds Cyrillic.
     if (m_engine == Engine::SQLite)
         return QStringLiteral("%1 LIKE %2").arg(columnExpr, paramPlaceholder) + escape;
-    return QStringLiteral("%1 ILIKE %2").arg(columnExpr, paramPlaceholder) + escape;
+    // ILIKE folds both sides by the collation of the comparison: the ICU one
+    // named on the pattern, whatever the database's LC_CTYPE.
+    return QStringLiteral("%1 ILIKE (%2 COLLATE %3)")
+               .arg(columnExpr, paramPlaceholder, collationName()) +
+           escape;
 }
 
 QString SqlDialect::collated(const QString& expr) const
@@ -373,6 +386,36 @@ QString SqlDialect::collationName() const
 {
     return m_engine == Engine::SQLite ? QStringLiteral("UKRAINIAN")
                                       : QStringLiteral("\"uk-x-icu\"");
+}
+
+QString SqlDialect::orderedAlike(const QString& statement) const
+{
+    const QList<SqlScan::OrderTerm> terms = SqlScan::orderTerms(statement);
+    if (terms.isEmpty())
+        return statement;
+    // Insertions from the last position back, so that earlier ones stay put
+    // (an order nested in a term ends inside it).
+    QList<std::pair<qsizetype, QString>> inserts;
+    for (const SqlScan::OrderTerm& term : terms) {
+        if (term.begin == term.end)
+            continue;
+        if (m_engine == Engine::PostgreSQL) {
+            if (!term.nullsGiven)
+                inserts.append({term.end, term.descending ? QStringLiteral(" NULLS LAST")
+                                                          : QStringLiteral(" NULLS FIRST")});
+        } else if (term.collateAt < 0) {
+            const QString expression = term.expression(statement);
+            if (!SqlScan::isPlainName(expression) ||
+                SqlScan::isAliasOfExpression(statement, expression))
+                inserts.append({term.expressionEnd, QStringLiteral(" COLLATE ") + collationName()});
+        }
+    }
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QString sql = statement;
+    for (const auto& [at, text] : inserts)
+        sql.insert(at, text);
+    return sql;
 }
 
 QVariant SqlDialect::bindValue(const QVariant& value) const
@@ -463,37 +506,23 @@ QString SqlDialect::positionalParams(const QString& text, QStringList& names)
     QString sql;
     sql.reserve(text.size());
     const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    // Quotes and comments are blank in the code: no parameter stands there.
+    const QString code = SqlScan::codeOnly(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-        qsizetype end = -1;
-        if (c == u'\'' || c == u'"') {
-            end = text.indexOf(c, i + 1);
-            while (end >= 0 && end + 1 < text.size() && text[end + 1] == c)
-                end = text.indexOf(c, end + 2);
-            end = end < 0 ? text.size() : end + 1;
-        } else if (c == u'-' && next == u'-') {
-            end = text.indexOf(u'\n', i);
-            end = end < 0 ? text.size() : end;
-        } else if (c == u'/' && next == u'*') {
-            end = text.indexOf(QLatin1String("*/"), i + 2);
-            end = end < 0 ? text.size() : end + 2;
-        } else if (c == u':' && next == u':') {
-            end = i + 2;
+        const QChar c = code[i];
+        const QChar next = i + 1 < code.size() ? code[i + 1] : QChar();
+        if (c == u':' && next == u':') {
+            sql += QLatin1String("::");
+            ++i;
         } else if (c == u':' && (next.isLetter() || next == u'_')) {
             qsizetype stop = i + 1;
-            while (stop < text.size() && isNameChar(text[stop]))
+            while (stop < code.size() && isNameChar(code[stop]))
                 ++stop;
             names.append(text.mid(i + 1, stop - i - 1));
             sql += u'?';
             i = stop - 1;
-            continue;
-        }
-        if (end > i) {
-            sql += text.mid(i, end - i);
-            i = end - 1;
         } else {
-            sql += c;
+            sql += text[i];
         }
     }
     return sql;

@@ -60,7 +60,8 @@ public:
     QString length(const QString& expr) const;
     QString concat(const QStringList& parts) const;
     QString castToBigint(const QString& expr) const;
-    // Case-insensitive equality that folds Cyrillic.
+    // Case-insensitive equality that folds Cyrillic, whatever the locale of
+    // the PostgreSQL database.
     QString caseInsensitiveEquals(const QString& columnExpr, const QString& paramPlaceholder) const;
 
     // --- typed text in LIKE ---
@@ -79,7 +80,8 @@ public:
     // "%" on the sides the match asks for. Bind the result as the parameter
     // of caseInsensitiveLike, which names the same ESCAPE on both engines.
     static QString likePattern(const QString& typed, LikeMatch match);
-    // "column LIKE :param ESCAPE '\'", case-insensitive and folding Cyrillic.
+    // "column LIKE :param ESCAPE '\'", case-insensitive and folding Cyrillic
+    // whatever the locale of the PostgreSQL database.
     // The bound pattern comes from likePattern (or is a fixed pattern
     // without the escape character).
     QString caseInsensitiveLike(const QString& columnExpr, const QString& paramPlaceholder) const;
@@ -87,6 +89,15 @@ public:
     QString collated(const QString& expr) const;
     // Name of the Ukrainian collation on this engine (already quoted where needed).
     QString collationName() const;
+    // The statement as the engine is to run it, every ORDER BY in it (any
+    // depth) ordering alike on both engines: an empty value first in an
+    // ascending term and last in a descending one (SQLite's own rule;
+    // PostgreSQL is told NULLS FIRST or LAST), and on SQLite an expression
+    // (not a plain column, which carries its own collation) ordered by the
+    // Ukrainian collation as PostgreSQL orders a text built from its columns.
+    // What a term writes out itself (NULLS, COLLATE) stays as written. Every
+    // statement the program sends passes through here.
+    QString orderedAlike(const QString& statement) const;
 
     // The value to bind for a parameter: dates become ISO text on SQLite.
     QVariant bindValue(const QVariant& value) const;

@@ -2,20 +2,45 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace {
 
 enum Rank
 {
-    NullFirst,
+    Null,
     Number,
     Moment,
-    Text,
-    NullLast
+    Text
 };
 
 template <typename T> int threeWay(T left, T right)
 {
     return left < right ? -1 : right < left ? 1 : 0;
+}
+
+// A NaN after every number and equal to another NaN, as PostgreSQL orders them.
+int compareFloats(double left, double right)
+{
+    const bool leftNaN = std::isnan(left), rightNaN = std::isnan(right);
+    if (leftNaN || rightNaN)
+        return int(leftNaN) - int(rightNaN);
+    return threeWay(left, right);
+}
+
+// An integer against a floating-point number, exactly: no 64-bit integer is
+// turned into a double that rounds it.
+int compareIntegerToFloat(qint64 integer, double number)
+{
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (std::isnan(number) || number >= twoTo63)
+        return -1;
+    if (number < -twoTo63)
+        return 1;
+    const double whole = std::floor(number);
+    if (const int order = threeWay(integer, qint64(whole)))
+        return order;
+    return whole < number ? -1 : 0;
 }
 
 } // namespace
@@ -36,13 +61,11 @@ int compareUkrainian(const QCollator& collator, QStringView left, QStringView ri
     return left.compare(right, Qt::CaseSensitive);
 }
 
-SqlOrder::SqlOrder(Engine engine) : m_nullsFirst(engine == Engine::SQLite) {}
-
 SqlOrder::Key SqlOrder::key(const QVariant& value) const
 {
     Key key;
     if (value.isNull()) {
-        key.rank = m_nullsFirst ? NullFirst : NullLast;
+        key.rank = Null;
         return key;
     }
     switch (value.typeId()) {
@@ -90,7 +113,11 @@ int SqlOrder::compare(const Key& left, const Key& right)
     case Number:
         if (left.integral && right.integral)
             return threeWay(left.integer, right.integer);
-        return threeWay(left.number, right.number);
+        if (left.integral)
+            return compareIntegerToFloat(left.integer, right.number);
+        if (right.integral)
+            return -compareIntegerToFloat(right.integer, left.number);
+        return compareFloats(left.number, right.number);
     case Moment:
         if (const int day = threeWay(left.integer, right.integer))
             return day;
@@ -102,4 +129,18 @@ int SqlOrder::compare(const Key& left, const Key& right)
     default:
         return 0; // two Nulls
     }
+}
+
+bool SqlOrder::isNull(const Key& key)
+{
+    return key.rank == Null;
+}
+
+int SqlOrder::compare(const Key& left, const Key& right, bool descending, bool nullsFirst)
+{
+    const bool leftNull = isNull(left), rightNull = isNull(right);
+    if (leftNull != rightNull)
+        return leftNull == nullsFirst ? -1 : 1;
+    const int order = compare(left, right);
+    return descending ? -order : order;
 }

@@ -13,9 +13,11 @@
 QCollator ukrainianCollator();
 int compareUkrainian(const QCollator& collator, QStringView left, QStringView right);
 
-// Orders values as an engine's ascending ORDER BY orders them: texts by the
-// Ukrainian collation, numbers by value, date-times by their wall-clock time,
-// and Nulls first on SQLite, last on PostgreSQL.
+// Orders values as both engines' ORDER BY orders them: texts by the Ukrainian
+// collation, numbers by value (a floating-point NaN after every number, as
+// PostgreSQL puts it; integers exactly), date-times by their wall-clock time,
+// and an empty value (Null) first in an ascending order, last in a descending
+// one, as SqlDialect::orderedAlike has both engines order it.
 class SqlOrder
 {
 public:
@@ -31,12 +33,15 @@ public:
         std::optional<QCollatorSortKey> collation;
     };
 
-    explicit SqlOrder(Engine engine);
     Key key(const QVariant& value) const;
-    // Below 0, 0 or above 0 as `left` sorts before, with or after `right`.
+    static bool isNull(const Key& key);
+    // Below 0, 0 or above 0 as `left` sorts before, with or after `right` in
+    // an ascending order.
     static int compare(const Key& left, const Key& right);
+    // The same in one term of an order: descending reverses it, and an empty
+    // value goes first or last as `nullsFirst` says.
+    static int compare(const Key& left, const Key& right, bool descending, bool nullsFirst);
 
 private:
-    bool m_nullsFirst;
     QCollator m_collator = ukrainianCollator();
 };

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 using TestSupport::currentEngine;
 
 namespace {
@@ -119,6 +121,10 @@ private slots:
     void sortingManyRowsAgreesWithOrderBy();
     void openingSortedInMemory_data();
     void openingSortedInMemory();
+    void sortingInMemoryFollowsTheClause_data();
+    void sortingInMemoryFollowsTheClause();
+    void sortingInMemoryRefusesWhatKeysCannotExpress();
+    void sortingFloatsAsTheEngine();
     void keepingRowsAgreesWithWhere();
     void dataSourceSignals();
     void disableControlsHoldsNotifications();
@@ -1182,6 +1188,127 @@ void TestDataset::openingSortedInMemory()
     list->Close();
     list->Open();
     QCOMPARE(DbFixture::column(*list, "ID_People"), textOrder);
+}
+
+void TestDataset::sortingInMemoryFollowsTheClause_data()
+{
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QStringList>("keys"); // fields; "shown" is COALESCE(Name, Note)
+    QTest::newRow("descending text")
+        << "Order by Name DESC, ID_People" << QStringList{"Name", "ID_People"};
+    QTest::newRow("descending number, then text")
+        << "ORDER BY Area Desc, Family, ID_People" << QStringList{"Area", "Family", "ID_People"};
+    QTest::newRow("date, then descending number")
+        << "Order By Born, Area DESC, ID_People" << QStringList{"Born", "Area", "ID_People"};
+    QTest::newRow("Nulls written out")
+        << "Order by Name NULLS LAST, Area DESC NULLS FIRST, ID_People"
+        << QStringList{"Name", "Area", "ID_People"};
+    QTest::newRow("text expression, descending")
+        << "Order by COALESCE(Name, Note) DESC, ID_People" << QStringList{"shown", "ID_People"};
+    QTest::newRow("collated column, descending")
+        << "Order by Family COLLATE %1 DESC, ID_People" << QStringList{"Family", "ID_People"};
+}
+
+// A clause of several terms, each ascending or descending, with Nulls where
+// the engines put them or where the clause says: the rows held come in the
+// order the engine gives the whole text.
+void TestDataset::sortingInMemoryFollowsTheClause()
+{
+    QFETCH(QString, clause);
+    QFETCH(QStringList, keys);
+    DbFixture f;
+    clause.replace(QStringLiteral("%1"), f.connection().dialect().collationName());
+    const QStringList families = {"Ярош", "ґава", "Мар'ян", "Гудзь", "іван", "Smith", "Іван"};
+    const QStringList names = {"Анна", "", "ґава", "Ігор", "Ярема"};
+    for (int i = 0; i < 60; ++i) {
+        const QVariant none;
+        f.connection().exec(
+            "INSERT INTO People (Family, Name, Area, Born, Note) VALUES (?, ?, ?, ?, ?)",
+            {families[i % families.size()],
+             i % 4 == 1 ? none : QVariant(names[(i * 3) % names.size()]),
+             i % 5 == 2 ? none : QVariant(double((i * 7) % 6) - 1.5),
+             i % 3 == 0 ? none : QVariant(QDateTime(QDate(2024, 1, 1 + (i * 11) % 5), QTime())),
+             i % 2 ? none : QVariant(names[(i + 1) % names.size()])});
+    }
+    QList<Dataset::SortKey> sortKeys;
+    for (const QString& key : keys) {
+        if (key == u"shown")
+            sortKeys.append([](const Dataset::FieldReader& field) {
+                const QVariant name = field(QStringLiteral("Name"));
+                return name.isNull() ? field(QStringLiteral("Note")) : name;
+            });
+        else
+            sortKeys.append([key](const Dataset::FieldReader& field) { return field(key); });
+    }
+    const QString text = "SELECT * FROM People\r\n" + clause;
+    auto byEngine = f.query(text);
+    const QStringList expected = DbFixture::column(*byEngine, "ID_People");
+    auto held = f.query(text);
+    held->OpenSortedInMemory(clause, sortKeys);
+    QCOMPARE(held->RecNo(), 1);
+    QCOMPARE(DbFixture::column(*held, "ID_People"), expected);
+}
+
+// A clause whose terms the keys do not match, or with a collation other
+// than the Ukrainian one, is refused before anything is read.
+void TestDataset::sortingInMemoryRefusesWhatKeysCannotExpress()
+{
+    DbFixture f;
+    f.addPerson("Ярош");
+    const Dataset::SortKey family = [](const Dataset::FieldReader& field) {
+        return field(QStringLiteral("Family"));
+    };
+    for (const QString& clause : {QStringLiteral("Order by Family, Name"),
+                                  QStringLiteral("Order by Family COLLATE \"C\"")}) {
+        auto held = f.query("SELECT * FROM People " + clause);
+        QVERIFY_THROWS_EXCEPTION(DbError, held->OpenSortedInMemory(clause, family));
+        QVERIFY(!held->Active());
+        QCOMPARE(held->CommandText(), "SELECT * FROM People " + clause);
+    }
+    auto held = f.query("SELECT * FROM People Order by Family");
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             held->OpenSortedInMemory("Order by Family", {family, family}));
+}
+
+// Floating-point values in memory come as the engine orders them: a
+// PostgreSQL NaN after every number and infinity, Nulls first ascending and
+// last descending; integers and large floats compared exactly.
+void TestDataset::sortingFloatsAsTheEngine()
+{
+    DbFixture f;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<QVariant> areas = {
+        3.0,  nan,        1.0, QVariant(), -inf,  inf, nan, 9007199254740992.0,
+        -0.5, QVariant(), 2.0, 1e300,      -1e300};
+    for (const QVariant& area : areas)
+        f.addPerson("Особа", {}, area);
+    for (const QString& direction : {QStringLiteral(""), QStringLiteral(" DESC")}) {
+        const QString clause = "ORDER BY Area" + direction + ", ID_People";
+        auto byEngine = f.query("SELECT * FROM People " + clause);
+        const QStringList expected = DbFixture::column(*byEngine, "ID_People");
+        auto held = f.query("SELECT * FROM People ORDER BY ID_People DESC");
+        held->Open();
+        held->sortRows({{[](const Dataset::FieldReader& field) { return field("Area"); },
+                         !direction.isEmpty(), std::nullopt},
+                        {[](const Dataset::FieldReader& field) { return field("ID_People"); },
+                         false, std::nullopt}});
+        QCOMPARE(DbFixture::column(*held, "ID_People"), expected);
+    }
+    // A whole number against a float near 2^63 and 2^53, exactly.
+    auto held = f.query("SELECT * FROM People ORDER BY ID_People");
+    held->Open();
+    const QList<QVariant> mixed = {QVariant(qint64(9007199254740993)),
+                                   QVariant(9007199254740992.0),
+                                   QVariant(std::numeric_limits<qint64>::max()),
+                                   QVariant(9223372036854775808.0),
+                                   QVariant(2.5),
+                                   QVariant(2)};
+    held->sortRows([&mixed](const Dataset::FieldReader& field) {
+        return mixed[(field("ID_People").toInt() - 1) % mixed.size()];
+    });
+    QCOMPARE(DbFixture::column(*held, "ID_People").join(u' '),
+             QString("6 12 5 11 2 8 1 7 13 3 9 4 10"));
 }
 
 // Rows thinned in memory are the rows a WHERE of the same test reads, in the

@@ -3,6 +3,8 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqliteFunctions.h"
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using TestSupport::currentEngine;
@@ -33,6 +35,14 @@ private slots:
     void expressionHelpers();
     void runScriptRunsEachStatement();
     void runScriptNamesFailingStatement();
+
+    void orderedAlike_data();
+    void orderedAlike();
+    void emptyValuesOrderedAlike_data();
+    void emptyValuesOrderedAlike();
+    void cyrillicMatchingWhateverTheDatabaseLocale_data();
+    void cyrillicMatchingWhateverTheDatabaseLocale();
+    void databaseCreatedWithCyrillicLocale();
 };
 
 void TestSqlDialect::splitScript_data()
@@ -372,6 +382,225 @@ void TestSqlDialect::runScriptNamesFailingStatement()
         QVERIFY(error.text().contains("missing_table", Qt::CaseInsensitive));
     }
     QCOMPARE(f.count("People"), 1); // statements before the failure stay, later ones do not run
+}
+
+void TestSqlDialect::orderedAlike_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("postgres");
+    QTest::newRow("ascending and descending columns")
+        << "SELECT * FROM t ORDER BY a, b DESC"
+        << "SELECT * FROM t ORDER BY a, b DESC"
+        << "SELECT * FROM t ORDER BY a NULLS FIRST, b DESC NULLS LAST";
+    QTest::newRow("qualified and quoted names, other letters")
+        << "select * from t T Order by T.a asc,\r\n \"date\" desc"
+        << "select * from t T Order by T.a asc,\r\n \"date\" desc"
+        << "select * from t T Order by T.a asc NULLS FIRST,\r\n \"date\" desc NULLS LAST";
+    QTest::newRow("a text expression")
+        << "SELECT * FROM t ORDER BY COALESCE(Name, Note) DESC, Family || Name"
+        << "SELECT * FROM t ORDER BY COALESCE(Name, Note) COLLATE UKRAINIAN DESC, Family || Name "
+           "COLLATE UKRAINIAN"
+        << "SELECT * FROM t ORDER BY COALESCE(Name, Note) DESC NULLS LAST, Family || Name NULLS "
+           "FIRST";
+    QTest::newRow("an alias of an expression, a plain alias")
+        << "SELECT COALESCE(Name, Note) AS Shown, Family AS F FROM t ORDER BY Shown, F"
+        << "SELECT COALESCE(Name, Note) AS Shown, Family AS F FROM t ORDER BY Shown COLLATE "
+           "UKRAINIAN, F"
+        << "SELECT COALESCE(Name, Note) AS Shown, Family AS F FROM t ORDER BY Shown NULLS "
+           "FIRST, F NULLS FIRST";
+    QTest::newRow("written out: kept")
+        << "SELECT * FROM t ORDER BY a NULLS LAST, Name COLLATE \"uk-x-icu\" DESC"
+        << "SELECT * FROM t ORDER BY a NULLS LAST, Name COLLATE \"uk-x-icu\" DESC"
+        << "SELECT * FROM t ORDER BY a NULLS LAST, Name COLLATE \"uk-x-icu\" DESC NULLS LAST";
+    QTest::newRow("sub-select, window and limit")
+        << "SELECT x, row_number() OVER (ORDER BY y DESC ROWS UNBOUNDED PRECEDING) FROM (SELECT "
+           "* FROM t ORDER BY z LIMIT 3) s ORDER BY 1 DESC"
+        << "SELECT x, row_number() OVER (ORDER BY y DESC ROWS UNBOUNDED PRECEDING) FROM (SELECT "
+           "* FROM t ORDER BY z LIMIT 3) s ORDER BY 1 COLLATE UKRAINIAN DESC"
+        << "SELECT x, row_number() OVER (ORDER BY y DESC NULLS LAST ROWS UNBOUNDED PRECEDING) "
+           "FROM (SELECT * FROM t ORDER BY z NULLS FIRST LIMIT 3) s ORDER BY 1 DESC NULLS LAST";
+    QTest::newRow("order words in texts and comments")
+        << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1"
+        << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1"
+        << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1";
+    QTest::newRow("a closing semicolon") << "SELECT * FROM t ORDER BY a DESC;"
+                                         << "SELECT * FROM t ORDER BY a DESC;"
+                                         << "SELECT * FROM t ORDER BY a DESC NULLS LAST;";
+}
+
+void TestSqlDialect::orderedAlike()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, postgres);
+    QCOMPARE(SqlDialect::forEngine(Engine::SQLite).orderedAlike(statement), sqlite);
+    QCOMPARE(SqlDialect::forEngine(Engine::PostgreSQL).orderedAlike(statement), postgres);
+}
+
+void TestSqlDialect::emptyValuesOrderedAlike_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("text with Nulls") << "SELECT * FROM People ORDER BY Name, ID_People"
+                                     << "2 4 3 5 1";
+    QTest::newRow("text with Nulls, descending")
+        << "SELECT * FROM People ORDER BY Name DESC, ID_People"
+        << "1 5 3 2 4";
+    QTest::newRow("number with Nulls") << "SELECT * FROM People ORDER BY Area, ID_People"
+                                       << "2 5 3 1 4";
+    QTest::newRow("number with Nulls, descending")
+        << "SELECT * FROM People ORDER BY Area DESC, ID_People"
+        << "4 1 3 2 5";
+    QTest::newRow("date with Nulls") << "SELECT * FROM People P ORDER BY P.Born, P.ID_People"
+                                     << "2 3 4 1 5";
+    QTest::newRow("date with Nulls, descending")
+        << "SELECT * FROM People ORDER BY Born Desc, ID_People"
+        << "5 1 4 2 3";
+    QTest::newRow("text expression") << "SELECT * FROM People ORDER BY COALESCE(Name, Note)"
+                                     << "4 3 5 1 2";
+    QTest::newRow("text expression, descending")
+        << "SELECT * FROM People ORDER BY COALESCE(Name, Note) DESC"
+        << "2 1 5 3 4";
+    QTest::newRow("alias of a text expression")
+        << "SELECT ID_People, COALESCE(Name, Note) AS Shown FROM People ORDER BY Shown"
+        << "4 3 5 1 2";
+    QTest::newRow("first rows of a sub-select")
+        << "SELECT ID_People FROM (SELECT ID_People, Area FROM People ORDER BY Area LIMIT 3) s "
+           "ORDER BY ID_People"
+        << "2 3 5";
+    QTest::newRow("window order")
+        << "SELECT ID_People FROM (SELECT ID_People, row_number() OVER (ORDER BY Born DESC, "
+           "ID_People) AS n FROM People) s ORDER BY n"
+        << "5 1 4 2 3";
+}
+
+// Rows with an empty value come first in an ascending order and last in a
+// descending one, texts of expressions in the Ukrainian alphabet: the same
+// rows in the same order on both engines, read through the connection and
+// through a dataset.
+void TestSqlDialect::emptyValuesOrderedAlike()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, keys);
+    DbFixture f;
+    Connection& c = f.connection();
+    const QVariant none;
+    const QList<QVariantList> people = {
+        {"Бойко", "Ірина", 2.5, QDateTime(QDate(2020, 1, 1), QTime()), none},
+        {"Антонюк", none, none, none, "Ярема"},
+        {"Ґава", "Анна", 1.0, none, none},
+        {"Ярош", none, 3.0, QDateTime(QDate(2019, 5, 5), QTime()), none},
+        {"Іван", "ґава", none, QDateTime(QDate(2021, 2, 2), QTime()), "Б"}};
+    for (const QVariantList& person : people)
+        c.exec("INSERT INTO People (Family, Name, Area, Born, Note) VALUES (?, ?, ?, ?, ?)",
+               person);
+    QStringList read;
+    QSqlQuery q = c.query(sql);
+    while (q.next())
+        read.append(q.value(0).toString());
+    QCOMPARE(read.join(u' '), keys);
+    auto dataset = f.query(sql);
+    QCOMPARE(DbFixture::column(*dataset, "ID_People").join(u' '), keys);
+}
+
+void TestSqlDialect::cyrillicMatchingWhateverTheDatabaseLocale_data()
+{
+    QTest::addColumn<bool>("like");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("start, apostrophe") << true << "дем'%"
+                                       << "Дем'янчук";
+    QTest::newRow("end, ґ") << true << "%ко ґ"
+                            << "Демченко Ґ";
+    QTest::newRow("ґ and є") << true << "%ґудзь є%"
+                             << "ҐУДЗЬ ЄВА";
+    QTest::newRow("і and ї") << true << "%їжак%"
+                             << "ІВАН ЇЖАК";
+    QTest::newRow("Russian ё, ъ, ы") << true << "%ёлкин ъ%"
+                                     << "ЁЛКИН ЪЫ";
+    QTest::newRow("equal, other case") << false << "іван їжак"
+                                       << "ІВАН ЇЖАК";
+    QTest::newRow("equal, capitals typed") << false << "ДЕМ'ЯНЧУК"
+                                           << "Дем'янчук";
+    QTest::newRow("equal, Russian") << false << "Ёлкин Ъы"
+                                    << "ЁЛКИН ЪЫ";
+}
+
+// Case-insensitive matching folds Ukrainian and Russian letters in a
+// PostgreSQL database whose LC_CTYPE is C, on columns with and without the
+// Ukrainian collation (a table a dump created), as SQLite does.
+void TestSqlDialect::cyrillicMatchingWhateverTheDatabaseLocale()
+{
+    QFETCH(bool, like);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    const bool postgres = currentEngine() == Engine::PostgreSQL;
+    std::unique_ptr<TestSupport::TestDatabase> embedded;
+    std::unique_ptr<Connection> maintenance, c;
+    const QString name = QStringLiteral("vorn_t_c_%1")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const auto drop = qScopeGuard([&] {
+        c.reset();
+        if (maintenance)
+            maintenance->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    });
+    if (postgres) {
+        Connection::Params params = TestSupport::TestDatabase::serverParams();
+        maintenance = Connection::open(params);
+        maintenance->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE 'C' "
+                                         "LC_CTYPE 'C' TEMPLATE template0")
+                              .arg(name));
+        params.database = name;
+        c = Connection::open(params);
+    } else {
+        embedded = std::make_unique<TestSupport::TestDatabase>(Engine::SQLite);
+        c = embedded->connect();
+    }
+    c->exec(
+        QStringLiteral("CREATE TABLE Named (Plain varchar(60), Collated varchar(60) COLLATE %1)")
+            .arg(c->dialect().collationName()));
+    for (const char* text : {"Дем'янчук", "ҐУДЗЬ ЄВА", "ІВАН ЇЖАК", "ЁЛКИН ЪЫ", "Демченко Ґ"})
+        c->exec("INSERT INTO Named (Plain, Collated) VALUES (?, ?)",
+                {QString::fromUtf8(text), QString::fromUtf8(text)});
+    for (const QString& column : {QStringLiteral("Plain"), QStringLiteral("Collated")}) {
+        const QString condition = like ? c->dialect().caseInsensitiveLike(column, "?")
+                                       : c->dialect().caseInsensitiveEquals(column, "?");
+        QSqlQuery q = c->query("SELECT " + column + " FROM Named WHERE " + condition, {typed});
+        QStringList actual;
+        while (q.next())
+            actual.append(q.value(0).toString());
+        QCOMPARE(actual, QStringList{found});
+    }
+}
+
+// A database the program creates on a server set up with the C locale
+// still gets a UTF-8 locale that knows Cyrillic case.
+void TestSqlDialect::databaseCreatedWithCyrillicLocale()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("PostgreSQL creates databases");
+    const QString cServer = qEnvironmentVariable("VORN_TEST_PG_C");
+    Connection::Params params = TestSupport::TestDatabase::serverParams();
+    if (!cServer.isEmpty())
+        params = TestSupport::parseServer(cServer);
+    else
+        qInfo("VORN_TEST_PG_C is not set: the database is created on the VORN_TEST_PG server");
+    auto maintenance = Connection::open(params);
+    const QString name = QStringLiteral("vorn_t_new_%1")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    maintenance->createDatabase(name);
+    const auto drop = qScopeGuard([&] {
+        maintenance->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    });
+    QVERIFY(!maintenance->cyrillicLocale().isEmpty());
+    QCOMPARE(maintenance->scalar("SELECT datctype FROM pg_database WHERE datname = ?", {name})
+                 .toString(),
+             maintenance->cyrillicLocale());
+    params.database = name;
+    auto created = Connection::open(params);
+    QCOMPARE(created->scalar("SELECT lower(?) || upper(?)", {"ҐЄІЇЁ", "ґєіїё"}).toString(),
+             QString("ґєіїёҐЄІЇЁ"));
 }
 
 VORN_DB_TEST_MAIN(TestSqlDialect)

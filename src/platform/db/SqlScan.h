@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Reading the structure of SQL text without parsing it whole: where its code
+// is (outside quotes and comments), how deep in parentheses, and its ORDER BY
+// clauses with their terms.
+namespace SqlScan {
+
+// The text with its quoted texts and names and its comments blanked out, at
+// the same positions, so that keywords and parentheses can be looked for in
+// it; `closed` tells whether every quote and block comment also ends.
+QString codeOnly(const QString& text, bool* closed = nullptr);
+
+// The parenthesis depth at every position of a text freed of quotes and comments.
+QList<int> depths(const QString& code);
+
+// One term of an ORDER BY: "expr [COLLATE c] [ASC|DESC] [NULLS FIRST|LAST]".
+// Positions are those of the text the term was read from.
+struct OrderTerm
+{
+    qsizetype begin = 0;
+    qsizetype expressionEnd = 0; // where the expression (and its COLLATE) ends
+    qsizetype collateAt = -1;    // where its COLLATE starts, -1 when it has none
+    qsizetype end = 0;           // after the last word of the term
+    bool descending = false;
+    bool nullsGiven = false; // NULLS FIRST or NULLS LAST written out
+    bool nullsFirst = false; // which, when given
+    // The expression as written, without its COLLATE and direction.
+    QString expression(const QString& text) const;
+    QString collation(const QString& text) const; // as written, empty when none
+};
+
+// The terms of every ORDER BY of a statement, at any depth (sub-selects,
+// window and aggregate orders), in the order they stand.
+QList<OrderTerm> orderTerms(const QString& statement);
+
+// The terms of a bare list ("Family DESC, Name").
+QList<OrderTerm> termList(const QString& terms);
+
+// Whether an expression is a plain name: a column, qualified or quoted, or
+// an alias of the select list.
+bool isPlainName(const QString& expression);
+
+// Whether a name stands in the statement as the alias of a select-list item
+// that is more than a plain name ("COALESCE(Name, Note) AS Shown").
+bool isAliasOfExpression(const QString& statement, const QString& name);
+
+} // namespace SqlScan
