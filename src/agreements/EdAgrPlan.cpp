@@ -234,8 +234,8 @@ TListPlan::TListPlan(QWidget* parent) : TForm(parent)
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     PopupMenu2->addActions({N1, N2, N3});
-    for (auto [grid, menu, stages] : {std::tuple{DBGrid1, PopupMenu1, false},
-                                      std::tuple{DBGrid2, PopupMenu2, true}}) {
+    for (auto [grid, menu, stages] :
+         {std::tuple{DBGrid1, PopupMenu1, false}, std::tuple{DBGrid2, PopupMenu2, true}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [this, grid, menu, stages](const QPoint& at) {

@@ -133,9 +133,8 @@ TListObjUser::TListObjUser(QWidget* parent) : TForm(parent)
               &TListObjUser::ToolButton9Click);
     N1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at));
-    });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
 }
 
 void TListObjUser::ReloadObjectList()

@@ -323,7 +323,8 @@ void TDM4::declareEstimateEvents()
     refreshAfterPost({TbCostSrv, TbCostLnk, TbCostParam, TbCostValue, TsCostParam, TsCostValue});
 
     // Money with two decimals, coefficients with three, wherever the estimate is shown.
-    const auto formats = [](Dataset* d, const QString& format, std::initializer_list<const char*> names) {
+    const auto formats = [](Dataset* d, const QString& format,
+                            std::initializer_list<const char*> names) {
         for (const char* name : names)
             d->setFieldDisplayFormat(QString::fromLatin1(name), format);
     };

@@ -14,7 +14,7 @@ namespace {
 struct RightCode
 {
     int code;
-    const char* name;      // what the right allows, as the role lists show it
+    const char* name;       // what the right allows, as the role lists show it
     bool restricts = false; // it takes something away: never given to the first user
 };
 
@@ -63,8 +63,9 @@ QVariant insertAdministratorRole(Connection& connection)
         {QVariant(QMetaType(QMetaType::QString))}, QStringLiteral("ID_Role"));
     for (const RightCode& right : rightCodes)
         if (!right.restricts)
-            connection.exec(QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) VALUES (?, ?)"),
-                        {role, right.code});
+            connection.exec(
+                QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) VALUES (?, ?)"),
+                {role, right.code});
     return role;
 }
 

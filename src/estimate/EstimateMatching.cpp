@@ -240,7 +240,8 @@ void EstimateRun::writeNoteValue(SectionWork& work, const Note& note, const QLis
     row.paramA = row.paramB = 0.0;
 
     rules::ReferencedCoefficient coefficient{
-        rules::substituteNoteFormula(note, parameter.value.value_or(0.0), count, values, m_locale), note.kof};
+        rules::substituteNoteFormula(note, parameter.value.value_or(0.0), count, values, m_locale),
+        note.kof};
     for (const Note& reference : notes) {
         if (reference.typeCalc != referenceNote || !reference.referredNumber ||
             reference.referredNumber != note.number || !positive(reference.kof))

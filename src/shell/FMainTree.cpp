@@ -29,6 +29,7 @@ void addNodes(QTreeWidgetItem* parent, const QList<CategoryNode>& nodes)
 {
     for (const CategoryNode& node : nodes) {
         auto* item = new QTreeWidgetItem(parent, {node.text()});
+        item->setToolTip(0, node.text()); // the whole caption where the panel cuts it
         AgrTreeView::setKey(item, node.key);
         addNodes(item, node.children);
     }

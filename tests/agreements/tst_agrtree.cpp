@@ -289,6 +289,7 @@ void TestAgrTree::mainWindowWalksTheLevels()
     const QList<QTreeWidgetItem*> found = w->tvAgrTree->findItems(
         QStringLiteral("Поділ (0 з 0)"), Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first()->toolTip(0), QStringLiteral("Поділ (0 з 0)"));
     QCOMPARE(AgrTreeView::keyOf(found.first()->parent()), a);
 }
 

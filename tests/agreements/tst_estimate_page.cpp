@@ -462,7 +462,8 @@ void TestEstimatePage::settingsCommandReplacesTheFlags()
     Catalogue c;
     CatalogueBuilder b(*c.f.db);
     b.collection(c.agreement, c.service, 1);
-    const Key first = b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
+    const Key first =
+        b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
     b.costParam(first, c.area, 1.0, 1);
     c.f.db->exec(QStringLiteral("UPDATE Agreement SET fPDV = 0 WHERE ID_Agreement = ?"),
                  {c.agreement});
@@ -503,7 +504,8 @@ void TestEstimatePage::parameterEditorDeletesAnEmptiedCollection()
     Catalogue c;
     CatalogueBuilder b(*c.f.db);
     b.collection(c.agreement, c.service, 1);
-    const Key first = b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
+    const Key first =
+        b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
     b.costParam(first, c.area, 1.0, 1);
     c.dm4->TbCostSrv->Refresh();
     DialogScript script;

@@ -284,7 +284,8 @@ void TestPlots::registryPickCountsPointsAndCreatesTheHolder()
                 list.DBGrid1->setFocus();
                 QTest::keyClick(list.DBGrid1, Qt::Key_Return);
             } else if (pick == QLatin1String("double click")) {
-                const QPoint cell = list.DBGrid1->visualRect(list.DBGrid1->model()->index(0, 0)).center();
+                const QPoint cell =
+                    list.DBGrid1->visualRect(list.DBGrid1->model()->index(0, 0)).center();
                 QTest::mouseDClick(list.DBGrid1->viewport(), Qt::LeftButton, {}, cell);
             } else {
                 menuShowsEnter = list.PopupMenu1->actions().value(0) == list.N1 &&

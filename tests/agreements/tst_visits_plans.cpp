@@ -16,9 +16,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace AgreementTest;
 
@@ -278,10 +278,9 @@ void TestVisitsPlans::templateListMenus()
     list.Hint = QStringLiteral("Select");
     list.ShowModal();
     QVERIFY(script->finished());
-    QCOMPARE(templatesMenu, (QStringList{QStringLiteral("Створити|Ctrl+N"),
-                                         QStringLiteral("Змінити|Ctrl+E"),
-                                         QStringLiteral("Видалити|Ctrl+D"),
-                                         QStringLiteral("Обрати|Return")}));
+    QCOMPARE(templatesMenu,
+             (QStringList{QStringLiteral("Створити|Ctrl+N"), QStringLiteral("Змінити|Ctrl+E"),
+                          QStringLiteral("Видалити|Ctrl+D"), QStringLiteral("Обрати|Return")}));
     QCOMPARE(stagesMenu, (QStringList{QStringLiteral("Створити"), QStringLiteral("Змінити"),
                                       QStringLiteral("Видалити")}));
     QVERIFY(servesStages);

@@ -459,10 +459,11 @@ void TestEstimateExchange::stoppedImportKeepsWholeSections()
         exchange::parseEstimate(exchange::exportEstimate(db(), source, {{"fPDV", true}}));
     const Key target = c().agreement();
     QList<QPair<int, int>> asked;
-    const QVariantMap flags = exchange::importEstimate(db(), target, file, [&](int done, int total) {
-        asked.append({done, total});
-        return false; // the window was closed while the first section was written
-    });
+    const QVariantMap flags =
+        exchange::importEstimate(db(), target, file, [&](int done, int total) {
+            asked.append({done, total});
+            return false; // the window was closed while the first section was written
+        });
     QCOMPARE(asked, (QList<QPair<int, int>>{{1, 2}}));
     QCOMPARE(flags, (QVariantMap{{"fPDV", true}}));
     QCOMPARE(db().scalar("SELECT Count(*) FROM CostLnk WHERE ID_Agreement = ?", {target}).toInt(),

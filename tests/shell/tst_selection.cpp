@@ -160,7 +160,8 @@ private slots:
         QTest::newRow("customer") << "customer" << QStringLiteral("о'брайєн") << first << plain;
         QTest::newRow("customer wildcard typed")
             << "customer" << QStringLiteral("%") << QStringList() << plain;
-        QTest::newRow("invoice date, last day whole") << "score" << QString() << firstAndBare << plain;
+        QTest::newRow("invoice date, last day whole")
+            << "score" << QString() << firstAndBare << plain;
         QTest::newRow("contract date") << "agreement" << QString() << firstAndBare << plain;
         QTest::newRow("act date") << "akt" << QString() << firstAndBare << plain;
         QTest::newRow("payment date") << "pay" << QString() << firstAndBare << plain;
