@@ -478,6 +478,7 @@ void TestEstimatePage::settingsCommandReplacesTheFlags()
             script->modal([](QDialog& form) {
                 auto& setup = static_cast<TSetup&>(form);
                 setup.cbNDS->setChecked(true);
+                setup.cbEDP->setChecked(false);
                 setup.BitBtn1->click();
                 return int(mrOk);
             });

@@ -281,6 +281,7 @@ void TestPlots::registryPickCountsPointsAndCreatesTheHolder()
                 QTest::mouseClick(list.ToolButton2, Qt::LeftButton);
             } else if (pick == QLatin1String("enter")) {
                 list.activateWindow();
+                (void)QTest::qWaitForWindowActive(&list);
                 list.DBGrid1->setFocus();
                 QTest::keyClick(list.DBGrid1, Qt::Key_Return);
             } else if (pick == QLatin1String("double click")) {

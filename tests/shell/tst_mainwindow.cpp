@@ -389,10 +389,10 @@ void TestMainWindow::firstStartShowsJournal()
         QVERIFY(!sort->autoRaise());
     QCOMPARE(w->sbSortScore->arrowType(), Qt::DownArrow);
     QCOMPARE(w->sbSortCustomer->arrowType(), Qt::NoArrow);
-    w->sbSortCustomer->click();
+    w->sbSortCustomer->setChecked(true);
     QCOMPARE(w->sbSortCustomer->arrowType(), Qt::DownArrow);
     QCOMPARE(w->sbSortScore->arrowType(), Qt::NoArrow);
-    w->sbSortScore->click();
+    w->sbSortScore->setChecked(true);
     QVERIFY(w->tbShowFilter->isChecked());
     QVERIFY(w->pFilterAgreement->isVisibleTo(&*w));
     for (QCheckBox* box : {w->cbScore_date, w->cbAddress, w->cbNum})

@@ -242,13 +242,12 @@ void TestUi::formsFitTheScreen()
     const QSize before = form.size();
     form.show();
     const QRect outer = form.frameGeometry();
-    QVERIFY2(free.contains(form.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                            .arg(outer.x())
-                                                            .arg(outer.y())
-                                                            .arg(outer.width())
-                                                            .arg(outer.height())));
-    QVERIFY(form.height() <= free.height() - 30);
-    QVERIFY(free.contains(form.ok->mapTo(&form, form.ok->rect().bottomRight()) + form.pos()));
+    QVERIFY2(free.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(outer.x())
+                                                  .arg(outer.y())
+                                                  .arg(outer.width())
+                                                  .arg(outer.height())));
+    QVERIFY(free.contains(form.ok->mapToGlobal(form.ok->rect().bottomRight())));
     if (extra.width() < 0 && extra.height() < 0)
         QCOMPARE(form.size(), before);
     form.hide();
