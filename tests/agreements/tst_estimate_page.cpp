@@ -495,7 +495,8 @@ void TestEstimatePage::settingsCommandReplacesTheFlags()
                        {c.agreement})
                  .toInt(),
              1);
-    QCOMPARE(c.sum().toDouble(), 1000 * 1.2 * 1.2);
+    // The agreement's 1.5 ha at 1000 with the note's 1.2, and VAT on top.
+    QCOMPARE(c.sum().toDouble(), 1000 * 1.5 * 1.2 * 1.2);
 }
 
 // "Видалити розділ" takes the sections of a collection one by one, then the
