@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using namespace AgreementDetails;
 
 namespace {
@@ -204,9 +206,10 @@ TListPlan::TListPlan(QWidget* parent) : TForm(parent)
     layout->addLayout(bar);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(DBGrid2, 1);
-    const auto command = [this](QToolButton* button, const QKeySequence& keys,
+    const auto command = [this](const char* name, QToolButton* button, const QKeySequence& keys,
                                 void (TListPlan::*handler)()) {
-        auto* action = new QAction(this);
+        auto* action = new QAction(button->text(), this);
+        action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(keys);
         addAction(action);
         const auto run = [this, handler] {
@@ -214,11 +217,32 @@ TListPlan::TListPlan(QWidget* parent) : TForm(parent)
         };
         connect(action, &QAction::triggered, this, run);
         connect(button, &QToolButton::clicked, this, run);
+        return action;
     };
-    command(ToolButton3, QKeySequence(Qt::CTRL | Qt::Key_N), &TListPlan::createClick);
-    command(ToolButton26, QKeySequence(Qt::CTRL | Qt::Key_E), &TListPlan::editClick);
-    command(ToolButton1, QKeySequence(Qt::CTRL | Qt::Key_D), &TListPlan::deleteClick);
-    command(ToolButton2, QKeySequence(), &TListPlan::selectClick);
+    N1 = command("N1", ToolButton3, QKeySequence(Qt::CTRL | Qt::Key_N), &TListPlan::createClick);
+    N2 = command("N2", ToolButton26, QKeySequence(Qt::CTRL | Qt::Key_E), &TListPlan::editClick);
+    N3 = command("N3", ToolButton1, QKeySequence(Qt::CTRL | Qt::Key_D), &TListPlan::deleteClick);
+    N4 = command("N4", ToolButton2, QKeySequence(), &TListPlan::selectClick);
+    // Enter picks on the templates' grid (the grid's own key filter); the menu shows it.
+    N4->setShortcut(QKeySequence(Qt::Key_Return));
+    N4->setShortcutContext(Qt::WidgetShortcut);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({N1, N2, N3});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(N4);
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addActions({N1, N2, N3});
+    for (auto [grid, menu, stages] :
+         {std::tuple{DBGrid1, PopupMenu1, false}, std::tuple{DBGrid2, PopupMenu2, true}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid, menu, stages](const QPoint& at) {
+                    m_stages = stages; // the menu's commands serve the grid it was opened on
+                    menu->popup(grid->viewport()->mapToGlobal(at));
+                });
+    }
 }
 
 void TListPlan::showEvent(QShowEvent* event)

@@ -67,6 +67,9 @@ public:
 
     DbGrid *DBGrid1, *DBGrid2;
     QToolButton *ToolButton3, *ToolButton26, *ToolButton1, *ToolButton2;
+    // The pop-up menus of the templates' grid (with "Обрати") and of the stages' grid.
+    QMenu *PopupMenu1, *PopupMenu2;
+    QAction *N1, *N2, *N3, *N4; // "Створити", "Змінити", "Видалити", "Обрати"
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -743,8 +744,13 @@ void EstimatePage::nImportClick()
     if (!in.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Не вдалося відкрити файл \"%1\".").arg(path));
     const estimate::exchange::EstimateFile file = estimate::exchange::parseEstimate(in.readAll());
-    const QVariantMap flags =
-        estimate::exchange::importEstimate(DM1()->connection(), agreementKey().toLongLong(), file);
+    // The progress window; closing it stops the import after the current section.
+    MainRoutines& main = MainRoutines::current();
+    const auto closeProgress = qScopeGuard([&main] { main.CloseProgress(); });
+    main.ShowProgress(0, 1);
+    const QVariantMap flags = estimate::exchange::importEstimate(
+        DM1()->connection(), agreementKey().toLongLong(), file,
+        [&main](int done, int total) { return main.ShowProgress(done, total); });
     // The flags go into the record, which stays in edit until the user saves it.
     Dataset& record = agreementRecord();
     if (!flags.isEmpty() && record.State() == DatasetState::Browse)

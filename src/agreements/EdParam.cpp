@@ -416,7 +416,7 @@ void TEditParam::LoadSectionValues()
     TDM4* module = DM4();
     const bool sections = module && module->TbCostLnk->Active() && !module->TbCostLnk->IsEmpty();
     const bool collections = module && module->TbCostSrv->Active() && !module->TbCostSrv->IsEmpty();
-    tbDelete->setEnabled(sections);
+    tbDelete->setEnabled(collections); // an emptied collection is deleted through it
     for (QAction* a : {tbCalc, tbPrint, tbFROpen, tbFREdit})
         a->setEnabled(collections);
     TreeView1->setFocus();
@@ -676,10 +676,13 @@ void TEditParam::tbCrateListClick()
         page().tbListTemplate->trigger();
 }
 
+// The stored settings replace the agreement's flags, which the calculation then writes.
 void TEditParam::tbSetupClick()
 {
     if (Setup().ShowModal() != mrOk)
         return;
-    showToggles();
+    const estimate::EstimateSettings settings = estimate::EstimateSettings::fromRegistry();
+    for (const Toggle& t : kToggles)
+        (this->*t.action)->setChecked(settings.*t.setting);
     tbCalcClick();
 }

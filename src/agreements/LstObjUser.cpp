@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,14 +112,29 @@ TListObjUser::TListObjUser(QWidget* parent) : TForm(parent)
             guard(this, &TListObjUser::ReloadObjectList));
     connect(EditKuatu, &QLineEdit::returnPressed, this,
             guard(this, &TListObjUser::ReloadObjectList));
-    const auto shortcut = [this](const QKeySequence& keys, void (TListObjUser::*handler)()) {
-        auto* action = new QAction(this);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char* name, const QString& text, const QKeySequence& keys,
+                             void (TListObjUser::*handler)()) {
+        QAction* action = PopupMenu1->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
         connect(action, &QAction::triggered, this, guard(this, handler));
+        return action;
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &TListObjUser::ToolButton8Click);
-    shortcut(QKeySequence(Qt::Key_F3), &TListObjUser::ToolButton9Click);
+    N1 = item("N1", QStringLiteral("Обрати"), QKeySequence(Qt::Key_Return),
+              &TListObjUser::ToolButton2Click);
+    PopupMenu1->addSeparator();
+    N2 = item("N2", QStringLiteral("Пошук ..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+              &TListObjUser::ToolButton8Click);
+    N3 = item("N3", QStringLiteral("Продовжити пошук"), QKeySequence(Qt::Key_F3),
+              &TListObjUser::ToolButton9Click);
+    N1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
 }
 
 void TListObjUser::ReloadObjectList()
@@ -203,11 +219,6 @@ void TListObjUser::searchTyped(QChar typed)
 bool TListObjUser::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        Application::guarded([this] { ToolButton2Click(); });
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
         Application::guarded([this] { ToolButton2Click(); });
         return true;
     }

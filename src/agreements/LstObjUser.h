@@ -7,7 +7,9 @@
 class DataSource;
 class Dataset;
 class DbGrid;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 class QToolButton;
 
@@ -42,6 +44,8 @@ public:
     QLineEdit* EditKuatu;
     QToolButton *sbEntry, *sbNumber, *sbHolder, *sbAddress;
     QToolButton *ToolButton2, *ToolButton6, *ToolButton8, *ToolButton9;
+    QMenu* PopupMenu1; // the grid's pop-up menu
+    QAction *N1, *N2, *N3; // "Обрати" (Enter), "Пошук ..." (Ctrl+F), "Продовжити пошук" (F3)
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -95,10 +95,13 @@ SelectionQuery TDM1::OpenSelection(const SelectionCriteria& c)
         text.line(QStringLiteral("WHERE S.ID_Agreement = A.ID_Agreement And O.ID_Agreement = "
                                  "S.ID_Agreement And O.ID_AgrObject = A.ID_AgrObject"));
     } else {
+        // An agreement without plots or right holders is listed too, unless a
+        // criterion on them leaves it out.
         text.line(head + QStringLiteral(", U.NameUser"));
-        text.line(QStringLiteral("FROM Agreement S, AgrObject O, AgrUser U"));
-        text.line(QStringLiteral(
-            "WHERE O.ID_Agreement = S.ID_Agreement And U.ID_Agreement = S.ID_Agreement"));
+        text.line(QStringLiteral("FROM Agreement S"));
+        text.line(QStringLiteral("LEFT JOIN AgrObject O ON O.ID_Agreement = S.ID_Agreement"));
+        text.line(QStringLiteral("LEFT JOIN AgrUser U ON U.ID_Agreement = S.ID_Agreement"));
+        text.line(QStringLiteral("WHERE S.ID_Agreement Is Not Null"));
     }
     if (!RightDelAgreement)
         text.line(QStringLiteral("And (S.fDelete is Null)"));

@@ -322,6 +322,25 @@ void TDM4::declareEstimateEvents()
     TbCostLnk->BeforeDelete = [this](Dataset&) { cascade({TbCostParam, TbCostValue}); };
     refreshAfterPost({TbCostSrv, TbCostLnk, TbCostParam, TbCostValue, TsCostParam, TsCostValue});
 
+    // Money with two decimals, coefficients with three, wherever the estimate is shown.
+    const auto formats = [](Dataset* d, const QString& format,
+                            std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            d->setFieldDisplayFormat(QString::fromLatin1(name), format);
+    };
+    const QString money = QStringLiteral("0.00");
+    const QString coefficient = QStringLiteral("0.000");
+    for (Dataset* collections : {TbCostSrv, TsCostSrv})
+        formats(collections, money, {"Summ", "Sum_Field", "Sum_Cameral"});
+    for (Dataset* sections : {TbCostLnk, TsCostLnk}) {
+        formats(sections, money, {"Sum", "Sum_Field", "Sum_Cameral"});
+        formats(sections, coefficient, {"Kof", "KofA", "KofB"});
+    }
+    for (Dataset* values : {TbCostValue, TsCostValue}) {
+        formats(values, money, {"A", "B", "SumValue"});
+        formats(values, coefficient, {"Kof"});
+    }
+
     TbCostValue->addCalculatedField(QStringLiteral("FullName"), FieldType::String, 352);
     TbCostValue->OnCalcFields = [](Dataset& d) {
         d.FieldByName(QStringLiteral("FullName"))

@@ -251,14 +251,10 @@ void TSetup::buildControls()
     folders->addRow(QStringLiteral("Путь до шаблонів"), row({Edit1, SpeedButton1}));
     Edit1->setMinimumWidth(300);
     Edit2->setMinimumWidth(300);
-    auto* lists = new QGroupBox(QStringLiteral("Списки "));
-    auto* listsLayout = new QHBoxLayout(lists);
-    listsLayout->addWidget(new QLabel(QStringLiteral("Шрифт")));
-    listsLayout->addWidget(DBFontName);
-    listsLayout->addWidget(new QLabel(QStringLiteral("Розмір")));
-    listsLayout->addWidget(DBFontSize);
-    listsLayout->addWidget(SpeedButton7);
-    folders->addRow(lists);
+    // The lists' font as a row of its own, laid out like the rows around it.
+    folders->addRow(QStringLiteral("Списки"),
+                    row({new QLabel(QStringLiteral("Шрифт")), DBFontName,
+                         new QLabel(QStringLiteral("Розмір")), DBFontSize, SpeedButton7}));
     folders->addRow(QStringLiteral("Населений пункт"), edNamePlace);
     folders->addRow(QStringLiteral("Строк попередньої оплати, діб"), edTeminBefore);
     folders->addRow(QStringLiteral("Строк остаточного розрахунку, діб"), edTeminAfter);

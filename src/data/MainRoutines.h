@@ -61,6 +61,17 @@ public:
     // formula scope; empty (the standard functions only) without a main window.
     virtual std::function<QVariant(const QString& formula)> EstimateFormulas() { return {}; }
 
+    // --- the progress window of a long run ---
+    // Shows the window at a position of the run; false once the user has
+    // closed it, which asks the run to stop after its current step.
+    virtual bool ShowProgress(int position, int maximum)
+    {
+        (void)position;
+        (void)maximum;
+        return true;
+    }
+    virtual void CloseProgress() {}
+
     // --- shared routines ---
     // The names of the administrative units a cadastral number's code
     // denotes, kept in SeekArea..SeekPlace; returns the most specific one.

@@ -14,7 +14,8 @@ namespace {
 struct RightCode
 {
     int code;
-    const char* name; // what the right allows, as the role lists show it
+    const char* name;       // what the right allows, as the role lists show it
+    bool restricts = false; // it takes something away: never given to the first user
 };
 
 // The right codes the program reads at start.
@@ -28,7 +29,7 @@ constexpr RightCode rightCodes[] = {
     {75, "Вибірки"},
     {76, "Імпорт даних"},
     {77, "Резервне право 77"},
-    {78, "Приховування сум у журналі договорів"},
+    {78, "Приховування сум у журналі договорів", true},
     {79, "Резервне право 79"},
     {170, "Перегляд, остаточне видалення та відновлення видалених договорів"},
     {171, "Перегляд, остаточне видалення та відновлення видалених платіжних доручень"},
@@ -54,15 +55,17 @@ void checkLogin(const QString& login)
         throw AppError(QStringLiteral("Ім'я користувача довше за %1 символів").arg(size));
 }
 
-// A role holding every right code; returns its key.
+// A role holding every right code but those that hide or restrict; returns its key.
 QVariant insertAdministratorRole(Connection& connection)
 {
     const QVariant role = connection.insertReturningKey(
         QStringLiteral("INSERT INTO Role (Name) VALUES (?)"),
         {QVariant(QMetaType(QMetaType::QString))}, QStringLiteral("ID_Role"));
     for (const RightCode& right : rightCodes)
-        connection.exec(QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) VALUES (?, ?)"),
-                        {role, right.code});
+        if (!right.restricts)
+            connection.exec(
+                QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) VALUES (?, ?)"),
+                {role, right.code});
     return role;
 }
 

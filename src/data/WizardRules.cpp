@@ -130,19 +130,23 @@ void writeNames(TDM1& dm1, bool firm)
     }
 }
 
-// The agreement's area, points and plots are those of the plot rows written.
-void writeTotals(TDM1& dm1, const QList<PlotEntry>& plots, int areaShown)
+// The agreement's area, points and plots are those of the plot rows written;
+// with no plot row, those typed into the plot fields (one plot).
+void writeTotals(TDM1& dm1, const QList<PlotEntry>& plots, const PlotEntry& typed)
 {
+    const QList<PlotEntry> counted = plots.isEmpty() ? QList<PlotEntry>{typed} : plots;
     double area = 0;
     int points = 0;
-    for (const PlotEntry& plot : plots) {
+    for (const PlotEntry& plot : counted) {
         area += areaInSquareMetres(plot.area, plot.areaType).toDouble();
         points += TxtToInt(plot.pointsCount);
     }
-    setOrClear(field(dm1, "Area"), area, area > 0);
-    setOrClear(field(dm1, "CountPoints"), points, points > 0);
-    setOrClear(field(dm1, "CountObjects"), plots.size(), !plots.isEmpty());
-    field(dm1, "Area_Show").setAsInteger(areaShown);
+    const bool typedOnly = plots.isEmpty();
+    setOrClear(field(dm1, "Area"), area, typedOnly ? !typed.area.trimmed().isEmpty() : area > 0);
+    setOrClear(field(dm1, "CountPoints"), points,
+               typedOnly ? !typed.pointsCount.trimmed().isEmpty() : points > 0);
+    setOrClear(field(dm1, "CountObjects"), counted.size(), true);
+    field(dm1, "Area_Show").setAsInteger(typed.areaType);
 }
 
 void writePlot(TDM1& dm1, const PlotEntry& plot)
@@ -379,7 +383,7 @@ bool saveAgreement(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
         // A text for the lists; the numbering of the post lays the numbers in.
         field(dm1, "ListName").setAsString(TDM1::AgreementListName(agreement));
         const QList<PlotEntry> plots = plotsToWrite(entry);
-        writeTotals(dm1, plots, entry.fields.areaType);
+        writeTotals(dm1, plots, entry.fields);
         agreement.Post();
         for (const PlotEntry& plot : plots)
             writePlot(dm1, plot);

@@ -652,8 +652,13 @@ EstimateFile parseEstimate(const QByteArray& bytes)
     return Reader(bytes).read();
 }
 
-QVariantMap importEstimate(Connection& connection, Key agreement, const EstimateFile& file)
+QVariantMap importEstimate(Connection& connection, Key agreement, const EstimateFile& file,
+                           const std::function<bool(int done, int total)>& carryOn)
 {
+    int total = 0;
+    for (const Collection& collection : file.collections)
+        total += int(collection.sections.size());
+    int done = 0;
     QVariantMap flags;
     for (const Element& element : file.flags)
         for (const QString& flag : flagColumns())
@@ -686,6 +691,10 @@ QVariantMap importEstimate(Connection& connection, Key agreement, const Estimate
                 writer.insert(kParameters, sectionKey, parameter);
             for (const Row& value : section.values)
                 writer.insert(kValues, sectionKey, value);
+            if (carryOn && !carryOn(++done, total)) {
+                transaction.commit();
+                return flags;
+            }
         }
     }
     transaction.commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "estimate/EstimateRows.h"
 
 #include <QByteArray>
@@ -63,7 +65,11 @@ EstimateFile parseEstimate(const QByteArray& bytes);
 // are taken, and a value that does not convert (a Boolean or a date) throws
 // ConversionError with nothing written. Returns the agreement's flags the
 // file names, converted (True/False), for the editor to put into the record.
-QVariantMap importEstimate(Connection& connection, Key agreement, const EstimateFile& file);
+// `carryOn`, when given, is asked after each section with the sections
+// written and their count; false stops the import there, keeping the whole
+// sections written so far.
+QVariantMap importEstimate(Connection& connection, Key agreement, const EstimateFile& file,
+                           const std::function<bool(int done, int total)>& carryOn = {});
 
 // Escaping of one value and its reverse.
 QString escapeText(const QString& text);

@@ -124,8 +124,6 @@ void EstimateRun::matchSection(SectionRow& section, const QList<ParameterRow>& p
     for (const ParameterRow& parameter : parameters) {
         if (isSumKind(parameter.kind))
             sumSeen = true;
-        if (!parameter.value)
-            continue; // a parameter without a value is one the section lacks
         if (parameter.enclosing.value_or(0) == 0) {
             applyNotes(work, parameter, m_catalogue.notes(catalogue->id), ownNote);
         } else if (const CatalogueSection* enclosing = m_catalogue.section(parameter.enclosing)) {
@@ -242,7 +240,8 @@ void EstimateRun::writeNoteValue(SectionWork& work, const Note& note, const QLis
     row.paramA = row.paramB = 0.0;
 
     rules::ReferencedCoefficient coefficient{
-        rules::substituteNoteFormula(note, *parameter.value, count, values, m_locale), note.kof};
+        rules::substituteNoteFormula(note, parameter.value.value_or(0.0), count, values, m_locale),
+        note.kof};
     for (const Note& reference : notes) {
         if (reference.typeCalc != referenceNote || !reference.referredNumber ||
             reference.referredNumber != note.number || !positive(reference.kof))

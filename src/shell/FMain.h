@@ -115,6 +115,9 @@ public:
     // With setVariables the report variables Name_Area, Name_Region,
     // Name_Advice and Name_Place take them.
     QString SeekIKN(const QString& IKN, bool SetVariables) override;
+    // The progress window of a run started from another form.
+    bool ShowProgress(int position, int maximum) override;
+    void CloseProgress() override;
 
     // --- editors built in other parts of the program ---
     // Each opens its form by class name through the form registry, modally,
@@ -145,7 +148,7 @@ public:
     void N37Click();
     void N62Click(); // give a state
     void N64Click();
-    // Opening the agreement menus: the wizard is offered while the list has rows.
+    // Opening the agreement menus: the wizard is offered to whoever may add agreements.
     void mScoreClick();
     void nPaymentNewClick();
     void nPaymentEditClick() override;

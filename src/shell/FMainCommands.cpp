@@ -14,15 +14,20 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
+#include "shell/FGreed.h"
 #include "shell/FSelExport.h"
 #include "shell/JournalStyle.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -300,13 +305,14 @@ void TMain::N64Click()
             [](Dataset& row) { row.FieldByName(QStringLiteral("ID_TypeAgrState")).Clear(); });
 }
 
-// The wizard is offered while the journal holds rows.
+// The wizard is offered to whoever may add agreements; on an empty journal
+// it opens the agreement editor instead.
 void TMain::mScoreClick()
 {
-    const bool rows = hasRows(DM1()->QbAgreement) && DM1()->RightAgreement &&
-                      FormRegistry::hasName(QStringLiteral("TFirstAgreement"));
-    command(QStringLiteral("mAppendFirst"))->setEnabled(rows);
-    command(QStringLiteral("nAppendFirst"))->setEnabled(rows);
+    const bool offered =
+        DM1()->RightAgreement && FormRegistry::hasName(QStringLiteral("TFirstAgreement"));
+    command(QStringLiteral("mAppendFirst"))->setEnabled(offered);
+    command(QStringLiteral("nAppendFirst"))->setEnabled(offered);
 }
 
 // --- payment orders ----------------------------------------------------------------------------
@@ -377,7 +383,9 @@ void TMain::CreatePaymentFromAgreement(int TypePayment)
     QString amount =
         agreement.FieldByName(real > 0 ? QStringLiteral("Sum_Real") : QStringLiteral("Sum_Full"))
             .DisplayText();
-    if (!askText(QStringLiteral("Сумма оплаты"), amount))
+    // A prompt with OK and Cancel: the one-line find prompt has no buttons.
+    const QString caption = QStringLiteral("Сумма оплаты");
+    if (!Dialogs::current().inputQuery(caption, caption, amount))
         return;
 
     Dataset& payment = *dm1.QbPayment;
@@ -597,4 +605,26 @@ void TMain::buildRecordMenus()
          {std::pair{DBGridAgreement, PopupAgreement}, std::pair{DBGridPayment, PopupPayment},
           std::pair{DBGridTaxBlank, PopupTaxBlank}})
         bindShortcuts(grid, menu);
+}
+
+// --- the progress window of runs started from other forms ----------------------------------
+
+bool TMain::ShowProgress(int position, int maximum)
+{
+    TGreed& greed = Greed();
+    if (position == 0 && !greed.isVisible()) {
+        greed.show();
+        greed.PBar->setMaximum(std::max(maximum, 1));
+    } else if (!greed.isVisible()) {
+        return false; // closed by the user
+    }
+    greed.setPosition(position);
+    greed.showPosition();
+    QApplication::processEvents();
+    return greed.isVisible();
+}
+
+void TMain::CloseProgress()
+{
+    Greed().close();
 }

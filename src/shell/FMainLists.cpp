@@ -97,6 +97,8 @@ void TMain::buildListsMenu()
                     mListServiceClick();
                 else if (item == QLatin1String("mListSrv"))
                     mListSrvClick();
+                else if (item == QLatin1String("N65"))
+                    N65Click(); // the category list walks its levels and rebuilds the tree
                 else
                     openDirectory(form, hint);
             });

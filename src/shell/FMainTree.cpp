@@ -89,9 +89,12 @@ void TMain::markFilteredCategory()
         QFont font = (*it)->font(0);
         font.setBold(*it == marked);
         (*it)->setFont(0, font);
-        (*it)->setToolTip(0, *it == marked && filtered > 0
-                                 ? QStringLiteral("Фільтр журналу; \"Весь список\" знімає його")
-                                 : QString());
+        // The whole caption, which a narrow panel cuts, and what the bold one means.
+        const QString caption = (*it)->text(0);
+        (*it)->setToolTip(
+            0, *it == marked && filtered > 0
+                   ? caption + QStringLiteral("\nФільтр журналу; \"Весь список\" знімає його")
+                   : caption);
     }
 }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kSortStripHeight = 9;
+constexpr int kSortStripHeight = 12;
 constexpr int kStatusPanelWidth = 100;
 
 DbGrid* grid(const char* name, const DbColumns& columns, bool multiSelect = false)
@@ -529,7 +529,10 @@ QToolButton* TMain::sortButton(SortStrip& strip, const char* name, const QString
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
     button->setCheckable(true);
-    button->setAutoRaise(true);
+    // Drawn as a button at all times; the active sort carries its arrow.
+    button->setAutoRaise(false);
+    connect(button, &QToolButton::toggled, button,
+            [button](bool on) { button->setArrowType(on ? Qt::DownArrow : Qt::NoArrow); });
     button->setFixedHeight(kSortStripHeight);
     button->setGeometry(1, 0, 10, kSortStripHeight);
     strip.group->addButton(button, sort);

@@ -27,15 +27,17 @@ QColor cellBackground(bool highlighted, const QColor& own)
     return highlighted ? kSelection : own;
 }
 
-// Red once the work term has passed, orange in its last five days. A work
-// that has not started has no term to pass.
+// Red once the work term has passed, orange in its last five days. A due
+// date without a start date counts from no start at all: red.
 void termColour(const RowValue& row, const QDateTime& now, DbCellStyle& style)
 {
     if (!isSet(row(QStringLiteral("Termin_Date"))))
         return;
     const QVariant start = row(QStringLiteral("Date_Start"));
-    if (start.isNull())
+    if (start.isNull()) {
+        style.foreground = QColor(255, 0, 0);
         return;
+    }
     const QDateTime deadline =
         start.toDateTime().addDays(qint64(number(row(QStringLiteral("Termin")))));
     if (now > deadline)

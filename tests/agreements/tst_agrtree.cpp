@@ -10,6 +10,7 @@
 #include "shell/AgrTreeView.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -102,6 +103,7 @@ private slots:
     void editAndDelete();
     void answersOfTheList();
     void editorClosedByItsTitleBar();
+    void mainWindowWalksTheLevels_data();
     void mainWindowWalksTheLevels();
 };
 
@@ -244,10 +246,18 @@ void TestAgrTree::editorClosedByItsTitleBar()
     QCOMPARE(f.count(QStringLiteral("AgrTree")), 0);
 }
 
-// "Категорій": Ok goes down a level, Cancel goes up, and out at the top;
-// the tree then shows what changed.
+void TestAgrTree::mainWindowWalksTheLevels_data()
+{
+    QTest::addColumn<bool>("fromListsMenu");
+    QTest::newRow("tree's pop-up menu") << false;
+    QTest::newRow("Списки → Категорій") << true;
+}
+
+// "Категорій", from the tree's pop-up menu or the "Списки" menu: Ok goes down
+// a level, Cancel goes up, and out at the top; the tree then shows what changed.
 void TestAgrTree::mainWindowWalksTheLevels()
 {
+    QFETCH(bool, fromListsMenu);
     JournalFixture f;
     Level level{f};
     const int a = level.add(0, QStringLiteral("A"));
@@ -266,13 +276,20 @@ void TestAgrTree::mainWindowWalksTheLevels()
     script->modal(note(press("Esc")));                // A's level, empty: ...
     script->modal(typeName(QStringLiteral("Поділ"))); // ... asks for its first category
     script->modal(note(press("Esc")));                // back at the top level
-    w->N68->trigger();
+    QAction* command = w->N68;
+    if (fromListsMenu)
+        for (QAction* item : w->mLists->actions())
+            if (item->objectName() == QLatin1String("N65"))
+                command = item;
+    QVERIFY(command != w->N68 || !fromListsMenu);
+    command->trigger();
     QVERIFY(script->finished());
     QCOMPARE(levels, (QStringList{"0", QString::number(a), "0"}));
     QCOMPARE(level.names(a), QStringList{"Поділ"});
     const QList<QTreeWidgetItem*> found = w->tvAgrTree->findItems(
         QStringLiteral("Поділ (0 з 0)"), Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first()->toolTip(0), QStringLiteral("Поділ (0 з 0)"));
     QCOMPARE(AgrTreeView::keyOf(found.first()->parent()), a);
 }
 

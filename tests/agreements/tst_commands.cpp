@@ -12,6 +12,7 @@
 #include "agreements/FSeekScore.h"
 #include "common/TarnFunctions.h"
 #include "data/JournalSearch.h"
+#include "directories/EdForAll.h"
 #include "platform/ui/DbMemo.h"
 #include "shell/AgrTreeView.h"
 #include "support/TestDatabase.h"
@@ -31,6 +32,9 @@ namespace {
 void registerForms()
 {
     registerAgreementForms();
+    // The one-line find prompt is there, as in the program: the payment's
+    // amount is still asked in a prompt with OK and Cancel.
+    FormRegistry::registerName<TNewForAll>(QStringLiteral("TNewForAll"));
     FormRegistry::registerName<StandIn<1>>(QStringLiteral("TListPeople"));
     FormRegistry::registerName<StandIn<2>>(QStringLiteral("TListFirm"));
     FormRegistry::registerName<StandIn<3>>(QStringLiteral("TListBank"));

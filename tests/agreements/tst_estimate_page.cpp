@@ -10,6 +10,7 @@
 #include "agreements/EdAgreementEstimate.h"
 #include "agreements/EdParam.h"
 #include "data/Data4.h"
+#include "data/FSetup.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbText.h"
@@ -193,6 +194,8 @@ private slots:
     void marksAndDeletes();
     void parameterEditorStoresAndSwitches();
     void parameterEditorHeaderAndToggles();
+    void settingsCommandReplacesTheFlags();
+    void parameterEditorDeletesAnEmptiedCollection();
     void exchangeFileThroughThePage();
 };
 
@@ -450,6 +453,82 @@ void TestEstimatePage::parameterEditorHeaderAndToggles()
              0);
     QCOMPARE(c.sum().toDouble(), 3000 * 1.2);
     QVERIFY(Setup().cbNDS->isChecked());
+}
+
+// "Установки програми" answered "Зберегти": the stored settings become the
+// toggles and the agreement's flags, and the estimate is calculated with them.
+void TestEstimatePage::settingsCommandReplacesTheFlags()
+{
+    Catalogue c;
+    CatalogueBuilder b(*c.f.db);
+    b.collection(c.agreement, c.service, 1);
+    const Key first =
+        b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
+    b.costParam(first, c.area, 1.0, 1);
+    c.f.db->exec(QStringLiteral("UPDATE Agreement SET fPDV = 0 WHERE ID_Agreement = ?"),
+                 {c.agreement});
+    c.f.dm1->QbAgreement->Refresh();
+    c.goTo(c.agreement);
+    c.dm4->TbCostSrv->Refresh();
+    DialogScript script;
+    bool before = true, after = false;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        script->modal(inEditor([&](TEditParam& params) {
+            before = params.tbPDV->isChecked();
+            script->modal([](QDialog& form) {
+                auto& setup = static_cast<TSetup&>(form);
+                setup.cbNDS->setChecked(true);
+                setup.cbEDP->setChecked(false);
+                setup.BitBtn1->click();
+                return int(mrOk);
+            });
+            params.tbSetup->trigger();
+            after = params.tbPDV->isChecked();
+        }));
+        estimatePageOf(editor).nEditParam->trigger();
+        close(editor);
+    });
+    QVERIFY(script->finished());
+    QVERIFY(!before);
+    QVERIFY(after);
+    QCOMPARE(c.f.value(QStringLiteral("SELECT fPDV FROM Agreement WHERE ID_Agreement = ?"),
+                       {c.agreement})
+                 .toInt(),
+             1);
+    // The agreement's 1.5 ha at 1000 with the note's 1.2, and VAT on top.
+    QCOMPARE(c.sum().toDouble(), 1000 * 1.5 * 1.2 * 1.2);
+}
+
+// "Видалити розділ" takes the sections of a collection one by one, then the
+// emptied collection itself.
+void TestEstimatePage::parameterEditorDeletesAnEmptiedCollection()
+{
+    Catalogue c;
+    CatalogueBuilder b(*c.f.db);
+    b.collection(c.agreement, c.service, 1);
+    const Key first =
+        b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
+    b.costParam(first, c.area, 1.0, 1);
+    c.dm4->TbCostSrv->Refresh();
+    DialogScript script;
+    QList<bool> enabled;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        script->modal(inEditor([&](TEditParam& params) {
+            enabled.append(params.tbDelete->isEnabled());
+            params.tbDelete->trigger(); // the selected section
+            QCOMPARE(c.f.count(QStringLiteral("CostLnk")), 0);
+            QCOMPARE(params.TreeView1->topLevelItemCount(), 1);
+            params.TreeView1->setCurrentItem(params.TreeView1->topLevelItem(0));
+            enabled.append(params.tbDelete->isEnabled());
+            params.tbDelete->trigger(); // the emptied collection
+            QCOMPARE(params.TreeView1->topLevelItemCount(), 0);
+        }));
+        estimatePageOf(editor).nEditParam->trigger();
+        close(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(enabled, (QList<bool>{true, true}));
+    QCOMPARE(c.f.count(QStringLiteral("CostSrv")), 0);
 }
 
 // "Експорт кошторису" writes the file the other agreement's "Імпорт

@@ -11,7 +11,9 @@
 
 #include "support/TestDatabase.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 
 using namespace AgreementTest;
@@ -77,6 +79,7 @@ private slots:
     void duplicateNumberNoKeepsTheEditorOpen();
     void missingAddressIsRefused();
     void registryCodeFilterAndSearch();
+    void registryPickCountsPointsAndCreatesTheHolder_data();
     void registryPickCountsPointsAndCreatesTheHolder();
 };
 
@@ -275,10 +278,21 @@ void TestPlots::registryCodeFilterAndSearch()
     QCOMPARE(list.Hint, QStringLiteral("Cancel"));
 }
 
+void TestPlots::registryPickCountsPointsAndCreatesTheHolder_data()
+{
+    QTest::addColumn<QString>("pick");
+    QTest::newRow("\"Обрати\" button") << QStringLiteral("button");
+    QTest::newRow("Enter on the grid") << QStringLiteral("enter");
+    QTest::newRow("double click") << QStringLiteral("double click");
+    QTest::newRow("pop-up menu") << QStringLiteral("menu");
+}
+
 // Picking an object with polygons of 5 and 4 points gives 7 points; the
 // holder question saves the new plot at once with its holder and decision.
+// The list picks by its button, Enter, a double click and its pop-up menu alike.
 void TestPlots::registryPickCountsPointsAndCreatesTheHolder()
 {
+    QFETCH(QString, pick);
     DetailsFixture d;
     JournalFixture& f = d.f;
     const int object = addRegistryObject(f, QStringLiteral("3222486200:03:001:0015"),
@@ -293,10 +307,26 @@ void TestPlots::registryPickCountsPointsAndCreatesTheHolder()
     addHolder(f, 1, object, 1, QStringLiteral("Дем'яненко"), person, decision);
     DialogScript script;
     QString shownAddress;
+    bool menuShowsEnter = pick != QLatin1String("menu");
     openPlot(script, QStringLiteral("New"), [&](TNewAgrObject& form) {
-        script->modal([](QDialog& dialog) {
+        script->modal([pick, &menuShowsEnter](QDialog& dialog) {
             auto& list = static_cast<TListObjUser&>(dialog);
-            QTest::mouseClick(list.ToolButton2, Qt::LeftButton);
+            if (pick == QLatin1String("button")) {
+                QTest::mouseClick(list.ToolButton2, Qt::LeftButton);
+            } else if (pick == QLatin1String("enter")) {
+                list.activateWindow();
+                (void)QTest::qWaitForWindowActive(&list);
+                list.DBGrid1->setFocus();
+                QTest::keyClick(list.DBGrid1, Qt::Key_Return);
+            } else if (pick == QLatin1String("double click")) {
+                const QPoint cell =
+                    list.DBGrid1->visualRect(list.DBGrid1->model()->index(0, 0)).center();
+                QTest::mouseDClick(list.DBGrid1->viewport(), Qt::LeftButton, {}, cell);
+            } else {
+                menuShowsEnter = list.PopupMenu1->actions().value(0) == list.N1 &&
+                                 list.N1->shortcut() == QKeySequence(Qt::Key_Return);
+                list.N1->trigger();
+            }
             return list.result();
         });
         script->answer(mrOk); // create the owner
@@ -305,6 +335,7 @@ void TestPlots::registryPickCountsPointsAndCreatesTheHolder()
         QTest::mouseClick(form.SpeedButton2, Qt::LeftButton); // the plot stays saved
     });
     QVERIFY(script->finished());
+    QVERIFY(menuShowsEnter);
     QCOMPARE(shownAddress, QStringLiteral("с. Гатне, вул. Польова, 3"));
     QCOMPARE(d.rows(QStringLiteral("SELECT ID_Object, PointsCount, IKN FROM AgrObject")),
              QStringList{QStringLiteral("%1|7|3222486200:03:001:0015").arg(object)});

@@ -14,9 +14,11 @@
 
 #include "support/TestDatabase.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace AgreementTest;
 
@@ -63,6 +65,7 @@ private slots:
     void historyOfEachKind();
     void templateAppliedTwiceAddsNothingAgain();
     void planMadeTemplateAndTemplateDeleted();
+    void templateListMenus();
 };
 
 void TestVisitsPlans::visitWithNewPurpose()
@@ -244,6 +247,45 @@ void TestVisitsPlans::planMadeTemplateAndTemplateDeleted()
     QVERIFY(script->finished());
     QCOMPARE(f.count(QStringLiteral("ListPlan")), 0);
     QCOMPARE(f.count(QStringLiteral("ListPlanLnk")), 0);
+}
+
+// Each grid of the template list has its pop-up menu; the templates' one picks
+// with Enter, and the menu's commands serve the grid it was opened on.
+void TestVisitsPlans::templateListMenus()
+{
+    DetailsFixture d;
+    addPlanTemplate(d.f, QStringLiteral("Межування"), {QStringLiteral("Польові роботи")});
+    DialogScript script;
+    QStringList templatesMenu, stagesMenu;
+    bool servesStages = false, servesTemplates = true;
+    script->modal([&](QDialog& dialog) {
+        auto& list = static_cast<TListPlan&>(dialog);
+        for (QAction* a : list.PopupMenu1->actions())
+            if (!a->isSeparator())
+                templatesMenu.append(a->text() + u'|' + a->shortcut().toString());
+        for (QAction* a : list.PopupMenu2->actions())
+            stagesMenu.append(a->text());
+        emit list.DBGrid2->customContextMenuRequested(QPoint(5, 5));
+        list.PopupMenu2->hide();
+        servesStages = list.servesStages();
+        emit list.DBGrid1->customContextMenuRequested(QPoint(5, 5));
+        list.PopupMenu1->hide();
+        servesTemplates = !list.servesStages();
+        list.N4->trigger(); // "Обрати"
+        return list.result();
+    });
+    TListPlan& list = FormRegistry::get<TListPlan>();
+    list.Hint = QStringLiteral("Select");
+    list.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(templatesMenu,
+             (QStringList{QStringLiteral("Створити|Ctrl+N"), QStringLiteral("Змінити|Ctrl+E"),
+                          QStringLiteral("Видалити|Ctrl+D"), QStringLiteral("Обрати|Return")}));
+    QCOMPARE(stagesMenu, (QStringList{QStringLiteral("Створити"), QStringLiteral("Змінити"),
+                                      QStringLiteral("Видалити")}));
+    QVERIFY(servesStages);
+    QVERIFY(servesTemplates);
+    QCOMPARE(list.Hint, QStringLiteral("Ok"));
 }
 
 VORN_DB_TEST_MAIN(TestVisitsPlans)

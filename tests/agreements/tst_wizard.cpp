@@ -193,6 +193,7 @@ private slots:
     void pickedCategoryWithApostropheIsFound();
     void personFoundOnSave_data();
     void personFoundOnSave();
+    void typedPlotTotalsWithoutAPlotRow();
     void mainWindowCommand();
 };
 
@@ -579,6 +580,27 @@ void TestWizard::personFoundOnSave()
              name);
 }
 
+// An area and points typed without a cadastral number or an address write no
+// plot row; the agreement keeps them as one plot's totals.
+void TestWizard::typedPlotTotalsWithoutAPlotRow()
+{
+    WizardFixture w;
+    const int plotsBefore = w.count("AgrObject");
+    DialogScript script;
+    openWizard(script, 1, [&](TFirstAgreement& wizard) {
+        paste(wizard.cbUserName, QStringLiteral("Ґудзь Мар'яна"));
+        retype(wizard.edObjectArea, QStringLiteral("600"));
+        wizard.edObjectTypeArea->setCurrentIndex(0);
+        retype(wizard.edObjectPointsCount, QStringLiteral("4"));
+        saveWizard(wizard);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(w.count("AgrObject"), plotsBefore);
+    QCOMPARE(w.newest("Area").toDouble(), 600.0);
+    QCOMPARE(w.newest("CountPoints").toInt(), 4);
+    QCOMPARE(w.newest("CountObjects").toInt(), 1);
+}
+
 // On an empty journal the command opens the editor; otherwise the customer's
 // kind is asked first, and a firm starts the wizard with kind 3, whose
 // agreement the journal then shows.
@@ -589,6 +611,9 @@ void TestWizard::mainWindowCommand()
     office.seed(f);
     {
         Window w(f);
+        w->mScoreClick(); // the menu about to show: offered on the empty journal too
+        QVERIFY(w->command(QStringLiteral("mAppendFirst"))->isEnabled());
+        QVERIFY(w->command(QStringLiteral("nAppendFirst"))->isEnabled());
         DialogScript script;
         QString opened;
         script->modal([&opened](QDialog& form) {

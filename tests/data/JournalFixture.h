@@ -175,15 +175,14 @@ public:
     }
 
     // Keeps only these right codes in the first user's role.
+    // The first user's role holds exactly these rights.
     void keepRights(const QList<int>& codes)
     {
-        QStringList list;
+        const QVariant role = db->scalar(QStringLiteral("SELECT Min(ID_Role) FROM Role"));
+        db->exec(QStringLiteral("DELETE FROM RoleLnk"));
         for (int code : codes)
-            list.append(QString::number(code));
-        db->exec(QStringLiteral("DELETE FROM RoleLnk") +
-                 (list.isEmpty() ? QString()
-                                 : QStringLiteral(" WHERE ID_TypeRole NOT IN (%1)")
-                                       .arg(list.join(QLatin1Char(',')))));
+            db->exec(QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) VALUES (?, ?)"),
+                     {role, code});
     }
 
     QVariant value(const QString& sql, const QVariantList& binds = {})

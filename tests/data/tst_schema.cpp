@@ -868,7 +868,10 @@ void TestSchema::bootstrapRightsAndRole()
         db.query("SELECT ID_TypeRole FROM RoleLnk WHERE ID_Role = ? ORDER BY ID_TypeRole", {role});
     while (links.next())
         held.append(links.value(0).toInt());
-    QCOMPARE(held, codes);
+    // Every right but the one that hides the sums from the journal.
+    QList<int> granted = codes;
+    granted.removeOne(78);
+    QCOMPARE(held, granted);
 
     QCOMPARE(NewCatalogue::insertRightCodes(db), 0);
 }

@@ -931,8 +931,9 @@ void TestEstimate::plotTotalsIntoParameters()
         QCOMPARE_MONEY(parameter(none, kind), 7);
 }
 
-// A parameter row without a value counts as one the section lacks: its
-// range gives no input, its notes are not looked at, its conditions fail.
+// A parameter row without a value gives its range no input and fails its
+// conditions, but its row is still walked: the only note of its kind with no
+// lower bound applies without a condition.
 void TestEstimate::parameterWithoutValue()
 {
     const Key area = c().kind("Площа", 8);
@@ -956,19 +957,24 @@ void TestEstimate::parameterWithoutValue()
                          .joins = {1},
                          .typeCalc = 3,
                          .kof = 2.0});
+    const Key relief = c().kind("Рельєф", 5);
+    c().note(catalogue,
+             {.number = 4, .conditions = {{{.kind = relief, .op = 2}}}, .typeCalc = 3, .kof = 5.0});
     const Key agreement = c().agreement();
     c().collection(agreement, service);
     const Key lnk = c().costSection(agreement, service, catalogue);
     c().costParam(lnk, area, {}, 1);
     c().costParam(lnk, scale, {}, 2);
+    c().costParam(lnk, relief, {}, 3);
     engine().RebuildEstimate(agreement);
-    // No input: the first row by category 0; no note of either kind.
-    QCOMPARE(values(lnk, "ID_ServiceTbl"), (QList<QVariantList>{{1}}));
-    QCOMPARE_MONEY(section(lnk, "Sum"), 100);
+    // No input: the first row by category 0; no conditional note holds, the
+    // unconditional one of the relief applies.
+    QCOMPARE(values(lnk, "ID_ServiceTbl"), (QList<QVariantList>{{1}, {0}}));
+    QCOMPARE_MONEY(section(lnk, "Sum"), 100 + 5);
     // With a value of 0 it is an input and its conditions are tested.
     db().exec("UPDATE CostParam SET PValue = 0 WHERE ID_CostLnk = ?", {lnk});
     engine().RebuildEstimate(agreement);
-    QCOMPARE_MONEY(section(lnk, "Sum"), 100 + 9 + 2);
+    QCOMPARE_MONEY(section(lnk, "Sum"), 100 + 9 + 2 + 5);
 }
 
 void TestEstimate::formulasGoToTheGivenEvaluator()

@@ -174,6 +174,7 @@ private slots:
     void badFilesWriteNothing_data();
     void badFilesWriteNothing();
     void importingTwiceAppendsTwice();
+    void stoppedImportKeepsWholeSections();
 };
 
 void TestEstimateExchange::escaping_data()
@@ -447,6 +448,39 @@ void TestEstimateExchange::importingTwiceAppendsTwice()
              2);
     QCOMPARE(db().scalar("SELECT Count(*) FROM CostLnk WHERE ID_Agreement = ?", {target}).toInt(),
              4);
+}
+
+// Closing the progress window stops the import after the section being
+// written: the sections before it stay whole, none after it is begun.
+void TestEstimateExchange::stoppedImportKeepsWholeSections()
+{
+    const Key source = builtEstimate();
+    const exchange::EstimateFile file =
+        exchange::parseEstimate(exchange::exportEstimate(db(), source, {{"fPDV", true}}));
+    const Key target = c().agreement();
+    QList<QPair<int, int>> asked;
+    const QVariantMap flags =
+        exchange::importEstimate(db(), target, file, [&](int done, int total) {
+            asked.append({done, total});
+            return false; // the window was closed while the first section was written
+        });
+    QCOMPARE(asked, (QList<QPair<int, int>>{{1, 2}}));
+    QCOMPARE(flags, (QVariantMap{{"fPDV", true}}));
+    QCOMPARE(db().scalar("SELECT Count(*) FROM CostLnk WHERE ID_Agreement = ?", {target}).toInt(),
+             1);
+    // The section written has all its parameters and values.
+    const auto rowsOfFirst = [this](Key agreement, const char* table) {
+        return db()
+            .scalar(QStringLiteral("SELECT Count(*) FROM %1 R, CostLnk L WHERE R.ID_CostLnk = "
+                                   "L.ID_CostLnk AND L.ID_Agreement = ? AND L.Number = 1")
+                        .arg(QLatin1String(table)),
+                    {agreement})
+            .toInt();
+    };
+    for (const char* table : {"CostParam", "CostValue"}) {
+        QVERIFY(rowsOfFirst(source, table) > 0);
+        QCOMPARE(rowsOfFirst(target, table), rowsOfFirst(source, table));
+    }
 }
 
 VORN_DB_TEST_MAIN(TestEstimateExchange)

@@ -1168,9 +1168,10 @@ void TestJournalPages::styles_data()
     QTest::newRow("term passed: red")
         << "agreement" << term << 1 << false << QDateTime(QDate(2024, 3, 11), QTime(12, 0))
         << QColor(255, 0, 0) << none << false << false;
-    QTest::newRow("not started: no term")
+    QTest::newRow("due date without a start: red")
         << "agreement" << with(term, {{"Date_Start", QVariant()}}) << 1 << false
-        << QDateTime(QDate(2024, 3, 11), QTime(12, 0)) << black << none << false << false;
+        << QDateTime(QDate(2024, 3, 2), QTime(12, 0)) << QColor(255, 0, 0) << none << false
+        << false;
     QTest::newRow("completed") << "agreement" << with(plain, {{"fComplite", 1}}) << 1 << false
                                << noon << JournalStyle::kDesktop << none << false << false;
     QTest::newRow("completed and taken over: purple")

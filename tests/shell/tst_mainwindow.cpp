@@ -384,6 +384,15 @@ void TestMainWindow::firstStartShowsJournal()
     QCOMPARE(existing(f), QStringList());
     // Defaults of a first run.
     QVERIFY(w->sbSortScore->isChecked());
+    // The sort buttons are drawn as buttons; the active one carries the arrow.
+    for (QToolButton* sort : {w->sbSortScore, w->sbSortCustomer, w->sbSortDate2})
+        QVERIFY(!sort->autoRaise());
+    QCOMPARE(w->sbSortScore->arrowType(), Qt::DownArrow);
+    QCOMPARE(w->sbSortCustomer->arrowType(), Qt::NoArrow);
+    w->sbSortCustomer->setChecked(true);
+    QCOMPARE(w->sbSortCustomer->arrowType(), Qt::DownArrow);
+    QCOMPARE(w->sbSortScore->arrowType(), Qt::NoArrow);
+    w->sbSortScore->setChecked(true);
     QVERIFY(w->tbShowFilter->isChecked());
     QVERIFY(w->pFilterAgreement->isVisibleTo(&*w));
     for (QCheckBox* box : {w->cbScore_date, w->cbAddress, w->cbNum})

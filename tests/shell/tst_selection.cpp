@@ -149,25 +149,28 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("firstExtraTitle");
         const QStringList first{QStringLiteral("1/08")};
+        // The agreement without a plot or a right holder is listed wherever
+        // no criterion on plots or holders leaves it out.
+        const QStringList firstAndBare{QStringLiteral("1/08"), QStringLiteral("4/08")};
+        const QStringList all{QStringLiteral("1/08"), QStringLiteral("2/08"),
+                              QStringLiteral("4/08")};
         const QString plain = QStringLiteral("Догорір №");
         const QString plots = QStringLiteral("Догорір №");
-        QTest::newRow("none") << QString() << QString()
-                              << QStringList{QStringLiteral("1/08"), QStringLiteral("2/08")}
-                              << plain;
+        QTest::newRow("none") << QString() << QString() << all << plain;
         QTest::newRow("customer") << "customer" << QStringLiteral("о'брайєн") << first << plain;
         QTest::newRow("customer wildcard typed")
             << "customer" << QStringLiteral("%") << QStringList() << plain;
-        QTest::newRow("invoice date, last day whole") << "score" << QString() << first << plain;
-        QTest::newRow("contract date") << "agreement" << QString() << first << plain;
-        QTest::newRow("act date") << "akt" << QString() << first << plain;
-        QTest::newRow("payment date") << "pay" << QString() << first << plain;
-        QTest::newRow("date due") << "termin" << QString() << first << plain;
+        QTest::newRow("invoice date, last day whole")
+            << "score" << QString() << firstAndBare << plain;
+        QTest::newRow("contract date") << "agreement" << QString() << firstAndBare << plain;
+        QTest::newRow("act date") << "akt" << QString() << firstAndBare << plain;
+        QTest::newRow("payment date") << "pay" << QString() << firstAndBare << plain;
+        QTest::newRow("date due") << "termin" << QString() << firstAndBare << plain;
         QTest::newRow("sum typed with a comma")
             << "sum" << QStringLiteral("12,5") << QStringList{QStringLiteral("2/08")} << plain;
-        QTest::newRow("state") << "state" << QStringLiteral("прийнят'о") << first << plain;
+        QTest::newRow("state") << "state" << QStringLiteral("прийнят'о") << firstAndBare << plain;
         QTest::newRow("unknown state adds nothing")
-            << "state" << QStringLiteral("Нема'є")
-            << QStringList{QStringLiteral("1/08"), QStringLiteral("2/08")} << plain;
+            << "state" << QStringLiteral("Нема'є") << all << plain;
         QTest::newRow("cadastral number") << "ikn" << QStringLiteral("001'0001") << first << plots;
         QTest::newRow("right holder") << "holder" << QStringLiteral("суб'єкт") << first << plots;
         QTest::newRow("plot address") << "address" << QStringLiteral("кам'яна") << first << plots;

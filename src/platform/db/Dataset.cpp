@@ -856,6 +856,13 @@ void Dataset::setFieldSize(const QString& name, int size)
     }
 }
 
+void Dataset::setFieldDisplayFormat(const QString& name, const QString& format)
+{
+    m_displayFormats.insert(name.toLower(), format);
+    if (Field* field = FindField(name))
+        field->setDisplayFormat(format);
+}
+
 Field& Dataset::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
@@ -987,6 +994,9 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
             field->m_size = size;
         if (const auto fixed = m_fixedSizes.constFind(name.toLower()); fixed != m_fixedSizes.cend())
             field->m_size = field->m_displayWidth = *fixed;
+        if (const auto format = m_displayFormats.constFind(name.toLower());
+            format != m_displayFormats.cend())
+            field->setDisplayFormat(*format);
         field->m_required =
             column && fromUpdateTable && column->required && column->key != KeyKind::Identity;
         field->m_outsideUpdateTable =

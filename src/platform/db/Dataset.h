@@ -138,6 +138,8 @@ public:
     Field& addCalculatedField(const QString& name, FieldType type, int size = 0);
     // Fixes a field's size and display width before open (the database's length otherwise).
     void setFieldSize(const QString& name, int size);
+    // Gives a field its display format, kept over every later open.
+    void setFieldDisplayFormat(const QString& name, const QString& format);
     int FieldCount() const { return int(m_fieldOrder.size()); }
     Field& Fields(int index) const;
     Field* FindField(const QString& name) const;
@@ -374,6 +376,7 @@ private:
     std::vector<Field*> m_fieldOrder;             // the open result's fields, then calculated
     QHash<QString, Field*> m_fieldByName;         // lower-case name -> first field of that name
     QHash<QString, int> m_fixedSizes;
+    QHash<QString, QString> m_displayFormats;
     int m_storedColumns = 0;
 
     std::vector<Row> m_rows;

@@ -3,7 +3,9 @@
 #include "platform/text/AppError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
+#include "platform/ui/WindowSize.h"
 
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -25,6 +27,12 @@ Application::~Application()
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // Every form fits the screen it opens on, however large it was laid out.
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(receiver);
+        if (widget->isWindow() && qobject_cast<QDialog*>(widget))
+            keepInsideScreen(*widget);
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

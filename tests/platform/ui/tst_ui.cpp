@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +67,8 @@ private slots:
     void registeredFormIsReachedByItsClassName();
     void escapedExceptionIsShownAndProgramGoesOn();
     void guardedRunReportsFailure();
+    void formsFitTheScreen_data();
+    void formsFitTheScreen();
 };
 
 void TestUi::scriptAnswersInOrderAndRecords()
@@ -213,6 +216,41 @@ void TestUi::guardedRunReportsFailure()
     QVERIFY(Application::guarded([] {}));
     QVERIFY(!Application::guarded([] { throw AppError(QStringLiteral("Не можливо")); }));
     QCOMPARE(script->shownTexts(), QStringList{QStringLiteral("Не можливо")});
+}
+
+void TestUi::formsFitTheScreen_data()
+{
+    QTest::addColumn<QSize>("extra");   // laid out larger than the free area by
+    QTest::addColumn<QPoint>("offset"); // placed that far off the free area's corner
+    QTest::newRow("fits already") << QSize(-300, -300) << QPoint(10, 10);
+    QTest::newRow("taller than the screen") << QSize(-300, 200) << QPoint(0, 0);
+    QTest::newRow("larger both ways, off the screen") << QSize(250, 250) << QPoint(400, 300);
+    QTest::newRow("above and left of the screen") << QSize(-300, -300) << QPoint(-200, -150);
+}
+
+// A form is shown with its frame inside the free area of the screen: a larger
+// one is made smaller, one placed off the screen is moved back, so the
+// buttons at its bottom stay reachable.
+void TestUi::formsFitTheScreen()
+{
+    QFETCH(QSize, extra);
+    QFETCH(QPoint, offset);
+    NameForm form;
+    const QRect free = form.screen()->availableGeometry();
+    form.resize(free.size() + extra);
+    form.move(free.topLeft() + offset);
+    const QSize before = form.size();
+    form.show();
+    const QRect outer = form.frameGeometry();
+    QVERIFY2(free.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(outer.x())
+                                                  .arg(outer.y())
+                                                  .arg(outer.width())
+                                                  .arg(outer.height())));
+    QVERIFY(free.contains(form.ok->mapToGlobal(form.ok->rect().bottomRight())));
+    if (extra.width() < 0 && extra.height() < 0)
+        QCOMPARE(form.size(), before);
+    form.hide();
 }
 
 VORN_TEST_MAIN(TestUi)
