@@ -1450,6 +1450,13 @@ void TestJournal::findOrAddPeople_data()
     QTest::newRow("family only") << QStringList{"", "", "  Дем'ян  ", "", ""} << "Дем'ян";
     QTest::newRow("empty family") << QStringList{"", "", "", "", ""} << "0";
     QTest::newRow("new person") << QStringList{"", "", "Новенький", "", ""} << "";
+    // A tax number not found is a new person, whoever bears the name or passport.
+    QTest::newRow("tax code not found, namesake")
+        << QStringList{"2222222222", "", "Дем'ян", "", ""} << "";
+    QTest::newRow("tax code not found, code and family")
+        << QStringList{"2222222222", "3200000000", "Однофамілець", "", ""} << "";
+    QTest::newRow("tax code not found, passport")
+        << QStringList{"2222222222", "", "Паспортний", "АБ", "123456"} << "";
 }
 
 void TestJournal::findOrAddPeople()
@@ -1503,6 +1510,10 @@ void TestJournal::findOrAddFirm_data()
     QTest::newRow("short name") << QStringList{"", "", "Коротка"} << "Довга назва";
     QTest::newRow("empty name") << QStringList{"", "", ""} << "0";
     QTest::newRow("long name") << QStringList{"", "", QString(150, QChar(u'Ф'))} << "";
+    // A firm code not found is a new firm, whatever its name.
+    QTest::newRow("firm code not found, namesake") << QStringList{"87654321", "", "Кодова"} << "";
+    QTest::newRow("firm code not found, code and name")
+        << QStringList{"87654321", "3200000000", "Тезка"} << "";
 }
 
 void TestJournal::findOrAddFirm()
