@@ -531,10 +531,10 @@ private:
 
     QVariant m_serviceEmployee; // employee a new work-progress row takes
     QStringList m_keptAgreement, m_keptPayment, m_keptTax, m_keptTask;
-    bool m_firstNumbersGiven = false;  // the new agreement shows a firm's first numbers
-    QString m_offeredCashNumber;       // the cash number NextCashNumber gave last
+    bool m_firstNumbersGiven = false;   // the new agreement shows a firm's first numbers
+    QString m_offeredCashNumber;        // the cash number NextCashNumber gave last
     bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
-    bool m_deletingTaxInvoice = false; // its links go with it: no total to keep
+    bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

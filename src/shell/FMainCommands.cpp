@@ -105,12 +105,12 @@ void TMain::mScoreDelClick()
     if (!hasRows(list))
         return;
     // The category counts hold soft-deleted agreements; one deleted for good leaves them.
-    if (deleteRecord(
-            DM1()->QbAgreement,
-            QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - ") +
-                list->FieldByName(QStringLiteral("Score_Num")).AsString() + QStringLiteral(" ?"),
-            QStringLiteral("agreement"), DM1()->RightAgreement, DM1()->RightDelAgreement,
-            &TMain::refreshAgreementList) &&
+    if (deleteRecord(DM1()->QbAgreement,
+                     QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - ") +
+                         list->FieldByName(QStringLiteral("Score_Num")).AsString() +
+                         QStringLiteral(" ?"),
+                     QStringLiteral("agreement"), DM1()->RightAgreement, DM1()->RightDelAgreement,
+                     &TMain::refreshAgreementList) &&
         DM1()->RightDelAgreement)
         BuildCategoryTree();
 }

@@ -1084,11 +1084,10 @@ void TestAgreement::customerAddedAfterStartIsNotDuplicated()
     const QString codeColumn = firm ? QStringLiteral("ID_Code") : QStringLiteral("Taxcode");
     const QString code = firm ? QStringLiteral("40007000") : QStringLiteral("3344556677");
     const QString name = firm ? QStringLiteral("ТОВ \"Обрій\"") : QStringLiteral("Гнатюк Мар'яна");
-    const int theirs =
-        f.insert(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                     .arg(table, codeColumn, firm ? QStringLiteral("Name_Who")
-                                                  : QStringLiteral("Family")),
-                 {code, name}, firm ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People"));
+    const int theirs = f.insert(
+        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+            .arg(table, codeColumn, firm ? QStringLiteral("Name_Who") : QStringLiteral("Family")),
+        {code, name}, firm ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People"));
     DialogScript script;
     QString shown;
     openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {

@@ -488,8 +488,7 @@ private slots:
         QTest::newRow("backquote as apostrophe") << "Ґудзь Мар`яна Євгенівна" << false;
         QTest::newRow("right single quote as apostrophe") << "Ґудзь Мар’яна Євгенівна" << false;
         QTest::newRow("modifier apostrophe") << "Ґудзь Марʼяна Євгенівна" << false;
-        QTest::newRow("apostrophe and quotes")
-            << "ТОВ \"Мар'яна\"" << true;
+        QTest::newRow("apostrophe and quotes") << "ТОВ \"Мар'яна\"" << true;
         QTest::newRow("four words") << "Управління земельних ресурсів міста" << true;
         QTest::newRow("full name") << "Петренко Іван Петрович" << false;
         QTest::newRow("full name, runs of blanks") << "  Петренко  Іван   Петрович " << false;

@@ -916,8 +916,8 @@ void TestJournal::classifierKeyAfterAnOpenSave()
     JournalFixture f;
     f.start();
     TestSupport::HeldTransaction other(f.params, [](Connection& c) {
-        const qint64 key = KeyAllocator(c).next(QStringLiteral("TypeAgrState"),
-                                                QStringLiteral("ID_TypeAgrState"));
+        const qint64 key =
+            KeyAllocator(c).next(QStringLiteral("TypeAgrState"), QStringLiteral("ID_TypeAgrState"));
         c.exec(QStringLiteral("INSERT INTO TypeAgrState (ID_TypeAgrState, Name) VALUES (?, ?)"),
                {key, QStringLiteral("Призупинено")});
     });

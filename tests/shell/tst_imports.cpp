@@ -1118,10 +1118,9 @@ private slots:
                           QStringLiteral("<COSTS>")};
         constexpr int count = 6;
         for (int i = 1; i <= count; ++i)
-            lines += costHeader(
-                QStringLiteral("Е-%1").arg(i),
-                {QStringLiteral("<CUST_NAME>Ґудзь Мар'яна Євгенівна</CUST_NAME>"),
-                 QStringLiteral("</COST>")});
+            lines += costHeader(QStringLiteral("Е-%1").arg(i),
+                                {QStringLiteral("<CUST_NAME>Ґудзь Мар'яна Євгенівна</CUST_NAME>"),
+                                 QStringLiteral("</COST>")});
         lines += QStringLiteral("</COSTS>");
         QVERIFY(ImportFiles::writeText1251(file, lines));
         Window w(f, true);

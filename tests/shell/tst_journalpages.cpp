@@ -455,6 +455,9 @@ private slots:
 
     void routinesThroughTheInterface();
     void aboutAndStatusBar();
+    // last: registers the payment and tax-invoice editors for the rest of the run
+    void recordCommandsNeedTheirRight_data();
+    void recordCommandsNeedTheirRight();
 };
 
 void TestJournalPages::initTestCase()
@@ -1500,6 +1503,67 @@ void TestJournalPages::aboutAndStatusBar()
         QUrlQuery(recorder.urls[1]).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
         QStringLiteral("Re: VORN2 2.0.4.3"));
     QVERIFY(script->finished());
+}
+
+void TestJournalPages::recordCommandsNeedTheirRight_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"mScoreNew", "mScoreEdit", "mScoreDel", "nSelectAgr"})
+        QTest::newRow(command) << 70 << QString::fromLatin1(command);
+    for (const char* command : {"nPaymentNew", "nPaymentEdit", "nPaymentDel"})
+        QTest::newRow(command) << 71 << QString::fromLatin1(command);
+    for (const char* command : {"nTaxBlankNew", "nTaxBlankEdit", "nTaxBlankDel"})
+        QTest::newRow(command) << 72 << QString::fromLatin1(command);
+}
+
+// Without the right that enables a record command in the main window, no
+// other path to it (a routine another form calls, the tasks page's
+// "параметри рахунку") opens an editor, asks a question or changes a row.
+void TestJournalPages::recordCommandsNeedTheirRight()
+{
+    QFETCH(int, right);
+    QFETCH(QString, command);
+    FormRegistry::registerName<StandIn<4>>(QStringLiteral("TNewPayment"));
+    FormRegistry::registerName<StandIn<5>>(QStringLiteral("TNewTaxBlank"));
+    JournalFixture f;
+    Pages p;
+    p.seed(f);
+    f.keepRights(everyRightBut(right));
+    Window w(f);
+    w.allFirms();
+    TDM1& dm1 = *f.dm1;
+    w->PageControl1->setCurrentIndex(3);
+    QVERIFY(dm1.QbTaskUser->Locate(QStringLiteral("ID_People"), p.koval));
+    QVERIFY(dm1.QsAgrTask->Locate(QStringLiteral("ID_AgrTask"), p.task1));
+    QVERIFY(!w->nSelectAgr->isEnabled());
+    const QHash<QString, std::function<void()>> paths = {
+        {QStringLiteral("mScoreNew"), [&] { w->mScoreNewClick(); }},
+        {QStringLiteral("mScoreEdit"), [&] { w->mScoreEditClick(); }},
+        {QStringLiteral("mScoreDel"), [&] { w->mScoreDelClick(); }},
+        {QStringLiteral("nSelectAgr"), [&] { w->nSelectAgrClick(); }},
+        {QStringLiteral("nPaymentNew"), [&] { w->nPaymentNewClick(); }},
+        {QStringLiteral("nPaymentEdit"), [&] { w->nPaymentEditClick(); }},
+        {QStringLiteral("nPaymentDel"), [&] { w->nPaymentDelClick(); }},
+        {QStringLiteral("nTaxBlankNew"), [&] { w->nTaxBlankNewClick(); }},
+        {QStringLiteral("nTaxBlankEdit"), [&] { w->nTaxBlankEditClick(); }},
+        {QStringLiteral("nTaxBlankDel"), [&] { w->nTaxBlankDelClick(); }}};
+    const QString rows = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM Agreement WHERE fDelete IS NULL) + (SELECT COUNT(*) FROM "
+        "AgrPay WHERE fDelete IS NULL) + (SELECT COUNT(*) FROM AgrTax WHERE fDelete IS NULL)");
+    const int before = f.value(rows).toInt();
+    DialogScript script; // nothing may be shown
+    QStringList unexpected;
+    script->onUnexpected = [&](const QString& text) { unexpected << text; };
+    try {
+        paths.value(command)();
+    } catch (const std::exception&) {
+        // What the script refused is listed.
+    }
+    QCOMPARE(unexpected, QStringList());
+    for (Dataset* list : {dm1.QbAgreement, dm1.QbPayment, dm1.QbTaxBlank})
+        QCOMPARE(list->State(), DatasetState::Browse);
+    QCOMPARE(f.value(rows).toInt(), before);
 }
 
 VORN_DB_TEST_MAIN(TestJournalPages)
