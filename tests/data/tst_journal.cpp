@@ -881,7 +881,7 @@ void TestJournal::buttonNumberConfirmedAfterAnOpenSave()
     const auto decided = TestSupport::HeldTransaction::Clock::now();
     save.commit();
     QCOMPARE(a.finish(), QString());
-    QVERIFY(a.committedAt() <= decided);
+    QVERIFY(a.committingAt() <= decided);
     QCOMPARE(f.value(QStringLiteral("SELECT Score_Num FROM Agreement WHERE Number = 1")).toString(),
              QStringLiteral("6"));
     QCOMPARE(score, QStringLiteral("7"));

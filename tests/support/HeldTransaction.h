@@ -47,11 +47,12 @@ public:
         m_changed.wait(lock, [this] { return m_ended; });
         return m_error;
     }
-    // When the other workstation committed (after finish()).
-    Clock::time_point committedAt()
+    // When the other workstation began to commit (after finish()): whatever
+    // waited for its transaction went on after that.
+    Clock::time_point committingAt()
     {
         std::unique_lock lock(m_mutex);
-        return m_committed;
+        return m_committing;
     }
 
 private:
@@ -65,8 +66,8 @@ private:
             work(*connection);
             signal([this] { m_inside = true; });
             std::this_thread::sleep_for(hold);
+            signal([this] { m_committing = Clock::now(); });
             transaction.commit();
-            signal([this] { m_committed = Clock::now(); });
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
@@ -89,7 +90,7 @@ private:
     bool m_inside = false;
     bool m_ended = false;
     QString m_error;
-    Clock::time_point m_committed;
+    Clock::time_point m_committing;
     std::thread m_thread; // last: starts when the rest is ready
 };
 

@@ -198,7 +198,7 @@ void TestConnection::numbersOfEveryColumnWaitForAnOpenWrite()
     const qint64 key = KeyAllocator(c).next("Firm", "ID_Firm");
     const auto decided = TestSupport::HeldTransaction::Clock::now();
     QCOMPARE(other.finish(), QString());
-    QVERIFY(other.committedAt() <= decided);
+    QVERIFY(other.committingAt() <= decided);
     QCOMPARE(key, 2);
     c.exec("INSERT INTO Firm (ID_Firm, Number) VALUES (?, 1)", {key});
     t.commit();
