@@ -402,18 +402,23 @@ QWidget* TNewAgreement::buildPaymentsPage()
     connect(nPayTaxBlank, &QAction::triggered, this,
             guarded(this, &TNewAgreement::taxInvoiceFromPayment));
     connect(DBGridPayment, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // The rights the main window's payment commands need.
-        const TDM1& dm1 = *DM1();
-        const bool rows = hasRows(dm1.TaPayment);
-        for (QAction* action : {nPayCreateBank, nPayCreateCash})
-            action->setEnabled(dm1.RightPayment);
-        for (QAction* action : {nPayEdit, nPayDelete})
-            action->setEnabled(rows && dm1.RightPayment);
-        nPayTaxBlank->setEnabled(rows && dm1.RightTaxBlank);
+        enablePaymentCommands();
         PopupPayment->popup(DBGridPayment->viewport()->mapToGlobal(at));
     });
     DBGridPayment->viewport()->installEventFilter(this);
     return pageWith("tsPayment", DBGridPayment, below);
+}
+
+// The rights the main window's payment commands need, and a row for those of a payment.
+void TNewAgreement::enablePaymentCommands()
+{
+    const TDM1& dm1 = *DM1();
+    const bool rows = hasRows(dm1.TaPayment);
+    for (QAction* action : {nPayCreateBank, nPayCreateCash})
+        action->setEnabled(dm1.RightPayment);
+    for (QAction* action : {nPayEdit, nPayDelete})
+        action->setEnabled(rows && dm1.RightPayment);
+    nPayTaxBlank->setEnabled(rows && dm1.RightTaxBlank);
 }
 
 bool TNewAgreement::paymentFormAnswered() const
@@ -497,6 +502,8 @@ void TNewAgreement::taxInvoiceFromPayment()
 
 void TNewAgreement::paymentDoubleClick()
 {
+    if (!DM1()->RightPayment)
+        return;
     if (hasRows(DM1()->TaPayment))
         editPayment();
     else

@@ -1017,7 +1017,7 @@ void TestAgreementPages::paymentsPage()
         editor.nPayCreateCash->trigger();
         QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
     });
-    QVERIFY(script->finished());
+    QVERIFY2(script->finished(), qPrintable(script->shownTexts().join(QStringLiteral(" | "))));
     QCOMPARE(script->shownTexts().at(1),
              QStringLiteral("Ви впевнені, що бажаєте видалити платіжне доручення - 01.03.2024 № "
                             "11 ?"));
@@ -1055,18 +1055,21 @@ void TestAgreementPages::paymentsPageWithoutTheRight()
     openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
         editor.PageControl1->setCurrentIndex(6);
         DM1()->TaPayment->Locate(QStringLiteral("ID_AgrPay"), payment);
-        editor.nPayDelete->trigger(); // a shortcut before the menu was ever shown
+        const QList<QAction*> commands = {editor.nPayCreateBank, editor.nPayCreateCash,
+                                          editor.nPayEdit, editor.nPayDelete, editor.nPayTaxBlank};
+        for (QAction* action : commands) // as the editor opened
+            enabled << action->isEnabled();
+        QTest::mouseDClick(editor.DBGridPayment->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         emit editor.DBGridPayment->customContextMenuRequested(QPoint(5, 5));
         editor.PopupPayment->hide();
-        for (QAction* action : {editor.nPayCreateBank, editor.nPayCreateCash, editor.nPayEdit,
-                                editor.nPayDelete, editor.nPayTaxBlank})
+        for (QAction* action : commands) // as the menu shows them
             enabled << action->isEnabled();
         editor.nPayDelete->trigger();
         QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
     });
     QVERIFY(script->finished());
     QCOMPARE(script->shownTexts().size(), 1); // the editor only
-    QCOMPARE(enabled, QList<bool>(5, false));
+    QCOMPARE(enabled, QList<bool>(10, false));
     QVERIFY(f.value(QStringLiteral("SELECT fDelete FROM AgrPay WHERE ID_AgrPay = ?"), {payment})
                 .isNull());
     QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);

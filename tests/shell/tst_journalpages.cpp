@@ -1536,7 +1536,7 @@ void TestJournalPages::recordCommandsNeedTheirRight()
     w->PageControl1->setCurrentIndex(3);
     QVERIFY(dm1.QbTaskUser->Locate(QStringLiteral("ID_People"), p.koval));
     QVERIFY(dm1.QsAgrTask->Locate(QStringLiteral("ID_AgrTask"), p.task1));
-    QVERIFY(!w->nSelectAgr->isEnabled());
+    QCOMPARE(w->nSelectAgr->isEnabled(), right != 70);
     const QHash<QString, std::function<void()>> paths = {
         {QStringLiteral("mScoreNew"), [&] { w->mScoreNewClick(); }},
         {QStringLiteral("mScoreEdit"), [&] { w->mScoreEditClick(); }},
