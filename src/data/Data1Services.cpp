@@ -156,11 +156,11 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
         return QbPeople->Locate(fields, values, kIgnoreCase);
     };
     // A tax number names one person: given and not found, it is someone new,
-    // whoever bears the name. Only without one do the passport and the name find him.
+    // whoever bears the name. Only without one does the name find him.
     const bool taxGiven = tax.size() == 10;
     if (taxGiven && found(QStringLiteral("Taxcode"), tax))
         return QbPeople->FieldByName(key).AsInteger();
-    if (!taxGiven && !serial.isEmpty() && !number.isEmpty() &&
+    if (!serial.isEmpty() && !number.isEmpty() &&
         found(QStringLiteral("Pas_Serial;Pas_Number"), QVariantList{serial, number}))
         return QbPeople->FieldByName(key).AsInteger();
     if (!taxGiven && !family.isEmpty() && !code.isEmpty() &&

@@ -1537,13 +1537,13 @@ void TestJournal::findOrAddPeople_data()
     QTest::newRow("family only") << QStringList{"", "", "  Дем'ян  ", "", ""} << "Дем'ян";
     QTest::newRow("empty family") << QStringList{"", "", "", "", ""} << "0";
     QTest::newRow("new person") << QStringList{"", "", "Новенький", "", ""} << "";
-    // A tax number not found is a new person, whoever bears the name or passport.
+    // A tax number not found is a new person, whoever bears the name; a passport still finds.
     QTest::newRow("tax code not found, namesake")
         << QStringList{"2222222222", "", "Дем'ян", "", ""} << "";
     QTest::newRow("tax code not found, code and family")
         << QStringList{"2222222222", "3200000000", "Однофамілець", "", ""} << "";
     QTest::newRow("tax code not found, passport")
-        << QStringList{"2222222222", "", "Паспортний", "АБ", "123456"} << "";
+        << QStringList{"2222222222", "", "Інший", "АБ", "123456"} << "Паспортний";
 }
 
 void TestJournal::findOrAddPeople()
