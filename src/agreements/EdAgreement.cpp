@@ -282,6 +282,7 @@ void TNewAgreement::FormShow()
     FillFirmStaffLists(field(QStringLiteral("Reg_People")).AsInteger(),
                        field(QStringLiteral("Reg_Writeing")).AsInteger());
     enableFormCommands();
+    enablePaymentCommands();
     qApp->installEventFilter(this);
 }
 

@@ -292,6 +292,7 @@ private:
     void createPayment(int kind);
     void editPayment();
     void deletePayment();
+    void enablePaymentCommands();
     void taxInvoiceFromPayment();
     void paymentDoubleClick();
 

@@ -402,13 +402,23 @@ QWidget* TNewAgreement::buildPaymentsPage()
     connect(nPayTaxBlank, &QAction::triggered, this,
             guarded(this, &TNewAgreement::taxInvoiceFromPayment));
     connect(DBGridPayment, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const bool rows = hasRows(DM1()->TaPayment);
-        for (QAction* action : {nPayEdit, nPayDelete, nPayTaxBlank})
-            action->setEnabled(rows);
+        enablePaymentCommands();
         PopupPayment->popup(DBGridPayment->viewport()->mapToGlobal(at));
     });
     DBGridPayment->viewport()->installEventFilter(this);
     return pageWith("tsPayment", DBGridPayment, below);
+}
+
+// The rights the main window's payment commands need, and a row for those of a payment.
+void TNewAgreement::enablePaymentCommands()
+{
+    const TDM1& dm1 = *DM1();
+    const bool rows = hasRows(dm1.TaPayment);
+    for (QAction* action : {nPayCreateBank, nPayCreateCash})
+        action->setEnabled(dm1.RightPayment);
+    for (QAction* action : {nPayEdit, nPayDelete})
+        action->setEnabled(rows && dm1.RightPayment);
+    nPayTaxBlank->setEnabled(rows && dm1.RightTaxBlank);
 }
 
 bool TNewAgreement::paymentFormAnswered() const
@@ -468,12 +478,13 @@ void TNewAgreement::editPayment()
         reopenPayments(payment);
 }
 
-// For good with the right to see deleted payments; otherwise marked deleted
-// and logged in one step, and the main window's list moves on past it.
+// Only with the right to change payments; for good with the right to see
+// deleted payments, otherwise marked deleted and logged in one step, and the
+// main window's list moves on past it.
 void TNewAgreement::deletePayment()
 {
     TDM1& dm1 = *DM1();
-    if (!hasRows(dm1.TaPayment) || !locatePayment())
+    if (!dm1.RightPayment || !hasRows(dm1.TaPayment) || !locatePayment())
         return;
     Dataset& payment = *dm1.QbPayment;
     if (Dialogs::current().messageDlg(
@@ -506,6 +517,8 @@ void TNewAgreement::taxInvoiceFromPayment()
 
 void TNewAgreement::paymentDoubleClick()
 {
+    if (!DM1()->RightPayment)
+        return;
     if (hasRows(DM1()->TaPayment))
         editPayment();
     else

@@ -306,9 +306,21 @@ bool IsOrganisationName(const QString& text)
     QString name = trimBlanks(text);
     while (name.contains(QLatin1String("  ")))
         name.replace(QLatin1String("  "), QLatin1String(" "));
-    if (name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\'')) ||
-        name.contains(QLatin1Char('`')))
-        return true;
+    // A double quote always marks a firm's name; a single quote, a backquote
+    // or a typographic apostrophe does only as a quotation mark: between two
+    // letters it is an apostrophe, part of a word ("Мар'яна").
+    static const QString apostrophes = QStringLiteral("'`\u2019\u02BC");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == u'"')
+            return true;
+        if (!apostrophes.contains(c))
+            continue;
+        const bool inWord =
+            i > 0 && i + 1 < name.size() && name.at(i - 1).isLetter() && name.at(i + 1).isLetter();
+        if (!inWord)
+            return true;
+    }
     return name.count(QLatin1Char(' ')) > 2;
 }
 

@@ -125,7 +125,8 @@ public:
     // Finds or creates what the form names: the person customer, or the firm
     // customer with its representative (his staff link, position and basis)
     // and its bank account. Nothing when the customer's name is blank. Runs
-    // in the caller's transaction; the person and firm cursors stay on the rows.
+    // in the caller's transaction and reads the directories again first;
+    // the person and firm cursors stay on the rows.
     CustomerKeys WriteCustomer(const CustomerEntry& entry);
     // Puts QbPeople on the person the texts name (by the key the agreement
     // holds, the tax code, then the surname); false when a new one is needed.
@@ -538,9 +539,10 @@ private:
 
     QVariant m_serviceEmployee; // employee a new work-progress row takes
     QStringList m_keptAgreement, m_keptPayment, m_keptTax, m_keptTask;
-    bool m_firstNumbersGiven = false;  // the new agreement shows a firm's first numbers
-    QString m_offeredCashNumber;       // the cash number NextCashNumber gave last
-    bool m_deletingTaxInvoice = false; // its links go with it: no total to keep
+    bool m_firstNumbersGiven = false;   // the new agreement shows a firm's first numbers
+    QString m_offeredCashNumber;        // the cash number NextCashNumber gave last
+    bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
+    bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

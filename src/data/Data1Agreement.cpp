@@ -25,6 +25,14 @@ const QString kFirstNumber = QStringLiteral("1");
 const char* const kInheritedFields[] = {"Reg_Firm",     "Reg_BankScore", "Reg_People",
                                         "Reg_Writeing", "Cust_TypeUser", "Termin"};
 
+// The agreements whose numbers a firm's new agreement continues; those
+// without an executor firm (an import's, say) count as firm 0's.
+QString ofFirm(int firm)
+{
+    return firm != 0 ? QStringLiteral("Reg_Firm = ?")
+                     : QStringLiteral("(Reg_Firm = ? Or Reg_Firm Is Null)");
+}
+
 QDateTime today()
 {
     return QDate::currentDate().startOfDay();
@@ -37,8 +45,7 @@ QDateTime today()
 int JournalNumbers::nextRegistrationNumber(Connection& connection, int firm)
 {
     return int(
-        KeyAllocator(connection)
-            .next(kAgreement, QStringLiteral("Number"), QStringLiteral("Reg_Firm = ?"), {firm}));
+        KeyAllocator(connection).next(kAgreement, QStringLiteral("Number"), ofFirm(firm), {firm}));
 }
 
 qint64 JournalNumbers::nextBarcode(Connection& connection, qint64 block)
@@ -56,7 +63,7 @@ bool JournalNumbers::isFirstOfFirm(Connection& connection, int firm)
 int JournalNumbers::newestAgreementKey(Connection& connection, int firm)
 {
     return connection
-        .scalar(QStringLiteral("Select Max(ID_Agreement) From Agreement Where Reg_Firm = ?"),
+        .scalar(QStringLiteral("Select Max(ID_Agreement) From Agreement Where ") + ofFirm(firm),
                 {firm})
         .toInt();
 }
@@ -67,8 +74,8 @@ QString JournalNumbers::newestScoreNumber(Connection& connection, int firm)
     return connection
         .scalar(QStringLiteral("Select Score_Num From Agreement Where ID_Agreement = (Select "
                                "Max(ID_Agreement) From Agreement Where Score_num Is Not Null And "
-                               "(%1 > 0) And Reg_Firm = ?)")
-                    .arg(length),
+                               "(%1 > 0) And %2)")
+                    .arg(length, ofFirm(firm)),
                 {firm})
         .toString();
 }

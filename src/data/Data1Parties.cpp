@@ -107,6 +107,11 @@ CustomerKeys TDM1::WriteCustomer(const CustomerEntry& entry)
     CustomerKeys keys;
     if (entry.customer.name.trimmed().isEmpty())
         return keys;
+    // The lists were read at start; another workstation may have added the
+    // person, firm or account the editor found since. Read again inside the
+    // save's transaction, which holds the write lock, they stay as read until
+    // the save ends.
+    ReloadParties();
     if (!IsFirmCustomer(entry.kind)) {
         writePersonCustomer(entry, keys);
         return keys;

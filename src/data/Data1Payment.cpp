@@ -281,6 +281,7 @@ void TDM1::QbTaxBlankNewRecord(Dataset& d)
     d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
     d.FieldByName(QStringLiteral("DatePrint")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Original")).setAsBoolean(false);
+    m_firstTaxNumberGiven = d.IsEmpty();
     if (!d.IsEmpty()) {
         for (const char* name : {"Reg_Firm", "Reg_People"})
             d.FieldByName(QString::fromLatin1(name))
@@ -301,7 +302,9 @@ void TDM1::QbTaxBlankBeforeEdit(Dataset& d)
 }
 
 // A new invoice without a number continues the newest invoice's number; the
-// post's transaction holds the numbering lock while it reads it.
+// post's transaction holds the numbering lock while it reads it. The "1" an
+// empty list gave stands only while there is still no invoice: another
+// workstation may have saved one meanwhile.
 void TDM1::QbTaxBlankBeforePost(Dataset& d)
 {
     d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
@@ -309,6 +312,9 @@ void TDM1::QbTaxBlankBeforePost(Dataset& d)
         return;
     KeyAllocator(connection()).lock(QStringLiteral("AgrTax"), QStringLiteral("Number"));
     Field& number = d.FieldByName(QStringLiteral("Number"));
+    if (m_firstTaxNumberGiven && number.AsString() == QLatin1String("1") &&
+        connection().scalar(QStringLiteral("Select Count(*) From AgrTax")).toInt() > 0)
+        number.Clear();
     if (number.AsString().trimmed().isEmpty())
         number.setAsString(
             IncrementTrailingNumber(newestTaxInvoice(QStringLiteral("Number")).toString()));

@@ -155,15 +155,18 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
     const auto found = [&](const QString& fields, const QVariant& values) {
         return QbPeople->Locate(fields, values, kIgnoreCase);
     };
-    if (tax.size() == 10 && found(QStringLiteral("Taxcode"), tax))
+    // A tax number names one person: given and not found, it is someone new,
+    // whoever bears the name. Only without one does the name find him.
+    const bool taxGiven = tax.size() == 10;
+    if (taxGiven && found(QStringLiteral("Taxcode"), tax))
         return QbPeople->FieldByName(key).AsInteger();
     if (!serial.isEmpty() && !number.isEmpty() &&
         found(QStringLiteral("Pas_Serial;Pas_Number"), QVariantList{serial, number}))
         return QbPeople->FieldByName(key).AsInteger();
-    if (!family.isEmpty() && !code.isEmpty() &&
+    if (!taxGiven && !family.isEmpty() && !code.isEmpty() &&
         found(QStringLiteral("ID_Kuatu;Family"), QVariantList{code, family}))
         return QbPeople->FieldByName(key).AsInteger();
-    if (!family.isEmpty() && found(QStringLiteral("Family"), family))
+    if (!taxGiven && !family.isEmpty() && found(QStringLiteral("Family"), family))
         return QbPeople->FieldByName(key).AsInteger();
     if (family.isEmpty())
         return 0;
@@ -202,13 +205,15 @@ int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QStr
     const auto found = [&](const QString& fields, const QVariant& values) {
         return QbFirm->Locate(fields, values, kIgnoreCase);
     };
-    if (firmCode.size() >= 8 && firmCode.size() <= 10 && found(QStringLiteral("ID_Code"), firmCode))
+    // A firm's code names one firm: given and not found, it is a new firm.
+    const bool codeGiven = firmCode.size() >= 8 && firmCode.size() <= 10;
+    if (codeGiven && found(QStringLiteral("ID_Code"), firmCode))
         return QbFirm->FieldByName(key).AsInteger();
-    if (!name.isEmpty() && !code.isEmpty() &&
+    if (!codeGiven && !name.isEmpty() && !code.isEmpty() &&
         (found(QStringLiteral("ID_Kuatu;Name_Who"), QVariantList{code, name}) ||
          found(QStringLiteral("ID_Kuatu;Name_Small"), QVariantList{code, shortName})))
         return QbFirm->FieldByName(key).AsInteger();
-    if (!name.isEmpty() &&
+    if (!codeGiven && !name.isEmpty() &&
         (found(QStringLiteral("Name_Who"), name) || found(QStringLiteral("Name_Small"), shortName)))
         return QbFirm->FieldByName(key).AsInteger();
     if (name.isEmpty())

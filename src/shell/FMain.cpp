@@ -197,6 +197,8 @@ void TMain::applyRights()
                                                        {N68, "TListAgrTree"}};
     for (const auto& [action, form] : forms)
         action->setEnabled(FormRegistry::hasName(QString::fromLatin1(form)));
+    // The agreement of a task opens in the editor, which writes it.
+    nSelectAgr->setEnabled(nSelectAgr->isEnabled() && dm1.RightAgreement);
 }
 
 void TMain::locateSavedAgreement()

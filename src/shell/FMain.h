@@ -489,10 +489,12 @@ private:
 
     // record commands
     void buildRecordMenus();
-    void openRecord(Dataset* list, const QString& editor, bool create);
-    // False when there was no row or the user did not confirm.
-    bool deleteRecord(Dataset* list, const QString& question, const QString& tag, bool deleteRight,
-                      void (TMain::*refresh)());
+    // Every path to a record command passes the right that enables it (the
+    // page's write right) and does nothing without it.
+    void openRecord(Dataset* list, const QString& editor, bool create, bool right);
+    // False when there was no row, no right or the user did not confirm.
+    bool deleteRecord(Dataset* list, const QString& question, const QString& tag, bool right,
+                      bool deleteRight, void (TMain::*refresh)());
     void restoreRecord(Dataset* list, const QString& tag, bool deleteRight);
     void refreshAgreementList();
     void forTargetAgreements(const std::function<void(Dataset&)>& change);

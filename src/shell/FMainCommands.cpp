@@ -63,9 +63,9 @@ void bindShortcuts(QWidget* grid, const QMenu* menu)
 // --- one record of a page ------------------------------------------------------------------
 
 // Creates or changes the current record of a list in its editor.
-void TMain::openRecord(Dataset* list, const QString& editor, bool create)
+void TMain::openRecord(Dataset* list, const QString& editor, bool create, bool right)
 {
-    if (!FormRegistry::hasName(editor) || (!create && !hasRows(list)))
+    if (!right || !FormRegistry::hasName(editor) || (!create && !hasRows(list)))
         return;
     if (create)
         list->Append();
@@ -76,10 +76,10 @@ void TMain::openRecord(Dataset* list, const QString& editor, bool create)
 
 // For good with the page's delete right; otherwise marked deleted and
 // logged, and the list moves on past it.
-bool TMain::deleteRecord(Dataset* list, const QString& question, const QString& tag,
+bool TMain::deleteRecord(Dataset* list, const QString& question, const QString& tag, bool right,
                          bool deleteRight, void (TMain::*refresh)())
 {
-    if (!hasRows(list) || !confirmed(question))
+    if (!right || !hasRows(list) || !confirmed(question))
         return false;
     if (deleteRight) {
         list->Delete();
@@ -110,11 +110,12 @@ void TMain::mScoreDelClick()
     if (!hasRows(list))
         return;
     // The category counts hold soft-deleted agreements; one deleted for good leaves them.
-    if (deleteRecord(
-            DM1()->QbAgreement,
-            QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - ") +
-                list->FieldByName(QStringLiteral("Score_Num")).AsString() + QStringLiteral(" ?"),
-            QStringLiteral("agreement"), DM1()->RightDelAgreement, &TMain::refreshAgreementList) &&
+    if (deleteRecord(DM1()->QbAgreement,
+                     QStringLiteral("Ви впевнені, що бажаєте видалити рахунок номер - ") +
+                         list->FieldByName(QStringLiteral("Score_Num")).AsString() +
+                         QStringLiteral(" ?"),
+                     QStringLiteral("agreement"), DM1()->RightAgreement, DM1()->RightDelAgreement,
+                     &TMain::refreshAgreementList) &&
         DM1()->RightDelAgreement)
         BuildCategoryTree();
 }
@@ -320,13 +321,13 @@ void TMain::mScoreClick()
 void TMain::nPaymentNewClick()
 {
     DM1()->PaymentAgreement = 0;
-    openRecord(DM1()->QbPayment, QStringLiteral("TNewPayment"), true);
+    openRecord(DM1()->QbPayment, QStringLiteral("TNewPayment"), true, DM1()->RightPayment);
 }
 
 void TMain::nPaymentEditClick()
 {
     DM1()->PaymentAgreement = 0;
-    openRecord(DM1()->QbPayment, QStringLiteral("TNewPayment"), false);
+    openRecord(DM1()->QbPayment, QStringLiteral("TNewPayment"), false, DM1()->RightPayment);
 }
 
 void TMain::nPaymentDelClick()
@@ -338,7 +339,8 @@ void TMain::nPaymentDelClick()
                  QStringLiteral("Ви впевнені, що бажаєте видалити платіжне доручення - ") +
                      text(list, "PaymentDate") + QStringLiteral(" № ") + text(list, "Number") +
                      QStringLiteral(" ?"),
-                 QStringLiteral("agrpay"), DM1()->RightDelPayment, &TMain::RefreshPayments);
+                 QStringLiteral("agrpay"), DM1()->RightPayment, DM1()->RightDelPayment,
+                 &TMain::RefreshPayments);
 }
 
 void TMain::N75Click()
@@ -443,12 +445,12 @@ void TMain::N73Click()
 
 void TMain::nTaxBlankNewClick()
 {
-    openRecord(DM1()->QbTaxBlank, QStringLiteral("TNewTaxBlank"), true);
+    openRecord(DM1()->QbTaxBlank, QStringLiteral("TNewTaxBlank"), true, DM1()->RightTaxBlank);
 }
 
 void TMain::nTaxBlankEditClick()
 {
-    openRecord(DM1()->QbTaxBlank, QStringLiteral("TNewTaxBlank"), false);
+    openRecord(DM1()->QbTaxBlank, QStringLiteral("TNewTaxBlank"), false, DM1()->RightTaxBlank);
 }
 
 void TMain::nTaxBlankDelClick()
@@ -460,7 +462,8 @@ void TMain::nTaxBlankDelClick()
                  QStringLiteral("Ви впевнені, що бажаєте видалити податкову накладну - ") +
                      text(list, "DatePrint") + QStringLiteral(" № ") + text(list, "Number") +
                      QStringLiteral(" ?"),
-                 QStringLiteral("agrtax"), DM1()->RightDelTaxBlank, &TMain::RefreshTaxInvoices);
+                 QStringLiteral("agrtax"), DM1()->RightTaxBlank, DM1()->RightDelTaxBlank,
+                 &TMain::RefreshTaxInvoices);
 }
 
 void TMain::N76Click()

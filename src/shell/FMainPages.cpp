@@ -252,7 +252,7 @@ bool TMain::ShowNewAgrService2()
 
 void TMain::mScoreNewClick()
 {
-    if (!FormRegistry::hasName(QStringLiteral("TNewAgreement")))
+    if (!DM1()->RightAgreement || !FormRegistry::hasName(QStringLiteral("TNewAgreement")))
         return;
     DM1()->QbAgreement->Append();
     ShowNewAgreement(QStringLiteral("New"));
@@ -271,7 +271,8 @@ void TMain::DBGridAgreementDblClick()
 void TMain::mScoreEditClick()
 {
     Dataset* list = DM1()->QbAgreement;
-    if (list->IsEmpty() || !FormRegistry::hasName(QStringLiteral("TNewAgreement")))
+    if (!DM1()->RightAgreement || list->IsEmpty() ||
+        !FormRegistry::hasName(QStringLiteral("TNewAgreement")))
         return;
     list->Edit();
     ShowNewAgreement(QStringLiteral("Edit"));
@@ -303,7 +304,7 @@ void TMain::nArgSrvEditClick()
 void TMain::nSelectAgrClick()
 {
     TDM1& dm1 = *DM1();
-    if (!dm1.QsAgrTask->Active() || dm1.QsAgrTask->IsEmpty())
+    if (!dm1.RightAgreement || !dm1.QsAgrTask->Active() || dm1.QsAgrTask->IsEmpty())
         return;
     const QString key = QStringLiteral("ID_Agreement");
     const QVariant agreement = dm1.QsAgrTask->FieldByName(key).Value();

@@ -109,6 +109,8 @@ private slots:
     void registrationNumber_data();
     void registrationNumber();
     void twoWorkstationsPressAtOnce();
+    void customerAddedAfterStartIsNotDuplicated_data();
+    void customerAddedAfterStartIsNotDuplicated();
 };
 
 void TestAgreement::newAgreementForAPerson()
@@ -1059,6 +1061,53 @@ void TestAgreement::twoWorkstationsPressAtOnce()
              QStringLiteral("6"));
     QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 5")), 1);
     QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 6")), 1);
+}
+
+void TestAgreement::customerAddedAfterStartIsNotDuplicated_data()
+{
+    QTest::addColumn<bool>("firm");
+    QTest::newRow("person by tax code") << false;
+    QTest::newRow("firm by its code") << true;
+}
+
+// This workstation has started when another saves a customer with code X;
+// the user types X (the editor shows the other's person), saves, and the
+// agreement points to that row: the directory holds one row with code X.
+void TestAgreement::customerAddedAfterStartIsNotDuplicated()
+{
+    QFETCH(bool, firm);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.start();
+    const QString table = firm ? QStringLiteral("Firm") : QStringLiteral("People");
+    const QString codeColumn = firm ? QStringLiteral("ID_Code") : QStringLiteral("Taxcode");
+    const QString code = firm ? QStringLiteral("40007000") : QStringLiteral("3344556677");
+    const QString name = firm ? QStringLiteral("ТОВ \"Обрій\"") : QStringLiteral("Гнатюк Мар'яна");
+    const int theirs = f.insert(
+        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+            .arg(table, codeColumn, firm ? QStringLiteral("Name_Who") : QStringLiteral("Family")),
+        {code, name}, firm ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People"));
+    DialogScript script;
+    QString shown;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        choose(editor.dbCust_TypeUser,
+               firm ? QStringLiteral("Юридична особа") : QStringLiteral("Фізична особа"));
+        editor.PageControl1->setCurrentIndex(1);
+        retype(editor.edUserCode, code);
+        shown = editor.cbUserName->text();
+        if (shown.isEmpty())
+            retype(editor.cbUserName, name);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    if (!firm)
+        QCOMPARE(shown, name);
+    QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, codeColumn), {code}), 1);
+    QCOMPARE(agreementValue(f, firm ? QStringLiteral("Cust_Firm") : QStringLiteral("Cust_People"))
+                 .toInt(),
+             theirs);
 }
 
 VORN_DB_TEST_MAIN(TestAgreement)

@@ -223,6 +223,7 @@ private slots:
     void documentFiles();
     void templates();
     void paymentsPage();
+    void paymentsPageWithoutTheRight();
     void printCommands();
     void estimateCommands();
 };
@@ -1016,7 +1017,7 @@ void TestAgreementPages::paymentsPage()
         editor.nPayCreateCash->trigger();
         QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
     });
-    QVERIFY(script->finished());
+    QVERIFY2(script->finished(), qPrintable(script->shownTexts().join(QStringLiteral(" | "))));
     QCOMPARE(script->shownTexts().at(1),
              QStringLiteral("Ви впевнені, що бажаєте видалити платіжне доручення - 01.03.2024 № "
                             "11 ?"));
@@ -1029,6 +1030,50 @@ void TestAgreementPages::paymentsPage()
         1);
     QVERIFY(f.events().contains(QStringLiteral("agrpay 3 %1 11 | 01.03.2024").arg(payments[0])));
     QCOMPARE(routines.calls, (QStringList{"refresh payments", "tax invoice", "edit", "create 1"}));
+}
+
+// Without the rights to change (71) and to delete (171) payments, the page's
+// commands are disabled and its delete changes nothing, whichever way it is reached.
+void TestAgreementPages::paymentsPageWithoutTheRight()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office, QStringLiteral("1"));
+    const int payment = f.insert(QStringLiteral("INSERT INTO AgrPay (Number, Summ, PaymentDate) "
+                                                "VALUES ('11', 100, ?)"),
+                                 {QDate(2024, 3, 1).startOfDay()}, QStringLiteral("ID_AgrPay"));
+    f.db->exec(QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
+               {payment, id});
+    f.keepRights({60, 70, 73, 173});
+    f.start();
+    NotedRoutines routines;
+    LinkRegistration<MainRoutines> installed(&routines);
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    QList<bool> enabled;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentIndex(6);
+        DM1()->TaPayment->Locate(QStringLiteral("ID_AgrPay"), payment);
+        const QList<QAction*> commands = {editor.nPayCreateBank, editor.nPayCreateCash,
+                                          editor.nPayEdit, editor.nPayDelete, editor.nPayTaxBlank};
+        for (QAction* action : commands) // as the editor opened
+            enabled << action->isEnabled();
+        QTest::mouseDClick(editor.DBGridPayment->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        emit editor.DBGridPayment->customContextMenuRequested(QPoint(5, 5));
+        editor.PopupPayment->hide();
+        for (QAction* action : commands) // as the menu shows them
+            enabled << action->isEnabled();
+        editor.nPayDelete->trigger();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().size(), 1); // the editor only
+    QCOMPARE(enabled, QList<bool>(10, false));
+    QVERIFY(f.value(QStringLiteral("SELECT fDelete FROM AgrPay WHERE ID_AgrPay = ?"), {payment})
+                .isNull());
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
+    QCOMPARE(routines.calls, QStringList());
 }
 
 // The acts of documents print the selected documents of their kind, the

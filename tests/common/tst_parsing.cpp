@@ -479,8 +479,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");
         QTest::newRow("double quote") << "ТОВ \"Земля\"" << true;
-        QTest::newRow("single quote") << "Об'єднання" << true;
-        QTest::newRow("backquote") << "Об`єднання" << true;
+        QTest::newRow("single quotes around a word") << "ТОВ 'Земля'" << true;
+        QTest::newRow("backquotes around a word") << "ТОВ `Земля`" << true;
+        QTest::newRow("typographic quotes around a word") << "ТОВ ’Земля’" << true;
+        QTest::newRow("quote opening a name") << "'Земля" << true;
+        QTest::newRow("apostrophe in a word") << "Об'єднання" << false;
+        QTest::newRow("apostrophe in a full name") << "Ґудзь Мар'яна Євгенівна" << false;
+        QTest::newRow("backquote as apostrophe") << "Ґудзь Мар`яна Євгенівна" << false;
+        QTest::newRow("right single quote as apostrophe") << "Ґудзь Мар’яна Євгенівна" << false;
+        QTest::newRow("modifier apostrophe") << "Ґудзь Марʼяна Євгенівна" << false;
+        QTest::newRow("apostrophe and quotes") << "ТОВ \"Мар'яна\"" << true;
         QTest::newRow("four words") << "Управління земельних ресурсів міста" << true;
         QTest::newRow("full name") << "Петренко Іван Петрович" << false;
         QTest::newRow("full name, runs of blanks") << "  Петренко  Іван   Петрович " << false;

@@ -1,8 +1,10 @@
 #include "JournalFixture.h"
+#include "support/HeldTransaction.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include "common/TarnFunctions.h"
+#include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 
@@ -104,6 +106,9 @@ private slots:
     void emptyListContinuesNumbers();
     void failedNumberingQueryShowsIt();
     void barcodeIsUnique();
+    void buttonNumberConfirmedAfterAnOpenSave();
+    void taxInvoiceFirstNumberConfirmedAtPost();
+    void classifierKeyAfterAnOpenSave();
     void deleteForGood();
     void failedCascadeLeavesEverything();
 
@@ -848,6 +853,88 @@ void TestJournal::concurrentNumbering()
     QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = '1'")), previous.isNull() ? 1 : 0);
 }
 
+// Workstation B pressed the invoice button and shows "6"; workstation A saves
+// an agreement with an empty number, which its save numbers "6" from the
+// newest, and holds its transaction open while B saves: B's save waits for A
+// and then takes "7".
+void TestJournal::buttonNumberConfirmedAfterAnOpenSave()
+{
+    JournalFixture f;
+    const int firm = f.addFirm(QStringLiteral("Виконавець"));
+    f.addAgreement(QStringLiteral("5"), firm);
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    const QString date = QStringLiteral("01.02.2026");
+    QCOMPARE(dm1.ButtonDocumentNumber(DocumentNumber::Score, date), QStringLiteral("6"));
+    TestSupport::HeldTransaction a(f.params, [firm](Connection& c) {
+        // As an agreement's save numbers it.
+        const int registration = JournalNumbers::nextRegistrationNumber(c, firm);
+        const QString score = IncrementTrailingNumber(JournalNumbers::newestScoreNumber(c, firm));
+        c.exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Number, Score_Num, Agreement_Num) "
+                              "VALUES (?, ?, ?, ?)"),
+               {firm, registration, score, score});
+    });
+    QVERIFY(a.waitInside());
+    Transaction save(dm1.connection());
+    const QString score = dm1.ConfirmDocumentNumber(DocumentNumber::Score, "6", date, 0);
+    const QString contract = dm1.ConfirmDocumentNumber(DocumentNumber::Agreement, "6", date, 0);
+    const auto decided = TestSupport::HeldTransaction::Clock::now();
+    save.commit();
+    QCOMPARE(a.finish(), QString());
+    QVERIFY(a.committingAt() <= decided);
+    QCOMPARE(f.value(QStringLiteral("SELECT Score_Num FROM Agreement WHERE Number = 1")).toString(),
+             QStringLiteral("6"));
+    QCOMPARE(score, QStringLiteral("7"));
+    QCOMPARE(contract, QStringLiteral("7"));
+}
+
+// A workstation that started without tax invoices shows "1" in a new one;
+// another saves its "1" and holds its transaction open while the first
+// posts: the post waits, and the "1" gives way to the next number.
+void TestJournal::taxInvoiceFirstNumberConfirmedAtPost()
+{
+    JournalFixture f;
+    f.start();
+    Dataset& invoices = *f.dm1->QbTaxBlank;
+    invoices.Append();
+    QCOMPARE(field(invoices, QStringLiteral("Number")), QStringLiteral("1"));
+    TestSupport::HeldTransaction other(f.params, [](Connection& c) {
+        c.exec(QStringLiteral("INSERT INTO AgrTax (Number) VALUES ('1')"));
+    });
+    QVERIFY(other.waitInside());
+    invoices.Post();
+    QCOMPARE(other.finish(), QString());
+    QCOMPARE(field(invoices, QStringLiteral("Number")), QStringLiteral("2"));
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(DISTINCT Number) FROM AgrTax")).toInt(), 2);
+}
+
+// A new row of a classifier whose key is the largest plus one, posted while
+// another workstation holds a transaction that added one: the post waits and
+// takes the next key instead of failing on the primary key.
+void TestJournal::classifierKeyAfterAnOpenSave()
+{
+    JournalFixture f;
+    f.start();
+    TestSupport::HeldTransaction other(f.params, [](Connection& c) {
+        const qint64 key =
+            KeyAllocator(c).next(QStringLiteral("TypeAgrState"), QStringLiteral("ID_TypeAgrState"));
+        c.exec(QStringLiteral("INSERT INTO TypeAgrState (ID_TypeAgrState, Name) VALUES (?, ?)"),
+               {key, QStringLiteral("Призупинено")});
+    });
+    QVERIFY(other.waitInside());
+    Dataset& states = *f.dm2->TbTypeAgrState;
+    states.Append();
+    states.FieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Виконано"));
+    states.Post();
+    QCOMPARE(other.finish(), QString());
+    QCOMPARE(f.count(QStringLiteral("TypeAgrState")),
+             f.value(QStringLiteral("SELECT COUNT(DISTINCT ID_TypeAgrState) FROM TypeAgrState"))
+                 .toInt());
+    QCOMPARE(f.count(QStringLiteral("TypeAgrState WHERE Name IN ('Призупинено', 'Виконано')")), 2);
+}
+
 // Two workstations start on an empty journal; the second posts after the
 // first: the "1" its new agreement showed gives way to the next numbers, and
 // the barcode comes from the firm's block.
@@ -1481,6 +1568,13 @@ void TestJournal::findOrAddPeople_data()
     QTest::newRow("family only") << QStringList{"", "", "  Дем'ян  ", "", ""} << "Дем'ян";
     QTest::newRow("empty family") << QStringList{"", "", "", "", ""} << "0";
     QTest::newRow("new person") << QStringList{"", "", "Новенький", "", ""} << "";
+    // A tax number not found is a new person, whoever bears the name; a passport still finds.
+    QTest::newRow("tax code not found, namesake")
+        << QStringList{"2222222222", "", "Дем'ян", "", ""} << "";
+    QTest::newRow("tax code not found, code and family")
+        << QStringList{"2222222222", "3200000000", "Однофамілець", "", ""} << "";
+    QTest::newRow("tax code not found, passport")
+        << QStringList{"2222222222", "", "Інший", "АБ", "123456"} << "Паспортний";
 }
 
 void TestJournal::findOrAddPeople()
@@ -1534,6 +1628,10 @@ void TestJournal::findOrAddFirm_data()
     QTest::newRow("short name") << QStringList{"", "", "Коротка"} << "Довга назва";
     QTest::newRow("empty name") << QStringList{"", "", ""} << "0";
     QTest::newRow("long name") << QStringList{"", "", QString(150, QChar(u'Ф'))} << "";
+    // A firm code not found is a new firm, whatever its name.
+    QTest::newRow("firm code not found, namesake") << QStringList{"87654321", "", "Кодова"} << "";
+    QTest::newRow("firm code not found, code and name")
+        << QStringList{"87654321", "3200000000", "Тезка"} << "";
 }
 
 void TestJournal::findOrAddFirm()

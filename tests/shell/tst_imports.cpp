@@ -1106,6 +1106,38 @@ private slots:
         // The estimate tables are open again.
         QVERIFY(w.dm4->TbCostSrv->Active() && w.dm4->TbCostValue->Active());
     }
+
+    // On an empty journal with every firm shown, the agreements of one file
+    // continue one another's numbers; a full name with an apostrophe is a person.
+    void costFileNumbersContinueOnAnEmptyJournal()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString file = folder.file(QStringLiteral("brask.xml"));
+        QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>"),
+                          QStringLiteral("<COSTS>")};
+        constexpr int count = 6;
+        for (int i = 1; i <= count; ++i)
+            lines += costHeader(QStringLiteral("Е-%1").arg(i),
+                                {QStringLiteral("<CUST_NAME>Ґудзь Мар'яна Євгенівна</CUST_NAME>"),
+                                 QStringLiteral("</COST>")});
+        lines += QStringLiteral("</COSTS>");
+        QVERIFY(ImportFiles::writeText1251(file, lines));
+        Window w(f, true);
+        w.allFirms();
+        DialogScript dialogs;
+        dialogs->openFile(file);
+        run(w->VORN12);
+        QVERIFY(dialogs->finished());
+        QCOMPARE(f.count(QStringLiteral("Agreement")), count);
+        for (const char* column : {"Agreement_Num", "Akt_Num", "Number", "Barcode"})
+            QCOMPARE(f.value(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM Agreement")
+                                 .arg(QLatin1String(column)))
+                         .toInt(),
+                     count);
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Cust_TypeUser = 1")), count);
+        QCOMPARE(f.count(QStringLiteral("People")), 1);
+    }
 };
 
 VORN_DB_TEST_MAIN(TestImports)

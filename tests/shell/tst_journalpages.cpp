@@ -455,6 +455,8 @@ private slots:
 
     void routinesThroughTheInterface();
     void aboutAndStatusBar();
+    void recordCommandsNeedTheirRight_data();
+    void recordCommandsNeedTheirRight();
 };
 
 void TestJournalPages::initTestCase()
@@ -1501,6 +1503,60 @@ void TestJournalPages::aboutAndStatusBar()
         QUrlQuery(recorder.urls[1]).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
         QStringLiteral("Re: VORN2 2.0.4.3"));
     QVERIFY(script->finished());
+}
+
+void TestJournalPages::recordCommandsNeedTheirRight_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"mScoreNew", "mScoreEdit", "mScoreDel", "nSelectAgr"})
+        QTest::newRow(command) << 70 << QString::fromLatin1(command);
+    // The payment and tax-invoice editors are not built here: their deletes stand for them.
+    QTest::newRow("nPaymentDel") << 71 << QStringLiteral("nPaymentDel");
+    QTest::newRow("nTaxBlankDel") << 72 << QStringLiteral("nTaxBlankDel");
+}
+
+// Without the right that enables a record command in the main window, no
+// other path to it (a routine another form calls, the tasks page's
+// "параметри рахунку") opens an editor, asks a question or changes a row.
+void TestJournalPages::recordCommandsNeedTheirRight()
+{
+    QFETCH(int, right);
+    QFETCH(QString, command);
+    JournalFixture f;
+    Pages p;
+    p.seed(f);
+    f.keepRights(everyRightBut(right));
+    Window w(f);
+    w.allFirms();
+    TDM1& dm1 = *f.dm1;
+    w->PageControl1->setCurrentIndex(3);
+    QVERIFY(dm1.QbTaskUser->Locate(QStringLiteral("ID_People"), p.koval));
+    QVERIFY(dm1.QsAgrTask->Locate(QStringLiteral("ID_AgrTask"), p.task1));
+    QCOMPARE(w->nSelectAgr->isEnabled(), right != 70);
+    const QHash<QString, std::function<void()>> paths = {
+        {QStringLiteral("mScoreNew"), [&] { w->mScoreNewClick(); }},
+        {QStringLiteral("mScoreEdit"), [&] { w->mScoreEditClick(); }},
+        {QStringLiteral("mScoreDel"), [&] { w->mScoreDelClick(); }},
+        {QStringLiteral("nSelectAgr"), [&] { w->nSelectAgrClick(); }},
+        {QStringLiteral("nPaymentDel"), [&] { w->nPaymentDelClick(); }},
+        {QStringLiteral("nTaxBlankDel"), [&] { w->nTaxBlankDelClick(); }}};
+    const QString rows = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM Agreement WHERE fDelete IS NULL) + (SELECT COUNT(*) FROM "
+        "AgrPay WHERE fDelete IS NULL) + (SELECT COUNT(*) FROM AgrTax WHERE fDelete IS NULL)");
+    const int before = f.value(rows).toInt();
+    DialogScript script; // nothing may be shown
+    QStringList unexpected;
+    script->onUnexpected = [&](const QString& text) { unexpected << text; };
+    try {
+        paths.value(command)();
+    } catch (const std::exception&) {
+        // What the script refused is listed.
+    }
+    QCOMPARE(unexpected, QStringList());
+    for (Dataset* list : {dm1.QbAgreement, dm1.QbPayment, dm1.QbTaxBlank})
+        QCOMPARE(list->State(), DatasetState::Browse);
+    QCOMPARE(f.value(rows).toInt(), before);
 }
 
 VORN_DB_TEST_MAIN(TestJournalPages)

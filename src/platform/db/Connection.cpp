@@ -211,13 +211,34 @@ bool Connection::columnExists(const QString& table, const QString& column)
     return m_dialect->columnExists(m_db, table, column);
 }
 
+// The outermost level takes the database's one write lock before anything
+// else: SQLite's own (BEGIN IMMEDIATE), on PostgreSQL a transaction-scoped
+// advisory lock every workstation's write transaction takes first. Writers
+// queue in one order, so numbers and keys read as "the largest plus one" are
+// seen by the next writer, and no two writers wait for each other's rows.
 void Connection::beginLevel()
 {
-    if (m_depth == 0)
-        exec(engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                        : QStringLiteral("BEGIN"));
-    else
+    if (m_depth > 0) {
         exec(QStringLiteral("SAVEPOINT vorn_level_%1").arg(m_depth));
+        ++m_depth;
+        return;
+    }
+    if (engine() == Engine::SQLite) {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        exec(QStringLiteral("BEGIN"));
+        try {
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('vorn.write'))"));
+        } catch (const DbError&) {
+            const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError&) {
+                // The server is gone: nothing was written.
+            }
+            throw;
+        }
+    }
     ++m_depth;
 }
 

@@ -75,7 +75,8 @@ public:
     bool columnExists(const QString& table, const QString& column);
 
     // Transaction nesting, used by Transaction: the outermost level is a
-    // write transaction (SQLite BEGIN IMMEDIATE), inner levels are savepoints.
+    // write transaction holding the write lock (SQLite BEGIN IMMEDIATE, on
+    // PostgreSQL an advisory lock), inner levels are savepoints.
     int transactionDepth() const { return m_depth; }
     void beginLevel();
     void commitLevel();

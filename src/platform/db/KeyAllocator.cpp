@@ -4,12 +4,13 @@
 
 void KeyAllocator::lock(const QString& table, const QString& column)
 {
+    (void)table;
+    (void)column;
+    // The outermost transaction took the database's write lock when it began
+    // (Connection::beginLevel): one lock for every number, so two numbers are
+    // never decided under two locks nor taken in two orders.
     if (m_connection.transactionDepth() == 0)
         throw DbError(QStringLiteral("Номер видається лише всередині транзакції запису."));
-    // SQLite: the outermost transaction already holds the write lock.
-    if (m_connection.engine() == Engine::PostgreSQL)
-        m_connection.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
-                           {(table + u'.' + column).toLower()});
 }
 
 qint64 KeyAllocator::next(const QString& table, const QString& column, const QString& where,

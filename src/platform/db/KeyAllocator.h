@@ -6,10 +6,11 @@
 class Connection;
 
 // "Largest value plus one" keys and numbers. Must be called inside a
-// Transaction that also writes the row: the allocation serialises with every
-// other workstation's (SQLite write lock, PostgreSQL transaction-scoped
-// advisory lock per table and column) until that transaction ends, so a
-// number is never handed out twice.
+// Transaction that also writes the row: that transaction holds the database's
+// one write lock from its start (SQLite BEGIN IMMEDIATE, on PostgreSQL an
+// advisory lock every write transaction takes first) until it ends, so a
+// number is never handed out twice and no two workstations wait for each
+// other's locks.
 class KeyAllocator
 {
 public:
@@ -22,8 +23,9 @@ public:
     // The column's values are compared as whole numbers, so a text column holding
     // numbers works too.
     qint64 nextInRange(const QString& table, const QString& column, qint64 low, qint64 high);
-    // Only the numbering lock of table and column, for a number computed another
-    // way (from the newest row, say) that must not be handed out twice.
+    // Checks that the caller holds the write lock, for a number of table and
+    // column computed another way (from the newest row, say) that must not be
+    // handed out twice.
     void lock(const QString& table, const QString& column);
 
 private:

@@ -4,7 +4,8 @@ class Connection;
 
 // A unit of work that succeeds whole or leaves nothing behind: rolled back
 // on destruction unless commit() was called. The outermost transaction takes
-// the write lock at once (SQLite BEGIN IMMEDIATE), so writers on several
+// the write lock at once (SQLite BEGIN IMMEDIATE, on PostgreSQL the one
+// advisory lock every write transaction takes first), so writers on several
 // workstations queue instead of failing; nested ones are savepoints.
 class Transaction
 {

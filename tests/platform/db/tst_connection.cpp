@@ -1,4 +1,5 @@
 #include "DbFixture.h"
+#include "support/HeldTransaction.h"
 
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
@@ -23,6 +24,8 @@ private slots:
     void keyAllocatorRange();
     void keyAllocatorNeedsTransaction();
     void twoWorkstationsNeverGetTheSameNumber();
+    void numbersOfEveryColumnWaitForAnOpenWrite();
+    void numbersTakenInAnyOrderNeverDeadlock();
     void lostConnectionGivesClearErrors();
 };
 
@@ -177,6 +180,73 @@ void TestConnection::twoWorkstationsNeverGetTheSameNumber()
     QCOMPARE(c.scalar("SELECT COUNT(DISTINCT Number) FROM Firm").toInt(), 2 * perWorkstation);
     QCOMPARE(c.scalar("SELECT MAX(Number) FROM Firm").toInt(), 2 * perWorkstation);
     QCOMPARE(c.scalar("SELECT COUNT(DISTINCT Name_Who) FROM Firm").toInt(), 2);
+}
+
+// Another workstation holds a write transaction that decided a number of one
+// column; numbering another column of the table waits until it commits and
+// then sees its row: every number is decided under one lock.
+void TestConnection::numbersOfEveryColumnWaitForAnOpenWrite()
+{
+    DbFixture f;
+    TestSupport::HeldTransaction other(f.db.params(), [](Connection& c) {
+        const qint64 number = KeyAllocator(c).next("Firm", "Number");
+        c.exec("INSERT INTO Firm (ID_Firm, Number) VALUES (1, ?)", {number});
+    });
+    QVERIFY(other.waitInside());
+    Connection& c = f.connection();
+    Transaction t(c);
+    const qint64 key = KeyAllocator(c).next("Firm", "ID_Firm");
+    const auto decided = TestSupport::HeldTransaction::Clock::now();
+    QCOMPARE(other.finish(), QString());
+    QVERIFY(other.committingAt() <= decided);
+    QCOMPARE(key, 2);
+    c.exec("INSERT INTO Firm (ID_Firm, Number) VALUES (?, 1)", {key});
+    t.commit();
+}
+
+// Two workstations number two columns in opposite orders (each has taken
+// its first number before the other asks for its second): both save, none
+// is chosen as a deadlock's victim.
+void TestConnection::numbersTakenInAnyOrderNeverDeadlock()
+{
+    DbFixture f;
+    const Connection::Params params = f.db.params();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int firstTaken = 0;
+    QStringList failures;
+    const auto workstation = [&](const char* first, const char* second, int id) {
+        try {
+            auto c = Connection::open(params);
+            Transaction t(*c);
+            KeyAllocator keys(*c);
+            const qint64 a = keys.next("Firm", first);
+            {
+                // Waits briefly for the other to take its first number; it may
+                // be queued behind this one's lock instead.
+                std::unique_lock lock(mutex);
+                ++firstTaken;
+                changed.notify_all();
+                changed.wait_for(lock, std::chrono::milliseconds(500),
+                                 [&] { return firstTaken == 2; });
+            }
+            const qint64 b = keys.next("Firm", second);
+            c->exec(QStringLiteral("INSERT INTO Firm (ID_Firm, %1, %2) VALUES (?, ?, ?)")
+                        .arg(QLatin1String(first), QLatin1String(second)),
+                    {id, a, b});
+            t.commit();
+        } catch (const std::exception& error) {
+            std::lock_guard lock(mutex);
+            failures.append(QString::fromUtf8(error.what()));
+        }
+    };
+    std::thread one(workstation, "Number", "Reg_Firm", 1);
+    std::thread two(workstation, "Reg_Firm", "Number", 2);
+    one.join();
+    two.join();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
+    QCOMPARE(f.count("Firm"), 2);
+    QCOMPARE(f.connection().scalar("SELECT COUNT(DISTINCT Number) FROM Firm").toInt(), 2);
 }
 
 void TestConnection::lostConnectionGivesClearErrors()
