@@ -49,12 +49,28 @@ inline long peakMemoryKb()
     return -1;
 }
 
-// "figure  value ms   floor ms   ratio   (target)"
+// The conditions a run's figures were taken under: the machine's load
+// average (other builds share it) and the time zone (TZ unset makes glibc
+// look at /etc/localtime on every local-time conversion).
+inline void printConditions()
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line out as it comes, also into a file
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray average =
+        load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ') : "?";
+    const QByteArray zone = qEnvironmentVariableIsSet("TZ") ? '"' + qgetenv("TZ") + '"' : "unset";
+    std::printf("load average %s, TZ %s\n", average.constData(), zone.constData());
+    std::fflush(stdout);
+}
+
+// "figure  value ms   floor ms   ratio   (target)"; a target of 0 prints none.
 inline void ratioLine(const char* figure, double value, double floor, double target)
 {
     const double ratio = floor > 0 ? value / floor : 0;
-    std::printf("%-40s %9.1f ms  floor %9.1f ms  ratio %5.2f  (target <= %.2f)%s\n", figure, value,
-                floor, ratio, target, ratio <= target ? "" : "  NOT MET");
+    std::printf("%-52s %9.1f ms  floor %9.1f ms  ratio %5.2f", figure, value, floor, ratio);
+    if (target > 0)
+        std::printf("  (target <= %.2f)%s", target, ratio <= target ? "" : "  NOT MET");
+    std::printf("\n");
 }
 
 // "figure  value ms   (target < N ms)"; a target of 0 prints none.
@@ -64,7 +80,7 @@ inline void timeLine(const char* figure, double value, double targetMs, const QS
                            : value < targetMs
                                ? QStringLiteral("  (target < %1 ms)").arg(targetMs)
                                : QStringLiteral("  (target < %1 ms)  NOT MET").arg(targetMs);
-    std::printf("%-40s %9.2f ms%s%s\n", figure, value, qPrintable(target),
+    std::printf("%-52s %9.2f ms%s%s\n", figure, value, qPrintable(target),
                 note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
 }
 
