@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -37,16 +38,28 @@ inline double medianMs(int repeats, const std::function<void()>& work,
     return times[times.size() / 2];
 }
 
-// The process's peak resident memory in kB (VmHWM).
-inline long peakMemoryKb()
+// A figure of /proc/self/status in kB: VmHWM (the peak resident memory) or VmRSS (now).
+inline long statusKb(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The process's peak resident memory in kB.
+inline long peakMemoryKb()
+{
+    return statusKb("VmHWM:");
+}
+
+// The process's resident memory now, in kB.
+inline long residentMemoryKb()
+{
+    return statusKb("VmRSS:");
 }
 
 // The conditions a run's figures were taken under: the machine's load
