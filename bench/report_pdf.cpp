@@ -120,6 +120,7 @@ void periodReport(Engine engine, int agreements)
     double prepared = 0, pdf = 0;
     int pages = 0, rows = 0;
     long before = 0, held = 0, peak = 0;
+    double cpuStart = 0, cpu = 0;
     dialogs->modal([](QDialog& shown) {
         auto& period = dynamic_cast<TSelectDate&>(shown);
         period.MonthCalendar1->setSelectedDate(QDate::currentDate().addYears(-3));
@@ -129,6 +130,7 @@ void periodReport(Engine engine, int agreements)
     });
     dialogs->modal([&](QDialog&) {
         prepared = timer.nsecsElapsed() / 1e6;
+        cpu = bench::threadCpuMs() - cpuStart;
         held = bench::residentMemoryKb() - before;
         peak = bench::peakMemoryKb();
         rows = f.dm1->QbSelect->RecordCount();
@@ -138,12 +140,14 @@ void periodReport(Engine engine, int agreements)
         return int(QDialog::Accepted);
     });
     before = bench::residentMemoryKb();
+    cpuStart = bench::threadCpuMs();
     timer.start();
     main->SpeedButton1Click();
     std::printf("== period report, %s, %d agreements: %d rows, %d pages\n",
                 qPrintable(TestSupport::engineName(engine)), agreements, rows, pages);
     const double targetMs = 4000.0 * agreements / 100000;
     bench::timeLine("command to the prepared pages", prepared, targetMs);
+    bench::timeLine("the same, CPU time of the main thread", cpu, targetMs);
     bench::timeLine("PDF export", pdf, 0);
     std::printf("%-52s %9ld MB\n", "memory grown from the command to the pages", held / 1024);
     const long targetMb = 300;
