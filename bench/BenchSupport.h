@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -20,6 +22,15 @@ inline double elapsedMs(const std::function<void()>& work)
     timer.start();
     work();
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The CPU time the calling thread has used, in ms: on a shared machine the
+// wall time also counts the time other processes held the cores.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The median wall time of `repeats` runs of `work`; `between` runs untimed
@@ -37,24 +48,52 @@ inline double medianMs(int repeats, const std::function<void()>& work,
     return times[times.size() / 2];
 }
 
-// The process's peak resident memory in kB (VmHWM).
-inline long peakMemoryKb()
+// A figure of /proc/self/status in kB: VmHWM (the peak resident memory) or VmRSS (now).
+inline long statusKb(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
-// "figure  value ms   floor ms   ratio   (target)"
+// The process's peak resident memory in kB.
+inline long peakMemoryKb()
+{
+    return statusKb("VmHWM:");
+}
+
+// The process's resident memory now, in kB.
+inline long residentMemoryKb()
+{
+    return statusKb("VmRSS:");
+}
+
+// The conditions a run's figures were taken under: the machine's load
+// average (other builds share it) and the time zone (TZ unset makes glibc
+// look at /etc/localtime on every local-time conversion).
+inline void printConditions()
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line out as it comes, also into a file
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray average =
+        load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ') : "?";
+    const QByteArray zone = qEnvironmentVariableIsSet("TZ") ? '"' + qgetenv("TZ") + '"' : "unset";
+    std::printf("load average %s, TZ %s\n", average.constData(), zone.constData());
+    std::fflush(stdout);
+}
+
+// "figure  value ms   floor ms   ratio   (target)"; a target of 0 prints none.
 inline void ratioLine(const char* figure, double value, double floor, double target)
 {
     const double ratio = floor > 0 ? value / floor : 0;
-    std::printf("%-40s %9.1f ms  floor %9.1f ms  ratio %5.2f  (target <= %.2f)%s\n", figure, value,
-                floor, ratio, target, ratio <= target ? "" : "  NOT MET");
+    std::printf("%-52s %9.1f ms  floor %9.1f ms  ratio %5.2f", figure, value, floor, ratio);
+    if (target > 0)
+        std::printf("  (target <= %.2f)%s", target, ratio <= target ? "" : "  NOT MET");
+    std::printf("\n");
 }
 
 // "figure  value ms   (target < N ms)"; a target of 0 prints none.
@@ -64,7 +103,7 @@ inline void timeLine(const char* figure, double value, double targetMs, const QS
                            : value < targetMs
                                ? QStringLiteral("  (target < %1 ms)").arg(targetMs)
                                : QStringLiteral("  (target < %1 ms)  NOT MET").arg(targetMs);
-    std::printf("%-40s %9.2f ms%s%s\n", figure, value, qPrintable(target),
+    std::printf("%-52s %9.2f ms%s%s\n", figure, value, qPrintable(target),
                 note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
 }
 

@@ -1,12 +1,20 @@
 // Reads a 100,000-row table of 80 mixed columns through Dataset::Open and
 // beside it through the engine's own client library (the floor): on SQLite a
 // C loop reading each value by its declared column type; on PostgreSQL a
-// libpq read of the text result written out as `psql -At` writes it,
-// `psql -At` itself to /dev/null, and a libpq read in single-row mode.
-// Then times Locate by key and by text: the first after an open, a refresh,
-// a post and a filter change, and later ones. SQLite always; PostgreSQL too
-// when VORN_TEST_PG names a server. Each figure is the median of several runs.
+// libpq read of the text result written out as `psql -At` writes it and a
+// libpq read in single-row mode, both on the connection Dataset::Open reads
+// through (warm against warm), and `psql -At` itself to /dev/null. A full
+// read (the open and every field of every row, as a report reads them by
+// row and as a grid reads them by cell) is set beside the same floor. The
+// first Open in a fresh process is timed in child processes, beside the
+// floor's first read in a fresh process. Then times Locate by key and by
+// text: the first after an open and a refresh (a scan of the rows), after a
+// post (the index updated in place) and a filter change (the index kept, the
+// view's map rebuilt), and later ones. SQLite always; PostgreSQL too when
+// VORN_TEST_PG names a server. Each figure is the median of several runs;
+// the load average and TZ are printed with them.
 // Usage: dataset_open [rows] [repeats]
+//        dataset_open --first <open|floor>   (a child: the database in VORN_BENCH_DB)
 
 #include "BenchSupport.h"
 
@@ -145,12 +153,10 @@ QByteArray conninfo(const Connection::Params& p)
         .toUtf8();
 }
 
-// PostgreSQL's floor in the process: the text result read with libpq on a
-// connection of its own and written out as `psql -At` writes it.
-void libpqFloor(const Connection::Params& params, FILE* out)
+// PostgreSQL's floor in the process: the text result read with libpq on the
+// connection given and written out as `psql -At` writes it.
+void libpqFloor(PGconn* pg, FILE* out)
 {
-    qputenv("PGPASSWORD", params.password.toUtf8());
-    PGconn* pg = PQconnectdb(conninfo(params).constData());
     PGresult* result = PQexec(pg, "SELECT * FROM Bench");
     const int rows = PQntuples(result), columns = PQnfields(result);
     for (int r = 0; r < rows; ++r) {
@@ -163,17 +169,14 @@ void libpqFloor(const Connection::Params& params, FILE* out)
     }
     std::fflush(out);
     PQclear(result);
-    PQfinish(pg);
 }
 
 // The strictest floor on PostgreSQL: the same text rows read with libpq in
 // single-row mode (as Dataset::Open reads them), each value's length taken,
 // nothing kept. psql and PQexec keep the whole result in one block and are
 // slower than this.
-void libpqSingleRowFloor(const Connection::Params& params)
+void libpqSingleRowFloor(PGconn* pg)
 {
-    qputenv("PGPASSWORD", params.password.toUtf8());
-    PGconn* pg = PQconnectdb(conninfo(params).constData());
     qint64 bytes = 0;
     if (PQsendQuery(pg, "SELECT * FROM Bench") && PQsetSingleRowMode(pg)) {
         while (PGresult* result = PQgetResult(pg)) {
@@ -183,9 +186,115 @@ void libpqSingleRowFloor(const Connection::Params& params)
             PQclear(result);
         }
     }
-    PQfinish(pg);
     if (bytes == 0)
         std::puts("(no values read)");
+}
+
+// The floor read of either engine on the connection given.
+std::function<void()> floorOf(Connection& c)
+{
+    if (sqlite3* db = c.sqliteHandle())
+        return [db] { sqliteFloor(db); };
+    return [pg = c.postgresHandle()] {
+        FILE* null = std::fopen("/dev/null", "w");
+        libpqFloor(pg, null);
+        std::fclose(null);
+    };
+}
+
+// Every field of every row, as a report reads them: the cursor moved row by
+// row, each field's value taken.
+void readByRow(Dataset& d)
+{
+    qint64 values = 0;
+    for (d.First(); !d.Eof(); d.Next())
+        for (int i = 0; i < d.FieldCount(); ++i)
+            values += d.Fields(i).Value().isNull() ? 0 : 1;
+    if (values == 0)
+        std::puts("(no values read)");
+}
+
+// Every cell, as a grid reads them: the value by row and column, and with
+// `display` the text the grid shows.
+void readByCell(Dataset& d, bool display)
+{
+    qint64 values = 0;
+    const int rows = d.RecordCount(), columns = d.FieldCount();
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const QVariant value = d.valueAt(row, column);
+            values += display ? d.Fields(column).displayTextOf(value).size() : !value.isNull();
+        }
+    if (values == 0)
+        std::puts("(no values read)");
+}
+
+// The database of a run, handed to its child processes.
+const char* const databaseVariable = "VORN_BENCH_DB";
+
+QByteArray describe(const Connection::Params& p)
+{
+    return QStringList{TestSupport::engineName(p.engine),
+                       p.file,
+                       p.host,
+                       QString::number(p.port),
+                       p.database,
+                       p.login,
+                       p.password}
+        .join(u'\n')
+        .toUtf8();
+}
+
+Connection::Params described(const QByteArray& text)
+{
+    const QStringList parts = QString::fromUtf8(text).split(u'\n');
+    Connection::Params p;
+    p.engine = parts.value(0) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite;
+    p.file = parts.value(1);
+    p.host = parts.value(2);
+    p.port = parts.value(3).toInt();
+    p.database = parts.value(4);
+    p.login = parts.value(5);
+    p.password = parts.value(6);
+    return p;
+}
+
+// A child: connects, then times its first Dataset::Open or the floor's first read.
+int firstInChild(const QString& what)
+{
+    auto c = Connection::open(described(qgetenv(databaseVariable)));
+    BenchCatalog catalog;
+    c->setCatalog(&catalog);
+    Dataset dataset(ComponentKind::EngineTable);
+    dataset.setConnection(c.get());
+    dataset.setTableName(QStringLiteral("Bench"));
+    const double ms =
+        what == u"open" ? bench::elapsedMs([&] { dataset.Open(); }) : bench::elapsedMs(floorOf(*c));
+    std::printf("ms %f\n", ms);
+    return 0;
+}
+
+// The median of `repeats` first reads, each in a fresh child process.
+double firstInFreshProcess(const QString& what, const Connection::Params& params, int repeats)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(databaseVariable),
+                           QString::fromUtf8(describe(params)));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), what});
+        process.waitForFinished(-1);
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+            if (line.startsWith("ms "))
+                times.push_back(line.mid(3).toDouble());
+    }
+    if (times.empty())
+        return -1;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 // `psql -At` itself, connection and process start included.
@@ -220,22 +329,22 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
     c.setCatalog(&catalog);
     std::printf("== %s, %d rows x %d columns, median of %d runs\n", qPrintable(title), rows,
                 columnCount, repeats);
-    std::printf("%-40s %9.0f ms\n", "fill",
+    std::printf("%-52s %9.0f ms\n", "fill",
                 bench::elapsedMs([&] { fill(c, catalog.m_table, rows); }));
 
-    // Each open runs beside a run of the floor, so that both meet the same
-    // load of a shared machine; the medians are compared.
-    const std::function<void()> floorRead =
-        c.sqliteHandle() ? std::function<void()>([db = c.sqliteHandle()] { sqliteFloor(db); })
-                         : std::function<void()>([&database] {
-                               FILE* null = std::fopen("/dev/null", "w");
-                               libpqFloor(database.params(), null);
-                               std::fclose(null);
-                           });
+    // Each open runs beside a run of the floor on the same connection, so
+    // that both meet the same load of a shared machine and both run warm;
+    // the medians are compared.
+    const std::function<void()> floorRead = floorOf(c);
     std::vector<double> floors;
-    const auto beside = [&](Dataset& d) {
+    const auto beside = [&](Dataset& d, const std::function<void()>& after = {}) {
         return bench::medianMs(
-            repeats, [&] { d.Open(); },
+            repeats,
+            [&] {
+                d.Open();
+                if (after)
+                    after();
+            },
             [&] {
                 d.Close();
                 floors.push_back(bench::elapsedMs(floorRead));
@@ -245,43 +354,56 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
     dataset.setConnection(&c);
     dataset.setTableName(QStringLiteral("Bench"));
     const double open = beside(dataset);
-    std::printf("%-40s %9d\n", "rows read", dataset.RecordCount());
+    std::printf("%-52s %9d\n", "rows read", dataset.RecordCount());
     Dataset second(ComponentKind::EngineTable);
     second.setConnection(&c);
     second.setTableName(QStringLiteral("Bench"));
     const double secondOpen = beside(second);
+    const double byRow = beside(second, [&] { readByRow(second); });
+    const double byCell = beside(second, [&] { readByCell(second, false); });
+    const double shown = beside(second, [&] { readByCell(second, true); });
     std::sort(floors.begin(), floors.end());
     const double floor = floors[floors.size() / 2];
+    const double firstOpen = firstInFreshProcess(QStringLiteral("open"), database.params(), 3);
+    const double firstFloor = firstInFreshProcess(QStringLiteral("floor"), database.params(), 3);
 
-    if (c.sqliteHandle()) {
-        bench::ratioLine("Dataset::Open / typed C read", open, floor, 1.3);
-        bench::ratioLine("second Dataset::Open / typed C read", secondOpen, floor, 1.3);
-    } else {
+    const char* floorName = c.sqliteHandle() ? "typed C read" : "libpq text read";
+    const auto line = [&](const char* figure, double value, double against, double target) {
+        bench::ratioLine(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(figure),
+                                                                  QLatin1String(floorName))),
+                         value, against, target);
+    };
+    const double openTarget = c.sqliteHandle() ? 1.3 : 1.5;
+    line("Dataset::Open", open, floor, openTarget);
+    line("second Dataset::Open", secondOpen, floor, openTarget);
+    line("full read by row (report)", byRow, floor, 2);
+    line("full read by cell (grid values)", byCell, floor, 2);
+    line("full read by cell, display texts", shown, floor, 0);
+    line("first Open in a fresh process", firstOpen, firstFloor, openTarget);
+    if (!c.sqliteHandle()) {
         std::vector<double> psqlRuns;
         for (int i = 0; i < repeats; ++i)
             psqlRuns.push_back(psqlMs(database.params()));
         std::sort(psqlRuns.begin(), psqlRuns.end());
         const double psql = psqlRuns[psqlRuns.size() / 2];
-        bench::ratioLine("Dataset::Open / psql -At", open, psql, 1.5);
-        bench::ratioLine("second Dataset::Open / psql -At", secondOpen, psql, 1.5);
-        bench::ratioLine("Dataset::Open / libpq text read", open, floor, 1.5);
+        bench::ratioLine("Dataset::Open / psql -At (own process)", open, psql, 1.5);
         const double singleRow =
-            bench::medianMs(repeats, [&database] { libpqSingleRowFloor(database.params()); });
+            bench::medianMs(repeats, [pg = c.postgresHandle()] { libpqSingleRowFloor(pg); });
         bench::ratioLine("Dataset::Open / libpq single-row read", open, singleRow, 1.5);
     }
     second.Close();
 
     const int middleKey = dataset.valueAt(rows / 2, 0).toInt();
     const QList<LocateCase> cases = {
-        {"first Locate by key after an open", [](Dataset& d) { d.Close(), d.Open(); }},
-        {"first Locate by key after a refresh", [](Dataset& d) { d.Refresh(); }},
-        {"first Locate by key after a post",
+        {"first Locate by key after an open (scan)", [](Dataset& d) { d.Close(), d.Open(); }},
+        {"first Locate by key after a refresh (scan)", [](Dataset& d) { d.Refresh(); }},
+        {"Locate by key after a post (index updated)",
          [](Dataset& d) {
              d.Edit();
              d.FieldByName(QStringLiteral("C02")).setValue(QStringLiteral("Бойко"));
              d.Post();
          }},
-        {"first Locate by key after a filter change",
+        {"Locate by key after a filter change (index kept, view map rebuilt)",
          [](Dataset& d) {
              d.setFiltered(false);
              d.setFilter(d.Filter() == u"C05 > 10" ? u"C05 > 20"_qs : u"C05 > 10"_qs);
@@ -330,7 +452,7 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
     bench::timeLine("first Locate by text, case ignored", textFirst, 0);
     bench::timeLine("later Locate by text, case ignored", textLater, 1,
                     QStringLiteral("(%1 of %2 found)").arg(found).arg(lookups));
-    std::printf("%-40s %9ld MB\n", "peak memory", bench::peakMemoryKb() / 1024);
+    std::printf("%-52s %9ld MB\n", "peak memory", bench::peakMemoryKb() / 1024);
 }
 
 } // namespace
@@ -339,6 +461,9 @@ int main(int argc, char** argv)
 {
     TestSupport::prepareProcess();
     QCoreApplication app(argc, argv);
+    if (QByteArray(argc > 1 ? argv[1] : "") == "--first")
+        return firstInChild(QString::fromLatin1(argc > 2 ? argv[2] : ""));
+    bench::printConditions();
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int repeats = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
     try {

@@ -4,10 +4,12 @@
 // selection, and stepping through rows with the grid following.
 // Usage: dbgrid [rows]
 
-#include "platform/ui/DbGrid.h"
+#include "BenchSupport.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DbGrid.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
 {
     TestSupport::prepareProcess();
     Application app(argc, argv);
+    bench::printConditions();
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     TestSupport::TempFolder folder;
     JournalCatalog catalog;

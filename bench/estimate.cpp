@@ -7,6 +7,8 @@
 // calculation on SQLite, and on PostgreSQL too when VORN_TEST_PG names a server.
 // Usage: estimate [sections] [runs]
 
+#include "BenchSupport.h"
+
 #include "CatalogueBuilder.h"
 #include "support/TestDatabase.h"
 
@@ -253,6 +255,7 @@ int main(int argc, char** argv)
 {
     TestSupport::prepareProcess();
     QCoreApplication app(argc, argv);
+    bench::printConditions();
     const int sections = argc > 1 ? std::atoi(argv[1]) : 200;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
     for (Engine engine : TestSupport::testEngines())

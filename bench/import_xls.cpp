@@ -5,6 +5,8 @@
 // Prints the rows per second and the peak memory.
 // Usage: import_xls [rows]
 
+#include "BenchSupport.h"
+
 #include "data/JournalFixture.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
 {
     TestSupport::prepareProcess();
     Application app(argc, argv);
+    bench::printConditions();
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     TestSupport::TempFolder folder;
     const QString book = folder.file(QStringLiteral("journal.xls"));

@@ -1,11 +1,16 @@
 // Times the main window over a journal of agreements with a land plot each
 // (offscreen): from the start of the journal modules, the list read and the
-// window's show to the filled agreements grid as one figure, then every quick
-// filter, the text filters, every sort of the agreements page and a read of
-// the whole list again, and the
-// peak memory at 100,000 and 300,000 agreements with its growth per agreement.
-// SQLite always; PostgreSQL too when VORN_TEST_PG names a server. Each size
-// runs in a process of its own, so that each peak is its own.
+// window's show to the filled agreements grid, as a median of starts in one
+// process and as the first start in a fresh process (what the user meets);
+// then every quick filter, the text filters, every sort of the agreements
+// page and a read of the whole list again. The list's rows are sorted or
+// thinned in memory only while the database shows no change since they were
+// read; with "changed" in the figure another connection commits a change
+// before each press, so the list is read again. The peak memory comes from
+// processes that only start, at 100,000 and 300,000 agreements, and gives the
+// growth per agreement. SQLite always; PostgreSQL too when VORN_TEST_PG names
+// a server. Each size runs in a process of its own, so that each peak is its
+// own; the load average and TZ are printed with the figures.
 // Usage: journal_open [agreements] [repeats]
 //        journal_open --one <SQLite|PostgreSQL> <agreements> <repeats> <timings 0|1>
 
@@ -56,8 +61,10 @@ struct Run
     int listed() const { return f.dm1->QbAgreement->RecordCount(); }
 };
 
+// Times `apply` after `undo`; with `change` set, another workstation commits
+// a change between the two, so that the rows held are out of date.
 void timeList(const QString& figure, int repeats, Run& run, const std::function<void()>& apply,
-              const std::function<void()>& undo = {})
+              const std::function<void()>& undo = {}, const std::function<void()>& change = {})
 {
     int rows = 0;
     const double ms = bench::medianMs(
@@ -66,7 +73,12 @@ void timeList(const QString& figure, int repeats, Run& run, const std::function<
             apply();
             rows = run.listed();
         },
-        undo);
+        [&] {
+            if (undo)
+                undo();
+            if (change)
+                change();
+        });
     if (undo)
         undo();
     bench::timeLine(qPrintable(figure), ms, listTargetMs, QStringLiteral("(%1 rows)").arg(rows));
@@ -85,7 +97,9 @@ int runOne(Engine engine, int rows, int repeats, bool timings)
     TMain& main = *run.main;
     std::printf("agreements: %d, listed: %d, grid rows: %d\n", rows, run.listed(),
                 main.DBGridAgreement->datasetModel()->rowCount());
-    bench::timeLine("start to the filled grid", starts[starts.size() / 2], 1000);
+    bench::timeLine(timings ? "start to the filled grid (median of starts)"
+                            : "first start in a fresh process",
+                    starts[starts.size() / 2], 1000);
     if (timings) {
         // The whole list of every firm, as the user widens it first.
         main.cbRegFirm->setCurrentIndex(0);
@@ -97,13 +111,23 @@ int runOne(Engine engine, int rows, int repeats, bool timings)
             {main.sbFilterDel, QStringLiteral("quick filter: deleted")},
             {main.sbFilterLast, QStringLiteral("quick filter: last week")},
             {main.sbFilterAll, QStringLiteral("quick filter: all")}};
-        for (const auto& [button, figure] : quick)
-            timeList(
-                figure, repeats, run, [button] { button->click(); },
-                [button] {
-                    if (button->isChecked())
-                        button->click(); // raised again: the whole list
-                });
+        // Another workstation's change: an agreement's customer renamed.
+        Connection& other = *f.db;
+        int changes = 0;
+        const auto change = [&other, &changes] {
+            other.exec(QStringLiteral("UPDATE Agreement SET Cust_Name = ? WHERE ID_Agreement = 7"),
+                       {QStringLiteral("Замовник змінений %1").arg(++changes)});
+        };
+        for (const auto& [button, figure] : quick) {
+            const auto press = [button] { button->click(); };
+            const auto raise = [button] {
+                if (button->isChecked())
+                    button->click(); // raised again: the whole list
+            };
+            timeList(figure, repeats, run, press, raise);
+            if (button != main.sbFilterAll)
+                timeList(figure + QStringLiteral(", changed"), repeats, run, press, raise, change);
+        }
         const auto text = [&](QCheckBox* box, QComboBox* combo, const QString& typed) {
             return std::make_pair(
                 [&main, box, combo, typed] {
@@ -120,10 +144,12 @@ int runOne(Engine engine, int rows, int repeats, bool timings)
         // Each sort from another order; pressing the same order again reads the list again.
         const QList<QAbstractButton*> sorts = main.SortGroup->buttons();
         for (qsizetype i = 0; i < sorts.size(); ++i) {
-            QAbstractButton* other = sorts[(i + 1) % sorts.size()];
-            timeList(
-                QStringLiteral("whole list by %1").arg(sorts[i]->objectName()), repeats, run,
-                [button = sorts[i]] { button->click(); }, [other] { other->click(); });
+            QAbstractButton* before = sorts[(i + 1) % sorts.size()];
+            const QString figure = QStringLiteral("whole list by %1").arg(sorts[i]->objectName());
+            const auto press = [button = sorts[i]] { button->click(); };
+            const auto back = [before] { before->click(); };
+            timeList(figure, repeats, run, press, back);
+            timeList(figure + QStringLiteral(", changed"), repeats, run, press, back, change);
         }
         timeList(QStringLiteral("whole list read again"), repeats, run,
                  [&main] { main.RefreshAgreements(0); });
@@ -149,8 +175,11 @@ long child(const QString& engine, int rows, int repeats, bool timings)
         else if (!line.isEmpty())
             std::printf("%s\n", line.constData());
     }
-    std::printf("%-40s %9ld MB  (target < 200 MB)%s\n", "peak memory", peak / 1024,
-                peak < 200 * 1024 ? "" : "  NOT MET");
+    if (timings)
+        std::printf("%-52s %9ld MB\n", "peak memory after the timings", peak / 1024);
+    else
+        std::printf("%-52s %9ld MB  (target < 200 MB)%s\n", "peak memory of a start", peak / 1024,
+                    peak < 200 * 1024 ? "" : "  NOT MET");
     std::fflush(stdout);
     return peak;
 }
@@ -165,19 +194,25 @@ int main(int argc, char** argv)
     if (args.value(1) == u"--one")
         return runOne(args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite,
                       args.value(3).toInt(), args.value(4).toInt(), args.value(5) == u"1");
+    bench::printConditions();
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     const int repeats = args.size() > 2 ? args[2].toInt() : 5;
     for (Engine engine : TestSupport::testEngines()) {
         const QString name = TestSupport::engineName(engine);
         std::printf("== %s, %d agreements, median of %d runs\n", qPrintable(name), rows, repeats);
         std::fflush(stdout);
-        const long small = child(name, rows, repeats, true);
-        std::printf("== %s, %d agreements\n", qPrintable(name), rows * 3);
+        child(name, rows, repeats, true);
+        std::printf("== %s, %d agreements, start only\n", qPrintable(name), rows);
+        std::fflush(stdout);
+        const long small = child(name, rows, 1, false);
+        std::printf("== %s, %d agreements, start only\n", qPrintable(name), rows * 3);
         std::fflush(stdout);
         const long large = child(name, rows * 3, 1, false);
         const double perAgreement = double(large - small) * 1024 / (rows * 2);
-        std::printf("%-40s %9.0f bytes  (target <= 1024 bytes)%s\n", "memory per agreement",
-                    perAgreement, perAgreement <= 1024 ? "" : "  NOT MET");
+        std::printf("%-52s %9.0f bytes  (target <= 1024 bytes)%s\n",
+                    "memory per agreement (start-only peaks)", perAgreement,
+                    perAgreement <= 1024 ? "" : "  NOT MET");
+        bench::printConditions();
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // Renders a 100-page journal list to PDF and prints how long it took; then
 // the period report over a journal database of 100,000 agreements (SQLite,
 // and PostgreSQL too when VORN_TEST_PG names a server), from the command to
-// the prepared pages and on to the PDF.
+// the prepared pages and on to the PDF, with the memory the prepared pages
+// take and the process's peak when they are ready, beside their targets.
+// The load average and TZ are printed with the figures.
 // Usage: report_pdf [agreements]
 #include "BenchSupport.h"
 #include "JournalSeed.h"
@@ -117,6 +119,8 @@ void periodReport(Engine engine, int agreements)
     QElapsedTimer timer;
     double prepared = 0, pdf = 0;
     int pages = 0, rows = 0;
+    long before = 0, held = 0, peak = 0;
+    double cpuStart = 0, cpu = 0;
     dialogs->modal([](QDialog& shown) {
         auto& period = dynamic_cast<TSelectDate&>(shown);
         period.MonthCalendar1->setSelectedDate(QDate::currentDate().addYears(-3));
@@ -126,18 +130,30 @@ void periodReport(Engine engine, int agreements)
     });
     dialogs->modal([&](QDialog&) {
         prepared = timer.nsecsElapsed() / 1e6;
+        cpu = bench::threadCpuMs() - cpuStart;
+        held = bench::residentMemoryKb() - before;
+        peak = bench::peakMemoryKb();
         rows = f.dm1->QbSelect->RecordCount();
         pages = int(main->frxReport->preparedPages().pages.size());
         pdf = bench::elapsedMs(
             [&] { main->frxReport->exportPdf(dir.filePath(QStringLiteral("period.pdf"))); });
         return int(QDialog::Accepted);
     });
+    before = bench::residentMemoryKb();
+    cpuStart = bench::threadCpuMs();
     timer.start();
     main->SpeedButton1Click();
     std::printf("== period report, %s, %d agreements: %d rows, %d pages\n",
                 qPrintable(TestSupport::engineName(engine)), agreements, rows, pages);
-    bench::timeLine("command to the prepared pages", prepared, 0);
+    const double targetMs = 4000.0 * agreements / 100000;
+    bench::timeLine("command to the prepared pages", prepared, targetMs);
+    bench::timeLine("the same, CPU time of the main thread", cpu, targetMs);
     bench::timeLine("PDF export", pdf, 0);
+    std::printf("%-52s %9ld MB\n", "memory grown from the command to the pages", held / 1024);
+    const long targetMb = 300;
+    std::printf("%-52s %9ld MB  (target < %ld MB at 100,000 agreements)%s\n",
+                "peak memory when prepared", peak / 1024, targetMb,
+                agreements <= 100000 && peak / 1024 >= targetMb ? "  NOT MET" : "");
     std::fflush(stdout);
     main.reset();
     f.dm1.reset();
@@ -150,6 +166,7 @@ int main(int argc, char** argv)
 {
     TestSupport::prepareProcess();
     Application app(argc, argv);
+    bench::printConditions();
     QTextStream out(stdout);
     const int agreements = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
 

@@ -174,6 +174,9 @@ void TDM1::declareDatasets()
     QbAgreement =
         query("QbAgreement", AdoDataset, lines({"Select *", "From Agreement", agreementOrder}),
               QStringLiteral("Agreement"), QStringLiteral("ID_Agreement"));
+    // The main window sorts and thins the rows held only while the database
+    // shows no change since they were read.
+    QbAgreement->setTracksChanges(true);
     TsAgreement = table("TsAgreement", EngineTable, "Agreement", "ID_Agreement");
     TbAgrObject = table("TbAgrObject", EngineTable, "AgrObject", "ID_Agreement;Address");
     TaAgrObject = table("TaAgrObject", EngineTable, "AgrObject", "ID_Agreement;Address");

@@ -74,7 +74,9 @@ int departmentPart()
     return 0;
 }
 
-// The list holds the rows of this text read with these parameters.
+// The list holds the rows of this text read with these parameters, and the
+// database shows no change since they were read (another workstation may
+// have finished, added or deleted agreements).
 bool holds(const Dataset& list, const QString& text, const QVariantMap& params)
 {
     if (!list.Active() || list.CommandText() != text)
@@ -82,7 +84,7 @@ bool holds(const Dataset& list, const QString& text, const QVariantMap& params)
     for (auto it = params.begin(); it != params.end(); ++it)
         if (list.ParamValue(it.key()) != it.value())
             return false;
-    return true;
+    return list.RowsCurrent();
 }
 
 // The list holds the rows of this query, read in another of the sort buttons' orders.
@@ -169,13 +171,15 @@ void TMain::RefreshAgreements(int AgreementId)
     const AgreementFilter filter = agreementFilter(AgreementId);
     const AgreementQuery query = AgreementQuery::build(filter, dm1.connection().dialect());
     if (AgreementId == 0 && sameRowsOtherOrder(*list, query)) {
-        // Only the order changed: the rows held are sorted, not read again.
+        // Only the order changed and nothing in the database: the rows held are
+        // sorted, not read again.
         list->setCommandText(query.text);
         list->sortRows(AgreementQuery::sortKey(filter.sort));
         return;
     }
     if (AgreementId == 0 && narrowsRowsHeld(*list, filter, dm1.connection().dialect())) {
-        // A quick button narrows the whole list held: its rows are thinned, not read again.
+        // A quick button narrows the whole list held, still current: its rows
+        // are thinned, not read again.
         list->setCommandText(query.text);
         list->keepRows(AgreementQuery::quickTest(filter.quick, filter.today));
         return;

@@ -353,6 +353,8 @@ private slots:
     void oneAgreementFromAnyPage();
     void refreshKeepsRow();
     void sortOrdersTheRowsHeld();
+    void buttonsShowTheDatabaseNow_data();
+    void buttonsShowTheDatabaseNow();
     void widenedListIsInTheQueryOrder_data();
     void widenedListIsInTheQueryOrder();
     void quickButtonThinsTheWholeList_data();
@@ -572,8 +574,9 @@ void TestMainWindow::refreshKeepsRow()
     QCOMPARE(w.currentKey(), j.a1);
 }
 
-// A new order sorts the rows the list holds and keeps its row; the same order
-// again, a refresh or a filter reads the list again.
+// A new order sorts the rows the list holds and keeps its row while the
+// database shows no change since they were read; the same order again, a
+// refresh or a filter reads the list again.
 void TestMainWindow::sortOrdersTheRowsHeld()
 {
     JournalFixture f;
@@ -582,21 +585,80 @@ void TestMainWindow::sortOrdersTheRowsHeld()
     Window w(f);
     w.allFirms();
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
-    j.addFromAnotherWorkstation(f);
+    const Bookmark held = w.list().GetBookmark();
     w->sbSortSumm->click();
     QCOMPARE(w.shown(), QStringList({"7/5", "12/5", "1/5", "3/12/5"}));
     QCOMPARE(w.currentKey(), j.a3);
+    QVERIFY(w.list().BookmarkValid(held)); // the same rows, not read again
     QVERIFY(
         w.list().CommandText().endsWith(AgreementQuery::orderClause(AgreementFilter::SortSumm)));
     w->sbSortSumm->click();
-    QVERIFY(w.shown().contains(QStringLiteral("0/1")));
-    QCOMPARE(w.shown().size(), 5);
+    QVERIFY(!w.list().BookmarkValid(held));
+    QCOMPARE(w.shown().size(), 4);
     QCOMPARE(w.currentKey(), j.a3);
     w->sbSortCustomer->click();
-    QCOMPARE(w.shown().size(), 5);
+    QCOMPARE(w.shown().size(), 4);
     QCOMPARE(w.currentKey(), j.a3);
     w->sbFilterFinish->click();
     QCOMPARE(w.shown(), QStringList{"3/12/5"});
+}
+
+void TestMainWindow::buttonsShowTheDatabaseNow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QStringList>("committed");
+    QTest::addColumn<QStringList>("later");
+    // The sum sorts by the real sum, else the full one.
+    QTest::newRow("sort by sum") << "sbSortSumm"
+                                 << "sbSortScore"
+                                 << QStringList{"0/1", "3/12/5", "7/5", "12/5", "1/5"}
+                                 << QStringList{"0/1", "12/5", "3/12/5", "7/5", "1/5"};
+    QTest::newRow("in work") << "sbFilterInWork"
+                             << "sbFilterAll" << QStringList{"0/1", "12/5"} << QStringList{"0/1"};
+    QTest::newRow("finished") << "sbFilterFinish"
+                              << "sbFilterAll" << QStringList{"1/5", "3/12/5"}
+                              << QStringList{"1/5", "12/5", "3/12/5"};
+}
+
+// Another workstation finishes agreement 1/5, lowers the sum of 3/12/5 and
+// adds 0/1 in work after the list was read: a sort or quick button shows them.
+// Then it finishes 12/5 and lowers its sum in a transaction held open while
+// the user presses another button, and commits: the button pressed again
+// shows the committed rows, not the ones the list held.
+void TestMainWindow::buttonsShowTheDatabaseNow()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, other);
+    QFETCH(QStringList, committed);
+    QFETCH(QStringList, later);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    QCOMPARE(w.shown().size(), 4);
+    const QDate today = QDate::currentDate();
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Date_Finish = ? WHERE ID_Agreement = ?"),
+               {today, j.a1});
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Sum_Real = 10 WHERE ID_Agreement = ?"), {j.a3});
+    Journal::add(f, {QStringLiteral("0/1"), j.firmA, QStringLiteral("Новий"), 1, QVariant(), 1.0,
+                     today, today, 30, QVariant(), QVariant(), QVariant(), today, QVariant(),
+                     QVariant()});
+    w->findChild<QToolButton*>(button)->click();
+    QCOMPARE(w.shown(), committed);
+
+    w->findChild<QToolButton*>(other)->click();
+    f.db->beginLevel();
+    f.db->exec(
+        QStringLiteral("UPDATE Agreement SET Date_Finish = ?, Sum_Real = 2 WHERE ID_Agreement = ?"),
+        {today, j.a2});
+    w->findChild<QToolButton*>(button)->click();
+    QCOMPARE(w.shown(), committed); // not yet committed
+    w->findChild<QToolButton*>(other)->click();
+    f.db->commitLevel();
+    w->findChild<QToolButton*>(button)->click();
+    QCOMPARE(w.shown(), later);
 }
 
 void TestMainWindow::widenedListIsInTheQueryOrder_data()

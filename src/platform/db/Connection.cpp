@@ -201,6 +201,21 @@ void Connection::createDatabase(const QString& name)
     exec(sql);
 }
 
+QByteArray Connection::changeStamp()
+{
+    if (m_depth > 0)
+        return {};
+    if (sqlite3* handle = sqliteHandle()) {
+        // data_version moves with every commit of another connection,
+        // total_changes with every row this connection writes.
+        return scalar(QStringLiteral("PRAGMA data_version")).toByteArray() + ':' +
+               QByteArray::number(sqlite3_total_changes64(handle));
+    }
+    // The transactions still running and the next one to finish: each
+    // transaction that ends changes them.
+    return scalar(QStringLiteral("SELECT txid_current_snapshot()::text")).toByteArray();
+}
+
 bool Connection::tableExists(const QString& table)
 {
     return m_dialect->tableExists(m_db, table);

@@ -70,6 +70,13 @@ public:
     // The server's UTF-8 locale that lowers Ukrainian and Russian capitals
     // (Ukrainian first); empty when it has none.
     QString cyrillicLocale();
+    // What the database shows of committed changes, by this connection or
+    // any other workstation: two equal stamps mean nothing was committed in
+    // between, so rows read after the first stamp are still what a read gives.
+    // It covers the whole database (a PostgreSQL server's every database), so
+    // a change elsewhere only costs a needless read. Empty inside a
+    // transaction of this connection, where changes are not yet committed.
+    QByteArray changeStamp();
 
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);

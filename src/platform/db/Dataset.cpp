@@ -307,6 +307,7 @@ struct Dataset::Impl
     QString identityColumn;
     QVariantList lastLinkValues;
     std::unique_ptr<RowArena> arena; // where the snapshot's packed rows live
+    QByteArray readStamp;            // the connection's change stamp before the last read
 };
 
 namespace {
@@ -1145,6 +1146,8 @@ void Dataset::readRows()
     QVariantList binds;
     const QString sql = m_connection->dialect().orderedAlike(selectSql(binds));
     invalidateIndexes();
+    // Taken before the read: a commit in between makes the next stamp differ.
+    m_impl->readStamp = m_tracksChanges ? m_connection->changeStamp() : QByteArray();
     if (m_connection->sqliteHandle())
         readSqliteRows(sql, binds);
     else if (pg_conn* postgres = m_connection->postgresHandle())
@@ -1414,6 +1417,12 @@ void Dataset::runCalc(Row* row, QVariantList* buffer)
 }
 
 // --- life cycle ---------------------------------------------------------------
+
+bool Dataset::RowsCurrent() const
+{
+    return Active() && !m_impl->readStamp.isEmpty() &&
+           m_connection->changeStamp() == m_impl->readStamp;
+}
 
 void Dataset::Open()
 {

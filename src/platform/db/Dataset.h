@@ -215,6 +215,13 @@ public:
     // the row when it stays. Posts a pending row first.
     using RowTest = std::function<bool(const FieldReader& field)>;
     void keepRows(const RowTest& test);
+    // Notes the connection's change stamp before each read (one more round
+    // trip per read on PostgreSQL, so off unless asked for), and tells later
+    // whether the rows held are still what a read would give: true only when
+    // the database shows no commit since they were read. Rows sorted or
+    // thinned in memory are fresh only while this holds.
+    void setTracksChanges(bool on) { m_tracksChanges = on; }
+    bool RowsCurrent() const;
     Bookmark GetBookmark() const;
     bool BookmarkValid(Bookmark bookmark) const;
     void GotoBookmark(Bookmark bookmark);
@@ -364,6 +371,7 @@ private:
     QString m_rowRestriction;
     QStringList m_keyFields;
     bool m_readOnly = false;
+    bool m_tracksChanges = false;
     QHash<QString, QVariant> m_params; // by lower-case name
     QPointer<DataSource> m_masterSource, m_paramSource;
     QString m_masterFields;

@@ -4,6 +4,9 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/TextLayout.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <algorithm>
 
 namespace report {
@@ -28,10 +31,11 @@ template <typename Work> auto inContext(const QString& name, Work&& work)
     }
 }
 
-QVariantMap currentRow(const ReportDataset& dataset)
+// The values of the fields named, by upper-cased name.
+QVariantMap currentRow(const ReportDataset& dataset, const QStringList& fields)
 {
     QVariantMap row;
-    for (const QString& field : dataset.fieldNames())
+    for (const QString& field : fields)
         row.insert(field.toUpper(), dataset.value(field));
     return row;
 }
@@ -182,7 +186,43 @@ ReportDataset* Preparation::datasetOf(const Band& band) const
 
 void Preparation::holdRow(const ReportDataset& dataset)
 {
-    m_scope.heldRows.insert(dataset.name().toUpper(), currentRow(dataset));
+    m_scope.heldRows.insert(dataset.name().toUpper(), currentRow(dataset, namedFields(dataset)));
+}
+
+// A footer prints after its dataset moved on, from the row left behind; only
+// the fields the template names (Dataset.Field or Dataset."Field", in a text,
+// a condition, a variable or the script) can be read there, so only those
+// are kept.
+const QStringList& Preparation::namedFields(const ReportDataset& dataset)
+{
+    const QString key = dataset.name().toUpper();
+    auto found = m_namedFields.constFind(key);
+    if (found != m_namedFields.cend())
+        return *found;
+    const ReportTemplate& report = m_report.reportTemplate();
+    QStringList texts{report.script};
+    for (const ReportVariable& variable : report.variables)
+        texts.append(variable.expression);
+    for (const ReportPage& page : report.pages)
+        for (const Band& band : page.bands) {
+            texts.append(band.condition);
+            for (const ReportObject& object : band.objects)
+                if (const auto* text = std::get_if<TextObject>(&object))
+                    texts.append(text->text);
+        }
+    const QRegularExpression reference(
+        QStringLiteral("(?<![\\w.])%1\\s*\\.\\s*(?:\"([^\"]*)\"|(\\w+))")
+            .arg(QRegularExpression::escape(dataset.name())),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QSet<QString> named;
+    for (const QString& text : std::as_const(texts))
+        for (const QRegularExpressionMatch& match : reference.globalMatch(text))
+            named.insert((match.hasCaptured(1) ? match.captured(1) : match.captured(2)).toUpper());
+    QStringList fields;
+    for (const QString& field : dataset.fieldNames())
+        if (named.contains(field.toUpper()))
+            fields.append(field);
+    return *m_namedFields.insert(key, fields);
 }
 
 void Preparation::releaseRow(const ReportDataset& dataset)
@@ -208,6 +248,10 @@ void Preparation::runBlock(const Block& block)
 
     PositionGuard position(*dataset);
     const std::size_t groups = block.groupHeaders.size();
+    // The row left behind is kept only for footers, which print after the move.
+    const bool footers =
+        block.footer || std::any_of(block.groupFooters.begin(), block.groupFooters.end(),
+                                    [](const Band* footer) { return footer != nullptr; });
     std::vector<QVariant> current(groups);
     QVariantMap previous;
     int line = 0;
@@ -240,7 +284,8 @@ void Preparation::runBlock(const Block& block)
         for (const DetailBand& detail : block.details)
             runDetail(detail);
         m_scope.line = line;
-        previous = currentRow(*dataset);
+        if (footers)
+            previous = currentRow(*dataset, namedFields(*dataset));
     }
     if (line == 0)
         return;
@@ -270,7 +315,7 @@ void Preparation::runDetail(const DetailBand& detail)
         m_scope.line = ++line;
         printBand(*detail.band);
         if (detail.footer)
-            previous = currentRow(*dataset);
+            previous = currentRow(*dataset, namedFields(*dataset));
     }
     if (line > 0 && detail.footer) {
         m_scope.heldRows.insert(dataset->name().toUpper(), previous);
@@ -319,7 +364,7 @@ void Preparation::finishPage()
     double height = 0;
     std::vector<ReportObject> objects = evaluateObjects(*m_bands->pageFooter, height);
     m_y = m_page->settings.printableArea().bottom() - height;
-    place(std::move(objects));
+    place(std::move(objects), sourcesOf(*m_bands->pageFooter));
     m_inPageBand = false;
 }
 
@@ -331,6 +376,7 @@ void Preparation::printBand(const Band& band)
     }
     double height = 0;
     std::vector<ReportObject> objects = evaluateObjects(band, height);
+    std::vector<const ReportObject*> sources = sourcesOf(band);
     if (!m_inPageBand && m_pageHasData && m_y + height > m_limit + tolerance) {
         finishPage();
         startPage();
@@ -341,19 +387,31 @@ void Preparation::printBand(const Band& band)
         const double room = m_limit - m_y;
         double restHeight = height - room;
         std::vector<ReportObject> head;
-        std::vector<ReportObject> rest = cutObjects(objects, room, head, restHeight);
+        std::vector<const ReportObject*> headSources, restSources;
+        std::vector<ReportObject> rest =
+            cutObjects(objects, sources, room, head, headSources, restSources, restHeight);
         if (restHeight >= height - tolerance)
             break; // nothing could be cut: let it run over the page
-        place(std::move(head));
+        place(std::move(head), headSources);
         objects = std::move(rest);
+        sources = std::move(restSources);
         height = restHeight;
         finishPage();
         startPage();
     }
-    place(std::move(objects));
+    place(std::move(objects), sources);
     m_y += height;
     if (!m_inPageBand)
         m_pageHasData = true;
+}
+
+std::vector<const ReportObject*> Preparation::sourcesOf(const Band& band)
+{
+    std::vector<const ReportObject*> sources;
+    sources.reserve(band.objects.size());
+    for (const ReportObject& object : band.objects)
+        sources.push_back(&object);
+    return sources;
 }
 
 // The band was worked out before it moved to the new page.
@@ -366,24 +424,38 @@ void Preparation::refreshPageNumbers(const Band& band, std::vector<ReportObject>
     }
 }
 
-void Preparation::place(std::vector<ReportObject> objects)
+// Each object goes on the page as where it lies and its text, its look
+// shared with the other copies of its template object.
+void Preparation::place(std::vector<ReportObject> objects,
+                        const std::vector<const ReportObject*>& sources)
 {
     const QPointF origin(m_page->settings.leftMargin, m_y);
-    for (ReportObject& object : objects) {
-        base(object).rect.translate(origin);
-        m_result.pages.back().objects.push_back(std::move(object));
+    PageObjects& page = m_result.pages.back().objects;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        ReportObject& object = objects[i];
+        auto& shared = m_looks[sources[i]];
+        if (!shared)
+            shared = std::make_shared<const ReportObject>(*sources[i]);
+        auto* text = std::get_if<TextObject>(&object);
+        page.place(shared, base(object).rect.translated(origin),
+                   text ? std::move(text->text) : QString());
     }
 }
 
 std::vector<ReportObject> Preparation::cutObjects(const std::vector<ReportObject>& objects,
+                                                  const std::vector<const ReportObject*>& sources,
                                                   double room, std::vector<ReportObject>& head,
+                                                  std::vector<const ReportObject*>& headSources,
+                                                  std::vector<const ReportObject*>& restSources,
                                                   double& restHeight)
 {
     std::vector<ReportObject> rest;
-    for (ReportObject object : objects) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        ReportObject object = objects[i];
         QRectF& rect = base(object).rect;
         if (rect.bottom() <= room + tolerance) {
             head.push_back(std::move(object));
+            headSources.push_back(sources[i]);
             continue;
         }
         ReportObject tail = object;
@@ -401,13 +473,16 @@ std::vector<ReportObject> Preparation::cutObjects(const std::vector<ReportObject
                     tailRect.setHeight(std::max(tailRect.height(), layout::textHeight(tailText)));
                 rect.setBottom(room);
                 head.push_back(std::move(object));
+                headSources.push_back(sources[i]);
             } else if (!std::holds_alternative<PictureObject>(object)) {
                 rect.setBottom(room);
                 head.push_back(std::move(object));
+                headSources.push_back(sources[i]);
             }
         }
         restHeight = std::max(restHeight, tailRect.bottom());
         rest.push_back(std::move(tail));
+        restSources.push_back(sources[i]);
     }
     for (ReportObject& object : rest)
         if (base(object).stretch == StretchMode::MaxHeight)
@@ -426,9 +501,10 @@ std::vector<ReportObject> Preparation::evaluateObjects(const Band& band, double&
         auto* text = std::get_if<TextObject>(&objects[i]);
         if (!text)
             continue;
-        text->text = evaluateText(std::get<TextObject>(band.objects[i]));
+        const auto& sourceText = std::get<TextObject>(band.objects[i]);
+        text->text = evaluateText(sourceText);
         if (text->stretch == StretchMode::Actual)
-            text->rect.setHeight(std::max(text->rect.height(), layout::textHeight(*text)));
+            text->rect.setHeight(std::max(text->rect.height(), textHeight(sourceText, *text)));
     }
     if (band.stretch)
         for (const ReportObject& object : objects)
@@ -437,6 +513,20 @@ std::vector<ReportObject> Preparation::evaluateObjects(const Band& band, double&
         if (base(object).stretch == StretchMode::MaxHeight)
             base(object).rect.setBottom(std::max(base(object).rect.bottom(), height));
     return objects;
+}
+
+// The same text of the same object lays out to the same height: a data
+// band's texts repeat from row to row.
+double Preparation::textHeight(const TextObject& source, const TextObject& text)
+{
+    constexpr qsizetype kept = 65536; // heights, before the oldest are forgotten
+    const QPair<const TextObject*, QString> key(&source, text.text);
+    auto found = m_heights.constFind(key);
+    if (found != m_heights.cend())
+        return *found;
+    if (m_heights.size() >= kept)
+        m_heights.clear();
+    return *m_heights.insert(key, layout::textHeight(text));
 }
 
 QString Preparation::evaluateText(const TextObject& text)
@@ -462,9 +552,7 @@ void Preparation::fillTotalPages()
             run + 1 < m_numberingStarts.size() ? m_numberingStarts[run + 1] : pages.size();
         const QString total = QString::number(end - begin);
         for (std::size_t page = begin; page < end; ++page)
-            for (ReportObject& object : pages[page].objects)
-                if (auto* text = std::get_if<TextObject>(&object))
-                    text->text.replace(ReportScope::totalPagesMark(), total);
+            pages[page].objects.replaceInTexts(ReportScope::totalPagesMark(), total);
     }
 }
 

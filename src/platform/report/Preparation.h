@@ -62,6 +62,7 @@ private:
     void closeGroups(const Block& block, std::size_t downTo);
     ReportDataset* datasetOf(const Band& band) const;
     void holdRow(const ReportDataset& dataset);
+    const QStringList& namedFields(const ReportDataset& dataset);
     void releaseRow(const ReportDataset& dataset);
 
     // Starts a page: the title (first page only), then the page header.
@@ -70,15 +71,21 @@ private:
     void finishPage();
     // Lays the band out below the last one, on a new page when it does not fit.
     void printBand(const Band& band);
-    void place(std::vector<ReportObject> objects);
+    // Puts the objects on the page; `sources` are the template objects they were made from.
+    void place(std::vector<ReportObject> objects, const std::vector<const ReportObject*>& sources);
+    static std::vector<const ReportObject*> sourcesOf(const Band& band);
     void refreshPageNumbers(const Band& band, std::vector<ReportObject>& objects);
     // Puts in `head` what fits in `room` mm and returns the rest, moved up to
     // start at 0; `restHeight` grows to the height the rest needs.
     static std::vector<ReportObject> cutObjects(const std::vector<ReportObject>& objects,
+                                                const std::vector<const ReportObject*>& sources,
                                                 double room, std::vector<ReportObject>& head,
+                                                std::vector<const ReportObject*>& headSources,
+                                                std::vector<const ReportObject*>& restSources,
                                                 double& restHeight);
     std::vector<ReportObject> evaluateObjects(const Band& band, double& height);
     QString evaluateText(const TextObject& text);
+    double textHeight(const TextObject& source, const TextObject& text);
     // Runs a band's or object's before-print procedure of the script.
     void beforePrint(const QString& procedure, const QString& owner);
     void fillTotalPages();
@@ -88,6 +95,10 @@ private:
     script::Script m_script;
     QHash<const TextObject*, MemoText> m_texts;
     QHash<const Band*, script::Expression> m_conditions;
+    QHash<QString, QStringList> m_namedFields; // by upper-cased dataset name
+    QHash<QPair<const TextObject*, QString>, double> m_heights;
+    // The look of each template object printed, shared by its copies on the pages.
+    QHash<const ReportObject*, std::shared_ptr<const ReportObject>> m_looks;
 
     PreparedReport m_result;
     // Where each run of pages numbered on its own begins (Page#, TotalPages#).

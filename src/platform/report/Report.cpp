@@ -102,6 +102,11 @@ void Report::removeDataset(const QString& name)
 
 ReportDataset* Report::dataset(const QString& name) const
 {
+    // Names are read for every field printed: the spelling of the name as
+    // registered is found without folding the case of every other name.
+    for (const auto& dataset : m_datasets)
+        if (dataset->name() == name)
+            return dataset.get();
     for (const auto& dataset : m_datasets)
         if (dataset->name().compare(name, Qt::CaseInsensitive) == 0)
             return dataset.get();

@@ -56,10 +56,15 @@ bool ReportScope::datasetField(const QString& name, QVariant& value) const
         return false;
     const QString datasetName = name.left(dot);
     const QString field = name.mid(dot + 1);
-    const auto held = heldRows.constFind(datasetName.toUpper());
-    if (held != heldRows.cend() && held->contains(field.toUpper())) {
-        value = held->value(field.toUpper());
-        return true;
+    if (!heldRows.isEmpty()) {
+        const auto held = heldRows.constFind(datasetName.toUpper());
+        if (held != heldRows.cend()) {
+            const auto found = held->constFind(field.toUpper());
+            if (found != held->cend()) {
+                value = *found;
+                return true;
+            }
+        }
     }
     const ReportDataset* dataset = m_report.dataset(datasetName);
     if (!dataset || !dataset->hasField(field))

@@ -178,7 +178,7 @@ private:
         m_xml.writeEndElement();
     }
 
-    void objects(const std::vector<ReportObject>& objects, bool embedPictures)
+    template <typename Objects> void objects(const Objects& objects, bool embedPictures)
     {
         for (const ReportObject& object : objects) {
             std::visit([&](const auto& item) { this->object(item, embedPictures); }, object);

@@ -2,11 +2,23 @@
 
 namespace script {
 
+QString Variables::key(const QString& name) const
+{
+    constexpr qsizetype kept = 4096; // spellings; a script names far fewer
+    auto found = m_keys.constFind(name);
+    if (found != m_keys.cend())
+        return *found;
+    if (m_keys.size() >= kept)
+        m_keys.clear();
+    return *m_keys.insert(name, name.toCaseFolded());
+}
+
 void Variables::set(const QString& name, const QVariant& value)
 {
-    auto found = m_entries.find(key(name));
+    const QString folded = key(name);
+    auto found = m_entries.find(folded);
     if (found == m_entries.end())
-        m_entries.insert(key(name), Entry{name, value});
+        m_entries.insert(folded, Entry{name, value});
     else
         found->value = value;
 }

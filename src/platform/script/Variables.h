@@ -26,9 +26,12 @@ private:
         QString name;
         QVariant value;
     };
-    static QString key(const QString& name) { return name.toCaseFolded(); }
+    // The name with its case folded; the fold of each spelling is kept, as a
+    // report reads the same names for every row it prints.
+    QString key(const QString& name) const;
 
     QHash<QString, Entry> m_entries;
+    mutable QHash<QString, QString> m_keys; // spelling -> folded
 };
 
 } // namespace script

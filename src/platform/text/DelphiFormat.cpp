@@ -2,9 +2,9 @@
 
 #include "platform/text/AppError.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -172,6 +172,13 @@ Section parseSection(const QString& text)
     return s;
 }
 
+// A digit other than 0 (a number that does not round to zero).
+bool hasNonZeroDigit(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+}
+
 QString applySection(const Section& s, double magnitude, bool negative,
                      const WorkstationLocale& locale)
 {
@@ -188,7 +195,7 @@ QString applySection(const Section& s, double magnitude, bool negative,
     QString number = intPart;
     if (!fracPart.isEmpty())
         number += locale.decimalSeparator + fracPart;
-    const bool allZero = !number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool allZero = !hasNonZeroDigit(number);
     const QString sign = negative && !allZero ? QStringLiteral("-") : QString();
     return s.prefix + sign + number + s.suffix;
 }
@@ -211,7 +218,7 @@ QString formatFloat(const QString& pattern, double value, const WorkstationLocal
     if (sections.size() >= 3 && !sections.at(2).isEmpty()) {
         QString intPart, fracPart;
         roundDecimal(toDecimal15(magnitude), positive.maxFrac, intPart, fracPart);
-        if (intPart.isEmpty() && !fracPart.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        if (intPart.isEmpty() && !hasNonZeroDigit(fracPart))
             return applySection(parseSection(sections.at(2)), 0.0, false, locale);
     }
     if (negative && sections.size() >= 2 && !sections.at(1).isEmpty())

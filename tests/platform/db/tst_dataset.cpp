@@ -126,6 +126,7 @@ private slots:
     void sortingInMemoryRefusesWhatKeysCannotExpress();
     void sortingFloatsAsTheEngine();
     void keepingRowsAgreesWithWhere();
+    void rowsCurrentUntilACommit();
     void dataSourceSignals();
     void disableControlsHoldsNotifications();
     void updatableQueryWithParameters();
@@ -1334,6 +1335,73 @@ void TestDataset::keepingRowsAgreesWithWhere()
     held->keepRows([](const Dataset::FieldReader& field) { return field("Area").toDouble() > 5; });
     QCOMPARE(held->RecordCount(), 0);
     QVERIFY(held->IsEmpty());
+}
+
+// The rows held stay current until a change is committed: by another
+// connection (one with its transaction still open leaves them current until
+// it commits), by the dataset's own connection or by its own post, and never
+// inside a transaction of its own connection. A read makes them current again.
+void TestDataset::rowsCurrentUntilACommit()
+{
+    DbFixture f;
+    const int first = f.addPerson("Бондар");
+    f.addPerson("Вовк");
+    auto other = f.db.connect();
+    struct Case
+    {
+        const char* name;
+        std::function<void(Dataset&)> change;
+        bool current;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [](Dataset&) {}, true},
+        {"another connection inserts",
+         [&](Dataset&) { other->exec("INSERT INTO People (Family) VALUES ('Андрієнко')"); }, false},
+        {"another connection updates",
+         [&](Dataset&) {
+             other->exec("UPDATE People SET Area = Area + 1 WHERE ID_People = ?", {first});
+         },
+         false},
+        {"another connection deletes",
+         [&](Dataset&) { other->exec("DELETE FROM People WHERE Family = 'Андрієнко'"); }, false},
+        {"another connection's transaction still open",
+         [&](Dataset&) {
+             other->beginLevel();
+             other->exec("UPDATE People SET Name = 'Іван' WHERE ID_People = ?", {first});
+         },
+         true},
+        {"that transaction committed", [&](Dataset&) { other->commitLevel(); }, false},
+        {"its own connection writes",
+         [&](Dataset&) { f.connection().exec("UPDATE People SET Name = 'Петро'"); }, false},
+        {"its own post",
+         [](Dataset& d) {
+             d.Edit();
+             d.FieldByName("Area").setValue(7.5);
+             d.Post();
+         },
+         false},
+    };
+    auto ds = f.table("People", "Family");
+    ds->Open();
+    QVERIFY(!ds->RowsCurrent()); // not asked to track changes
+    ds->setTracksChanges(true);
+    ds->Refresh();
+    for (const Case& c : cases) {
+        c.change(*ds);
+        QVERIFY2(ds->RowsCurrent() == c.current, c.name);
+        if (!c.current) {
+            ds->Refresh();
+            QVERIFY2(ds->RowsCurrent(), c.name);
+        }
+    }
+    QCOMPARE(DbFixture::column(*ds, "Name"), QStringList({"Петро", "Петро"}));
+    // Inside a transaction of its own connection nothing is known to be committed.
+    f.connection().beginLevel();
+    QVERIFY(!ds->RowsCurrent());
+    f.connection().rollbackLevel();
+    QVERIFY(ds->RowsCurrent());
+    ds->Close();
+    QVERIFY(!ds->RowsCurrent());
 }
 
 void TestDataset::dataSourceSignals()

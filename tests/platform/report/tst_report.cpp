@@ -34,7 +34,7 @@ QStringList allTexts(const PreparedReport& prepared)
     return texts;
 }
 
-const TextObject& textNamed(const PreparedReport& prepared, const QString& content)
+TextObject textNamed(const PreparedReport& prepared, const QString& content)
 {
     for (const PreparedPage& page : prepared.pages)
         for (const ReportObject& object : page.objects)
@@ -350,7 +350,7 @@ void TestReport::pictureFileNextToTemplate()
     const QByteArray prepared = xml::writePrepared(report.preparedPages());
     QVERIFY(!prepared.contains("logo.png"));
     const PreparedReport reread = xml::readPrepared(prepared);
-    const auto& shown = std::get<PictureObject>(reread.pages[0].objects[0]);
+    const PictureObject shown = std::get<PictureObject>(reread.pages[0].objects[0]);
     QCOMPARE(shown.data, picture.data);
 }
 
