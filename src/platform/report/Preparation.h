@@ -77,6 +77,8 @@ private:
     static std::vector<ReportObject> cutObjects(const std::vector<ReportObject>& objects,
                                                 double room, std::vector<ReportObject>& head,
                                                 double& restHeight);
+    static void shiftBelowGrown(const std::vector<ReportObject>& designed,
+                                std::vector<ReportObject>& objects);
     std::vector<ReportObject> evaluateObjects(const Band& band, double& height);
     QString evaluateText(const TextObject& text);
     // Runs a band's or object's before-print procedure of the script.
