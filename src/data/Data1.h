@@ -486,6 +486,8 @@ private:
     static QString newestAgreementText(int firm);
     static QStringList firstNumberFields();
     void updateAgreementsPaidBy(const QVariant& payment);
+    void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);
+    void writeAgreementEvent(const QVariant& agreement);
     struct PaidOrders
     {
         int count = 0;

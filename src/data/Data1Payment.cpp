@@ -304,6 +304,7 @@ void TDM1::UpdateAgreementPayment(const QVariant& agreement)
                            "= ?, fPay = ?, Edited = ? Where ID_Agreement = ?"),
             {paymentSum, paymentDate, dueDate, covered ? QVariant(1) : row.value(6),
              QDateTime::currentDateTime(), agreement});
+    writeAgreementEvent(agreement);
     // The journal shows the new state unless a form is editing its row.
     if (QbAgreement->Active() && QbAgreement->State() == DatasetState::Browse)
         QbAgreement->Refresh();

@@ -1060,6 +1060,7 @@ void TestJournal::paymentLink()
     QCOMPARE(list.FieldByName(QStringLiteral("Payment_Sum")).AsFloat(), paymentSum);
     QCOMPARE(list.FieldByName(QStringLiteral("Termin_Date")).AsDateTime(),
              QDateTime(QDate(2024, 5, 11), {}));
+    QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2 %1 ").arg(agreement)));
 }
 
 // Two payments of 1 500 and 1 590 for an agreement of 3 090: the paid sum is
@@ -1202,7 +1203,7 @@ void TestJournal::deletingPaymentClearsAgreements()
     QCOMPARE(logged.first(), QStringLiteral("agrpay 3 %1 17 | %2")
                                  .arg(payment)
                                  .arg(QDate::currentDate().toString("dd.MM.yyyy")));
-    QCOMPARE(logged.size(), 1);
+    QCOMPARE(logged.size(), 3);
 }
 
 void TestJournal::taxInvoiceNumbers()

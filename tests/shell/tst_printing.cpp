@@ -735,20 +735,20 @@ void TestPrinting::firmDocumentsToPdf_data()
         << "estimate"
         << "vat"
         << QStringList{QStringLiteral("Разом за збірником 2 500,00"),
-                       QStringLiteral("Разом за кошторисом Державна експертиза ПДВ Кошторисна "
-                                      "вартість робіт 2 500,00 75,00 515,00 3 090,00")}
+                       QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 ПДВ "
+                                      "515,00 Кошторисна вартість робіт 3 090,00")}
         << wrongCases + QStringList{QStringLiteral("Договірна ціна")};
     QTest::newRow("estimate, firm without VAT")
         << "estimate"
         << "no vat"
-        << QStringList{QStringLiteral("Разом за кошторисом Державна експертиза Кошторисна "
-                                      "вартість робіт 2 500,00 75,00 2 575,00")}
+        << QStringList{QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 "
+                                      "Кошторисна вартість робіт 2 575,00")}
         << wrongCases + QStringList{QStringLiteral("ПДВ 0,00")};
     QTest::newRow("invoice, firm with VAT")
         << "invoice"
         << "vat"
-        << QStringList{QStringLiteral("Разом без ПДВ: у т. ч. державна експертиза: ПДВ: Всього з "
-                                      "ПДВ: 2 575,00 75,00 515,00 3 090,00"),
+        << QStringList{QStringLiteral("Разом без ПДВ: 2 575,00 у т. ч. державна експертиза: 75,00 "
+                                      "ПДВ: 515,00 Всього з ПДВ: 3 090,00"),
                        QStringLiteral("тел.: (04595) 5-43-21")}
         << wrongCases;
     QTest::newRow("tax invoice, firm with VAT")
@@ -1092,7 +1092,7 @@ void TestPrinting::taxInvoiceRegisterPrintsItsPeriod()
     const QString content = pdf.text().simplified();
     QVERIFY2(content.contains(QStringLiteral("за період з 01.12.2025 по 31.12.2025")),
              qPrintable(content));
-    QVERIFY2(content.contains(QStringLiteral("Разом (1 накладних)")), qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("Разом (1 накладна)")), qPrintable(content));
 }
 
 void TestPrinting::cancelledPeriodShowsNothing()
