@@ -5,8 +5,8 @@
 #include "agreements/EditorParts.h"
 #include "data/Data1.h"
 #include "platform/ui/DbGrid.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,7 +49,8 @@ TNewTaxBlank::TNewTaxBlank(QWidget* parent) : RecordEditor("NewTaxBlank", parent
     DBEdit3 = dbEdit(this, "DBEdit3", QStringLiteral("Number"));
     DBEdit6 = dbEdit(this, "DBEdit6", QStringLiteral("Cust_Name"));
     DBEdit10 = dbEdit(this, "DBEdit10", QStringLiteral("Summ"));
-    for (DbEdit* shown : {DBEdit5, DBEdit2, DBEdit4, DBEdit6, DBEdit10})
+    dbEditPDV = dbEdit(this, "dbEditPDV", QStringLiteral("PDV"));
+    for (DbEdit* shown : {DBEdit5, DBEdit2, DBEdit4, DBEdit6, DBEdit10, dbEditPDV})
         shown->setReadOnly(true);
     row(grid, 0, QStringLiteral("Код податкової"), {DBEdit5});
     row(grid, 1, QStringLiteral("Дата створення"), {DBEdit2});
@@ -77,6 +78,7 @@ TNewTaxBlank::TNewTaxBlank(QWidget* parent) : RecordEditor("NewTaxBlank", parent
         button(this, "SpeedButton3", QStringLiteral("..."), QStringLiteral("Список замовників"));
     row(grid, 8, QStringLiteral("Замовник"), {DBEdit6, SpeedButton3});
     row(grid, 9, QStringLiteral("Всього"), {DBEdit10});
+    row(grid, 10, QStringLiteral("у т.ч. ПДВ"), {dbEditPDV});
 
     DBGrid2 = new DbGrid(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));

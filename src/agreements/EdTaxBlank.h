@@ -32,6 +32,7 @@ public:
     DbEdit* DBEdit6;                     // the customer's name, read-only
     QToolButton* SpeedButton3;           // the customers
     DbEdit* DBEdit10;                    // the total, read-only
+    DbEdit* dbEditPDV;                   // the VAT the total holds, read-only
     DbGrid* DBGrid2;                     // the payment orders covered
     DbGrid* DBGrid1;                     // the agreements the current one pays
     QMenu* PopupMenu1;

@@ -473,27 +473,29 @@ QString SumWrite(double amount, bool withKopecks)
 {
     if (!std::isfinite(amount))
         return QString();
-    const double magnitude = std::fabs(amount);
-    double whole = std::trunc(magnitude);
-    int kopecks = withKopecks ? int(std::nearbyint((magnitude - whole) * 100.0)) : 0;
-    if (kopecks == 100) {
-        // A fraction that rounds to a whole hryvnia is carried, never "100 копійок".
-        whole += 1.0;
-        kopecks = 0;
-    }
+    // The kopecks of the decimal amount, rounded half away from zero (2.675 has
+    // 68 of them, though its binary value lies just below); a fraction that
+    // rounds to a whole hryvnia is carried, never "100 копійок".
+    const double magnitude =
+        withKopecks ? DelphiFormat::roundHalfAway(std::fabs(amount), 2) : std::fabs(amount);
+    const double whole = std::trunc(magnitude);
+    const int kopecks = withKopecks ? int(std::lround((magnitude - whole) * 100.0)) : 0;
     QString text = whole < 1e9 ? spellHryvnias(whole) : hryvniasInDigits(whole);
     if (withKopecks)
         text += KopeckDigits(QString::number(kopecks)) + KopeckWord(kopecks);
     if (amount < 0 && (whole > 0 || kopecks > 0))
         text = QStringLiteral("мінус ") + text;
+    // No blank after the last word: the words stand inside brackets or
+    // before a stop in the documents.
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
     return capitalised(text);
 }
 
 QString DateWrite(const QDate& date)
 {
     static const std::array<QString, 12> months = {
-        // January starts with the Latin "c", as the firm's documents always had it.
-        QStringLiteral("cічня"),  QStringLiteral("лютого"),    QStringLiteral("березня"),
+        QStringLiteral("січня"),  QStringLiteral("лютого"),    QStringLiteral("березня"),
         QStringLiteral("квітня"), QStringLiteral("травня"),    QStringLiteral("червня"),
         QStringLiteral("липня"),  QStringLiteral("серпня"),    QStringLiteral("вересня"),
         QStringLiteral("жовтня"), QStringLiteral("листопада"), QStringLiteral("грудня")};

@@ -213,6 +213,13 @@ public:
     int PaymentAgreement = 0;
     // The sum of the payment orders linked to the agreement; deleted ones do not count.
     double PaidSum(int agreement);
+    // The agreement's paid state from all its links, written through the
+    // module's own command (no form's record is posted or moved): Payment_Sum
+    // the total of its payment orders (deleted ones do not count) capped at
+    // its sum, fPay set once they cover it, Payment_Date the latest payment's
+    // date and Termin_Date that plus Termin days; all three cleared when no
+    // payment is left. The journal list is read again when nobody edits it.
+    void UpdateAgreementPayment(const QVariant& agreement);
     // The number of the next cash payment order: the newest numbered cash
     // order's number plus one, "1" for the first.
     QString NextCashNumber();
@@ -220,9 +227,13 @@ public:
     // gets its link to it in the same transaction.
     void PostPayment();
     // The current tax invoice's total, the sum of its linked payment orders,
-    // written to its row and taken into the list; a pending edit of the
-    // invoice stays pending (and takes the total unless it changed it).
+    // and the VAT it holds, written to its row and taken into the list; a
+    // pending edit of the invoice stays pending (and takes the total unless
+    // it changed it).
     void SaveTaxInvoiceTotal();
+    // The VAT a tax invoice's total holds at the settings' rate (PercentNDS),
+    // rounded to the kopeck: 250.00 of 1 500.00 at 20 %.
+    static double TaxInvoiceVat(double total);
     // Changes one agreement through a cursor of its own: its before-post
     // stamp and change-log row as a post of the journal list would write
     // them, in the caller's transaction; the journal list then takes the
@@ -284,7 +295,8 @@ public:
     // whose invoice date lies in the period, by invoice date and number.
     void OpenPeriodAgreements(const QDate& from, const QDate& to);
     // The tax-invoice register in QbSelect: one row per tax invoice of the
-    // period and payment type, with the sum (Summ) of its payment orders.
+    // period and payment type, with the sum (Summ) of its payment orders and
+    // the invoice's VAT (PDV) and whole sum (TaxSumm).
     void OpenTaxInvoiceRegister(const QDate& from, const QDate& to);
     // The selection of the selection dialog in QbSelect: agreements with
     // their plots and right holders (or, with an executor, their services
@@ -426,6 +438,7 @@ public:
     void TbPaymentLnkBeforePost(Dataset& d);
     void TbPaymentLnkAfterWrite(Dataset& d);
     void TbPaymentLnkBeforeDelete(Dataset& d);
+    void TbPaymentLnkAfterDelete(Dataset& d);
     void TbPaymentLnkCalcFields(Dataset& d);
     void TtPaymentCalcFields(Dataset& d);
     void TaPaymentCalcFields(Dataset& d);
@@ -480,12 +493,19 @@ private:
     void numberingQuery(const QString& shown, const std::function<void()>& run);
     static QString newestAgreementText(int firm);
     static QStringList firstNumberFields();
-    void applyPaymentToAgreement();
-    void clearAgreementPayment();
+    void updateAgreementsPaidBy(const QVariant& payment);
+    void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);
+    void writeAgreementEvent(const QVariant& agreement);
+    struct PaidOrders
+    {
+        int count = 0;
+        double sum = 0;
+        QDateTime last; // the latest payment date
+    };
+    PaidOrders paidOrders(const QVariant& agreement);
     void writeSoftDeleteFlag(Dataset& list, const QString& tag, bool deleted);
     QHash<int, int> copyDetailRows(Dataset& target, const QString& table, const QString& key,
                                    int source, const QHash<int, int>& plots = {});
-    void editLinkedAgreement(const std::function<void(Dataset&)>& change);
     QVariant newestTaxInvoice(const QString& field);
     void deleteAll(Dataset* detail);
     void stampNew(Dataset& d);
@@ -543,6 +563,7 @@ private:
     QString m_offeredCashNumber;        // the cash number NextCashNumber gave last
     bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
     bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
+    QVariant m_unlinkedAgreement;       // the agreement of the payment link being deleted
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

@@ -3,9 +3,12 @@
 #include "data/Data1.h"
 
 #include "data/Data2.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/DelphiFormat.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace {
 
@@ -113,6 +116,21 @@ void TDM1::writeEvent(const QString& tag, Dataset* d, const QStringList* kept, i
     const AuditSubject subject = auditSubject(tag);
     if (kind == 2 && (!d || !changedSinceEdit(tag, *d, kept)))
         return;
+    QVariant key;
+    QString note;
+    if (d) {
+        key = hasReadableRow(*d) ? d->FieldByName(subject.key).AsInteger() : 0;
+        note = auditNote(tag, *d);
+        if (!noteTail.isEmpty())
+            note += kSeparator + noteTail;
+    }
+    writeEventRow(tag, kind, key, note);
+}
+
+// One change-log row; a long note is cut to its column: the log never fails
+// the save it records.
+void TDM1::writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note)
+{
     Dataset* log = m_dm2.TbEventEdit;
     log->Append();
     try {
@@ -124,17 +142,11 @@ void TDM1::writeEvent(const QString& tag, Dataset* d, const QStringList* kept, i
         log->FieldByName(QStringLiteral("ID_TypeEvent")).setAsInteger(kind);
         log->FieldByName(QStringLiteral("DateEdit")).setAsDateTime(QDateTime::currentDateTime());
         log->FieldByName(QStringLiteral("TableName")).setAsString(tag);
-        if (d) {
-            const bool readable = hasReadableRow(*d);
-            log->FieldByName(QStringLiteral("ID_Code"))
-                .setAsInteger(readable ? d->FieldByName(subject.key).AsInteger() : 0);
-            // A long note is cut to its column: the log never fails the save it records.
-            Field& note = log->FieldByName(QStringLiteral("Note"));
-            const int size = note.Size() > 0 ? note.Size() : 200;
-            QString text = auditNote(tag, *d);
-            if (!noteTail.isEmpty())
-                text += kSeparator + noteTail;
-            note.setAsString(text.left(size));
+        if (key.isValid()) {
+            log->FieldByName(QStringLiteral("ID_Code")).setAsInteger(key.toInt());
+            Field& field = log->FieldByName(QStringLiteral("Note"));
+            const int size = field.Size() > 0 ? field.Size() : 200;
+            field.setAsString(note.left(size));
         }
         log->Post();
     } catch (...) {
@@ -142,6 +154,29 @@ void TDM1::writeEvent(const QString& tag, Dataset* d, const QStringList* kept, i
             log->Cancel();
         throw;
     }
+}
+
+// A change of an agreement made by a rule through its own command, logged
+// as an edit with the note the journal's own edits get.
+void TDM1::writeAgreementEvent(const QVariant& agreement)
+{
+    QSqlQuery row = connection().query(
+        QStringLiteral("Select Score_Num, Score_Date, Cust_Name From Agreement Where "
+                       "ID_Agreement = ?"),
+        {agreement});
+    if (!row.next())
+        return;
+    const QVariant date = row.value(1);
+    const QDateTime shown = date.isNull() ? QDateTime()
+                            : date.typeId() == QMetaType::QDateTime
+                                ? date.toDateTime()
+                                : SqlDialect::parseIsoDateTime(date.toString());
+    const QString note =
+        QStringList{row.value(0).toString(),
+                    shown.isValid() ? DelphiFormat::dateToStr(shown.date()) : QString(),
+                    row.value(2).toString()}
+            .join(kSeparator);
+    writeEventRow(QStringLiteral("agreement"), 2, agreement, note);
 }
 
 void TDM1::writeSaveEvent(const QString& tag, const Dataset& d)

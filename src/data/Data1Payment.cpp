@@ -3,9 +3,17 @@
 #include "data/Data1.h"
 
 #include "common/TarnFunctions.h"
+#include "data/SettingsKeys.h"
+#include "data/WizardRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/DelphiFormat.h"
+
+#include <QSqlQuery>
+
+#include <utility>
 
 namespace {
 
@@ -110,14 +118,30 @@ QString TDM1::NextCashNumber()
     return m_offeredCashNumber;
 }
 
+// The payment orders that count for an agreement: linked and not deleted.
+TDM1::PaidOrders TDM1::paidOrders(const QVariant& agreement)
+{
+    QSqlQuery q = connection().query(
+        QStringLiteral("Select Count(*), Sum(P.Summ), Max(P.PaymentDate) From AgrPay P, "
+                       "AgrPayLnk L Where L.ID_Agreement = ? And P.ID_AgrPay = L.ID_AgrPay And "
+                       "(P.fDelete Is Null Or P.fDelete = 0)"),
+        {agreement});
+    PaidOrders orders;
+    if (!q.next())
+        return orders;
+    orders.count = q.value(0).toInt();
+    orders.sum = q.value(1).toDouble();
+    const QVariant last = q.value(2);
+    if (!last.isNull())
+        orders.last = last.typeId() == QMetaType::QDateTime
+                          ? last.toDateTime()
+                          : SqlDialect::parseIsoDateTime(last.toString());
+    return orders;
+}
+
 double TDM1::PaidSum(int agreement)
 {
-    return connection()
-        .scalar(QStringLiteral("Select Sum(Summ) From AgrPay Where ID_AgrPay In (Select "
-                               "ID_AgrPay From AgrPayLnk Where ID_Agreement = ?) And (fDelete "
-                               "Is Null Or fDelete = 0)"),
-                {agreement})
-        .toDouble();
+    return paidOrders(agreement).sum;
 }
 
 void TDM1::PostPayment()
@@ -148,6 +172,8 @@ void TDM1::QbPaymentAfterWrite(Dataset& d)
     if (d.State() == DatasetState::Insert)
         m_offeredCashNumber.clear();
     writeSaveEvent(QStringLiteral("agrpay"), d);
+    if (d.State() == DatasetState::Edit)
+        updateAgreementsPaidBy(d.FieldByName(QStringLiteral("ID_AgrPay")).Value());
 }
 
 // Deletion for good, inside the deletion's transaction: the log row first,
@@ -191,60 +217,103 @@ void TDM1::TbPaymentLnkBeforePost(Dataset& d)
 }
 
 // Inside a link's post (so the agreement changes with the link or not at
-// all) and after every refresh of the links: the agreement of the current
-// link takes the payment order's sum (capped at its own sum), date and due date.
+// all): the agreement it now names and, when the link was moved from another
+// agreement, that one too, take their paid state from their links.
 void TDM1::TbPaymentLnkAfterWrite(Dataset& d)
 {
-    if (d.State() != DatasetState::Browse) // not a deletion
-        applyPaymentToAgreement();
+    if (d.State() == DatasetState::Browse) // a deletion
+        return;
+    const Field& agreement = d.FieldByName(QStringLiteral("ID_Agreement"));
+    UpdateAgreementPayment(agreement.Value());
+    if (d.State() == DatasetState::Edit && agreement.OldValue() != agreement.Value())
+        UpdateAgreementPayment(agreement.OldValue());
 }
 
-void TDM1::applyPaymentToAgreement()
+void TDM1::TbPaymentLnkBeforeDelete(Dataset& d)
 {
-    if (TbPaymentLnk->IsEmpty() && TbPaymentLnk->State() != DatasetState::Insert)
+    m_unlinkedAgreement = d.FieldByName(QStringLiteral("ID_Agreement")).Value();
+}
+
+void TDM1::TbPaymentLnkAfterDelete(Dataset&)
+{
+    const QVariant agreement = std::exchange(m_unlinkedAgreement, QVariant());
+    UpdateAgreementPayment(agreement);
+}
+
+// A saved payment order: its sum or date may have changed, so every agreement
+// it pays follows.
+void TDM1::updateAgreementsPaidBy(const QVariant& payment)
+{
+    if (payment.toInt() <= 0)
         return;
-    editLinkedAgreement([this](Dataset& agreement) {
-        const double paid = QbPayment->FieldByName(QStringLiteral("Summ")).AsFloat();
-        const double real = agreement.FieldByName(QStringLiteral("Sum_Real")).AsFloat();
-        const double sum =
-            real > 0 ? real : agreement.FieldByName(QStringLiteral("Sum_Full")).AsFloat();
-        if (sum > paid) {
-            agreement.FieldByName(QStringLiteral("Payment_Sum")).setAsFloat(paid);
-        } else {
-            agreement.FieldByName(QStringLiteral("Payment_Sum")).setAsFloat(sum);
-            agreement.FieldByName(QStringLiteral("fPay")).setAsBoolean(true);
+    QSqlQuery linked = connection().query(
+        QStringLiteral("Select Distinct ID_Agreement From AgrPayLnk Where ID_AgrPay = ?"),
+        {payment});
+    QVariantList agreements;
+    while (linked.next())
+        agreements.append(linked.value(0));
+    for (const QVariant& agreement : std::as_const(agreements))
+        UpdateAgreementPayment(agreement);
+}
+
+void TDM1::UpdateAgreementPayment(const QVariant& agreement)
+{
+    if (agreement.toInt() <= 0)
+        return;
+    Connection& db = connection();
+    QSqlQuery row = db.query(QStringLiteral("Select Sum_Real, Sum_Full, Termin, Payment_Sum, "
+                                            "Payment_Date, Termin_Date, fPay From Agreement "
+                                            "Where ID_Agreement = ?"),
+                             {agreement});
+    if (!row.next())
+        return;
+    const double real = row.value(0).toDouble();
+    const double sum = real > 0 ? real : row.value(1).toDouble();
+    const int days = row.value(2).toInt();
+    const auto moment = [](const QVariant& v) {
+        if (v.isNull())
+            return QDateTime();
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime()
+                                                  : SqlDialect::parseIsoDateTime(v.toString());
+    };
+    const QVariant oldSum = row.value(3);
+    const QDateTime oldDate = moment(row.value(4));
+    const QDateTime oldDue = moment(row.value(5));
+    const bool oldPaid = row.value(6).toInt() == 1;
+
+    const PaidOrders orders = paidOrders(agreement);
+    const bool anyPayment = orders.count > 0;
+    const double total = DelphiFormat::roundHalfAway(orders.sum, 2);
+    QVariant paymentSum, paymentDate, dueDate;
+    bool covered = oldPaid;
+    if (anyPayment) {
+        paymentSum = std::min(total, sum);
+        covered = covered || total >= sum;
+        if (orders.last.isValid()) {
+            paymentDate = orders.last;
+            dueDate = orders.last.addDays(days);
         }
-        const QVariant date = QbPayment->FieldByName(QStringLiteral("PaymentDate")).Value();
-        agreement.FieldByName(QStringLiteral("Payment_Date")).setValue(date);
-        const int days = agreement.FieldByName(QStringLiteral("Termin")).AsInteger();
-        agreement.FieldByName(QStringLiteral("Termin_Date"))
-            .setValue(date.isNull() ? QVariant() : QVariant(date.toDateTime().addDays(days)));
-    });
-}
-
-void TDM1::TbPaymentLnkBeforeDelete(Dataset&)
-{
-    clearAgreementPayment();
-}
-
-void TDM1::clearAgreementPayment()
-{
-    editLinkedAgreement([](Dataset& agreement) {
-        for (const char* name : {"Payment_Sum", "Payment_Date", "Termin_Date"})
-            agreement.FieldByName(QString::fromLatin1(name)).Clear();
-    });
-}
-
-// The current link's agreement, when the journal list shows it, takes the
-// change through a cursor of its own (WriteAgreementRow): an agreement an
-// open editor holds is neither moved to, posted nor cancelled.
-void TDM1::editLinkedAgreement(const std::function<void(Dataset&)>& change)
-{
-    const QString key = QStringLiteral("ID_Agreement");
-    const QVariant id = TbPaymentLnk->FieldByName(key).Value();
-    if (id.isNull() || !QbAgreement->Active() || QbAgreement->Lookup(key, id, key).isNull())
+    }
+    const bool same = oldSum.isNull() == paymentSum.isNull() &&
+                      (oldSum.isNull() || oldSum.toDouble() == paymentSum.toDouble()) &&
+                      oldDate == moment(paymentDate) && oldDue == moment(dueDate) &&
+                      covered == oldPaid;
+    if (same)
         return;
-    WriteAgreementRow(id.toInt(), change);
+    const QVariant paid = covered ? QVariant(1) : row.value(6);
+    const QDateTime edited = QDateTime::currentDateTime();
+    db.exec(QStringLiteral("Update Agreement Set Payment_Sum = ?, Payment_Date = ?, Termin_Date "
+                           "= ?, fPay = ?, Edited = ? Where ID_Agreement = ?"),
+            {paymentSum, paymentDate, dueDate, paid, edited, agreement});
+    writeAgreementEvent(agreement);
+    // The journal list takes the new state without moving, posting or
+    // cancelling a row an open editor holds.
+    if (QbAgreement->Active())
+        QbAgreement->takeWrittenValues({agreement}, {{QStringLiteral("Payment_Sum"), paymentSum},
+                                                     {QStringLiteral("Payment_Date"), paymentDate},
+                                                     {QStringLiteral("Termin_Date"), dueDate},
+                                                     {QStringLiteral("fPay"), paid},
+                                                     {QStringLiteral("Edited"), edited}});
 }
 
 // The link's agreement as the links show it; nothing when the whole-table
@@ -360,10 +429,19 @@ void TDM1::CreateTaxInvoice(const QVariantMap& values, const QVariant& payment)
     }
 }
 
-// After every saved or deleted link: the invoice's total follows its links.
-// The total goes to the table by its own statement and the list takes it in,
-// so edits of the invoice that an open editor holds stay unsaved and its checks
-// still stand before them.
+double TDM1::TaxInvoiceVat(double total)
+{
+    const double rate =
+        TxtToFloat(ReadRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
+                                 QStringLiteral("PercentNDS"), QStringLiteral("20")),
+                   20);
+    return DelphiFormat::roundHalfAway(WizardRules::vatPart(total, rate), 2);
+}
+
+// After every saved or deleted link: the invoice's total and the VAT it holds
+// follow its links. They go to the table by their own statement and the list
+// takes them in, so edits of the invoice that an open editor holds stay
+// unsaved and its checks still stand before them.
 void TDM1::SaveTaxInvoiceTotal()
 {
     Dataset& invoice = *QbTaxBlank;
@@ -377,11 +455,14 @@ void TDM1::SaveTaxInvoiceTotal()
                                    "L.ID_AgrTax = ? And P.ID_AgrPay = L.ID_AgrPay"),
                     {id})
             .toDouble();
+    const double vat = TaxInvoiceVat(total);
     const QDateTime edited = now();
-    connection().exec(QStringLiteral("Update AgrTax Set Summ = ?, Edited = ? Where ID_AgrTax = ?"),
-                      {total, edited, id});
-    invoice.takeWrittenValues(
-        {id}, {{QStringLiteral("Summ"), total}, {QStringLiteral("Edited"), edited}});
+    connection().exec(
+        QStringLiteral("Update AgrTax Set Summ = ?, PDV = ?, Edited = ? Where ID_AgrTax = ?"),
+        {total, vat, edited, id});
+    invoice.takeWrittenValues({id}, {{QStringLiteral("Summ"), total},
+                                     {QStringLiteral("PDV"), vat},
+                                     {QStringLiteral("Edited"), edited}});
 }
 
 void TDM1::TbTaxBlankLnkNewRecord(Dataset& d)
@@ -415,8 +496,8 @@ void TDM1::declarePaymentEvents()
     TbPaymentLnk->OnNewRecord = [this](Dataset& d) { TbPaymentLnkNewRecord(d); };
     TbPaymentLnk->BeforePost = [this](Dataset& d) { TbPaymentLnkBeforePost(d); };
     TbPaymentLnk->AfterWrite = [this](Dataset& d) { TbPaymentLnkAfterWrite(d); };
-    TbPaymentLnk->AfterRefresh = [this](Dataset&) { applyPaymentToAgreement(); };
     TbPaymentLnk->BeforeDelete = [this](Dataset& d) { TbPaymentLnkBeforeDelete(d); };
+    TbPaymentLnk->AfterDelete = [this](Dataset& d) { TbPaymentLnkAfterDelete(d); };
     TbPaymentLnk->OnCalcFields = [this](Dataset& d) { TbPaymentLnkCalcFields(d); };
     TtPaymentLnk->OnCalcFields = [this](Dataset& d) { TtPaymentLnkCalcFields(d); };
     // The links show their payment order's and agreement's fields as those

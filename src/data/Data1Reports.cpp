@@ -70,14 +70,15 @@ void TDM1::OpenTaxInvoiceRegister(const QDate& from, const QDate& to)
 {
     openSelection(
         QStringList{QStringLiteral("Select T.DatePrint, T.Number, T.Cust_Name, T.Cust_TypeUser, "
-                                   "T.Cust_Firm, T.Cust_People, Sum(P.Summ) As Summ"),
+                                   "T.Cust_Firm, T.Cust_People, Sum(P.Summ) As Summ, T.PDV, "
+                                   "T.Summ As TaxSumm"),
                     QStringLiteral("From AgrTax T, AgrTaxLnk B, AgrPay P"),
                     QStringLiteral("Where B.ID_AgrTax = T.ID_AgrTax And P.ID_AgrPay = B.ID_AgrPay"),
                     QStringLiteral("And Exists (Select 1 From AgrPayLnk L Where L.ID_AgrPay = "
                                    "B.ID_AgrPay)"),
                     QStringLiteral("And T.DatePrint >= :DateFrom And T.DatePrint < :DayAfter"),
                     QStringLiteral("Group By T.DatePrint, T.Number, T.Cust_Name, T.Cust_TypeUser, "
-                                   "T.Cust_Firm, T.Cust_People, P.ID_TypePayment"),
+                                   "T.Cust_Firm, T.Cust_People, T.PDV, T.Summ, P.ID_TypePayment"),
                     QStringLiteral("Order By T.DatePrint, T.Number")}
             .join(u'\n'),
         from, to);

@@ -2,6 +2,7 @@
 
 #include "common/TarnFunctions.h"
 #include "data/SettingsKeys.h"
+#include "estimate/EstimateStore.h"
 
 namespace estimate {
 
@@ -60,6 +61,12 @@ rules::Rates ratesFor(const AgreementEstimate& agreement, const EstimateSettings
         rates.expertiseMinimum = settings.edExpertiseMinSum;
     }
     return rates;
+}
+
+rules::Totals estimateParts(EstimateStore& store, Key agreement, const EstimateSettings& settings)
+{
+    return rules::agreementTotals(store.collectionsTotal(agreement),
+                                  ratesFor(store.agreement(agreement), settings));
 }
 
 bool indexationApplies(const AgreementEstimate& agreement, const EstimateSettings& settings)

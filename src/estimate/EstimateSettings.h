@@ -28,6 +28,14 @@ struct EstimateSettings
 // empty one follows the settings.
 rules::Rates ratesFor(const AgreementEstimate& agreement, const EstimateSettings& settings);
 
+class EstimateStore;
+
+// The parts of the agreement's estimate total as the calculation adds them
+// up, from its collections' sum with the rates of its flags and the settings:
+// the collections (total before the others), expertise, single tax, VAT and
+// the whole; what an estimate or an invoice prints line by line.
+rules::Totals estimateParts(EstimateStore& store, Key agreement, const EstimateSettings& settings);
+
 // Whether indexation applies to the agreement's estimate.
 bool indexationApplies(const AgreementEstimate& agreement, const EstimateSettings& settings);
 

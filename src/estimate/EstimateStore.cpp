@@ -69,6 +69,13 @@ AgreementEstimate EstimateStore::agreement(Key id)
     return a;
 }
 
+double EstimateStore::collectionsTotal(Key agreement)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT SUM(Summ) FROM CostSrv WHERE ID_Agreement = ?"), {agreement})
+        .toDouble();
+}
+
 QList<CollectionRow> EstimateStore::collections(Key agreement)
 {
     QList<CollectionRow> rows =

@@ -25,6 +25,9 @@ public:
     // the whole agreement, each kind in its walking order (sections by
     // Number, parameters by Number, value rows by ID_TypeValue; keys break ties).
     QList<CollectionRow> collections(Key agreement);
+    // The sum of the agreement's collections as the calculation left them
+    // (marked ones hold none): the total before expertise and taxes.
+    double collectionsTotal(Key agreement);
     QList<SectionRow> sections(Key agreement);
     QList<ParameterRow> parameters(Key agreement);
     QList<ValueRow> values(Key agreement);

@@ -512,6 +512,7 @@ private:
     QString firmName(int firm) const;
     int agreementRegFirm() const;
     void showCurrentAgreement();
+    void setEstimateVariables();
     void bindDataModule();
     void bindGridStyles();
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,8 @@
 #include "data/Data4.h"
 #include "data/FSetup.h"
 #include "data/IknAddress.h"
+#include "estimate/EstimateSettings.h"
+#include "estimate/EstimateStore.h"
 #include "platform/report/DatasetAdapter.h"
 #include "platform/report/DesignerWindow.h"
 #include "platform/report/Report.h"
@@ -442,11 +444,36 @@ void TMain::SetReportVariables()
                       DM1()->AppliedPercent(QStringLiteral("fExpert"),
                                             setup.cbExpertise->isChecked(),
                                             setup.edExpertiseMinSum->currentText()));
+    setEstimateVariables();
     SetReportVariable(QStringLiteral("SelAgreements"), selectedAgreements());
     const Dataset* plots = DM1()->TbAgrObject;
     const Field* ikn =
         plots->Active() && !plots->IsEmpty() ? plots->FindField(QStringLiteral("IKN")) : nullptr;
     SeekIKN(ikn ? ikn->AsString() : QString(), true);
+}
+
+// The parts of the current agreement's estimate total, so that an estimate
+// or an invoice prints every one of them and its lines add up: the
+// collections, state expertise, single tax, VAT and the whole.
+void TMain::setEstimateVariables()
+{
+    const Dataset* list = DM1()->QbAgreement;
+    const Field* key = list->Active() && !list->IsEmpty()
+                           ? list->FindField(QStringLiteral("ID_Agreement"))
+                           : nullptr;
+    estimate::rules::Totals parts;
+    double works = 0;
+    if (key && key->AsInteger() > 0) {
+        estimate::EstimateStore store(DM1()->connection());
+        works = store.collectionsTotal(key->AsInteger());
+        parts = estimate::estimateParts(store, key->AsInteger(),
+                                        estimate::EstimateSettings::fromRegistry());
+    }
+    SetReportVariable(QStringLiteral("EstimateWorks"), works);
+    SetReportVariable(QStringLiteral("EstimateExpertise"), parts.expertise);
+    SetReportVariable(QStringLiteral("EstimateSingleTax"), parts.singleTax);
+    SetReportVariable(QStringLiteral("EstimateVAT"), parts.vat);
+    SetReportVariable(QStringLiteral("EstimateTotal"), parts.total);
 }
 
 // --- after a print --------------------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "shell/StartUp.h"
 
+#include "common/TarnFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
 #include "data/FSetup.h"
+#include "data/SettingsKeys.h"
+#include "platform/text/WorkstationLocale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TForm.h"
 
@@ -22,6 +25,11 @@ StartUp::~StartUp()
 
 bool StartUp::run()
 {
+    // Numbers, money, dates and calendars in Ukrainian, whatever the system's
+    // locale, unless the settings name another ("Locale").
+    WorkstationLocale::applySetting(ReadRegString(Registry::Root::LocalMachine,
+                                                  SettingsKeys::program(), QStringLiteral("Locale"),
+                                                  QString()));
     m_about = std::make_unique<TAbout>();
     m_about->show();
     m_about->repaint();

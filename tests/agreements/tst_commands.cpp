@@ -12,6 +12,7 @@
 #include "agreements/FSeekScore.h"
 #include "common/TarnFunctions.h"
 #include "data/JournalSearch.h"
+#include "data/SettingsKeys.h"
 #include "directories/EdForAll.h"
 #include "platform/ui/DbMemo.h"
 #include "shell/AgrTreeView.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 using namespace AgreementTest;
 
@@ -586,6 +588,8 @@ void TestCommands::taxInvoiceFromPayment()
     Journal j;
     j.seed(f);
     j.addPayment(f, 600, 0, QStringLiteral("44"), j.agreement);
+    WriteRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
+                   QStringLiteral("PercentNDS"), QStringLiteral("7"));
     Window w(f);
     w.allFirms();
     showPage(w, 1);
@@ -611,6 +615,8 @@ void TestCommands::taxInvoiceFromPayment()
                                     "Cust_TypeUser = 3 AND Number = '1'"),
                      {j.customer}),
              1);
+    // Made with the VAT its total holds at the settings' rate (7 %).
+    QCOMPARE(f.value(QStringLiteral("SELECT PDV FROM AgrTax")).toDouble(), 39.25);
     QCOMPARE(f.count(QStringLiteral("AgrTaxLnk")), 1);
     QVERIFY(!total.isEmpty());
 
@@ -679,13 +685,16 @@ void TestCommands::taxInvoiceTotalFollowsLinks()
     Window w(f);
     w.allFirms();
     showPage(w, 2);
+    // The total, and the VAT it holds at the settings' rate (20 % when unset).
     const auto total = [&f, invoice] {
-        return f.value(QStringLiteral("SELECT Summ FROM AgrTax WHERE ID_AgrTax = ?"), {invoice})
-            .toDouble();
+        QSqlQuery q = f.db->query(
+            QStringLiteral("SELECT Summ, PDV FROM AgrTax WHERE ID_AgrTax = ?"), {invoice});
+        q.next();
+        return QStringLiteral("%1 / %2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble());
     };
     DialogScript script;
-    QList<double> totals;
-    QString shownTotal;
+    QStringList totals;
+    QString shownTotal, shownVat;
     int offered = 0;
     const auto addLink = [&](int row) {
         return drive<TNewTaxBlankLnk>([&, row](TNewTaxBlankLnk& link) {
@@ -704,6 +713,7 @@ void TestCommands::taxInvoiceTotalFollowsLinks()
         editor.MenuItem4->trigger();
         totals.append(total());
         shownTotal = editor.DBEdit10->text();
+        shownVat = editor.dbEditPDV->text();
         f.dm1->TbTaxBlankLnk->Locate(QStringLiteral("ID_AgrPay"), first);
         script->answer(mrOk);
         editor.MenuItem6->trigger();
@@ -713,9 +723,10 @@ void TestCommands::taxInvoiceTotalFollowsLinks()
     w->command(QStringLiteral("mTaxBlankEdit"))->trigger();
     QVERIFY(script->finished());
     QCOMPARE(offered, 2); // no outgoing order
-    QCOMPARE(totals, (QList<double>{100, 350, 250}));
+    QCOMPARE(totals, (QStringList{"100 / 16.67", "350 / 58.33", "250 / 41.67"}));
     QCOMPARE(shownTotal.toDouble(), 350.0);
-    QCOMPARE(total(), 250.0);
+    QCOMPARE(shownVat, QStringLiteral("58,33"));
+    QCOMPARE(total(), QStringLiteral("250 / 41.67"));
     QCOMPARE(f.count(QStringLiteral("AgrTaxLnk")), 1);
 }
 

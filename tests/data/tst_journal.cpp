@@ -5,6 +5,7 @@
 
 #include "common/TarnFunctions.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 
@@ -115,6 +116,7 @@ private slots:
     // payments and tax invoices
     void paymentLink_data();
     void paymentLink();
+    void paidSumTotalsTheLinks();
     void paymentLinkedToTwoAgreements();
     void deletingPaymentClearsAgreements();
     void taxInvoiceNumbers();
@@ -1141,10 +1143,91 @@ void TestJournal::paymentLink()
     dm1.TbPaymentLnk->Post();
     QCOMPARE(f.value(QStringLiteral("SELECT Payment_Sum FROM Agreement")).toDouble(), paymentSum);
     QCOMPARE(f.value(QStringLiteral("SELECT fPay FROM Agreement")).toInt() == 1, fPay);
+    // The journal shows it at once.
     Dataset& list = *dm1.QbAgreement;
+    QVERIFY(list.Locate(QStringLiteral("ID_Agreement"), agreement));
+    QCOMPARE(list.FieldByName(QStringLiteral("Payment_Sum")).AsFloat(), paymentSum);
     QCOMPARE(list.FieldByName(QStringLiteral("Termin_Date")).AsDateTime(),
              QDateTime(QDate(2024, 5, 11), {}));
     QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2 %1 ").arg(agreement)));
+}
+
+// Two payments of 1 500 and 1 590 for an agreement of 3 090: the paid sum is
+// their total, the agreement paid, the dates those of the later payment; a
+// changed payment, a link moved to another agreement and a deleted link each
+// bring both agreements up to date.
+void TestJournal::paidSumTotalsTheLinks()
+{
+    JournalFixture f;
+    const auto agreement = [&](const char* number, double sum) {
+        return f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full, Termin) "
+                                       "VALUES (?, ?, 10)"),
+                        {QString::fromLatin1(number), sum}, QStringLiteral("ID_Agreement"));
+    };
+    const int main = agreement("1", 3090);
+    const int other = agreement("2", 5000);
+    f.start();
+    TDM1& dm1 = *f.dm1;
+    const auto pay = [&](double sum, QDate date) {
+        dm1.QbPayment->Append();
+        dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(sum);
+        dm1.QbPayment->FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(date.startOfDay());
+        dm1.QbPayment->Post();
+        dm1.TbPaymentLnk->Append();
+        dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(main);
+        dm1.TbPaymentLnk->Post();
+    };
+    const auto state = [&](int id) {
+        QSqlQuery q = f.db->query(QStringLiteral("SELECT Payment_Sum, fPay, Payment_Date, "
+                                                 "Termin_Date FROM Agreement WHERE "
+                                                 "ID_Agreement = ?"),
+                                  {id});
+        q.next();
+        const auto day = [&](int column) {
+            const QVariant v = q.value(column);
+            return v.isNull() ? QStringLiteral("-")
+                              : (v.typeId() == QMetaType::QDateTime
+                                     ? v.toDateTime()
+                                     : SqlDialect::parseIsoDateTime(v.toString()))
+                                    .date()
+                                    .toString(QStringLiteral("dd.MM"));
+        };
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(q.value(0).isNull() ? QStringLiteral("-") : QString::number(q.value(0).toDouble()))
+            .arg(q.value(1).toInt())
+            .arg(day(2), day(3));
+    };
+    pay(1500, QDate(2024, 5, 1));
+    QCOMPARE(state(main), QStringLiteral("1500 0 01.05 11.05"));
+    // A form holds the agreement in edit meanwhile: its record stays as it is.
+    QVERIFY(dm1.QbAgreement->Locate(QStringLiteral("ID_Agreement"), main));
+    dm1.QbAgreement->Edit();
+    dm1.QbAgreement->FieldByName(QStringLiteral("Note")).setAsString(QStringLiteral("пишу"));
+    pay(1590, QDate(2024, 5, 6));
+    QCOMPARE(dm1.QbAgreement->State(), DatasetState::Edit);
+    QCOMPARE(dm1.QbAgreement->FieldByName(QStringLiteral("Note")).AsString(),
+             QStringLiteral("пишу"));
+    QCOMPARE(state(main), QStringLiteral("3090 1 06.05 16.05"));
+    dm1.QbAgreement->Post(); // the form's save leaves the paid state alone
+    QCOMPARE(state(main), QStringLiteral("3090 1 06.05 16.05"));
+
+    // The later payment shrinks: the total follows; paid stays set.
+    dm1.QbPayment->Edit();
+    dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(1000);
+    dm1.QbPayment->Post();
+    QCOMPARE(state(main), QStringLiteral("2500 1 06.05 16.05"));
+
+    // Its link moves to the other agreement.
+    dm1.TbPaymentLnk->Edit();
+    dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(other);
+    dm1.TbPaymentLnk->Post();
+    QCOMPARE(state(main), QStringLiteral("1500 1 01.05 11.05"));
+    QCOMPARE(state(other), QStringLiteral("1000 0 06.05 16.05"));
+
+    // And goes: nothing is left paid on the other agreement.
+    dm1.TbPaymentLnk->Delete();
+    QCOMPARE(state(other), QStringLiteral("- 0 - -"));
+    QCOMPARE(state(main), QStringLiteral("1500 1 01.05 11.05"));
 }
 
 void TestJournal::paymentLinkedToTwoAgreements()
@@ -1174,13 +1257,6 @@ void TestJournal::paymentLinkedToTwoAgreements()
     QVERIFY(rows.next());
     QCOMPARE(rows.value(0).toDouble(), 500.0);
     QVERIFY(rows.value(1).isNull());
-    // A refresh of the links books the current link's payment again.
-    f.db->exec(QStringLiteral("UPDATE Agreement SET Payment_Sum = 1"));
-    rows.finish();
-    dm1.QbAgreement->Refresh();
-    dm1.TbPaymentLnk->Refresh();
-    // The current link is the second one: only its agreement is written again.
-    QCOMPARE(f.value(QStringLiteral("SELECT SUM(Payment_Sum) FROM Agreement")).toDouble(), 501.0);
 }
 
 void TestJournal::deletingPaymentClearsAgreements()

@@ -63,6 +63,121 @@ struct PrintJournal
     }
 };
 
+// Agreements of an executor firm that pays VAT: a firm customer with a
+// representative who acts on a power of attorney (VAT applies), the same
+// firm without VAT, and a person; the firm's agreement is paid in two
+// payments, the first of them with its tax invoice.
+struct FirmJournal
+{
+    int executor = 0, director = 0;
+    int customer = 0, representative = 0;
+    int withVat = 0, withoutVat = 0, person = 0;
+    int payment = 0;
+
+    int add(JournalFixture& f, const QString& number, int kind, const QVariant& vat, double sum,
+            double tax, int firm, int people, const QString& name)
+    {
+        const QDateTime signedOn(QDate(2026, 3, 5), QTime());
+        const int id = f.insert(
+            QStringLiteral(
+                "INSERT INTO Agreement (Score_Num, Score_Date, Agreement_Num, Agreement_Date, "
+                "Akt_Num, Akt_Date, Reg_Firm, Reg_People, Cust_TypeUser, Cust_Firm, "
+                "Cust_People, Cust_Name, fPDV, Sum_Full, Sum_PDV, Termin, Termin_Date) VALUES "
+                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("Р-") + number, signedOn, QStringLiteral("Д-") + number, signedOn,
+             QStringLiteral("А-") + number, QDateTime(QDate(2026, 4, 10), QTime()), executor,
+             director, kind, firm > 0 ? QVariant(firm) : QVariant(QMetaType(QMetaType::Int)),
+             people, name, vat, sum,
+             tax > 0 ? QVariant(tax) : QVariant(QMetaType(QMetaType::Double)), 30,
+             QDateTime(QDate(2026, 4, 20), QTime())},
+            QStringLiteral("ID_Agreement"));
+        f.db->exec(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, Area) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {id, QStringLiteral("3220881200:03:001:0015"),
+                    QStringLiteral("с. Гора, вул. Садова, 5"), 2500.0});
+        f.db->exec(QStringLiteral("INSERT INTO CostSrv (ID_Agreement, ID_Service, Number, Name, "
+                                  "Summ) VALUES (?, 4, 1, ?, 2500)"),
+                   {id, QStringLiteral("Збірник цін на роботи із землеустрою")});
+        f.db->exec(
+            QStringLiteral("INSERT INTO CostLnk (ID_Agreement, ID_Service, Number, Name, "
+                           "Sum, Calculation) VALUES (?, 4, 1, ?, 2500, ?)"),
+            {id, QStringLiteral("Топографо-геодезичні роботи"), QStringLiteral("2 500,00 × 1,0")});
+        return id;
+    }
+
+    int person3(JournalFixture& f, const char* family, const char* dative, const char* genitive)
+    {
+        return f.insert(
+            QStringLiteral("INSERT INTO People (Family, Family2, Family3) VALUES (?, ?, ?)"),
+            {QString::fromUtf8(family), QString::fromUtf8(dative), QString::fromUtf8(genitive)},
+            QStringLiteral("ID_People"));
+    }
+
+    void seed(JournalFixture& f)
+    {
+        executor =
+            f.insert(QStringLiteral(
+                         "INSERT INTO Firm (Name_Who, Name_Whom, Name_Towhom, ID_Code, PDV, "
+                         "ID_Taxpdv, License, Address, Phone) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
+                     {QStringLiteral("ТОВ «Геодезист»"), QStringLiteral("ТОВ «Геодезист»"),
+                      QStringLiteral("ТОВ «Геодезист»"), QStringLiteral("12345678"),
+                      QStringLiteral("123456789012"), QStringLiteral("АВ № 123456"),
+                      QStringLiteral("м. Бориспіль, вул. Київський шлях, 1"),
+                      QStringLiteral("(04595) 1-23-45")},
+                     QStringLiteral("ID_Firm"));
+        customer = f.insert(
+            QStringLiteral("INSERT INTO Firm (Name_Who, Name_Whom, Name_Towhom, ID_Code, PDV, "
+                           "ID_Taxpdv, Address, Phone) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"),
+            {QStringLiteral("Товариство з обмеженою відповідальністю «Нива»"),
+             QStringLiteral("Товариства з обмеженою відповідальністю «Нива»"),
+             QStringLiteral("Товариству з обмеженою відповідальністю «Нива»"),
+             QStringLiteral("87654321"), QStringLiteral("210987654321"),
+             QStringLiteral("Київська обл., Бориспільський р-н, с. Гора, вул. Польова, 2, "
+                            "офіс 14, приймальня керівника"),
+             QStringLiteral("(04595) 5-43-21")},
+            QStringLiteral("ID_Firm"));
+        director = person3(f, "Коваль Олег Степанович", "Ковалю Олегу Степановичу",
+                           "Коваля Олега Степановича");
+        representative = person3(f, "Олійник Петро Степанович", "Олійнику Петру Степановичу",
+                                 "Олійника Петра Степановича");
+        const int client = person3(f, "Петренко Іван Петрович", "Петренку Івану Петровичу",
+                                   "Петренка Івана Петровича");
+        f.db->exec(QStringLiteral("INSERT INTO TypeWorking (ID_TypeWorking, Name, Name2, Name3) "
+                                  "VALUES (71, 'Директор', 'директору', 'директора'), "
+                                  "(72, 'Голова', 'голові', 'голови')"));
+        const int attorney =
+            f.insert(QStringLiteral("INSERT INTO TypeActivity (Name_Who, Name_Whom) VALUES (?, ?)"),
+                     {QStringLiteral("довіреність"), QStringLiteral("довіреності")},
+                     QStringLiteral("ID_TypeActivity"));
+        f.db->exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People, ID_TypeWorking) "
+                                  "VALUES (?, ?, 71)"),
+                   {executor, director});
+        f.db->exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People, ID_TypeWorking, "
+                                  "ID_TypeActivity) VALUES (?, ?, 72, ?)"),
+                   {customer, representative, attorney});
+        const QString firmName = QStringLiteral("Товариство з обмеженою відповідальністю «Нива»");
+        withVat =
+            add(f, QStringLiteral("0042"), 3, true, 3090, 515, customer, representative, firmName);
+        withoutVat =
+            add(f, QStringLiteral("0043"), 3, false, 2575, 0, customer, representative, firmName);
+        person = add(f, QStringLiteral("0044"), 1, false, 2575, 0, 0, client,
+                     QStringLiteral("Петренко Іван Петрович"));
+        const auto pay = [&](const char* number, double sum, QDate date) {
+            const int id = f.insert(
+                QStringLiteral("INSERT INTO AgrPay (Number, Summ, PaymentDate, ID_TypePayment, "
+                               "ID_TypeUser, Firm_Name) VALUES (?, ?, ?, 2, 3, ?)"),
+                {QString::fromLatin1(number), sum, date.startOfDay(), firmName},
+                QStringLiteral("ID_AgrPay"));
+            f.db->exec(
+                QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
+                {id, withVat});
+            return id;
+        };
+        payment = pay("9", 1500, QDate(2026, 3, 7));
+        pay("10", 1590, QDate(2026, 3, 12));
+    }
+};
+
 // The main window over a seeded journal, with a stand-in printer and the
 // shipped templates in its report folder.
 class PrintWindow : public Window
@@ -196,6 +311,8 @@ private slots:
     void documentsToPdf();
     void emptyDetailsLeaveNoStrayLabels_data();
     void emptyDetailsLeaveNoStrayLabels();
+    void firmDocumentsToPdf_data();
+    void firmDocumentsToPdf();
     void estimateHeadUnderCustomer();
     void taxInvoiceRegisterPrintsItsPeriod();
     void estimateReadsTheCatalogueModule();
@@ -571,6 +688,156 @@ void TestPrinting::emptyDetailsLeaveNoStrayLabels()
         QVERIFY2(!content.contains(stray), qPrintable(stray + QStringLiteral(" in: ") + content));
 }
 
+void TestPrinting::firmDocumentsToPdf_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("customer"); // "vat", "no vat" or "person"
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+    const QString executor = QStringLiteral(
+        "ТОВ «Геодезист» (далі – Виконавець), в особі директора Коваля Олега Степановича, що "
+        "діє на підставі статуту та ліцензії АВ № 123456, з однієї сторони");
+    const QStringList wrongCases = {QStringLiteral("в особі директору"),
+                                    QStringLiteral("Ковалю"),
+                                    QStringLiteral("Олійнику"),
+                                    QStringLiteral("cічня"),
+                                    QStringLiteral(" )"),
+                                    QStringLiteral("2,575.00"),
+                                    QStringLiteral("не пізніше .")};
+    QTest::newRow("contract, firm with VAT")
+        << "contract"
+        << "vat"
+        << QStringList{executor,
+                       QStringLiteral("Товариство з обмеженою відповідальністю «Нива» (далі – "
+                                      "Замовник), в особі голови Олійника Петра Степановича, що "
+                                      "діє на підставі довіреності, з другої сторони"),
+                       QStringLiteral("3 090,00 грн (Три тисячі дев`яносто гривень 00 копійок), "
+                                      "у тому числі ПДВ 515,00 грн"),
+                       QStringLiteral("але не пізніше 20 квітня 2026 року.")}
+        << wrongCases + QStringList{QStringLiteral("статуту, з другої")};
+    QTest::newRow("contract, person")
+        << "contract"
+        << "person"
+        << QStringList{executor, QStringLiteral("громадянин(ка) Петренко Іван Петрович (далі – "
+                                                "Замовник)")}
+        << wrongCases + QStringList{QStringLiteral("паспорт")};
+    QTest::newRow("act, firm with VAT")
+        << "act"
+        << "vat"
+        << QStringList{QStringLiteral("представник Виконавця – директор ТОВ «Геодезист» Коваль "
+                                      "Олег Степанович"),
+                       QStringLiteral("та представник Замовника – голова Товариства з обмеженою "
+                                      "відповідальністю «Нива» Олійник Петро Степанович"),
+                       QStringLiteral("Три тисячі дев`яносто гривень 00 копійок, у тому числі "
+                                      "ПДВ П`ятсот п`ятнадцять гривень 00 копійок.")}
+        << wrongCases + QStringList{QStringLiteral("Директор Товариство")};
+    QTest::newRow("estimate, firm with VAT")
+        << "estimate"
+        << "vat"
+        << QStringList{QStringLiteral("Разом за збірником 2 500,00"),
+                       QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 ПДВ "
+                                      "515,00 Кошторисна вартість робіт 3 090,00")}
+        << wrongCases + QStringList{QStringLiteral("Договірна ціна")};
+    QTest::newRow("estimate, firm without VAT")
+        << "estimate"
+        << "no vat"
+        << QStringList{QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 "
+                                      "Кошторисна вартість робіт 2 575,00")}
+        << wrongCases + QStringList{QStringLiteral("ПДВ 0,00")};
+    QTest::newRow("invoice, firm with VAT")
+        << "invoice"
+        << "vat"
+        << QStringList{QStringLiteral("Разом без ПДВ: 2 575,00 у т. ч. державна експертиза: 75,00 "
+                                      "ПДВ: 515,00 Всього з ПДВ: 3 090,00"),
+                       QStringLiteral("тел.: (04595) 5-43-21")}
+        << wrongCases;
+    QTest::newRow("tax invoice, firm with VAT")
+        << "tax invoice"
+        << "vat"
+        << QStringList{QStringLiteral("Усього обсяг постачання без ПДВ 1 250,00"),
+                       QStringLiteral("Податок на додану вартість 250,00"),
+                       QStringLiteral("Загальна сума коштів з ПДВ 1 500,00"),
+                       QStringLiteral("у т. ч. ПДВ Двісті п`ятдесят гривень 00 копійок")}
+        << wrongCases;
+    QTest::newRow("tax invoice register") << "register"
+                                          << "vat"
+                                          << QStringList{QStringLiteral("1 250,00 250,00 1 500,00"),
+                                                         QStringLiteral("Разом (1 накладна)")}
+                                          << wrongCases;
+}
+
+// The documents a firm sends, exported to PDF as the user does and read back
+// as their reader reads them: the parties in their cases, the basis of the
+// representative, the estimate's parts adding up, the tax invoice's VAT.
+// With VORN_PDF_TEXT_DIR set, each text is also kept there.
+void TestPrinting::firmDocumentsToPdf()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, customer);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    FirmJournal journal;
+    journal.seed(f);
+    PrintWindow w(f, true);
+    const int agreement = customer == QLatin1String("vat")      ? journal.withVat
+                          : customer == QLatin1String("no vat") ? journal.withoutVat
+                                                                : journal.person;
+    for (const char* name :
+         {"Договор для юридических лиц.fr3", "Договор для физических лиц.fr3",
+          "Акт сдачи выполненных работ для юридических лиц.fr3", "Смета.fr3", "Счёт.fr3",
+          "Налоговая накладная.fr3", "Реестр налоговых накладных.fr3"})
+        w.shipTemplate(QString::fromUtf8(name));
+    w.goTo(agreement);
+    if (document == QLatin1String("tax invoice") || document == QLatin1String("register")) {
+        TDM1& dm1 = *f.dm1;
+        QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), journal.payment));
+        dm1.CreateTaxInvoice({{QStringLiteral("Cust_TypeUser"), 3},
+                              {QStringLiteral("Cust_Firm"), journal.customer},
+                              {QStringLiteral("Cust_Name"),
+                               QStringLiteral("Товариство з обмеженою відповідальністю «Нива»")},
+                              {QStringLiteral("DatePrint"), QDate(2026, 3, 7).startOfDay()}},
+                             journal.payment);
+        QCOMPARE(f.value(QStringLiteral("SELECT PDV FROM AgrTax")).toDouble(), 250.0);
+    }
+    DialogScript dialogs;
+    if (document == QLatin1String("register"))
+        expectPeriod(dialogs, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
+    if (document == QLatin1String("contract"))
+        w->mPrintAgreementClick();
+    else if (document == QLatin1String("act"))
+        w->mPrintAktClick();
+    else if (document == QLatin1String("estimate"))
+        w->mPrintCostClick();
+    else if (document == QLatin1String("invoice"))
+        w->mPrintScoreClick();
+    else if (document == QLatin1String("tax invoice"))
+        w->mPrintTaxBlankClick();
+    else
+        w->SpeedButton2Click();
+    QVERIFY(dialogs->finished());
+    const QString text = pdf.text();
+    const QString keep = qEnvironmentVariable("VORN_PDF_TEXT_DIR");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        QFile out(QDir(keep).filePath(
+            QStringLiteral("%1 (%2, %3).txt")
+                .arg(document, customer, TestSupport::engineName(TestSupport::currentEngine()))));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    const QString content = text.simplified();
+    for (const QString& words : expected)
+        QVERIFY2(content.contains(words),
+                 qPrintable(QStringLiteral("missing: %1\nin: %2").arg(words, content)));
+    for (const QString& words : absent)
+        QVERIFY2(!content.contains(words),
+                 qPrintable(QStringLiteral("stray: %1\nin: %2").arg(words, content)));
+}
+
 // The estimate: title, then the kind of work and the customer, then the
 // table with its head.
 void TestPrinting::estimateHeadUnderCustomer()
@@ -825,7 +1092,7 @@ void TestPrinting::taxInvoiceRegisterPrintsItsPeriod()
     const QString content = pdf.text().simplified();
     QVERIFY2(content.contains(QStringLiteral("за період з 01.12.2025 по 31.12.2025")),
              qPrintable(content));
-    QVERIFY2(content.contains(QStringLiteral("Разом (1 накладних)")), qPrintable(content));
+    QVERIFY2(content.contains(QStringLiteral("Разом (1 накладна)")), qPrintable(content));
 }
 
 void TestPrinting::cancelledPeriodShowsNothing()

@@ -2,6 +2,9 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
+#include "platform/text/DelphiFormat.h"
+#include "platform/text/WorkstationLocale.h"
+
 #include "data/Data2.h"
 #include "data/FPassword.h"
 #include "data/FSetup.h"
@@ -321,9 +324,17 @@ void TestStartupShell::startReachesMainWindow()
     const QString folder = enterFolder(fixture, QStringLiteral("start"));
     DialogScript script;
     script->modal(pressLogin(true));
+    // A machine left at the C locale: the program still speaks Ukrainian.
+    QLocale::setDefault(QLocale::c());
+    WorkstationLocale::setCurrent(WorkstationLocale::fromLocale(QLocale::c()));
     {
         StartUp start;
         QVERIFY(start.run());
+        QCOMPARE(WorkstationLocale::current().decimalSeparator, QLatin1Char(','));
+        QCOMPARE(DelphiFormat::formatFloat(QStringLiteral("#,##0.00"), 2575),
+                 QStringLiteral("2\u00A0575,00"));
+        QCOMPARE(QLocale().standaloneMonthName(12), QStringLiteral("грудень"));
+        QCOMPARE(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("пн"));
         QVERIFY(start.mainWindow()->isVisible());
         QVERIFY(start.splash()->isHidden());
         QVERIFY(start.splash()->DM2Created);

@@ -9,6 +9,7 @@
 #include "platform/report/MemoText.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/TextLayout.h"
 #include "platform/script/Expression.h"
 #include "platform/script/Script.h"
 #include "shell/ReportArchive.h"
@@ -75,7 +76,8 @@ QStringList selectColumns(const QString& document)
         return {QStringLiteral("DatePrint"), QStringLiteral("Number"),
                 QStringLiteral("Cust_Name"), QStringLiteral("Cust_TypeUser"),
                 QStringLiteral("Cust_Firm"), QStringLiteral("Cust_People"),
-                QStringLiteral("Summ")};
+                QStringLiteral("Summ"),      QStringLiteral("PDV"),
+                QStringLiteral("TaxSumm")};
     if (document.startsWith(QStringLiteral("Список отобранных")))
         // The columns both variants of the selection have.
         return {QStringLiteral("ID_Agreement"),   QStringLiteral("Score_Num"),
@@ -148,6 +150,7 @@ std::vector<Source> sourcesFor(const QString& document)
         {QStringLiteral("frxCostValue"), QStringLiteral("dm4.TbCostValue"),
          table(QStringLiteral("CostValue"))},
         {QString(), QStringLiteral("dm2.TbTypeWorking"), table(QStringLiteral("TypeWorking"))},
+        {QString(), QStringLiteral("dm2.TbTypeActivity"), table(QStringLiteral("TypeActivity"))},
         {QString(), QStringLiteral("dm2.TbTypeWork"), table(QStringLiteral("TypeWork"))},
         {QString(), QStringLiteral("dm2.TbTypeBlank"), table(QStringLiteral("TypeBlank"))},
     };
@@ -244,10 +247,21 @@ QVariant emptyValue(const Source& source, const QString& field)
 // its estimate, a payment, a tax invoice and the documents it received, as
 // the report datasets show them; the data modules' datasets that templates
 // reach by path read the same rows.
+// The seeded rows: as a firm enters them, with every optional value left
+// empty, or with the longest names and addresses a firm has.
+enum class Seed
+{
+    Usual,
+    Sparse,
+    Long
+};
+
 class SeededJournal
 {
 public:
-    SeededJournal(const QString& document, int customerKind)
+    SeededJournal(const QString& document, int customerKind, Seed variant = Seed::Usual,
+                  int registerRows = 2)
+        : m_variant(variant), m_registerRows(registerRows)
     {
         for (const Source& source : sourcesFor(document))
             m_datasets.emplace(
@@ -356,11 +370,27 @@ private:
         d->addRow(row);
     }
 
+    // An address as the variant has it: a long one runs over several lines.
+    QString address(const char* text) const
+    {
+        const QString usual = QString::fromUtf8(text);
+        return m_variant == Seed::Long
+                   ? usual + QStringLiteral(", Бориспільський район, Київська область, 08300, "
+                                            "Україна, житловий масив «Сонячна долина», секція 4, "
+                                            "під'їзд 2, поверх 9")
+                   : usual;
+    }
+
     void seed(int customerKind)
     {
         const bool firm = customerKind > 2;
+        const bool sparse = m_variant == Seed::Sparse;
         const QString customer =
-            firm ? QStringLiteral("ТОВ «Нива»") : QStringLiteral("Петренко Іван Петрович");
+            firm ? (m_variant == Seed::Long
+                        ? QStringLiteral("Товариство з обмеженою відповідальністю «Агрофірма "
+                                         "Нива-Південь плюс» Бориспільського району")
+                        : QStringLiteral("ТОВ «Нива»"))
+                 : QStringLiteral("Петренко Іван Петрович");
         add(QStringLiteral("dm1.QbAgreement"),
             {{"ID_Agreement", 7},
              {"Score_Num", "Р-0042"},
@@ -383,7 +413,7 @@ private:
              {"Sum_PDV", 205.75},
              {"Sum_Before", 600.0},
              {"Termin", 30},
-             {"Termin_Date", day(2026, 4, 20)},
+             {"Termin_Date", sparse ? QVariant() : day(2026, 4, 20)},
              {"ID_TypeWork", 3}});
         add(QStringLiteral("dm1.TbAgrObject"), {{"ID_Agreement", 7},
                                                 {"IKN", "3220881200:03:001:0015"},
@@ -397,18 +427,20 @@ private:
                                                 {"Area", 1200.0},
                                                 {"S", 0.12},
                                                 {"Summ", 434.5}});
-        add(QStringLiteral("dm1.QbFirm"), {{"ID_Firm", 1},
-                                           {"Name_Who", "ТОВ «Геодезист»"},
-                                           {"ID_Code", "12345678"},
-                                           {"ID_Taxpdv", "123456789012"},
-                                           {"Address", "м. Бориспіль, вул. Київський шлях, 1"},
-                                           {"Phone", "(04595) 1-23-45"},
-                                           {"License", "АВ № 123456"}});
+        add(QStringLiteral("dm1.QbFirm"),
+            {{"ID_Firm", 1},
+             {"Name_Who", "ТОВ «Геодезист»"},
+             {"ID_Code", "12345678"},
+             {"ID_Taxpdv", "123456789012"},
+             {"Address", address("м. Бориспіль, вул. Київський шлях, 1")},
+             {"Phone", "(04595) 1-23-45"},
+             {"License", sparse ? QVariant() : "АВ № 123456"}});
         add(QStringLiteral("dm1.QbFirm"), {{"ID_Firm", 2},
-                                           {"Name_Who", "ТОВ «Нива»"},
+                                           {"Name_Who", customer},
                                            {"ID_Code", "87654321"},
                                            {"ID_Taxpdv", "210987654321"},
-                                           {"Address", "с. Гора, вул. Польова, 2"}});
+                                           {"Address", address("с. Гора, вул. Польова, 2")},
+                                           {"Phone", "(04595) 5-43-21"}});
         add(QStringLiteral("dm1.TbBankScore"), {{"ID_BankScore", 100},
                                                 {"ID_Firm", 1},
                                                 {"ID_Bank", 300001},
@@ -421,26 +453,38 @@ private:
                                                 {"BankName", "АТ «Другий банк»"}});
         add(QStringLiteral("dm1.QbPeople"), {{"ID_People", 10},
                                              {"Family", "Коваль Олег Степанович"},
-                                             {"Family2", "Коваля Олега Степановича"}});
-        add(QStringLiteral("dm1.QbPeople"), {{"ID_People", 11},
-                                             {"Family", "Петренко Іван Петрович"},
-                                             {"Pas_Serial", "СО"},
-                                             {"Pas_Number", "123456"},
-                                             {"Pas_Take", "Бориспільським РВ ГУ МВС"},
-                                             {"Pas_Date", day(2001, 5, 15)},
-                                             {"Taxcode", "2345678901"},
-                                             {"Address", "с. Гора, вул. Садова, 5"}});
+                                             {"Family2", "Ковалю Олегу Степановичу"},
+                                             {"Family3", "Коваля Олега Степановича"}});
+        add(QStringLiteral("dm1.QbPeople"),
+            {{"ID_People", 11},
+             {"Family", "Петренко Іван Петрович"},
+             {"Family2", "Петренку Івану Петровичу"},
+             {"Family3", "Петренка Івана Петровича"},
+             {"Pas_Serial", sparse ? QVariant() : "СО"},
+             {"Pas_Number", sparse ? QVariant() : "123456"},
+             {"Pas_Take", sparse ? QVariant() : "Бориспільським РВ ГУ МВС"},
+             {"Pas_Date", sparse ? QVariant() : day(2001, 5, 15)},
+             {"Taxcode", "2345678901"},
+             {"Address", address("с. Гора, вул. Садова, 5")}});
         add(QStringLiteral("dm1.QbPeople"), {{"ID_People", 12},
                                              {"Family", "Сидоренко Марія Іванівна"},
-                                             {"Family2", "Сидоренко Марії Іванівни"}});
+                                             {"Family2", "Сидоренко Марії Іванівні"},
+                                             {"Family3", "Сидоренко Марії Іванівни"}});
         add(QStringLiteral("dm1.TbWorking"),
             {{"ID_Working", 1}, {"ID_Firm", 1}, {"ID_People", 10}, {"ID_TypeWorking", 1}});
-        add(QStringLiteral("dm1.TbWorking"),
-            {{"ID_Working", 2}, {"ID_Firm", 2}, {"ID_People", 12}, {"ID_TypeWorking", 2}});
+        add(QStringLiteral("dm1.TbWorking"), {{"ID_Working", 2},
+                                              {"ID_Firm", 2},
+                                              {"ID_People", 12},
+                                              {"ID_TypeWorking", 2},
+                                              {"ID_TypeActivity", 1}});
+        add(QStringLiteral("dm2.TbTypeWorking"), {{"ID_TypeWorking", 1},
+                                                  {"Name", "директор"},
+                                                  {"Name2", "директору"},
+                                                  {"Name3", "директора"}});
         add(QStringLiteral("dm2.TbTypeWorking"),
-            {{"ID_TypeWorking", 1}, {"Name", "директор"}, {"Name2", "директора"}});
-        add(QStringLiteral("dm2.TbTypeWorking"),
-            {{"ID_TypeWorking", 2}, {"Name", "голова"}, {"Name2", "голови"}});
+            {{"ID_TypeWorking", 2}, {"Name", "Голова"}, {"Name2", "голові"}, {"Name3", "голови"}});
+        add(QStringLiteral("dm2.TbTypeActivity"),
+            {{"ID_TypeActivity", 1}, {"Name_Who", "довіреність"}, {"Name_Whom", "довіреності"}});
         add(QStringLiteral("dm2.TbTypeWork"),
             {{"ID_TypeWork", 3},
              {"Name", "Виготовлення технічної документації щодо встановлення меж земельної "
@@ -513,18 +557,24 @@ private:
     {
         ListDataset* select = dataset(QStringLiteral("dm1.QbSelect"));
         if (select->hasField(QStringLiteral("DatePrint"))) {
+            // The VAT of each row is its invoice's, whatever the rate.
             add(QStringLiteral("dm1.QbSelect"), {{"DatePrint", day(2026, 3, 10)},
                                                  {"Number", "17"},
                                                  {"Cust_Name", "ТОВ «Нива»"},
                                                  {"Cust_TypeUser", 3},
                                                  {"Cust_Firm", 2},
-                                                 {"Summ", 1200.0}});
-            add(QStringLiteral("dm1.QbSelect"), {{"DatePrint", day(2026, 3, 12)},
-                                                 {"Number", "18"},
-                                                 {"Cust_Name", "Петренко Іван Петрович"},
-                                                 {"Cust_TypeUser", 1},
-                                                 {"Cust_People", 11},
-                                                 {"Summ", 600.0}});
+                                                 {"Summ", 1200.0},
+                                                 {"PDV", 200.0},
+                                                 {"TaxSumm", 1200.0}});
+            for (int row = 1; row < m_registerRows; ++row)
+                add(QStringLiteral("dm1.QbSelect"), {{"DatePrint", day(2026, 3, 12)},
+                                                     {"Number", QString::number(17 + row)},
+                                                     {"Cust_Name", "Петренко Іван Петрович"},
+                                                     {"Cust_TypeUser", 1},
+                                                     {"Cust_People", 11},
+                                                     {"Summ", 600.0},
+                                                     {"PDV", 100.0},
+                                                     {"TaxSumm", 600.0}});
         } else if (select->hasField(QStringLiteral("IKN"))) {
             add(QStringLiteral("dm1.QbSelect"), {{"ID_Agreement", 7},
                                                  {"Score_Num", "Р-0042"},
@@ -553,6 +603,8 @@ private:
     }
 
     std::map<QString, Entry> m_datasets;
+    Seed m_variant = Seed::Usual;
+    int m_registerRows = 2;
 };
 
 // The functions of the program's report library; where the library is not
@@ -592,6 +644,13 @@ bool prepareDocument(report::Report& report, const QString& document)
     variables.set(QStringLiteral("TeminBefore"), QStringLiteral("7"));
     variables.set(QStringLiteral("TeminAfter"), QStringLiteral("5"));
     variables.set(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    variables.set(QStringLiteral("PercentEDP"), 0);
+    variables.set(QStringLiteral("PercentExpertise"), QStringLiteral("3"));
+    variables.set(QStringLiteral("EstimateWorks"), 1500.0);
+    variables.set(QStringLiteral("EstimateExpertise"), 45.0);
+    variables.set(QStringLiteral("EstimateSingleTax"), 0.0);
+    variables.set(QStringLiteral("EstimateVAT"), 309.0);
+    variables.set(QStringLiteral("EstimateTotal"), 1854.0);
     if (!report.loadFromFile(QDir(sources).filePath(document))) {
         QTest::qFail(qPrintable(QStringLiteral("cannot load ") + document), __FILE__, __LINE__);
         return false;
@@ -619,6 +678,26 @@ QString allTexts(const report::PreparedReport& pages)
     return texts.join(u'\n').replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
 }
 
+// A template prepared over a seeded journal, with the report library's
+// functions; `prepared` is false (and the test failed) when it raised an error.
+struct PreparedDocument
+{
+    PreparedDocument(const QString& document, int customerKind, Seed variant = Seed::Usual,
+                     int registerRows = 2)
+        : journal(document, customerKind, variant, registerRows)
+    {
+        registerFunctions(report, journal, library);
+        journal.addTo(report);
+        prepared = prepareDocument(report, document);
+    }
+    const report::PreparedReport& pages() const { return report.preparedPages(); }
+
+    SeededJournal journal;
+    report::Report report;
+    std::shared_ptr<void> library;
+    bool prepared = false;
+};
+
 } // namespace
 
 class TestTemplates : public QObject
@@ -636,6 +715,12 @@ private slots:
     void prepares();
     void amountsInWords_data();
     void amountsInWords();
+    void textsFitTheirBoxes_data();
+    void textsFitTheirBoxes();
+    void emptyValuesLeaveNoWords_data();
+    void emptyValuesLeaveNoWords();
+    void registerCountAgrees_data();
+    void registerCountAgrees();
     void archiveHoldsTheSources();
 
 private:
@@ -765,20 +850,24 @@ void TestTemplates::prepares_data()
          QStringLiteral("1 234,50"), QStringLiteral("205,75")});
     row("Договор для физических лиц.fr3", 1, 0,
         {QStringLiteral("ДОГОВІР № Д-0042"),
-         QStringLiteral("в особі директора Коваля Олега Степановича"),
+         QStringLiteral("в особі директора Коваля Олега Степановича, що діє на підставі статуту "
+                        "та ліцензії АВ № 123456, з однієї сторони"),
          QStringLiteral("громадянин(ка) Петренко Іван Петрович, паспорт серія СО № 123456"),
+         QStringLiteral("необхідних для виконання Робіт, але не пізніше 20 квітня 2026 року."),
          QStringLiteral("встановлення меж земельної ділянки в натурі"), plot,
          QStringLiteral("1 234,50"), QStringLiteral("0,3700"),
          QStringLiteral("персональних даних")});
     row("Договор для юридических лиц.fr3", 3, 0,
-        {QStringLiteral("ТОВ «Нива» (далі – Замовник), в особі голови Сидоренко Марії Іванівни"),
+        {QStringLiteral("ТОВ «Нива» (далі – Замовник), в особі голови Сидоренко Марії Іванівни, "
+                        "що діє на підставі довіреності, з другої сторони"),
          QStringLiteral("Код ЄДРПОУ: 87654321"), QStringLiteral("26009876543210")});
     row("Акт сдачи выполненных работ для физических лиц.fr3", 1, 1,
         {QStringLiteral("АКТ № А-0042"), QStringLiteral("до договору № Д-0042"),
+         QStringLiteral("представник Виконавця – директор ТОВ «Геодезист» Коваль Олег Степанович"),
          QStringLiteral("Замовник Петренко Іван Петрович"), QStringLiteral("1 234,50")});
     row("Акт сдачи выполненных работ для юридических лиц.fr3", 3, 1,
         {QStringLiteral("АКТ № А-0042"),
-         QStringLiteral("голова ТОВ «Нива» Сидоренко Марія Іванівна")});
+         QStringLiteral("та представник Замовника – голова ТОВ «Нива» Сидоренко Марія Іванівна")});
     row("Список объектов.fr3", 1, 1,
         {QStringLiteral("ПЕРЕЛІК ЗЕМЕЛЬНИХ ДІЛЯНОК"), plot,
          QStringLiteral("3220881200:03:001:0016"), QStringLiteral("0,2500"),
@@ -801,11 +890,13 @@ void TestTemplates::prepares_data()
         {QStringLiteral("КОШТОРИС"), QStringLiteral("Збірник цін на роботи із землеустрою"),
          QStringLiteral("Топографо-геодезичні роботи"), QStringLiteral("750,00 × 1,2"),
          QStringLiteral("Камеральні роботи"), QStringLiteral("1 500,00"),
-         QStringLiteral("1 234,50")});
+         QStringLiteral("Разом за кошторисом\nДержавна експертиза\nПДВ\nКошторисна вартість "
+                        "робіт\nДоговірна ціна\nу тому числі ПДВ"),
+         QStringLiteral("1 500,00\n45,00\n309,00\n1 854,00\n1 234,50\n205,75")});
     row("Реестр налоговых накладных.fr3", 3, 1,
         {QStringLiteral("РЕЄСТР"), QStringLiteral("ТОВ «Нива»"), QStringLiteral("210987654321"),
          QStringLiteral("2345678901"), QStringLiteral("1 800,00"), QStringLiteral("300,00"),
-         QStringLiteral("Разом (2 накладних)")});
+         QStringLiteral("Разом (2 накладні)")});
     row("Отчёт за период.fr3", 1, 1,
         {QStringLiteral("ЗВІТ ПРО КІЛЬКІСТЬ НАДАНИХ ТА ОПЛАЧЕНИХ РАХУНКІВ"),
          QStringLiteral("за період з 01.03.2026 по 31.03.2026"), QStringLiteral("Р-0043"),
@@ -816,12 +907,12 @@ void TestTemplates::prepares_data()
          QStringLiteral("0,37"), QStringLiteral("Зйомка ділянки"), QStringLiteral("750,00")});
     row("Акт приёма документов.fr3", 1, 1,
         {QStringLiteral("АКТ ПРИЙМАННЯ ДОКУМЕНТІВ"),
-         QStringLiteral("прийняв від Замовника Петренко Іван Петрович"),
+         QStringLiteral("прийняв від Замовника Петренка Івана Петровича"),
          QStringLiteral("Правовстановлюючий документ"), QStringLiteral("ЯЯ 123456"),
          QStringLiteral("Всього документів: 1")});
     row("Акт передачи документов.fr3", 1, 1,
         {QStringLiteral("АКТ ПЕРЕДАЧІ ДОКУМЕНТІВ"),
-         QStringLiteral("передав Замовнику Петренко Іван Петрович")});
+         QStringLiteral("передав Замовнику Петренку Івану Петровичу")});
     row("Приходной кассовый ордер (платёжка).fr3", 1, 1,
         {QStringLiteral("ПРИБУТКОВИЙ КАСОВИЙ ОРДЕР № ПД-9"), QStringLiteral("КВИТАНЦІЯ"),
          QStringLiteral("Ідентифікаційний код ЄДРПОУ 12345678"),
@@ -839,13 +930,9 @@ void TestTemplates::prepares()
     QFETCH(int, customerKind);
     QFETCH(int, pages);
     QFETCH(QStringList, expected);
-    SeededJournal journal(document, customerKind);
-    report::Report report;
-    std::shared_ptr<void> library;
-    registerFunctions(report, journal, library);
-    journal.addTo(report);
-    QVERIFY(prepareDocument(report, document));
-    const report::PreparedReport& prepared = report.preparedPages();
+    const PreparedDocument made(document, customerKind);
+    QVERIFY(made.prepared);
+    const report::PreparedReport& prepared = made.pages();
     if (pages > 0)
         QCOMPARE(int(prepared.pages.size()), pages);
     const QString texts = allTexts(prepared);
@@ -892,6 +979,107 @@ void TestTemplates::amountsInWords()
     const QString texts = allTexts(report.preparedPages());
     for (const QString& words : expected)
         QVERIFY2(texts.contains(words, Qt::CaseInsensitive), qPrintable(words));
+}
+
+void TestTemplates::textsFitTheirBoxes_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("customerKind");
+    for (const QString& name : documentNames())
+        for (int kind : {1, 3})
+            QTest::addRow("%s, kind %d", qPrintable(name), kind) << name << kind;
+}
+
+// With the longest names and addresses, every text of every page holds all
+// its lines (nothing clipped) and no two texts lie over each other.
+void TestTemplates::textsFitTheirBoxes()
+{
+    QFETCH(QString, document);
+    QFETCH(int, customerKind);
+    const PreparedDocument made(document, customerKind, Seed::Long);
+    QVERIFY(made.prepared);
+    const report::PreparedReport& prepared = made.pages();
+    QStringList problems;
+    for (std::size_t page = 0; page < prepared.pages.size(); ++page) {
+        std::vector<const report::TextObject*> texts;
+        for (const report::ReportObject& object : prepared.pages[page].objects)
+            if (const auto* text = std::get_if<report::TextObject>(&object))
+                if (!text->text.trimmed().isEmpty())
+                    texts.push_back(text);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const report::TextObject& text = *texts[i];
+            if (report::layout::textHeight(text) > text.rect.height() + 0.05)
+                problems << QStringLiteral("clipped: ") + text.text.left(60);
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                const QRectF common = text.rect.intersected(texts[j]->rect);
+                if (common.width() > 0.05 && common.height() > 0.05)
+                    problems << QStringLiteral("over each other: %1 | %2")
+                                    .arg(text.text.left(40), texts[j]->text.left(40));
+            }
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void TestTemplates::emptyValuesLeaveNoWords_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("customerKind");
+    QTest::addColumn<QStringList>("expected");
+    const auto row = [](const char* document, int kind, const QStringList& expected) {
+        QTest::addRow("%s, kind %d", document, kind)
+            << QString::fromUtf8(document) << kind << expected;
+    };
+    const QStringList contract = {QStringLiteral("необхідних для виконання Робіт."),
+                                  QStringLiteral("що діє на підставі статуту, з однієї сторони")};
+    row("Договор для физических лиц.fr3", 1,
+        contract + QStringList{QStringLiteral("громадянин(ка) Петренко Іван Петрович (далі – "
+                                              "Замовник)")});
+    row("Договор для юридических лиц.fr3", 3, contract);
+    row("Комплект документов для физических лиц.fr3", 1, contract);
+    row("Комплект документов для юридических лиц.fr3", 3, contract);
+}
+
+// Without a handover date, a licence or a passport the sentences around
+// them go too: no "але не пізніше .", "ліцензії ," or "паспорт серія  №".
+void TestTemplates::emptyValuesLeaveNoWords()
+{
+    QFETCH(QString, document);
+    QFETCH(int, customerKind);
+    QFETCH(QStringList, expected);
+    const PreparedDocument made(document, customerKind, Seed::Sparse);
+    QVERIFY(made.prepared);
+    const QString texts = allTexts(made.pages()).simplified();
+    for (const QString& text : expected)
+        QVERIFY2(texts.contains(text), qPrintable(QStringLiteral("missing: ") + text));
+    for (const QString& stray :
+         {QStringLiteral("не пізніше"), QStringLiteral("ліцензії"), QStringLiteral("паспорт"),
+          QStringLiteral(" ."), QStringLiteral(" ,"), QStringLiteral(" )")})
+        QVERIFY2(!texts.contains(stray), qPrintable(stray + QStringLiteral(" in: ") + texts));
+}
+
+void TestTemplates::registerCountAgrees_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("1") << 1 << "Разом (1 накладна)";
+    QTest::newRow("2") << 2 << "Разом (2 накладні)";
+    QTest::newRow("4") << 4 << "Разом (4 накладні)";
+    QTest::newRow("5") << 5 << "Разом (5 накладних)";
+    QTest::newRow("11") << 11 << "Разом (11 накладних)";
+    QTest::newRow("21") << 21 << "Разом (21 накладна)";
+    QTest::newRow("22") << 22 << "Разом (22 накладні)";
+}
+
+void TestTemplates::registerCountAgrees()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, expected);
+    const QString document = QStringLiteral("Реестр налоговых накладных.fr3");
+    const PreparedDocument made(document, 3, Seed::Usual, rows);
+    QVERIFY(made.prepared);
+    const QString texts = allTexts(made.pages());
+    QVERIFY2(texts.contains(expected), qPrintable(texts.right(300)));
 }
 
 // The archive the program ships holds every file of the template folder byte

@@ -506,9 +506,15 @@ std::vector<ReportObject> Preparation::evaluateObjects(const Band& band, double&
         if (text->stretch == StretchMode::Actual)
             text->rect.setHeight(std::max(text->rect.height(), textHeight(sourceText, *text)));
     }
+    shiftBelowGrown(band.objects, objects);
     if (band.stretch)
-        for (const ReportObject& object : objects)
+        for (const ReportObject& object : objects) {
             height = std::max(height, base(object).rect.bottom());
+            // A table cell makes its row as high as its own lines need.
+            const auto* text = std::get_if<TextObject>(&object);
+            if (text && text->stretch == StretchMode::MaxHeight)
+                height = std::max(height, text->rect.top() + layout::textHeight(*text));
+        }
     for (ReportObject& object : objects)
         if (base(object).stretch == StretchMode::MaxHeight)
             base(object).rect.setBottom(std::max(base(object).rect.bottom(), height));
@@ -527,6 +533,37 @@ double Preparation::textHeight(const TextObject& source, const TextObject& text)
     if (m_heights.size() >= kept)
         m_heights.clear();
     return *m_heights.insert(key, layout::textHeight(text));
+}
+
+// An object that stands under a grown text (below its bottom as designed)
+// moves down by as much as that text grew, and by as much as the text itself
+// was moved, so that the lines of a long text do not run over what is printed
+// under it. Objects beside it move too: a caption keeps to its value's line.
+void Preparation::shiftBelowGrown(const std::vector<ReportObject>& designed,
+                                  std::vector<ReportObject>& objects)
+{
+    const std::size_t count = objects.size();
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return base(designed[a]).rect.top() < base(designed[b]).rect.top();
+    });
+    std::vector<double> shift(count, 0.0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = order[k];
+        const QRectF& rect = base(designed[i]).rect;
+        for (std::size_t m = 0; m < k; ++m) {
+            const std::size_t j = order[m];
+            const QRectF& above = base(designed[j]).rect;
+            const double grown = base(objects[j]).rect.height() - above.height();
+            const bool under = above.bottom() <= rect.top() + tolerance;
+            if (under && grown + shift[j] > shift[i])
+                shift[i] = grown + shift[j];
+        }
+        if (shift[i] > tolerance)
+            base(objects[i]).rect.translate(0, shift[i]);
+    }
 }
 
 QString Preparation::evaluateText(const TextObject& text)

@@ -83,6 +83,8 @@ private:
                                                 std::vector<const ReportObject*>& headSources,
                                                 std::vector<const ReportObject*>& restSources,
                                                 double& restHeight);
+    static void shiftBelowGrown(const std::vector<ReportObject>& designed,
+                                std::vector<ReportObject>& objects);
     std::vector<ReportObject> evaluateObjects(const Band& band, double& height);
     QString evaluateText(const TextObject& text);
     double textHeight(const TextObject& source, const TextObject& text);

@@ -83,6 +83,22 @@ void roundDecimal(const Decimal& d, int decimals, QString& intPart, QString& fra
         intPart.remove(0, 1);
 }
 
+} // namespace
+
+double roundHalfAway(double value, int decimals)
+{
+    if (!std::isfinite(value) || value == 0.0)
+        return value;
+    QString intPart, fracPart;
+    roundDecimal(toDecimal15(value), decimals, intPart, fracPart);
+    const QString digits = (intPart.isEmpty() ? QStringLiteral("0") : intPart) +
+                           (fracPart.isEmpty() ? QString() : QLatin1Char('.') + fracPart);
+    const double magnitude = digits.toDouble();
+    return value < 0 ? -magnitude : magnitude;
+}
+
+namespace {
+
 QString groupThousands(const QString& digits, QChar separator)
 {
     QString out;

@@ -19,6 +19,11 @@ namespace DelphiFormat {
 QString formatFloat(const QString& pattern, double value,
                     const WorkstationLocale& locale = WorkstationLocale::current());
 
+// The value rounded half away from zero to `decimals` places of its decimal
+// value (taken to 15 significant digits first): 2.675 -> 2.68, 1.005 -> 1.01,
+// -0.125 -> -0.13. Amounts of money are printed and spelt from this.
+double roundHalfAway(double value, int decimals = 2);
+
 // The shortest text of a value at 15 significant digits (15.000000000000002 -> "15").
 QString floatToStr(double value, const WorkstationLocale& locale = WorkstationLocale::current());
 

@@ -7,7 +7,7 @@ namespace {
 
 WorkstationLocale& currentLocale()
 {
-    static WorkstationLocale locale = WorkstationLocale::fromSystem();
+    static WorkstationLocale locale = WorkstationLocale::ukrainian();
     return locale;
 }
 
@@ -34,7 +34,11 @@ QString normalisedDateFormat(const QLocale& locale, QChar& separator)
 
 WorkstationLocale WorkstationLocale::fromSystem()
 {
-    const QLocale system;
+    return fromLocale(QLocale::system());
+}
+
+WorkstationLocale WorkstationLocale::fromLocale(const QLocale& system)
+{
     WorkstationLocale locale;
     locale.decimalSeparator = system.decimalPoint().at(0);
     locale.thousandSeparator =
@@ -47,6 +51,18 @@ WorkstationLocale WorkstationLocale::fromSystem()
 WorkstationLocale WorkstationLocale::ukrainian()
 {
     return WorkstationLocale{};
+}
+
+void WorkstationLocale::applySetting(const QString& name)
+{
+    const QString chosen = name.trimmed();
+    QLocale locale(QLocale::Ukrainian, QLocale::Ukraine);
+    if (chosen.compare(QLatin1String("system"), Qt::CaseInsensitive) == 0)
+        locale = QLocale::system();
+    else if (!chosen.isEmpty() && QLocale(chosen) != QLocale::c())
+        locale = QLocale(chosen);
+    QLocale::setDefault(locale);
+    setCurrent(locale.language() == QLocale::Ukrainian ? ukrainian() : fromLocale(locale));
 }
 
 const WorkstationLocale& WorkstationLocale::current()

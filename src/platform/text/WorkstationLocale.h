@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 // The workstation's number and date conventions, as the regional settings of
@@ -16,11 +17,21 @@ struct WorkstationLocale
 
     // Conventions of the system locale the program runs under.
     static WorkstationLocale fromSystem();
+    // Conventions of a named locale ("uk_UA", "en_US").
+    static WorkstationLocale fromLocale(const QLocale& locale);
     // A Ukrainian workstation: ",", no-break space, dd.MM.yyyy.
     static WorkstationLocale ukrainian();
 
+    // The program's conventions: Ukrainian until the program chooses others.
     static const WorkstationLocale& current();
     static void setCurrent(const WorkstationLocale& locale);
+
+    // Makes the conventions of the locale named in the settings the program's
+    // own, for its texts and for Qt's widgets (calendars, week days, month
+    // names): an empty name is Ukrainian, "system" the locale the program
+    // runs under, any other name that locale. The system's own locale (C.UTF-8
+    // on a fresh machine) is never taken unasked.
+    static void applySetting(const QString& name);
 };
 
 // Makes a locale current for the lifetime of the object (tests, imports).

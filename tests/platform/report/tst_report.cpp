@@ -150,6 +150,7 @@ private slots:
     void pageHeaderOffTheFirstPage();
     void startNewPageAndMultiplePages();
     void stretchedTextBandsGrow();
+    void grownTextsPushWhatStandsBelow();
     void tallBandsContinueOnTheNextPages();
     void displayFormats_data();
     void displayFormats();
@@ -540,6 +541,37 @@ void TestReport::stretchedTextBandsGrow()
     report.prepare();
     QCOMPARE(report.preparedPages().pages.size(), std::size_t(2));
     QCOMPARE(report.preparedPages().texts(1).at(1), QStringLiteral("2"));
+}
+
+// A text that grows pushes every object under it down as far (a caption
+// beside the next value too), so lines never run over each other; a table
+// cell's own lines make its stretched row as high as they need.
+void TestReport::grownTextsPushWhatStandsBelow()
+{
+    const QString longText = QStringLiteral("слово ").repeated(60).trimmed();
+    TextObject grows = text(longText, QRectF(30, 0, 60, 5), QStringLiteral("Address"));
+    grows.stretch = StretchMode::Actual;
+    const TextObject caption = text(QStringLiteral("Підстава:"), QRectF(0, 6, 30, 5));
+    const TextObject value = text(QStringLiteral("Договір"), QRectF(30, 6, 60, 5));
+    const TextObject beside = text(QStringLiteral("поруч"), QRectF(100, 2, 30, 5));
+    Band title = band(BandKind::ReportTitle, 12, {grows, caption, value, beside});
+    title.stretch = true;
+    TextObject cell = text(longText, QRectF(0, 0, 40, 5));
+    cell.stretch = StretchMode::MaxHeight;
+    Band row = band(BandKind::Summary, 5, {cell});
+    row.stretch = true;
+
+    Report report;
+    report.setTemplate(onePage({title, row}));
+    report.prepare();
+    const auto& objects = report.preparedPages().pages.at(0).objects;
+    const double grown = base(objects[0]).rect.height() - 5;
+    QVERIFY(grown > 10);
+    QCOMPARE(base(objects[1]).rect.top(), base(objects[0]).rect.top() + 6 + grown);
+    QCOMPARE(base(objects[2]).rect.top(), base(objects[1]).rect.top());
+    QCOMPARE(base(objects[3]).rect.top(), base(objects[0]).rect.top() + 2); // beside: stays
+    const auto& tableCell = std::get<TextObject>(objects[4]);
+    QCOMPARE(tableCell.rect.height(), layout::textHeight(tableCell));
 }
 
 void TestReport::tallBandsContinueOnTheNextPages()

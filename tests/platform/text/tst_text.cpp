@@ -14,6 +14,10 @@ class TestText : public QObject
 private slots:
     void formatFloatPatterns_data();
     void formatFloatPatterns();
+    void localeFromSettings_data();
+    void localeFromSettings();
+    void roundHalfAwayOnDecimals_data();
+    void roundHalfAwayOnDecimals();
     void floatToStrShortest_data();
     void floatToStrShortest();
     void strToFloatAcceptsAndRefuses_data();
@@ -64,6 +68,66 @@ void TestText::formatFloatPatterns()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(formatFloat(pattern, value), expected);
+}
+
+void TestText::localeFromSettings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("number"); // 2575.5 as "#,##0.00" prints it
+    QTest::addColumn<QString>("month");  // December, standing alone
+    QTest::newRow("nothing set: Ukrainian") << ""
+                                            << "2\u00A0575,50"
+                                            << "грудень";
+    QTest::newRow("unknown name: Ukrainian") << "xx_nowhere"
+                                             << "2\u00A0575,50"
+                                             << "грудень";
+    QTest::newRow("named") << "en_US"
+                           << "2,575.50"
+                           << "December";
+}
+
+// Whatever the system locale (the C locale here), the settings decide.
+void TestText::localeFromSettings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, number);
+    QFETCH(QString, month);
+    const QLocale before;
+    const WorkstationLocale kept = WorkstationLocale::current();
+    QLocale::setDefault(QLocale::c());
+    WorkstationLocale::setCurrent(WorkstationLocale::fromLocale(QLocale::c()));
+    WorkstationLocale::applySetting(setting);
+    const QString printed = DelphiFormat::formatFloat(QStringLiteral("#,##0.00"), 2575.5);
+    const QString shown = QLocale().standaloneMonthName(12);
+    QLocale::setDefault(before);
+    WorkstationLocale::setCurrent(kept);
+    QCOMPARE(printed, number);
+    QCOMPARE(shown, month);
+}
+
+void TestText::roundHalfAwayOnDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("expected");
+    // Each of the halves is stored just below its decimal value.
+    QTest::newRow("2.675") << 2.675 << 2 << 2.68;
+    QTest::newRow("1.005") << 1.005 << 2 << 1.01;
+    QTest::newRow("0.125") << 0.125 << 2 << 0.13;
+    QTest::newRow("negative") << -2.675 << 2 << -2.68;
+    QTest::newRow("below half") << 2.6749 << 2 << 2.67;
+    QTest::newRow("carried") << 9.995 << 2 << 10.0;
+    QTest::newRow("whole") << 2.5 << 0 << 3.0;
+    QTest::newRow("zero") << 0.0 << 2 << 0.0;
+    QTest::newRow("large") << 1234567.125 << 2 << 1234567.13;
+}
+
+void TestText::roundHalfAwayOnDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(double, expected);
+    QCOMPARE(DelphiFormat::roundHalfAway(value, decimals), expected);
 }
 
 void TestText::floatToStrShortest_data()
