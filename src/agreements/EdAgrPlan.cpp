@@ -221,9 +221,8 @@ TListPlan::TListPlan(QWidget* parent) : TForm(parent)
     command(ToolButton2, QKeySequence(), &TListPlan::selectClick);
 }
 
-void TListPlan::showEvent(QShowEvent* event)
+void TListPlan::FormShow()
 {
-    TForm::showEvent(event);
     m_stages = false;
     Application::guarded([this] {
         Dataset& templates = *DM1()->QbListPlan;

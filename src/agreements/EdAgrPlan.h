@@ -69,7 +69,7 @@ public:
     QToolButton *ToolButton3, *ToolButton26, *ToolButton1, *ToolButton2;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

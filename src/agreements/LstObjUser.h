@@ -44,7 +44,7 @@ public:
     QToolButton *ToolButton2, *ToolButton6, *ToolButton8, *ToolButton9;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -47,15 +47,16 @@ void TestTasks::sumsByPercent_data()
 {
     QTest::addColumn<double>("agreementSum");
     QTest::addColumn<double>("taskSum");
-    QTest::addColumn<int>("percent");
+    QTest::addColumn<double>("percent");
     QTest::addColumn<double>("typedPercent");
     QTest::addColumn<double>("sumForTyped"); // -1: none
-    QTest::newRow("20 of 1000") << 1000.0 << 150.0 << 15 << 20.0 << 200.0;
-    QTest::newRow("half to even down") << 1000.0 << 125.0 << 12 << 2.5 << 25.0;
-    QTest::newRow("half to even up") << 1000.0 << 135.0 << 14 << 3.0 << 30.0;
-    QTest::newRow("kopecks") << 1234.57 << 0.0 << 0 << 7.0 << 86.42;
-    QTest::newRow("no agreement sum") << 0.0 << 150.0 << 0 << 20.0 << -1.0;
-    QTest::newRow("no percent") << 1000.0 << 0.0 << 0 << 0.0 << -1.0;
+    QTest::newRow("20 of 1000") << 1000.0 << 150.0 << 15.0 << 20.0 << 200.0;
+    QTest::newRow("half to even down") << 1000.0 << 125.0 << 12.0 << 2.5 << 25.0;
+    QTest::newRow("half to even up") << 1000.0 << 135.0 << 14.0 << 3.0 << 30.0;
+    QTest::newRow("kopecks") << 1234.57 << 0.0 << 0.0 << 7.0 << 86.42;
+    QTest::newRow("no agreement sum") << 0.0 << 150.0 << 0.0 << 20.0 << -1.0;
+    QTest::newRow("no percent") << 1000.0 << 0.0 << 0.0 << 0.0 << -1.0;
+    QTest::newRow("beyond 32 bits") << 0.01 << 100000000.0 << 1e12 << 0.0 << -1.0;
 }
 
 // A task's percent of the agreement and its sum for a typed percent.
@@ -63,7 +64,7 @@ void TestTasks::sumsByPercent()
 {
     QFETCH(double, agreementSum);
     QFETCH(double, taskSum);
-    QFETCH(int, percent);
+    QFETCH(double, percent);
     QFETCH(double, typedPercent);
     QFETCH(double, sumForTyped);
     QCOMPARE(taskPercent(taskSum, agreementSum), percent);
