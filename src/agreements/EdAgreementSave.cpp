@@ -39,9 +39,10 @@ bool TNewAgreement::SaveAgreement()
     dm1.QbPeople->setFiltered(false);
     // Only the row this opening created or opened is written, never another
     // the journal's cursor stands on.
-    const bool own = agreement().State() == DatasetState::Insert
-                         ? m_ownKey == 0
-                         : m_ownKey != 0 && field(QStringLiteral("ID_Agreement")).AsInteger() == m_ownKey;
+    const bool own =
+        agreement().State() == DatasetState::Insert
+            ? m_ownKey == 0
+            : m_ownKey != 0 && field(QStringLiteral("ID_Agreement")).AsInteger() == m_ownKey;
     if (!own)
         throw AppError(QStringLiteral("Запис, відкритий у формі, більше не редагується; його не "
                                       "збережено."));

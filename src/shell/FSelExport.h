@@ -32,7 +32,6 @@ public:
     // The window's height when the first disabled button among 3..9 is `number`
     // (10 when all are enabled).
     static int heightForFirstDisabled(int number);
-
 };
 
 // The chooser of the program, created on first use and kept.

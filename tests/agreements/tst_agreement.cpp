@@ -614,8 +614,8 @@ void TestAgreement::typedBankAccount_data()
     QTest::newRow("too short") << iban << "30001" << 0;
     QTest::newRow("known bank, grouped digits") << iban << "300 001" << 300001;
     QTest::newRow("new bank") << iban << "380805" << 380805;
-    QTest::newRow("34 characters") << QStringLiteral("MT84MALT011000012345MTLCAST001SABC")
-                                   << "380805" << 380805;
+    QTest::newRow("34 characters")
+        << QStringLiteral("MT84MALT011000012345MTLCAST001SABC") << "380805" << 380805;
 }
 
 // A bank code typed on the customer page is a six-digit code or the save is
@@ -685,8 +685,8 @@ void TestAgreement::accountsOfAnOlderCatalogueHoldAnIban()
     if (f.db->engine() == Engine::PostgreSQL)
         for (const char* column : {"BankScore ALTER COLUMN CountNumber", "AgrPay ALTER COLUMN "
                                                                          "ID_BankScore"})
-            f.db->exec(QStringLiteral("ALTER TABLE %1 TYPE varchar(20)")
-                           .arg(QString::fromLatin1(column)));
+            f.db->exec(
+                QStringLiteral("ALTER TABLE %1 TYPE varchar(20)").arg(QString::fromLatin1(column)));
     f.start();
     const QString iban = QStringLiteral("UA213223130000026007233566001");
     TDM1& dm1 = *f.dm1;

@@ -12,6 +12,7 @@
 #include "agreements/EdAgrVisit.h"
 #include "agreements/FstAgreement.h"
 #include "agreements/LstAgrTree.h"
+#include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbMemo.h"
 
 #include <QToolButton>
@@ -49,8 +50,8 @@ struct Case
 };
 
 template <class Form>
-QString detail(DialogScript& script, const QString& mode,
-               const std::function<void(Form&)>& type, const std::function<QString(Form&)>& shown)
+QString detail(DialogScript& script, const QString& mode, const std::function<void(Form&)>& type,
+               const std::function<QString(Form&)>& shown)
 {
     QString after;
     showForm<Form>(script, mode, [&](Form& form) {
@@ -167,8 +168,11 @@ QString plot(DialogScript& script, DetailsFixture& d)
         });
 }
 
-QString holder(DialogScript& script, DetailsFixture&)
+QString holder(DialogScript& script, DetailsFixture& d)
 {
+    d.f.db->exec(QStringLiteral("INSERT INTO TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser, "
+                                "ID_TypeRight) VALUES (1, '1', 'Приватна', 0, 2)"));
+    DM2()->TbTypeOwner->Refresh();
     return detail<TNewAgrUser>(
         script, QStringLiteral("New"),
         [](TNewAgrUser& form) {
@@ -205,7 +209,8 @@ QString task(DialogScript& script, DetailsFixture& d)
             form.pDateFirst->picker->setDate(QDate(2024, 6, 3));
         },
         [](TNewAgrTask& form) {
-            return form.DBEdit1->text() + u'|' + form.pDateFirst->picker->date().toString(Qt::ISODate);
+            return form.DBEdit1->text() + u'|' +
+                   form.pDateFirst->picker->date().toString(Qt::ISODate);
         });
 }
 
@@ -213,43 +218,52 @@ const QHash<QString, Case>& cases()
 {
     static const QHash<QString, Case> all{
         {QStringLiteral("wizard"),
-         {wizard, QStringLiteral("Нова Особа"),
+         {wizard,
+          QStringLiteral("Нова Особа"),
           QStringLiteral("SELECT Cust_Name, Termin FROM Agreement ORDER BY ID_Agreement"),
           {QStringLiteral("|"), QStringLiteral("Нова Особа|30")}}},
         {QStringLiteral("agreement editor"),
-         {agreementEditor, QStringLiteral("Нова Особа"),
+         {agreementEditor,
+          QStringLiteral("Нова Особа"),
           QStringLiteral("SELECT Cust_Name FROM Agreement ORDER BY ID_Agreement"),
           {QStringLiteral(""), QStringLiteral("Нова Особа")}}},
         {QStringLiteral("category editor"),
-         {categoryEditor, QStringLiteral("Нова"),
+         {categoryEditor,
+          QStringLiteral("Нова"),
           QStringLiteral("SELECT Name FROM AgrTree ORDER BY ID_AgrTree"),
           {QStringLiteral("Стара"), QStringLiteral("Нова")}}},
         {QStringLiteral("document"),
-         {document, QStringLiteral("Акт погодження меж"),
+         {document,
+          QStringLiteral("Акт погодження меж"),
           QStringLiteral("SELECT T.Name FROM AgrDoc D, TypeBlank T WHERE T.ID_TypeBlank = "
                          "D.ID_TypeBlank"),
           {QStringLiteral("Акт погодження меж")}}},
         {QStringLiteral("visit"),
-         {visit, QStringLiteral("Консультація щодо меж"),
+         {visit,
+          QStringLiteral("Консультація щодо меж"),
           QStringLiteral("SELECT T.Name FROM AgrVisit V, TypeVisit T WHERE T.ID_TypeVisit = "
                          "V.ID_TypeVisit"),
           {QStringLiteral("Консультація щодо меж")}}},
         {QStringLiteral("plot"),
-         {plot, QStringLiteral("3222486200:03:001:0002|с. Гатне, ділянка 2"),
+         {plot,
+          QStringLiteral("3222486200:03:001:0002|с. Гатне, ділянка 2"),
           QStringLiteral("SELECT IKN, Address FROM AgrObject ORDER BY ID_AgrObject"),
           {QStringLiteral("3222486200:03:001:0001|с. Гатне, ділянка 1"),
            QStringLiteral("3222486200:03:001:0002|с. Гатне, ділянка 2")}}},
         {QStringLiteral("right holder"),
-         {holder, QStringLiteral("1112223334|Нова Особа"),
+         {holder,
+          QStringLiteral("1112223334|Нова Особа"),
           QStringLiteral("SELECT P.Taxcode, P.Family FROM AgrUser U, People P WHERE "
                          "P.ID_People = U.ID_People"),
           {QStringLiteral("1112223334|Нова Особа")}}},
         {QStringLiteral("plan"),
-         {plan, QStringLiteral("Польові роботи"),
+         {plan,
+          QStringLiteral("Польові роботи"),
           QStringLiteral("SELECT Number, NamePlan FROM AgrPlan"),
           {QStringLiteral("1|Польові роботи")}}},
         {QStringLiteral("task"),
-         {task, QStringLiteral("150|2024-06-03"),
+         {task,
+          QStringLiteral("150|2024-06-03"),
           QStringLiteral("SELECT Summ, NameTypeTask FROM AgrTask"),
           {QStringLiteral("150|Зйомка")}}},
     };

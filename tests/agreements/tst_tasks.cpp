@@ -38,6 +38,7 @@ private slots:
     void sumsByPercent_data();
     void sumsByPercent();
     void taskSavedAndLogged();
+    void percentOfATinyAgreementShownWhole();
     void taskWithoutEmployeeIsRefused();
     void employeePageTwins();
     void serviceSumShownForPercent();
@@ -111,6 +112,29 @@ void TestTasks::taskSavedAndLogged()
     });
     QCOMPARE(percentShown, QStringLiteral("15"));
     QCOMPARE(d.text(QStringLiteral("SELECT Summ FROM AgrTask")), QStringLiteral("200"));
+}
+
+// A task of 100000000 on an agreement of 0.01 is 10^12 per cent of it, shown
+// whole, not wrapped round a 32-bit integer.
+void TestTasks::percentOfATinyAgreementShownWhole()
+{
+    DetailsFixture d({{QStringLiteral("Sum_Full"), 0.01}});
+    addTaskKind(d.f);
+    d.f.db->exec(QStringLiteral("INSERT INTO AgrTask (ID_Agreement, ID_TypeTask, Summ) VALUES (?, "
+                                "1, 100000000)"),
+                 {d.agreement});
+    DM1()->TbAgrTask->Refresh();
+    DialogScript script;
+    QString shown, typed;
+    DM1()->TbAgrTask->Edit();
+    showForm<TNewAgrTask>(script, QStringLiteral("Edit"), [&](TNewAgrTask& form) {
+        shown = form.cbPercent->currentText();
+        retype(form.DBEdit1, QStringLiteral("250000000"));
+        typed = form.cbPercent->currentText();
+        QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    });
+    QCOMPARE(shown, QStringLiteral("1000000000000"));
+    QCOMPARE(typed, QStringLiteral("2500000000000"));
 }
 
 void TestTasks::taskWithoutEmployeeIsRefused()

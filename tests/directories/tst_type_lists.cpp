@@ -1,9 +1,9 @@
 #include "DirectoryFixture.h"
 
-#include "data/Schema.h"
-#include "directories/TypeLists.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/Schema.h"
+#include "directories/TypeLists.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DbGrid.h"
@@ -393,19 +393,19 @@ void TestTypeLists::minimisedEditorKeepsItsRow_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QList<Fill>>("typed"); // the first is looked for in the table
     const QString name = QStringLiteral("Name");
-    QTest::newRow("caller's row") << "TNewTypeTask" << "TypeTask"
-                                  << QList<Fill>{{name, QStringLiteral("Зйомка")}};
+    QTest::newRow("caller's row") << "TNewTypeTask"
+                                  << "TypeTask" << QList<Fill>{{name, QStringLiteral("Зйомка")}};
     QTest::newRow("caller's row, close handler")
-        << "TNewTypeActivity" << "TypeActivity"
-        << QList<Fill>{{QStringLiteral("Name_Who"), QStringLiteral("Статут")}};
-    QTest::newRow("own row, person") << "TNewPeople" << "People"
-                                     << QList<Fill>{{QStringLiteral("Family"),
-                                                     QStringLiteral("Д'яченко Олег")}};
-    QTest::newRow("own row, firm") << "TNewFirm" << "Firm"
-                                   << QList<Fill>{{QStringLiteral("Name_Who"),
-                                                   QStringLiteral("ТОВ \"Нива\"")},
-                                                  {QStringLiteral("Name_Small"),
-                                                   QStringLiteral("Нива")}};
+        << "TNewTypeActivity"
+        << "TypeActivity" << QList<Fill>{{QStringLiteral("Name_Who"), QStringLiteral("Статут")}};
+    QTest::newRow("own row, person")
+        << "TNewPeople"
+        << "People" << QList<Fill>{{QStringLiteral("Family"), QStringLiteral("Д'яченко Олег")}};
+    QTest::newRow("own row, firm")
+        << "TNewFirm"
+        << "Firm"
+        << QList<Fill>{{QStringLiteral("Name_Who"), QStringLiteral("ТОВ \"Нива\"")},
+                       {QStringLiteral("Name_Small"), QStringLiteral("Нива")}};
 }
 
 // Minimised and restored while the user types, a directory editor keeps its
@@ -670,12 +670,18 @@ void TestTypeLists::usedCodeIsNotChanged_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("user"); // the table that refuses the change; empty: none
-    QTest::newRow("document kind a person uses") << "TypeDoc" << "ID_TypeDoc" << 1 << "People";
-    QTest::newRow("document kind nobody uses") << "TypeDoc" << "ID_TypeDoc" << 2 << "";
-    QTest::newRow("bank an account uses") << "Bank" << "ID_Bank" << 300001 << "BankScore";
-    QTest::newRow("bank nobody uses") << "Bank" << "ID_Bank" << 300002 << "";
-    QTest::newRow("region with districts") << "Area" << "ID_Area" << 32 << "Region";
-    QTest::newRow("region without districts") << "Area" << "ID_Area" << 46 << "";
+    QTest::newRow("document kind a person uses") << "TypeDoc"
+                                                 << "ID_TypeDoc" << 1 << "People";
+    QTest::newRow("document kind nobody uses") << "TypeDoc"
+                                               << "ID_TypeDoc" << 2 << "";
+    QTest::newRow("bank an account uses") << "Bank"
+                                          << "ID_Bank" << 300001 << "BankScore";
+    QTest::newRow("bank nobody uses") << "Bank"
+                                      << "ID_Bank" << 300002 << "";
+    QTest::newRow("region with districts") << "Area"
+                                           << "ID_Area" << 32 << "Region";
+    QTest::newRow("region without districts") << "Area"
+                                              << "ID_Area" << 46 << "";
 }
 
 // The code of a row other rows point at is not changed, as the row is not
@@ -722,7 +728,8 @@ void TestTypeLists::usedCodeIsNotChanged()
         QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, key), {code + 7}), 1);
         return;
     }
-    QVERIFY2(refused.startsWith(QStringLiteral("Код запису не можна змінити")), qPrintable(refused));
+    QVERIFY2(refused.startsWith(QStringLiteral("Код запису не можна змінити")),
+             qPrintable(refused));
     QVERIFY2(refused.contains(user, Qt::CaseInsensitive), qPrintable(refused));
     rows.Cancel();
     QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, key), {code}), 1);

@@ -100,8 +100,8 @@ void DbDateEdit::keyPressEvent(QKeyEvent* event)
             // at once when it holds all eight digits of a date.
             QAbstractSpinBox::keyPressEvent(event);
             const QString text = lineEdit()->text();
-            const auto digits = std::count_if(text.cbegin(), text.cend(),
-                                              [](QChar c) { return c.isDigit(); });
+            const auto digits =
+                std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
             if (digits == 8 && DelphiFormat::typedDate(text).isValid())
                 finishTypingText();
             return;

@@ -608,19 +608,32 @@ void TestWidgets::dateEditReadsTypedText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("stored"); // invalid: a message, the field as it was
     const QDate may15(2008, 5, 15);
-    QTest::newRow("full date") << "type" << "15.05.2008" << may15;
-    QTest::newRow("one-digit month") << "type" << "15.5.2008" << may15;
-    QTest::newRow("digits only") << "type" << "15052008" << may15;
-    QTest::newRow("six digits") << "type" << "150508" << may15;
-    QTest::newRow("two-digit year") << "type" << "15.05.08" << may15;
-    QTest::newRow("last century") << "type" << "1.2.75" << QDate(1975, 2, 1);
-    QTest::newRow("other separator") << "type" << "15/05/2008" << may15;
-    QTest::newRow("no such day") << "type" << "31.02.2008" << QDate();
-    QTest::newRow("no date") << "type" << "завтра" << QDate();
-    QTest::newRow("pasted") << "paste" << " 15.05.2008 " << may15;
-    QTest::newRow("pasted no date") << "paste" << "15.05.20x8" << QDate();
-    QTest::newRow("over a date") << "over" << "15.5.2008" << may15;
-    QTest::newRow("no date over a date") << "over" << "99.99.9999" << QDate();
+    QTest::newRow("full date") << "type"
+                               << "15.05.2008" << may15;
+    QTest::newRow("one-digit month") << "type"
+                                     << "15.5.2008" << may15;
+    QTest::newRow("digits only") << "type"
+                                 << "15052008" << may15;
+    QTest::newRow("six digits") << "type"
+                                << "150508" << may15;
+    QTest::newRow("two-digit year") << "type"
+                                    << "15.05.08" << may15;
+    QTest::newRow("last century") << "type"
+                                  << "1.2.75" << QDate(1975, 2, 1);
+    QTest::newRow("other separator") << "type"
+                                     << "15/05/2008" << may15;
+    QTest::newRow("no such day") << "type"
+                                 << "31.02.2008" << QDate();
+    QTest::newRow("no date") << "type"
+                             << "завтра" << QDate();
+    QTest::newRow("pasted") << "paste"
+                            << " 15.05.2008 " << may15;
+    QTest::newRow("pasted no date") << "paste"
+                                    << "15.05.20x8" << QDate();
+    QTest::newRow("over a date") << "over"
+                                 << "15.5.2008" << may15;
+    QTest::newRow("no date over a date") << "over"
+                                         << "99.99.9999" << QDate();
 }
 
 // Typed into an empty box, over the whole text of a date or pasted, a date
