@@ -91,36 +91,28 @@ void DetailEditor::ensureEditing()
         rows().Edit();
 }
 
-void DetailEditor::showEvent(QShowEvent* event)
+void DetailEditor::beforeFormShow()
 {
-    TForm::showEvent(event);
-    Application::guarded([this] {
-        const bool created = Hint == QLatin1String("New");
-        if (created)
-            setWindowTitle(m_setup.newCaption);
-        else if (Hint == QLatin1String("Edit"))
-            setWindowTitle(m_setup.editCaption);
-        if (m_setup.opensRow) {
-            if (created && rows().State() != DatasetState::Insert)
-                rows().Append();
-            else if (!created && Hint == QLatin1String("Edit"))
-                ensureEditing();
-        }
-        FormShow();
-    });
+    const bool created = Hint == QLatin1String("New");
+    if (created)
+        setWindowTitle(m_setup.newCaption);
+    else if (Hint == QLatin1String("Edit"))
+        setWindowTitle(m_setup.editCaption);
+    if (m_setup.opensRow) {
+        if (created && rows().State() != DatasetState::Insert)
+            rows().Append();
+        else if (!created && Hint == QLatin1String("Edit"))
+            ensureEditing();
+    }
 }
 
-void DetailEditor::done(int result)
+void DetailEditor::beforeFormClose()
 {
-    Application::guarded([this] {
-        if (Hint != QLatin1String("Ok") && Hint != QLatin1String("Cancel")) {
-            if (editing())
-                rows().Cancel();
-            Hint = QStringLiteral("Cancel");
-        }
-        FormClose();
-    });
-    TForm::done(result);
+    if (Hint != QLatin1String("Ok") && Hint != QLatin1String("Cancel")) {
+        if (editing())
+            rows().Cancel();
+        Hint = QStringLiteral("Cancel");
+    }
 }
 
 void DetailEditor::commitPendingEdits()

@@ -60,15 +60,13 @@ public:
     QPushButton* SpeedButton2;
 
 protected:
-    // After the caption and the row state are set.
-    virtual void FormShow() {}
+    // FormShow runs after the caption and the row state are set; FormClose
+    // after the pending row was cancelled on a close without an answer.
     // Checks and writes the row; false keeps the form open.
     virtual bool save() = 0;
-    // After the pending row was cancelled on a close without an answer.
-    virtual void FormClose() {}
 
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void beforeFormShow() override;
+    void beforeFormClose() override;
     // Text still being typed reaches its field.
     void commitPendingEdits();
     // Puts the row into edit state when it is in neither insert nor edit state.

@@ -135,18 +135,11 @@ void RecordEditor::SpeedButton2Click()
     setModalResult(mrCancel);
 }
 
-void RecordEditor::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void RecordEditor::hideEvent(QHideEvent* event)
+void RecordEditor::beforeFormClose()
 {
     if (DM1() && Hint != QLatin1String("Ok") && Hint != QLatin1String("Cancel")) {
         if (DocumentEditors::pending(record()))
             record().Cancel();
         Hint = QStringLiteral("Cancel");
     }
-    TForm::hideEvent(event);
 }

@@ -59,7 +59,7 @@ protected:
     virtual Dataset& record() const = 0;
     // Checks and posts the record; false (and a message shown) when it may not be saved.
     virtual bool save() = 0;
-    virtual void FormShow() = 0;
+    void FormShow() override = 0;
     // The two buttons at the right of a row that starts with `left`.
     QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left = {});
     // The text being typed reaches its field: the focus leaves the box and comes back.
@@ -67,6 +67,5 @@ protected:
     // The caption for "New" or "Edit".
     void setCaption(const QString& whenNew, const QString& whenEdit);
 
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void beforeFormClose() override;
 };

@@ -245,9 +245,8 @@ TListPlan::TListPlan(QWidget* parent) : TForm(parent)
     }
 }
 
-void TListPlan::showEvent(QShowEvent* event)
+void TListPlan::FormShow()
 {
-    TForm::showEvent(event);
     m_stages = false;
     Application::guarded([this] {
         Dataset& templates = *DM1()->QbListPlan;

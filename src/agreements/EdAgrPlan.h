@@ -72,7 +72,7 @@ public:
     QAction *N1, *N2, *N3, *N4; // "Створити", "Змінити", "Видалити", "Обрати"
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

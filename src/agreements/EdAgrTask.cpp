@@ -174,8 +174,7 @@ void TaskEditor::FormShow()
     pDateLast->showField(task("DateFinish"));
     pDateSigned->showField(task("DateSigned"));
     if (!m_employeePage)
-        cbPercent->setEditText(
-            QString::number(taskPercent(task("Summ").AsFloat(), agreementSum())));
+        showPercent(task("Summ").AsFloat());
     else
         showAgreement();
     cbPeople->setCurrentIndex(-1);
@@ -223,8 +222,13 @@ void TaskEditor::sumTyped()
 {
     if (!isVisible() || m_employeePage)
         return;
-    cbPercent->setEditText(
-        QString::number(taskPercent(TxtToFloat(DBEdit1->text(), 0), agreementSum())));
+    showPercent(TxtToFloat(DBEdit1->text(), 0));
+}
+
+// The percent as a whole number, however many digits it has.
+void TaskEditor::showPercent(double taskSum)
+{
+    cbPercent->setEditText(QString::number(taskPercent(taskSum, agreementSum()), 'f', 0));
 }
 
 void TaskEditor::percentChosen()

@@ -43,6 +43,7 @@ private:
     void showAgreement();
     void sumTyped();
     void percentChosen();
+    void showPercent(double taskSum);
 
     bool m_employeePage;
 };

@@ -50,17 +50,10 @@ TNewAgrTree::TNewAgrTree(QWidget* parent) : TForm(parent)
     layout->addLayout(buttons);
 }
 
-void TNewAgrTree::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TNewAgrTree::hideEvent(QHideEvent* event)
+void TNewAgrTree::FormClose()
 {
     if (pending())
         category()->Cancel();
-    TForm::hideEvent(event);
 }
 
 void TNewAgrTree::FormShow()

@@ -17,14 +17,11 @@ public:
     QPushButton* SpeedButton1; // "Зберегти"
     QPushButton* SpeedButton2; // "Відмінити"
 
-    void FormShow();
+    void FormShow() override;
+    // Closed by its title bar, the category is not saved.
+    void FormClose() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    // Closed by its title bar, the category is not saved.
-    void hideEvent(QHideEvent* event) override;
 };
 
 // The category editor of the program, created on first use and kept.

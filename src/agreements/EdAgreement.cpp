@@ -246,21 +246,12 @@ void TNewAgreement::bindData()
 
 // --- showing and closing ----------------------------------------------------------
 
-void TNewAgreement::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TNewAgreement::hideEvent(QHideEvent* event)
-{
-    FormClose();
-    TForm::hideEvent(event);
-}
-
 void TNewAgreement::FormShow()
 {
     bindData();
+    m_ownKey = agreement().State() == DatasetState::Insert
+                   ? 0
+                   : field(QStringLiteral("ID_Agreement")).AsInteger();
     m_claims.clear();
     PageControl1->setCurrentIndex(0);
     dbSum_Full->setFocus();

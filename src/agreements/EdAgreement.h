@@ -154,8 +154,8 @@ public:
     QAction *nPreView, *tbPrint, *tbPrint2, *tbFROpen, *tbFREdit;
 
     // --- handlers ---
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void SpeedButton1Click(); // "Зберегти", Ctrl+Enter
     void SpeedButton2Click(); // "Відмінити"
     void abListEventClick();  // "Перелік змін запису"
@@ -195,8 +195,6 @@ public:
     void SpeedButton9Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -308,6 +306,8 @@ private:
         QVariant value;
     };
     QList<NumberClaim> m_claims;
+    // The agreement this opening edits: its key, 0 while the new row is not saved yet.
+    int m_ownKey = 0;
     std::vector<DetailPage> m_pages;
     QPointer<DataSource> m_typeUsers;
     QWidget* m_suggestionsOwner = nullptr;

@@ -113,7 +113,7 @@ QWidget* TNewAgreement::buildCustomerPage()
     auto* bank = new QGroupBox(QStringLiteral("Банківський рахунок"), panelFirm);
     bank->setObjectName(QStringLiteral("panelBank"));
     auto* account = new QGridLayout(bank);
-    edBankScore = lineEdit(bank, "edBankScore", 20);
+    edBankScore = lineEdit(bank, "edBankScore", 34);
     edBankMfo = lineEdit(bank, "edBankMfo", 10);
     edBankName = lineEdit(bank, "edBankName", 200);
     sbListBank = button(bank, "sbListBank", QStringLiteral("…"), QStringLiteral("Список банків"));

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/AppError.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -36,6 +37,15 @@ bool TNewAgreement::SaveAgreement()
     TDM1& dm1 = *DM1();
     dm1.QbFirm->setFiltered(false);
     dm1.QbPeople->setFiltered(false);
+    // Only the row this opening created or opened is written, never another
+    // the journal's cursor stands on.
+    const bool own =
+        agreement().State() == DatasetState::Insert
+            ? m_ownKey == 0
+            : m_ownKey != 0 && field(QStringLiteral("ID_Agreement")).AsInteger() == m_ownKey;
+    if (!own)
+        throw AppError(QStringLiteral("Запис, відкритий у формі, більше не редагується; його не "
+                                      "збережено."));
     ensureEditing();
     // A customer is found or created exactly when a name is given: without an
     // executor or a name nothing is written at all.
@@ -65,6 +75,7 @@ bool TNewAgreement::SaveAgreement()
         confirmButtonNumbers();
         agreement().Post();
         transaction.commit();
+        m_ownKey = field(QStringLiteral("ID_Agreement")).AsInteger();
     } catch (...) {
         // Rows the lists took in before the rollback are read away again.
         dm1.ReloadParties();

@@ -321,9 +321,8 @@ QAction* TEditParam::command(const char* name, const QString& text, void (TEditP
 
 // --- showing and closing ---------------------------------------------------------------------
 
-void TEditParam::showEvent(QShowEvent* event)
+void TEditParam::FormShow()
 {
-    TForm::showEvent(event);
     Application::guarded([this] {
         showToggles();
         ApplyHeaderValue(0);

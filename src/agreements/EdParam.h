@@ -63,7 +63,7 @@ public:
     const QList<estimate::parameters::ParameterRow>& rows() const { return m_rows; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
 
 private:

@@ -70,9 +70,8 @@ TSeekScore::TSeekScore(QWidget* parent) : TForm(parent)
 }
 
 // The hits of the journal module of this run.
-void TSeekScore::showEvent(QShowEvent* event)
+void TSeekScore::FormShow()
 {
-    TForm::showEvent(event);
     Dataset* hits = DM1()->Seek->Result;
     if (!m_hits || m_hits->dataSet() != hits) {
         delete m_hits.data();

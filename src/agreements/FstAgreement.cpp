@@ -388,18 +388,6 @@ void TFirstAgreement::commitPendingEdits()
 
 // --- showing and closing ----------------------------------------------------------
 
-void TFirstAgreement::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TFirstAgreement::hideEvent(QHideEvent* event)
-{
-    FormClose();
-    TForm::hideEvent(event);
-}
-
 void TFirstAgreement::FormShow()
 {
     TDM1& dm1 = *DM1();

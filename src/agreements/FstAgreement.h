@@ -82,8 +82,8 @@ public:
     QListWidget* lbUserName;
 
     // --- handlers ---
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void sbNextClick();
     void sbCancelClick();
     void DBLookupComboBox7Click();
@@ -108,8 +108,6 @@ public:
     void tbEditClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -120,18 +120,6 @@ bool TListAgrTree::levelHasRows() const
     return level()->Active() && !level()->IsEmpty();
 }
 
-void TListAgrTree::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    FormShow();
-}
-
-void TListAgrTree::hideEvent(QHideEvent* event)
-{
-    FormClose();
-    TForm::hideEvent(event);
-}
-
 // An empty level asks for its first category at once.
 void TListAgrTree::FormShow()
 {

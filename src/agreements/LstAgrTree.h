@@ -21,17 +21,13 @@ public:
     QAction *N1, *N2, *N3, *N5; // "Створити", "Змінити", "Видалити", "Обрати"
     QAction* aExit;
 
-    void FormShow();
+    void FormShow() override;
     void ToolButton3Click();  // "Створити"
     void ToolButton26Click(); // "Змінити"
     void ToolButton1Click();  // "Видалити"
     void ToolButton2Click();  // "Обрати", double click
     void aExitExecute();
-    void FormClose();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void FormClose() override;
 
 private:
     bool levelHasRows() const;

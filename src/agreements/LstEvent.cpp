@@ -67,9 +67,8 @@ TListEvent::TListEvent(QWidget* parent) : TForm(parent)
     layout->addWidget(splitter);
 }
 
-void TListEvent::showEvent(QShowEvent* event)
+void TListEvent::FormShow()
 {
-    TForm::showEvent(event);
     Application::guarded([this] {
         Dataset& log = *DM2()->QbEvent;
         log.Close();

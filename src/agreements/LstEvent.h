@@ -19,7 +19,7 @@ public:
     QLabel *lbBase, *lbNote, *lbDate, *lbAction, *lbUser, *lbComputer;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
 
 private:

@@ -158,9 +158,8 @@ void TListObjUser::ReloadObjectList()
         list.Locate(QStringLiteral("ID_Object"), object);
 }
 
-void TListObjUser::showEvent(QShowEvent* event)
+void TListObjUser::FormShow()
 {
-    TForm::showEvent(event);
     Application::guarded([this] { ReloadObjectList(); });
     DBGrid1->setFocus();
 }

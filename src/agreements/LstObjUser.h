@@ -48,7 +48,7 @@ public:
     QAction *N1, *N2, *N3; // "Обрати" (Enter), "Пошук ..." (Ctrl+F), "Продовжити пошук" (F3)
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -61,11 +61,11 @@ QString personFamily(Connection& connection, int person)
 
 // --- tasks and services ---------------------------------------------------------------------
 
-int taskPercent(double taskSum, double agreementSum)
+double taskPercent(double taskSum, double agreementSum)
 {
     if (agreementSum <= 0)
         return 0;
-    return qRound(std::nearbyint(taskSum / agreementSum * 100));
+    return std::nearbyint(taskSum / agreementSum * 100);
 }
 
 std::optional<double> taskSumForPercent(double percent, double agreementSum)

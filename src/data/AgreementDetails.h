@@ -38,8 +38,9 @@ QVariant customerSidePerson(TDM1& dm1, const QString& family);
 
 // --- tasks and services ---
 // A task's percent of the agreement's sum, rounded to a whole number (a half
-// to the even one); 0 when the agreement's sum is not above 0.
-int taskPercent(double taskSum, double agreementSum);
+// to the even one) in floating point, so a tiny agreement's sum gives a huge
+// percent rather than a wrapped one; 0 when the agreement's sum is not above 0.
+double taskPercent(double taskSum, double agreementSum);
 // The task's sum for a percent of the agreement's sum, to the kopeck (the
 // hundredths rounded half to even); nothing when either is not above 0.
 std::optional<double> taskSumForPercent(double percent, double agreementSum);

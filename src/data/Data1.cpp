@@ -433,6 +433,7 @@ void TDM1::openSharedTables()
     installer.ensureColumn(QStringLiteral("Working"), QStringLiteral("ID_TypeActivity"));
     TbWorking->Open();
     progress.LogTableOpen(TbBankScore->TableName());
+    installer.widenColumns();
     TbBankScore->Open();
 }
 

@@ -8,6 +8,7 @@
 #include "data/Data2.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/text/AppError.h"
 
 #include <array>
 
@@ -197,7 +198,21 @@ void TDM1::writeStaffLink(const CustomerKeys& keys, const QString& field, const 
     staff.Post();
 }
 
-// Only an account with all three parts named is written.
+int TDM1::BankCode(const QString& text)
+{
+    QString digits;
+    for (QChar c : text.trimmed()) {
+        if (c.isSpace())
+            continue;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        digits.append(c);
+    }
+    return digits.size() == 6 ? digits.toInt() : 0;
+}
+
+// Only an account with all three parts named is written; a bank code that is
+// no code stops the save with a message.
 void TDM1::writeBankAccount(const BankAccountTexts& texts, CustomerKeys& keys)
 {
     const QString account = texts.account.trimmed();
@@ -205,16 +220,21 @@ void TDM1::writeBankAccount(const BankAccountTexts& texts, CustomerKeys& keys)
     const QString bankName = texts.bankName.trimmed();
     if (account.isEmpty() || mfo.isEmpty() || bankName.isEmpty())
         return;
+    const int code = BankCode(mfo);
+    if (code == 0)
+        throw AppError(QStringLiteral("МФО банку \"%1\" невірне: код банку складається з шести "
+                                      "цифр.")
+                           .arg(mfo));
     Dataset& bank = *QbBank;
-    editOrAppend(bank, bank.Locate(QStringLiteral("ID_Bank"), mfo));
-    bank.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(TxtToInt(mfo));
+    editOrAppend(bank, bank.Locate(QStringLiteral("ID_Bank"), code));
+    bank.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(code);
     bank.FieldByName(QStringLiteral("Name")).setAsString(bankName);
     bank.Post();
     QsBank->Refresh();
     Dataset& accounts = *TbBankScore;
     editOrAppend(accounts, accounts.Locate(QStringLiteral("CountNumber"), account));
     accounts.FieldByName(QStringLiteral("CountNumber")).setAsString(account);
-    accounts.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(TxtToInt(mfo));
+    accounts.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(code);
     accounts.Post();
     keys.bankScore = accounts.FieldByName(QStringLiteral("ID_BankScore")).AsInteger();
 }

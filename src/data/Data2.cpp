@@ -780,12 +780,12 @@ void TDM2::UpdateFields(const QString& tableName)
         const int size = qRound(TxtToFloat(entry.Type, 0));
         const int current = db.dialect().varcharSize(db.database(), tableName, entry.Name);
         // SQLite keeps text of any length in any text column; only the server widens.
-        if (current > 0 && size > 0 && size != current && db.engine() == Engine::PostgreSQL) {
+        const QString resize = db.dialect().resizeColumnSql(
+            tableName, ColumnMeta{entry.Name, ColumnType::Varchar, size});
+        if (current > 0 && size > 0 && size != current && !resize.isEmpty()) {
             StartProgress::current().LogTableOpen(QStringLiteral("Изменение поля ") + entry.Name +
                                                   QStringLiteral(" для базы ") + tableName);
-            db.exec(QStringLiteral("ALTER TABLE ") + tableName + QStringLiteral(" ALTER COLUMN ") +
-                    entry.Name + QStringLiteral(" TYPE ") +
-                    db.dialect().columnType(ColumnType::Varchar, size));
+            db.exec(resize);
         }
     }
 }

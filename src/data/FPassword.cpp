@@ -235,15 +235,8 @@ void TPasswordDlg::updateNote()
     lbNote->setVisible(!note.isEmpty());
 }
 
-void TPasswordDlg::done(int result)
+void TPasswordDlg::FormShow()
 {
-    FormClose();
-    TForm::done(result);
-}
-
-void TPasswordDlg::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
     if (m_focusPassword) {
         edPassword->setFocus();
         edPassword->selectAll();

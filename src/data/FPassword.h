@@ -49,14 +49,13 @@ public:
     static QString newCatalogueText(const QString& database, const QString& login);
 
     // Every close (OK, Cancel, the close box) rewrites the two lists.
-    void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void FormCreate();
-    void FormClose();
+    void FormClose() override;
     void cbServerVersiaChange(const QString& text);
     void buildControls();
     void updateNote();

@@ -467,10 +467,9 @@ void TSetup::done(int result)
     TForm::done(result);
 }
 
-void TSetup::showEvent(QShowEvent* event)
+void TSetup::FormShow()
 {
     LoadOrSave(1);
-    TForm::showEvent(event);
 }
 
 void TSetup::SpeedButton1Click()

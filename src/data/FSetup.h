@@ -89,7 +89,7 @@ public:
     static QString notANumberText(const QString& setting, const QString& text);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void buildControls();

@@ -15,10 +15,19 @@ QString writtenTable(const Dataset& dataset)
     return dataset.UpdateTable().isEmpty() ? dataset.TableName() : dataset.UpdateTable();
 }
 
-[[noreturn]] void refuse(const QString& table, int users)
+enum class Change
 {
-    throw DbError(QStringLiteral("Запис не можна видалити: його використовують записи "
-                                 "таблиці %1 (%2).")
+    Delete,
+    Code
+};
+
+[[noreturn]] void refuse(const QString& table, int users, Change change = Change::Delete)
+{
+    throw DbError((change == Change::Delete
+                       ? QStringLiteral("Запис не можна видалити: його використовують записи "
+                                        "таблиці %1 (%2).")
+                       : QStringLiteral("Код запису не можна змінити: його використовують записи "
+                                        "таблиці %1 (%2)."))
                       .arg(table)
                       .arg(users));
 }
@@ -32,13 +41,16 @@ bool present(Connection& db, const Schema::Reference& reference)
     return true;
 }
 
-void refuseRowInUse(Connection& db, const Dataset& row, const Schema::Reference& reference)
+// The row's keys as they are (Value) or as they were before the edit (OldValue).
+void refuseRowInUse(Connection& db, const Dataset& row, const Schema::Reference& reference,
+                    Change change = Change::Delete)
 {
     const SqlDialect& dialect = db.dialect();
     QStringList conditions;
     QVariantList binds;
     for (int i = 0; i < reference.columns.size(); ++i) {
-        const QVariant key = row.FieldByName(reference.keys[i]).Value();
+        const Field& field = row.FieldByName(reference.keys[i]);
+        const QVariant key = change == Change::Code ? field.OldValue() : field.Value();
         // A key without a value points at nothing.
         if (key.isNull())
             return;
@@ -53,7 +65,22 @@ void refuseRowInUse(Connection& db, const Dataset& row, const Schema::Reference&
                   binds)
             .toInt();
     if (users > 0)
-        refuse(reference.table, users);
+        refuse(reference.table, users, change);
+}
+
+// Whether the edit gives any of the reference's keys another value.
+bool keyChanged(const Dataset& row, const Schema::Reference& reference)
+{
+    for (const QString& key : reference.keys) {
+        const Field* field = row.FindField(key);
+        if (!field)
+            return false;
+        const QVariant before = field->OldValue();
+        const QVariant now = field->Value();
+        if (before.isNull() != now.isNull() || (!before.isNull() && before != now))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,7 +99,22 @@ void install(const QList<Dataset*>& datasets)
             if (previous)
                 previous(d);
         };
+        Dataset::Handler previousPost = dataset->BeforePost;
+        dataset->BeforePost = [previousPost](Dataset& d) {
+            refuseCodeChangeWhenUsed(*d.connection(), d);
+            if (previousPost)
+                previousPost(d);
+        };
     }
+}
+
+void refuseCodeChangeWhenUsed(Connection& connection, const Dataset& row)
+{
+    if (row.State() != DatasetState::Edit)
+        return;
+    for (const Schema::Reference& reference : Schema::referencesTo(writtenTable(row)))
+        if (keyChanged(row, reference))
+            refuseRowInUse(connection, row, reference, Change::Code);
 }
 
 void refuseWhenUsed(Connection& connection, const Dataset& row)

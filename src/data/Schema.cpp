@@ -76,3 +76,8 @@ QList<Schema::AddedColumn> Schema::addedColumns()
 {
     return {{"TypeLand", "ID_Type"}, {"Firm", "License"}, {"Working", "ID_TypeActivity"}};
 }
+
+QList<Schema::AddedColumn> Schema::widenedColumns()
+{
+    return {{"BankScore", "CountNumber"}, {"AgrPay", "ID_BankScore"}};
+}

@@ -36,6 +36,9 @@ struct AddedColumn
 
 // TypeLand.ID_Type, Firm.License and Working.ID_TypeActivity.
 QList<AddedColumn> addedColumns();
+// Text columns older databases hold narrower than the schema declares them:
+// the account numbers, which hold a full IBAN (34 characters).
+QList<AddedColumn> widenedColumns();
 
 // Columns of one table that hold the key of another table's row (the schema
 // has no foreign keys; the data modules keep these consistent).

@@ -134,6 +134,30 @@ bool SchemaInstaller::ensureColumn(const QString& table, const QString& column)
     return true;
 }
 
+bool SchemaInstaller::ensureColumnWidth(const QString& table, const QString& column)
+{
+    const ColumnMeta* meta = declared(table).column(column);
+    if (!meta || meta->type != ColumnType::Varchar || !m_connection.tableExists(table) ||
+        !m_connection.columnExists(table, column))
+        return false;
+    const int current =
+        m_connection.dialect().varcharSize(m_connection.database(), table, meta->name);
+    const QString resize = m_connection.dialect().resizeColumnSql(table, *meta);
+    if (current <= 0 || current >= meta->size || resize.isEmpty())
+        return false;
+    m_connection.exec(resize);
+    return true;
+}
+
+QList<Schema::AddedColumn> SchemaInstaller::widenColumns()
+{
+    QList<Schema::AddedColumn> widened;
+    for (const Schema::AddedColumn& column : Schema::widenedColumns())
+        if (ensureColumnWidth(column.table, column.column))
+            widened.append(column);
+    return widened;
+}
+
 QList<Schema::AddedColumn> SchemaInstaller::addMissingColumns()
 {
     QList<Schema::AddedColumn> added;

@@ -39,6 +39,11 @@ public:
     bool ensureColumn(const QString& table, const QString& column);
     // The columns older databases lack; returns those added.
     QList<Schema::AddedColumn> addMissingColumns();
+    // Widens a text column that the database holds narrower than the schema
+    // declares it; returns whether it widened the column.
+    bool ensureColumnWidth(const QString& table, const QString& column);
+    // The text columns older databases hold narrower; returns those widened.
+    QList<Schema::AddedColumn> widenColumns();
 
 private:
     QString existingScriptFile(const QString& table) const;

@@ -222,7 +222,7 @@ QList<TableMeta> SchemaParts::journalTables()
                   integer("ID_People"),
                   integer("ID_Firm"),
                   integer("ID_Bank"),
-                  varchar("ID_BankScore", 20),
+                  varchar("ID_BankScore", 34), // the payer's account number, an IBAN
                   dateTime("PaymentDate"),
                   varchar("Number", 10),
                   varchar("Note", 250),

@@ -84,7 +84,7 @@ QList<TableMeta> partiesTables()
                   notNull(integer("ID_Firm")),
                   notNull(integer("ID_Bank")),
                   integer("ID_Val"),
-                  notNull(varchar("CountNumber", 20)),
+                  notNull(varchar("CountNumber", 34)), // a full IBAN
                   dateTime("Created"),
                   dateTime("Edited"),
               },

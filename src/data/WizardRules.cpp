@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/ui/Dialogs.h"
 
@@ -349,8 +350,10 @@ bool saveAgreement(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
     Dataset& agreement = *dm1.QbAgreement;
     dm1.QbFirm->setFiltered(false);
     dm1.QbPeople->setFiltered(false);
-    if (agreement.State() != DatasetState::Insert && agreement.State() != DatasetState::Edit)
-        agreement.Edit();
+    // The wizard writes the new row it was opened over, never another.
+    if (agreement.State() != DatasetState::Insert)
+        throw AppError(QStringLiteral("Запис, відкритий у формі, більше не редагується; його не "
+                                      "збережено."));
     // Without an executor or a customer's name nothing is written at all.
     if (field(dm1, "Reg_Firm").AsInteger() == 0 ||
         entry.customer.customer.name.trimmed().isEmpty()) {

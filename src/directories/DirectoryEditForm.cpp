@@ -235,12 +235,6 @@ void DirectoryEditForm::addWideRow(QWidget* widget)
 
 // --- showing and closing -------------------------------------------------------------
 
-void DirectoryEditForm::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    Application::guarded([this] { FormShow(); });
-}
-
 void DirectoryEditForm::FormShow()
 {
     if (m_description.opensRow) {
@@ -288,12 +282,6 @@ void DirectoryEditForm::FormClose()
         Hint = FormHint::Cancel;
         break;
     }
-}
-
-void DirectoryEditForm::done(int result)
-{
-    Application::guarded([this] { FormClose(); });
-    TForm::done(result);
 }
 
 // --- commands ------------------------------------------------------------------------

@@ -65,10 +65,8 @@ public:
     QStatusBar* StatusBar1;
 
 protected:
-    virtual void FormShow();
-    virtual void FormClose();
-    void done(int result) override;
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
+    void FormClose() override;
 
 private:
     void build();

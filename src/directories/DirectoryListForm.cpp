@@ -371,12 +371,10 @@ bool DirectoryListForm::empty() const
 
 // --- showing and closing -------------------------------------------------------------
 
-void DirectoryListForm::showEvent(QShowEvent* event)
+void DirectoryListForm::beforeFormShow()
 {
-    TForm::showEvent(event);
     if (m_description.view == ListView::Cards)
         fitCards();
-    Application::guarded([this] { FormShow(); });
 }
 
 void DirectoryListForm::FormShow()
@@ -409,12 +407,6 @@ void DirectoryListForm::FormClose()
             Hint = FormHint::Cancel;
         break;
     }
-}
-
-void DirectoryListForm::done(int result)
-{
-    FormClose();
-    TForm::done(result);
 }
 
 // Esc closes only the lists that have an action for it.

@@ -79,11 +79,10 @@ public:
 
 protected:
     // Shown: the description's onShow, the empty-list rule, the Hint rule.
-    virtual void FormShow();
+    void beforeFormShow() override;
+    void FormShow() override;
     // Every way of closing ends here: the close rule on the Hint.
-    virtual void FormClose();
-    void done(int result) override;
-    void showEvent(QShowEvent* event) override;
+    void FormClose() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

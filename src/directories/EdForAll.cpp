@@ -63,12 +63,6 @@ bool TNewForAll::ask(const QString& caption, const QString& typed, QString& text
     return true;
 }
 
-void TNewForAll::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    FormShow();
-}
-
 // Centred on the window it opens over; the caret after the typed character.
 void TNewForAll::FormShow()
 {

@@ -25,12 +25,11 @@ public:
     static bool ask(const QString& caption, const QString& typed, QString& text);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void answer(const QString& hint);
 };
 

@@ -72,9 +72,8 @@ SeekWindow::SeekWindow(SeekDescription description, QWidget* parent)
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-void SeekWindow::showEvent(QShowEvent* event)
+void SeekWindow::FormShow()
 {
-    TForm::showEvent(event);
     NextButton->setEnabled(QbSelect->Active());
 }
 

@@ -68,7 +68,7 @@ public:
     QStatusBar* StatusBar1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -93,9 +93,8 @@ void TAbout::buildControls()
     outer->addWidget(Panel1);
 }
 
-void TAbout::showEvent(QShowEvent* event)
+void TAbout::FormShow()
 {
-    TForm::showEvent(event);
     if (!m_activated) {
         m_activated = true;
         FormActivate();

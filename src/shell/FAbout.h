@@ -46,7 +46,7 @@ public:
     static bool pathHasBadLetters(const QString& folder);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void buildControls();

@@ -28,12 +28,6 @@ TGreed::TGreed(QWidget* parent) : TForm(parent)
     connect(aExit, &QAction::triggered, this, &TGreed::aExitExecute);
 }
 
-void TGreed::showEvent(QShowEvent* event)
-{
-    FormShow();
-    TForm::showEvent(event);
-}
-
 void TGreed::FormShow()
 {
     m_position = 0;

@@ -18,7 +18,7 @@ public:
     QProgressBar* PSubBar; // a second bar, reset with the first
     QAction* aExit;        // Esc
 
-    void FormShow();
+    void FormShow() override;
     void aExitExecute();
     // Where a run is: shown on the bar when the windows next repaint (a bar
     // that repaints at every step would cost a long run much of its time).
@@ -29,9 +29,6 @@ public:
 
 signals:
     void positionChanged(int position);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     int m_position = 0;

@@ -41,12 +41,6 @@ int TSelExport::heightForFirstDisabled(int number)
     return 170 + (qBound(3, number, 10) - 3) * kButtonStep;
 }
 
-void TSelExport::showEvent(QShowEvent* event)
-{
-    FormShow();
-    TForm::showEvent(event);
-}
-
 void TSelExport::FormShow()
 {
     for (int n = 7; n <= 9; ++n)
@@ -87,12 +81,6 @@ void TSelExport::FormClose()
 {
     if (Hint.isEmpty())
         Hint = QStringLiteral("Cancel");
-}
-
-void TSelExport::done(int result)
-{
-    FormClose();
-    TForm::done(result);
 }
 
 TSelExport& SelExport()

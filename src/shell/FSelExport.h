@@ -23,8 +23,8 @@ public:
 
     QPushButton* SpeedButton(int number) const { return SpeedButtons.at(number - 1); }
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void aCloseExecute();
     // The click of button `number` (1..9).
     void SpeedButtonClick(int number);
@@ -32,11 +32,6 @@ public:
     // The window's height when the first disabled button among 3..9 is `number`
     // (10 when all are enabled).
     static int heightForFirstDisabled(int number);
-
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 // The chooser of the program, created on first use and kept.

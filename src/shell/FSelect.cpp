@@ -187,12 +187,6 @@ QWidget* TSelect::buildCriteriaPage()
     return page;
 }
 
-void TSelect::showEvent(QShowEvent* event)
-{
-    FormShow();
-    TForm::showEvent(event);
-}
-
 // Lists keep what the user typed: the text is put back after the refill.
 void TSelect::fill(QComboBox* combo, const QString& sql, const QVariantList& binds)
 {

@@ -26,7 +26,7 @@ public:
     // Only the first page holds criteria; the list is built for it alone.
     bool criteriaPageActive() const;
 
-    void FormShow();
+    void FormShow() override;
     void sbFindClick();
     void sbNewClick();
     void sbCancelClick();
@@ -45,9 +45,6 @@ public:
     QLineEdit *cbScoreSumFrom, *cbScoreSumTo, *edObjectIKN, *edObjAreaFrom, *edObjAreaTo;
     QToolButton *SpeedButton2, *SpeedButton3;
     QPushButton *sbFind, *sbNew, *sbCancel;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildCriteriaPage();

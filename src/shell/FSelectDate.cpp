@@ -72,7 +72,6 @@ void TSelectDate::done(int result)
 {
     if (result != mrOk)
         Hint.clear();
-    FormClose();
     TForm::done(result);
 }
 

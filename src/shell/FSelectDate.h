@@ -23,7 +23,7 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     // Any answer but "Ok" becomes "Cancel".
-    void FormClose();
+    void FormClose() override;
 
     void done(int result) override;
 };

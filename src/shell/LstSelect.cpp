@@ -84,12 +84,6 @@ TListSelect::TListSelect(QWidget* parent) : TForm(parent)
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TListSelect::ToolButton2Click);
 }
 
-void TListSelect::showEvent(QShowEvent* event)
-{
-    FormShow();
-    TForm::showEvent(event);
-}
-
 void TListSelect::FormShow()
 {
     if (TDM1* dm1 = DM1())

@@ -17,7 +17,7 @@ class TListSelect : public TForm
 public:
     explicit TListSelect(QWidget* parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void tbOpenClick();
     void ToolButton2Click();
     void ToolButton8Click();
@@ -31,9 +31,6 @@ public:
     QAction *navFirst, *navPrior, *navNext, *navLast;
     DbGrid* DBGrid;
     QLabel* StatusBar1;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void showColumns(SelectionLayout layout);

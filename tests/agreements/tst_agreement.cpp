@@ -95,6 +95,9 @@ private slots:
     void personRules();
     void firmRules_data();
     void firmRules();
+    void typedBankAccount_data();
+    void typedBankAccount();
+    void accountsOfAnOlderCatalogueHoldAnIban();
     void classifiersTakeNewNames();
     void paidAndComplete_data();
     void paidAndComplete();
@@ -600,6 +603,109 @@ void TestAgreement::firmRules()
              withRepresentative ? 1 : 0);
     QCOMPARE(agreementValue(f, QStringLiteral("Cust_BankScore")).toInt() > 0, withAccount);
     QCOMPARE(f.count(QStringLiteral("BankScore")), accounts + (withAccount ? 1 : 0));
+}
+
+void TestAgreement::typedBankAccount_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("mfo");
+    QTest::addColumn<int>("bank"); // 0: refused with a message, nothing written
+    const QString iban = QStringLiteral("UA213223130000026007233566001"); // 29 characters
+    QTest::newRow("letters") << iban << "МФО-А" << 0;
+    QTest::newRow("beyond 32 bits") << iban << "9999999999" << 0;
+    QTest::newRow("too short") << iban << "30001" << 0;
+    QTest::newRow("known bank, grouped digits") << iban << "300 001" << 300001;
+    QTest::newRow("new bank") << iban << "380805" << 380805;
+    QTest::newRow("34 characters")
+        << QStringLiteral("MT84MALT011000012345MTLCAST001SABC") << "380805" << 380805;
+}
+
+// A bank code typed on the customer page is a six-digit code or the save is
+// refused with a plain message; the account number is kept whole.
+void TestAgreement::typedBankAccount()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, mfo);
+    QFETCH(int, bank);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.start();
+    const int banks = f.count(QStringLiteral("Bank"));
+    const int agreements = f.count(QStringLiteral("Agreement"));
+    DialogScript script;
+    bool keptOpen = false;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        choose(editor.dbCust_TypeUser, QStringLiteral("Юридична особа"));
+        editor.PageControl1->setCurrentIndex(1);
+        retype(editor.edUserCode, QStringLiteral("40001234"));
+        retype(editor.cbUserName, QStringLiteral("ТОВ \"Лан'є\""));
+        retype(editor.edBankScore, account);
+        retype(editor.edBankMfo, mfo);
+        retype(editor.edBankName, QStringLiteral("Райффайзен Банк"));
+        if (bank == 0)
+            script->answer(mrOk);
+        save(editor);
+        keptOpen = editor.isVisible();
+        if (keptOpen)
+            QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QStringList messages;
+    for (const ScriptedDialogs::Shown& shown : script->shown())
+        if (shown.kind == ScriptedDialogs::Kind::Message)
+            messages.append(shown.text);
+    if (bank == 0) {
+        QVERIFY(keptOpen);
+        QCOMPARE(messages,
+                 QStringList{QStringLiteral("МФО банку \"%1\" невірне: код банку складається з "
+                                            "шести цифр.")
+                                 .arg(mfo)});
+        QCOMPARE(f.count(QStringLiteral("Bank")), banks);
+        QCOMPARE(f.count(QStringLiteral("Agreement")), agreements);
+        QCOMPARE(f.count(QStringLiteral("BankScore WHERE CountNumber = ?"), {account}), 0);
+        return;
+    }
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(f.count(QStringLiteral("Bank")), banks + (bank == office.bank ? 0 : 1));
+    QSqlQuery saved = f.db->query(
+        QStringLiteral("SELECT S.CountNumber, S.ID_Bank FROM BankScore S WHERE S.ID_BankScore = ?"),
+        {agreementValue(f, QStringLiteral("Cust_BankScore"))});
+    QVERIFY(saved.next());
+    QCOMPARE(saved.value(0).toString(), account);
+    QCOMPARE(saved.value(1).toInt(), bank);
+}
+
+// A catalogue whose account numbers held 20 characters takes a full IBAN
+// after the start, in the firm's accounts and in a payment's payer account.
+void TestAgreement::accountsOfAnOlderCatalogueHoldAnIban()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    if (f.db->engine() == Engine::PostgreSQL)
+        for (const char* column : {"BankScore ALTER COLUMN CountNumber", "AgrPay ALTER COLUMN "
+                                                                         "ID_BankScore"})
+            f.db->exec(
+                QStringLiteral("ALTER TABLE %1 TYPE varchar(20)").arg(QString::fromLatin1(column)));
+    f.start();
+    const QString iban = QStringLiteral("UA213223130000026007233566001");
+    TDM1& dm1 = *f.dm1;
+    QVERIFY(dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), office.firm));
+    Dataset& accounts = *dm1.TbBankScore;
+    accounts.Append();
+    accounts.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(office.bank);
+    accounts.FieldByName(QStringLiteral("CountNumber")).setAsString(iban);
+    accounts.Post();
+    Dataset& payments = *dm1.TsPayment;
+    if (!payments.Active())
+        payments.Open();
+    payments.Append();
+    payments.FieldByName(QStringLiteral("ID_BankScore")).setAsString(iban);
+    payments.Post();
+    QCOMPARE(f.count(QStringLiteral("BankScore WHERE CountNumber = ?"), {iban}), 1);
+    QCOMPARE(f.count(QStringLiteral("AgrPay WHERE ID_BankScore = ?"), {iban}), 1);
 }
 
 // A subject, state or kind of work typed anew enters its classifier; a known

@@ -38,6 +38,7 @@ private slots:
     void sumsByPercent_data();
     void sumsByPercent();
     void taskSavedAndLogged();
+    void percentOfATinyAgreementShownWhole();
     void taskWithoutEmployeeIsRefused();
     void employeePageTwins();
     void serviceSumShownForPercent();
@@ -47,15 +48,16 @@ void TestTasks::sumsByPercent_data()
 {
     QTest::addColumn<double>("agreementSum");
     QTest::addColumn<double>("taskSum");
-    QTest::addColumn<int>("percent");
+    QTest::addColumn<double>("percent");
     QTest::addColumn<double>("typedPercent");
     QTest::addColumn<double>("sumForTyped"); // -1: none
-    QTest::newRow("20 of 1000") << 1000.0 << 150.0 << 15 << 20.0 << 200.0;
-    QTest::newRow("half to even down") << 1000.0 << 125.0 << 12 << 2.5 << 25.0;
-    QTest::newRow("half to even up") << 1000.0 << 135.0 << 14 << 3.0 << 30.0;
-    QTest::newRow("kopecks") << 1234.57 << 0.0 << 0 << 7.0 << 86.42;
-    QTest::newRow("no agreement sum") << 0.0 << 150.0 << 0 << 20.0 << -1.0;
-    QTest::newRow("no percent") << 1000.0 << 0.0 << 0 << 0.0 << -1.0;
+    QTest::newRow("20 of 1000") << 1000.0 << 150.0 << 15.0 << 20.0 << 200.0;
+    QTest::newRow("half to even down") << 1000.0 << 125.0 << 12.0 << 2.5 << 25.0;
+    QTest::newRow("half to even up") << 1000.0 << 135.0 << 14.0 << 3.0 << 30.0;
+    QTest::newRow("kopecks") << 1234.57 << 0.0 << 0.0 << 7.0 << 86.42;
+    QTest::newRow("no agreement sum") << 0.0 << 150.0 << 0.0 << 20.0 << -1.0;
+    QTest::newRow("no percent") << 1000.0 << 0.0 << 0.0 << 0.0 << -1.0;
+    QTest::newRow("beyond 32 bits") << 0.01 << 100000000.0 << 1e12 << 0.0 << -1.0;
 }
 
 // A task's percent of the agreement and its sum for a typed percent.
@@ -63,7 +65,7 @@ void TestTasks::sumsByPercent()
 {
     QFETCH(double, agreementSum);
     QFETCH(double, taskSum);
-    QFETCH(int, percent);
+    QFETCH(double, percent);
     QFETCH(double, typedPercent);
     QFETCH(double, sumForTyped);
     QCOMPARE(taskPercent(taskSum, agreementSum), percent);
@@ -110,6 +112,29 @@ void TestTasks::taskSavedAndLogged()
     });
     QCOMPARE(percentShown, QStringLiteral("15"));
     QCOMPARE(d.text(QStringLiteral("SELECT Summ FROM AgrTask")), QStringLiteral("200"));
+}
+
+// A task of 100000000 on an agreement of 0.01 is 10^12 per cent of it, shown
+// whole, not wrapped round a 32-bit integer.
+void TestTasks::percentOfATinyAgreementShownWhole()
+{
+    DetailsFixture d({{QStringLiteral("Sum_Full"), 0.01}});
+    addTaskKind(d.f);
+    d.f.db->exec(QStringLiteral("INSERT INTO AgrTask (ID_Agreement, ID_TypeTask, Summ) VALUES (?, "
+                                "1, 100000000)"),
+                 {d.agreement});
+    DM1()->TbAgrTask->Refresh();
+    DialogScript script;
+    QString shown, typed;
+    DM1()->TbAgrTask->Edit();
+    showForm<TNewAgrTask>(script, QStringLiteral("Edit"), [&](TNewAgrTask& form) {
+        shown = form.cbPercent->currentText();
+        retype(form.DBEdit1, QStringLiteral("250000000"));
+        typed = form.cbPercent->currentText();
+        QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    });
+    QCOMPARE(shown, QStringLiteral("1000000000000"));
+    QCOMPARE(typed, QStringLiteral("2500000000000"));
 }
 
 void TestTasks::taskWithoutEmployeeIsRefused()

@@ -1,8 +1,11 @@
 #include "DirectoryFixture.h"
 
+#include "data/Data1.h"
+#include "data/Data2.h"
 #include "data/Schema.h"
 #include "directories/TypeLists.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/DbGrid.h"
 
 #include <QAction>
@@ -71,6 +74,8 @@ private slots:
     void listAnswersWhenClosed();
     void editorCloseBoxAnswers_data();
     void editorCloseBoxAnswers();
+    void minimisedEditorKeepsItsRow_data();
+    void minimisedEditorKeepsItsRow();
     void doubleClickFollowsMode_data();
     void doubleClickFollowsMode();
     void escClosesOnlyListsWithTheAction_data();
@@ -80,6 +85,8 @@ private slots:
     void decisionKindPicksItsOrgan();
     void landPurposeRefreshesItsSecondCursor();
     void usedKindIsNotDeleted();
+    void usedCodeIsNotChanged_data();
+    void usedCodeIsNotChanged();
     void cardsShowSubjectNames();
 };
 
@@ -380,6 +387,70 @@ void TestTypeLists::editorCloseBoxAnswers()
     QCOMPARE(rows.RecordCount(), saveFirst ? 1 : 0);
 }
 
+void TestTypeLists::minimisedEditorKeepsItsRow_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<Fill>>("typed"); // the first is looked for in the table
+    const QString name = QStringLiteral("Name");
+    QTest::newRow("caller's row") << "TNewTypeTask"
+                                  << "TypeTask" << QList<Fill>{{name, QStringLiteral("Зйомка")}};
+    QTest::newRow("caller's row, close handler")
+        << "TNewTypeActivity"
+        << "TypeActivity" << QList<Fill>{{QStringLiteral("Name_Who"), QStringLiteral("Статут")}};
+    QTest::newRow("own row, person")
+        << "TNewPeople"
+        << "People" << QList<Fill>{{QStringLiteral("Family"), QStringLiteral("Д'яченко Олег")}};
+    QTest::newRow("own row, firm")
+        << "TNewFirm"
+        << "Firm"
+        << QList<Fill>{{QStringLiteral("Name_Who"), QStringLiteral("ТОВ \"Нива\"")},
+                       {QStringLiteral("Name_Small"), QStringLiteral("Нива")}};
+}
+
+// Minimised and restored while the user types, a directory editor keeps its
+// boxes and its row: the save writes one row with what was typed.
+void TestTypeLists::minimisedEditorKeepsItsRow()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, table);
+    QFETCH(QList<Fill>, typed);
+    DirectoryFixture fx;
+    auto& form = formNamed<DirectoryEditForm>(edit);
+    Dataset& rows = form.dataset();
+    const int before = fx.f.count(table);
+    QStringList shown;
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        for (const Fill& fill : typed)
+            ::fill(form, fill.field, fill.text);
+        for (int i = 0; i < 2; ++i) {
+            form.showMinimized();
+            QCoreApplication::processEvents();
+            form.showNormal();
+            QCoreApplication::processEvents();
+        }
+        for (const Fill& fill : typed)
+            shown.append(qobject_cast<DbEdit*>(form.editorOf(fill.field))->text());
+        save(form);
+    }));
+    if (!form.description().opensRow)
+        rows.Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(form.Hint, FormHint::Ok);
+    QStringList texts;
+    for (const Fill& fill : typed)
+        texts.append(fill.text);
+    QCOMPARE(shown, texts);
+    QCOMPARE(fx.f.count(table), before + 1);
+    QCOMPARE(fx.f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, typed.first().field),
+                        {typed.first().text}),
+             1);
+    QCOMPARE(rows.State(), DatasetState::Browse);
+}
+
 // --- double-click --------------------------------------------------------------------
 
 void TestTypeLists::doubleClickFollowsMode_data()
@@ -591,6 +662,78 @@ void TestTypeLists::usedKindIsNotDeleted()
     list.ToolButton1->trigger();
     QCOMPARE(f.count(QStringLiteral("TypeDoc")), 1);
     QVERIFY(script->finished());
+}
+
+void TestTypeLists::usedCodeIsNotChanged_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("user"); // the table that refuses the change; empty: none
+    QTest::newRow("document kind a person uses") << "TypeDoc"
+                                                 << "ID_TypeDoc" << 1 << "People";
+    QTest::newRow("document kind nobody uses") << "TypeDoc"
+                                               << "ID_TypeDoc" << 2 << "";
+    QTest::newRow("bank an account uses") << "Bank"
+                                          << "ID_Bank" << 300001 << "BankScore";
+    QTest::newRow("bank nobody uses") << "Bank"
+                                      << "ID_Bank" << 300002 << "";
+    QTest::newRow("region with districts") << "Area"
+                                           << "ID_Area" << 32 << "Region";
+    QTest::newRow("region without districts") << "Area"
+                                              << "ID_Area" << 46 << "";
+}
+
+// The code of a row other rows point at is not changed, as the row is not
+// deleted: the post is refused with a message and nothing is written.
+void TestTypeLists::usedCodeIsNotChanged()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(int, code);
+    QFETCH(QString, user);
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    f.db->exec(QStringLiteral("INSERT INTO TypeDoc (ID_TypeDoc, Name) VALUES (1, 'Паспорт'), "
+                              "(2, 'Посвідка')"));
+    f.db->exec(QStringLiteral("INSERT INTO People (Family, ID_TypeDoc) VALUES ('Дем''янчук', 1)"));
+    f.db->exec(QStringLiteral("INSERT INTO Bank (ID_Bank, Name) VALUES (300001, 'Приват'), "
+                              "(300002, 'Ощад')"));
+    const int firm = f.addFirm(QStringLiteral("ТОВ \"Нива\""));
+    f.db->exec(QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) VALUES (?, "
+                              "300001, '2600')"),
+               {firm});
+    f.db->exec(QStringLiteral("INSERT INTO Area (ID_Area, Name) VALUES (32, 'Київська'), (46, "
+                              "'Львівська')"));
+    f.db->exec(QStringLiteral("INSERT INTO Region (ID_Area, ID_Region, Name) VALUES (32, 21, "
+                              "'Броварський')"));
+    Dataset& rows = table == QLatin1String("TypeDoc") ? *f.dm2->TbTypeDoc
+                    : table == QLatin1String("Bank")  ? *f.dm1->QbBank
+                                                      : *f.dm2->TbArea;
+    if (rows.Active())
+        rows.Refresh();
+    else
+        rows.Open();
+    QVERIFY(rows.Locate(key, code));
+    rows.Edit();
+    rows.FieldByName(key).setAsInteger(code + 7);
+    QString refused;
+    try {
+        rows.Post();
+    } catch (const DbError& e) {
+        refused = e.text();
+    }
+    if (user.isEmpty()) {
+        QCOMPARE(refused, QString());
+        QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, key), {code + 7}), 1);
+        return;
+    }
+    QVERIFY2(refused.startsWith(QStringLiteral("Код запису не можна змінити")),
+             qPrintable(refused));
+    QVERIFY2(refused.contains(user, Qt::CaseInsensitive), qPrintable(refused));
+    rows.Cancel();
+    QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, key), {code}), 1);
+    QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, key), {code + 7}), 0);
 }
 
 void TestTypeLists::cardsShowSubjectNames()

@@ -301,9 +301,8 @@ bool TListSrv::eventFilter(QObject* watched, QEvent* event)
     return TForm::eventFilter(watched, event);
 }
 
-void TListSrv::showEvent(QShowEvent* event)
+void TListSrv::FormShow()
 {
-    TForm::showEvent(event);
     Application::guarded([this] {
         DBGridService->setFocus();
         DBGridServiceEnter();

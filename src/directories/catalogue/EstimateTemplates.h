@@ -80,7 +80,7 @@ public:
     QStatusBar* StatusBar1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -89,9 +89,8 @@ TSeekService::TSeekService()
 }
 
 // Shown: the collections' titles offered, "Знайти далі" only over a result.
-void TSeekService::showEvent(QShowEvent* event)
+void TSeekService::FormShow()
 {
-    TForm::showEvent(event);
     Application::guarded([this] {
         cbService->setFocus();
         FindNext->setEnabled(QbSelect->Active());

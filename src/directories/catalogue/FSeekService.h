@@ -38,7 +38,7 @@ public:
     static constexpr int shortHeight = 195;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

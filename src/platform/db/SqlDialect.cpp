@@ -223,6 +223,15 @@ QString SqlDialect::addColumnSql(const QString& table, const ColumnMeta& column)
         .arg(quoteName(plainTableName(table)), columnDefinition(added));
 }
 
+QString SqlDialect::resizeColumnSql(const QString& table, const ColumnMeta& column) const
+{
+    if (m_engine == Engine::SQLite)
+        return QString();
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+        .arg(quoteName(plainTableName(table)), quoteName(column.name),
+             columnType(column.type, column.size));
+}
+
 bool SqlDialect::tableExists(QSqlDatabase& db, const QString& table) const
 {
     QSqlQuery query(db);

@@ -37,6 +37,9 @@ public:
     // engine needs nothing).
     QString syncIdentitySql(const QString& table, const QString& column) const;
     QString addColumnSql(const QString& table, const ColumnMeta& column) const;
+    // Gives an existing text column the size the column declares; empty on
+    // SQLite, which keeps text of any length in any text column.
+    QString resizeColumnSql(const QString& table, const ColumnMeta& column) const;
 
     // Catalogue questions
     bool tableExists(QSqlDatabase& db, const QString& table) const;

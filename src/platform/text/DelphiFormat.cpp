@@ -426,6 +426,71 @@ QDate strToDate(const QString& text, const WorkstationLocale& locale)
     return date;
 }
 
+int fullYear(int shortYear, const WorkstationLocale& locale)
+{
+    const int year = locale.twoDigitYearMax / 100 * 100 + shortYear;
+    return year > locale.twoDigitYearMax ? year - 100 : year;
+}
+
+QDate typedDate(const QString& text, const WorkstationLocale& locale)
+{
+    // Day, month and year as the short date format orders them.
+    const QString f = locale.shortDateFormat;
+    const qsizetype positions[3] = {f.indexOf(QLatin1Char('d')), f.indexOf(QLatin1Char('M')),
+                                    f.indexOf(QLatin1Char('y'))};
+    int rank[3]; // the place of day, month and year among the three
+    for (int i = 0; i < 3; ++i)
+        rank[i] = (positions[i] > positions[(i + 1) % 3]) + (positions[i] > positions[(i + 2) % 3]);
+
+    const QString trimmed = text.trimmed();
+    QStringList parts;
+    QString digits;
+    for (QChar c : trimmed) {
+        if (isDigit(c)) {
+            digits.append(c);
+        } else if (!digits.isEmpty()) {
+            parts.append(digits);
+            digits.clear();
+        }
+    }
+    if (!digits.isEmpty())
+        parts.append(digits);
+    if (parts.size() == 1) {
+        // Digits only: two for the day, two for the month, the rest the year.
+        const QString all = parts.takeFirst();
+        if (all.size() != 6 && all.size() != 8)
+            return QDate();
+        const qsizetype yearWidth = all.size() - 4;
+        qsizetype at = 0;
+        QString byRank[3];
+        for (int place = 0; place < 3; ++place) {
+            const int part = place == rank[0] ? 0 : place == rank[1] ? 1 : 2;
+            const qsizetype width = part == 2 ? yearWidth : 2;
+            byRank[place] = all.mid(at, width);
+            at += width;
+        }
+        parts = {byRank[0], byRank[1], byRank[2]};
+    }
+    if (parts.size() < 2 || parts.size() > 3)
+        return QDate();
+    QString day, month, year;
+    if (parts.size() == 2) {
+        const bool dayFirst = positions[0] < positions[1];
+        day = parts.at(dayFirst ? 0 : 1);
+        month = parts.at(dayFirst ? 1 : 0);
+    } else {
+        day = parts.at(rank[0]);
+        month = parts.at(rank[1]);
+        year = parts.at(rank[2]);
+    }
+    if (day.size() > 2 || month.size() > 2 || year.size() == 3 || year.size() > 4)
+        return QDate();
+    int fullYearValue = QDate::currentDate().year();
+    if (!year.isEmpty())
+        fullYearValue = year.size() <= 2 ? fullYear(year.toInt(), locale) : year.toInt();
+    return QDate(fullYearValue, month.toInt(), day.toInt());
+}
+
 QString dateToStr(const QDate& date, const WorkstationLocale& locale)
 {
     return date.isValid() ? date.toString(locale.shortDateFormat) : QString();

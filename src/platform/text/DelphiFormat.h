@@ -44,6 +44,16 @@ QDate strToDate(const QString& text,
 bool tryStrToDate(const QString& text, QDate& value,
                   const WorkstationLocale& locale = WorkstationLocale::current());
 
+// A date as the firm's staff type it into a date box: day, month and year in
+// the order of the short date format, parted by any characters other than
+// digits ("15.05.2008", "15.5.2008", "15/05/08"), or digits only ("15052008",
+// "150508"); without a year, the current one; a one- or two-digit year by the
+// workstation's century rule. Invalid when the text names no date.
+QDate typedDate(const QString& text,
+                const WorkstationLocale& locale = WorkstationLocale::current());
+// The year a one- or two-digit year names by the workstation's century rule.
+int fullYear(int shortYear, const WorkstationLocale& locale = WorkstationLocale::current());
+
 QString dateToStr(const QDate& date,
                   const WorkstationLocale& locale = WorkstationLocale::current());
 QString dateTimeToStr(const QDateTime& value,

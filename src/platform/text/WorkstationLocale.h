@@ -14,6 +14,9 @@ struct WorkstationLocale
     QChar dateSeparator = QLatin1Char('.');
     QString shortDateFormat = QStringLiteral("dd.MM.yyyy"); // Qt date pattern
     QString language = QStringLiteral("uk_UA");             // names of months and week days
+    // A two-digit year names a year of the hundred that ends with this one
+    // (2049: "08" is 2008, "75" is 1975).
+    int twoDigitYearMax = 2049;
 
     // Conventions of the system locale the program runs under.
     static WorkstationLocale fromSystem();

@@ -1,8 +1,50 @@
 #include "platform/ui/TForm.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QHideEvent>
+#include <QShowEvent>
+
 TForm::TForm(QWidget* parent) : QDialog(parent) {}
+
+// The window system's own show and hide (a restore, a minimise, another
+// desktop) arrive as spontaneous events; only the program's show opens the form.
+void TForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_open)
+        return;
+    m_open = true;
+    Application::guarded([this] {
+        beforeFormShow();
+        FormShow();
+    });
+}
+
+void TForm::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        closeOpening();
+    QDialog::hideEvent(event);
+}
+
+void TForm::done(int result)
+{
+    closeOpening();
+    QDialog::done(result);
+}
+
+void TForm::closeOpening()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    Application::guarded([this] {
+        beforeFormClose();
+        FormClose();
+    });
+}
 
 int TForm::ShowModal()
 {

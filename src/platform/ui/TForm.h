@@ -14,6 +14,13 @@
 // Base of every form of the program. `Hint` carries the caller's mode
 // ("New", "Edit", "Select", "ShowAll", ...) in and the form's answer ("Ok",
 // "Selected", "Cancel", ...) out.
+//
+// A form's life is its opening and its closing, not its visibility: FormShow
+// runs once when the form is shown after a real close (or for the first
+// time), FormClose once on a real close (a command, the close box, Esc, a
+// hide by the program). A minimise, "show desktop", another virtual desktop
+// and the restore after them hide and show the window without either: the
+// form keeps its row and what its boxes hold.
 class TForm : public QDialog
 {
     Q_OBJECT
@@ -27,6 +34,29 @@ public:
     // Closes a modal form with a result (mrOk, mrCancel, ...).
     void setModalResult(int result);
     int modalResult() const { return result(); }
+    // Between FormShow and FormClose.
+    bool isOpen() const { return m_open; }
+
+    void done(int result) override;
+
+protected:
+    // Once per opening, after the window is shown.
+    virtual void FormShow() {}
+    // Once per opening, on the real close, before the window is hidden.
+    virtual void FormClose() {}
+    // What a shared base of several forms does right before their FormShow
+    // and FormClose (puts its row into the state the mode asks for, cancels
+    // a row left without an answer).
+    virtual void beforeFormShow() {}
+    virtual void beforeFormClose() {}
+
+    void showEvent(QShowEvent* event) final;
+    void hideEvent(QHideEvent* event) final;
+
+private:
+    void closeOpening();
+
+    bool m_open = false;
 };
 
 // The program's long-lived forms: each is created on first use and kept until

@@ -37,6 +37,25 @@ public:
     static inline int destroyed = 0;
 };
 
+// Counts its openings and closings, and clears its box on each opening as an
+// editor puts its row's values into its boxes.
+class CountingForm : public TForm
+{
+public:
+    CountingForm() { edit = new QLineEdit(this); }
+    QLineEdit* edit;
+    int shows = 0;
+    int closes = 0;
+
+protected:
+    void FormShow() override
+    {
+        ++shows;
+        edit->clear();
+    }
+    void FormClose() override { ++closes; }
+};
+
 // Throws from an event handler, as a failed conversion in a form would.
 class ThrowingWidget : public QWidget
 {
@@ -69,6 +88,8 @@ private slots:
     void guardedRunReportsFailure();
     void formsFitTheScreen_data();
     void formsFitTheScreen();
+    void minimisingIsNeitherCloseNorOpening_data();
+    void minimisingIsNeitherCloseNorOpening();
 };
 
 void TestUi::scriptAnswersInOrderAndRecords()
@@ -251,6 +272,56 @@ void TestUi::formsFitTheScreen()
     if (extra.width() < 0 && extra.height() < 0)
         QCOMPARE(form.size(), before);
     form.hide();
+}
+
+void TestUi::minimisingIsNeitherCloseNorOpening_data()
+{
+    QTest::addColumn<QString>("close"); // how the opening ends
+    QTest::newRow("command") << QStringLiteral("command");
+    QTest::newRow("close box") << QStringLiteral("close box");
+    QTest::newRow("Esc") << QStringLiteral("Esc");
+    QTest::newRow("hidden by the program") << QStringLiteral("hide");
+}
+
+// Minimised and restored twice, the form keeps what was typed and runs
+// FormShow and FormClose once each; the next opening runs FormShow again.
+void TestUi::minimisingIsNeitherCloseNorOpening()
+{
+    QFETCH(QString, close);
+    DialogScript script;
+    CountingForm form;
+    QString typedAfterRestore;
+    script->modal([&](QDialog&) {
+        TestSupport::typeText(form.edit, QStringLiteral("Нова"));
+        for (int i = 0; i < 2; ++i) {
+            form.showMinimized();
+            QCoreApplication::processEvents();
+            form.showNormal();
+            QCoreApplication::processEvents();
+        }
+        typedAfterRestore = form.edit->text();
+        if (form.shows != 1 || form.closes != 0)
+            return int(mrAbort);
+        if (close == QLatin1String("command"))
+            form.setModalResult(mrOk);
+        else if (close == QLatin1String("close box"))
+            form.close();
+        else if (close == QLatin1String("Esc"))
+            QTest::keyClick(&form, Qt::Key_Escape);
+        else
+            form.hide();
+        return int(mrCancel);
+    });
+    form.ShowModal();
+    QCOMPARE(typedAfterRestore, QStringLiteral("Нова"));
+    QCOMPARE(form.shows, 1);
+    QCOMPARE(form.closes, 1);
+    QVERIFY(!form.isOpen());
+    script->modal([](QDialog& shown) { return shown.result(); });
+    form.ShowModal();
+    QCOMPARE(form.shows, 2);
+    QCOMPARE(form.closes, 2);
+    QVERIFY(form.edit->text().isEmpty());
 }
 
 VORN_TEST_MAIN(TestUi)

@@ -14,6 +14,8 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSet>
@@ -267,6 +269,8 @@ private slots:
     void comboBoxStoresTextTypedOrPicked();
     void dateEditKeepsTimeAndEmpties();
     void dateEditTakesATypedDate();
+    void dateEditReadsTypedText_data();
+    void dateEditReadsTypedText();
     void lookupFollowsItsListReadAgain();
 
     void gridShowsRowsAndFollowsTheDataset();
@@ -596,6 +600,89 @@ void TestWidgets::dateEditTakesATypedDate()
     QCOMPARE(edit->text(), QStringLiteral("05.04.2024"));
     journal.agreements.Post();
     QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+}
+
+void TestWidgets::dateEditReadsTypedText_data()
+{
+    QTest::addColumn<QString>("how"); // "type" or "paste" into the empty box, "over" a date
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("stored"); // invalid: a message, the field as it was
+    const QDate may15(2008, 5, 15);
+    QTest::newRow("full date") << "type"
+                               << "15.05.2008" << may15;
+    QTest::newRow("one-digit month") << "type"
+                                     << "15.5.2008" << may15;
+    QTest::newRow("digits only") << "type"
+                                 << "15052008" << may15;
+    QTest::newRow("six digits") << "type"
+                                << "150508" << may15;
+    QTest::newRow("two-digit year") << "type"
+                                    << "15.05.08" << may15;
+    QTest::newRow("last century") << "type"
+                                  << "1.2.75" << QDate(1975, 2, 1);
+    QTest::newRow("other separator") << "type"
+                                     << "15/05/2008" << may15;
+    QTest::newRow("no such day") << "type"
+                                 << "31.02.2008" << QDate();
+    QTest::newRow("no date") << "type"
+                             << "завтра" << QDate();
+    QTest::newRow("pasted") << "paste"
+                            << " 15.05.2008 " << may15;
+    QTest::newRow("pasted no date") << "paste"
+                                    << "15.05.20x8" << QDate();
+    QTest::newRow("over a date") << "over"
+                                 << "15.5.2008" << may15;
+    QTest::newRow("no date over a date") << "over"
+                                         << "99.99.9999" << QDate();
+}
+
+// Typed into an empty box, over the whole text of a date or pasted, a date
+// reaches the field as the user means it; a text that is no date is shown
+// as the conversion error and the field keeps its value.
+void TestWidgets::dateEditReadsTypedText()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QDate, stored);
+    Journal journal;
+    DialogScript script;
+    const auto edit = bound<DbDateEdit>(journal, QStringLiteral("Score_Date"));
+    edit->show();
+    if (how != QLatin1String("over")) {
+        journal.agreements.Next();
+        journal.agreements.Next(); // no date: the box is empty
+    }
+    const Field& date = journal.agreements.FieldByName(QStringLiteral("Score_Date"));
+    const QVariant before = date.Value();
+    edit->setFocus();
+    if (!stored.isValid())
+        script->answer(mrOk);
+    if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(edit.get(), QKeySequence::Paste);
+    } else {
+        if (how == QLatin1String("over"))
+            edit->findChild<QLineEdit*>()->selectAll();
+        TestSupport::typeText(edit.get(), text);
+        QTest::keyClick(edit.get(), Qt::Key_Return);
+    }
+    QVERIFY(script->finished());
+    if (stored.isValid()) {
+        QVERIFY(script->shown().isEmpty());
+        QCOMPARE(date.AsDateTime().date(), stored);
+        QCOMPARE(edit->text(), stored.toString(QStringLiteral("dd.MM.yyyy")));
+        journal.agreements.Post();
+        Dataset fresh(ComponentKind::AdoTable);
+        journal.open(fresh, QStringLiteral("Agreement"));
+        fresh.Locate(QStringLiteral("ID_Agreement"),
+                     journal.agreements.FieldByName(QStringLiteral("ID_Agreement")).Value());
+        QCOMPARE(fresh.FieldByName(QStringLiteral("Score_Date")).AsDateTime().date(), stored);
+    } else {
+        QCOMPARE(script->shownTexts(),
+                 QStringList{QStringLiteral("'%1' не верный формат даты").arg(text.trimmed())});
+        QCOMPARE(date.Value(), before);
+        QCOMPARE(edit->shownDate(), before.isNull() ? QDate() : before.toDateTime().date());
+    }
 }
 
 void TestWidgets::lookupFollowsItsListReadAgain()
