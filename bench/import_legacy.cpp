@@ -7,6 +7,7 @@
 // the target of 10,000 agreements in under 10 s, and the peak memory.
 // Usage: import_legacy [agreements...]   (default: 2000 10000)
 
+#include "BenchSupport.h"
 #include "data/JournalFixture.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
@@ -138,17 +139,6 @@ QList<Table> legacyTables(int agreements)
             {"Region.DB", {{"Code_Ray", 'I'}, {"Code_Obl", 'I'}}, {}}};
 }
 
-QString peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    return QStringLiteral("?");
-}
-
 // One run on a fresh journal; the seconds it took, or -1 when it wrote another count.
 double timeImport(int agreements)
 {
@@ -205,6 +195,6 @@ int main(int argc, char** argv)
         std::printf("growth: %.1fx the agreements took %.1fx the time (linear: %.1fx)\n",
                     double(sizes.last()) / sizes.first(), times.last() / times.first(),
                     double(sizes.last()) / sizes.first());
-    std::printf("peak memory: %s\n", qPrintable(peakMemory()));
+    std::printf("peak memory: %ld kB\n", bench::peakMemoryKb());
     return 0;
 }
