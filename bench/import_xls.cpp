@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     DialogScript dialogs;
-    dialogs->openFile(book);
+    dialogs->openFile(book).answer(mrOk); // the run's account
     QElapsedTimer timer;
     timer.start();
     main->MSExcel1->trigger();

@@ -6,9 +6,15 @@
 #include "data/Data4.h"
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WorkstationLocale.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,17 +31,39 @@ TTxtValues elementOf(const QString& line)
     return element;
 }
 
-// "dd.MM.yyyy", optionally followed by "hh:mm" or "hh:mm:ss".
+// A date-time as the exchange file writes it (the workstation's short date,
+// then the long time unless it is midnight) or in the other usual forms.
 QDateTime dateTimeOf(const QString& text)
 {
     const QString value = text.simplified();
-    for (const char* format : {"dd.MM.yyyy", "dd.MM.yyyy HH:mm", "dd.MM.yyyy HH:mm:ss", "d.M.yyyy",
-                               "d.M.yyyy H:mm", "d.M.yyyy H:mm:ss"}) {
-        const QDateTime parsed = QDateTime::fromString(value, QString::fromLatin1(format));
-        if (parsed.isValid())
-            return parsed;
-    }
+    QStringList dates{WorkstationLocale::current().shortDateFormat, QStringLiteral("dd.MM.yyyy"),
+                      QStringLiteral("d.M.yyyy"), QStringLiteral("dd.MM.yy"),
+                      QStringLiteral("yyyy-MM-dd")};
+    dates.removeDuplicates();
+    for (const QString& date : std::as_const(dates))
+        for (const char* time : {"", " HH:mm:ss", " H:mm:ss", " HH:mm", " H:mm", "THH:mm:ss"}) {
+            QDateTime parsed = QDateTime::fromString(value, date + QLatin1String(time));
+            if (parsed.isValid()) {
+                // Two-digit years are of this century or the last, as the workstation reads them.
+                if (date.count(u'y') == 2 && parsed.date().year() < 1950)
+                    parsed = parsed.addYears(100);
+                return parsed;
+            }
+        }
     throw ConversionError(DelphiFormat::dateErrorText(value));
+}
+
+// The text of the file: UTF-8 when it says so by its byte order mark or is
+// valid UTF-8, else Windows-1251.
+QString decodedText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QStringDecoder("windows-1251").decode(bytes);
 }
 
 } // namespace
@@ -51,6 +79,9 @@ void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& va
     if (!field || field->Index() < 0 || field->ReadOnly())
         return;
     switch (field->DataType()) {
+    case FieldType::DateTime:
+        field->setAsDateTime(dateTimeOf(value));
+        break;
     case FieldType::Float:
         field->setAsFloat(TxtToFloat(value, 0));
         break;
@@ -61,7 +92,7 @@ void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& va
     case FieldType::AutoInc:
         break;
     default:
-        field->setAsString(value);
+        SetImportedText(*field, value);
         break;
     }
 }
@@ -70,7 +101,6 @@ CostFileImport::CostFileImport(TDM1& dm1, TDM4& dm4) : m_dm1(dm1), m_dm4(dm4) {}
 
 CostFileImport::~CostFileImport()
 {
-    m_file.close();
     try {
         for (Dataset* rows :
              {m_dm4.TbCostValue, m_dm4.TbCostParam, m_dm4.TbCostLnk, m_dm4.TbCostSrv})
@@ -85,17 +115,33 @@ CostFileImport::~CostFileImport()
 
 void CostFileImport::open(const QString& path)
 {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Не вдалося відкрити файл \"%1\".").arg(path));
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(
+            QStringLiteral("Не вдалося відкрити файл \"%1\": %2.").arg(shown, file.errorString()));
+    // Lines ended by CR LF, LF or CR alike.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    m_lines = decodedText(file.readAll()).split(lineEnd);
+    m_next = 0;
+    if (!std::any_of(m_lines.cbegin(), m_lines.cend(),
+                     [](const QString& line) { return line.contains(QLatin1String("<COST>")); }))
+        throw AppError(QStringLiteral("Файл \"%1\" не містить жодного кошторису (елемента <COST>); "
+                                      "нічого не імпортовано.")
+                           .arg(shown));
 }
 
 bool CostFileImport::readLine()
 {
-    if (m_file.atEnd())
+    if (m_next >= m_lines.size())
         return false;
-    m_line = QString(m_decoder.decode(m_file.readLine())).trimmed();
+    m_line = m_lines.at(m_next++).trimmed();
     return true;
+}
+
+QString CostFileImport::currentEstimate() const
+{
+    return QStringLiteral("кошторис %1 (рахунок \"%2\")").arg(m_estimate).arg(m_number);
 }
 
 bool CostFileImport::holds(const char* marker) const
@@ -112,6 +158,8 @@ bool CostFileImport::step()
                 return false;
         } while (!holds("<COST>"));
     }
+    m_number.clear();
+    ++m_estimate;
     importCost();
     ++m_agreements;
     return true;
@@ -139,10 +187,13 @@ void CostFileImport::importCost()
     plot->Post();
     agreement->Post();
 
+    // A header that ran to "</COST>" ends the estimate.
+    bool closed = holds("</COST>");
     m_line.clear();
-    while (readLine()) {
+    while (!closed && readLine()) {
         if (holds("</COST>")) {
             m_line.clear();
+            closed = true;
             break;
         }
         if (holds("<COST>"))
@@ -163,9 +214,13 @@ void CostFileImport::importCost()
                     {QStringLiteral("ID_CostValue"), QStringLiteral("ID_CostLnk")});
         if (holds("</COST>")) {
             m_line.clear();
+            closed = true;
             break;
         }
     }
+    if (!closed)
+        throw AppError(QStringLiteral("кошторис обривається до закриваючого тега </COST>; його не "
+                                      "імпортовано"));
     unit.commit();
 }
 
@@ -245,9 +300,10 @@ void CostFileImport::applyHeader(const QString& tag, const QString& value)
         appendNote(notes.value(tag) + value);
     else if (tag == QLatin1String("note"))
         appendNote(value);
-    else if (tag == QLatin1String("cost_number"))
-        field("Score_Num").setAsString(value);
-    else if (tag == QLatin1String("agreement"))
+    else if (tag == QLatin1String("cost_number")) {
+        m_number = value;
+        SetImportedText(field("Score_Num"), value);
+    } else if (tag == QLatin1String("agreement"))
         field("ID_TypeWork")
             .setAsInteger(
                 m_dm1.FindOrAddType(m_dm1.dm2().TbTypeWork, QStringLiteral("Name"), value));

@@ -2,9 +2,8 @@
 
 #include "data/ImportUnit.h"
 
-#include <QFile>
 #include <QString>
-#include <QStringDecoder>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,10 +20,12 @@ class TDM4;
 void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& value,
                          const QStringList& kept = {});
 
-// The import of another cost program's estimate file: Windows-1251 text, one
-// element per line. Each <COST> element becomes, in one transaction, an
-// agreement with its customer, one land plot, one right holder and its
-// estimate rows (collections, sections, parameters, value rows).
+// The import of another cost program's estimate file: text in UTF-8 (with or
+// without a byte order mark) or Windows-1251, one element per line, lines
+// ended by CR LF, LF or CR. Each <COST> element becomes, in one transaction,
+// an agreement with its customer, one land plot, one right holder and its
+// estimate rows (collections, sections, parameters, value rows); one that
+// ends before its "</COST>" is refused whole.
 class CostFileImport
 {
 public:
@@ -34,10 +35,13 @@ public:
     CostFileImport(const CostFileImport&) = delete;
     CostFileImport& operator=(const CostFileImport&) = delete;
 
-    // Opens the file; throws AppError when it cannot be read.
+    // Reads the file whole; throws AppError when it cannot be read or holds
+    // no estimate.
     void open(const QString& path);
-    qint64 size() const { return m_file.size(); }
-    qint64 position() const { return m_file.pos(); }
+    qint64 size() const { return m_lines.size(); }
+    qint64 position() const { return m_next; }
+    // How the run's account names the estimate in hand.
+    QString currentEstimate() const;
     // Reads up to the end of the next <COST> element and writes it whole;
     // false at the end of the file. An error (a value that does not convert,
     // a header that runs into the estimate) leaves nothing of that element
@@ -62,10 +66,12 @@ private:
 
     TDM1& m_dm1;
     TDM4& m_dm4;
-    QFile m_file;
-    QStringDecoder m_decoder{"windows-1251"};
-    QString m_line; // the current line, trimmed
+    QStringList m_lines;
+    qsizetype m_next = 0; // the line readLine() reads next
+    QString m_line;       // the current line, trimmed
+    QString m_number;     // the invoice number of the estimate in hand
     int m_agreements = 0;
+    int m_estimate = 0; // the estimates begun
     // The customer's elements of the header being read.
     QString m_custName, m_custFio, m_custPost, m_custDoc, m_custAddress, m_custPhone;
 };

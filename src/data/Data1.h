@@ -187,9 +187,6 @@ public:
     JournalSearch* Seek;
 
     // --- imports ---
-    // Whether an agreement of that invoice number (letter case ignored) is
-    // in the database, whatever the journal list shows; deleted ones count.
-    bool ScoreNumExists(const QString& scoreNum);
     // The key of the row of a type table whose name field equals the name
     // (letter case ignored); a missing one is appended and posted, taking
     // the next free code when its key is a typed one.
@@ -201,8 +198,10 @@ public:
                          const QVariant& typeActivity = {});
     // One data row of a workbook (the texts of columns 1 to 23, trimmed)
     // into an agreement with its customer, plot and right holder, in one
-    // transaction. False, and nothing written, when its invoice number is
-    // already in the database.
+    // transaction. False, and nothing written, when the import run finds its
+    // invoice number among the agreements of the executor firm the new
+    // agreement takes. A row that cannot be imported as it stands throws
+    // AppError with the reason, nothing of it written.
     bool ImportSheetRow(const QStringList& cells);
     // The import run in progress (ImportRun sets it), nullptr otherwise.
     ImportRun* CurrentImport = nullptr;

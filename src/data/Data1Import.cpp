@@ -41,12 +41,17 @@ ImportRun::ImportRun(TDM1& dm1, const QList<Dataset*>& writes) : m_dm1(dm1)
             detail->Close();
             m_closed.append(detail);
         }
-    QSqlQuery numbers = m_dm1.connection().query(
-        QStringLiteral("Select Score_Num From Agreement Where Score_Num Is Not Null"));
-    while (numbers.next())
-        m_numbers.insert(numbers.value(0).toString().trimmed().toLower());
-    m_dm1.CurrentImport = this;
     m_batch.emplace(m_dm1.connection());
+    lock(m_dm1.connection());
+    // The lists as the database holds them now; from here on they are read
+    // again only when another workstation adds to them.
+    for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm})
+        if (list->Active())
+            list->Refresh();
+    m_seenPeople = largestKey(QStringLiteral("People"), QStringLiteral("ID_People"));
+    m_seenFirm = largestKey(QStringLiteral("Firm"), QStringLiteral("ID_Firm"));
+    readNewNumbers();
+    m_dm1.CurrentImport = this;
 }
 
 ImportRun::~ImportRun()
@@ -54,7 +59,8 @@ ImportRun::~ImportRun()
     m_dm1.CurrentImport = nullptr;
     try {
         // The units before a failed one are whole: they are kept.
-        m_batch->commit();
+        if (m_batch)
+            m_batch->commit();
     } catch (const std::exception& e) {
         qWarning() << "committing an import:" << e.what();
     }
@@ -70,21 +76,122 @@ ImportRun::~ImportRun()
     }
 }
 
+// The lock every workstation's import takes for each batch; SQLite's batch
+// already holds the database's write lock.
+void ImportRun::lock(Connection& connection)
+{
+    KeyAllocator(connection).lock(QStringLiteral("Agreement"), QStringLiteral("import"));
+}
+
 void ImportRun::checkpoint()
 {
+    if (!m_batch)
+        return;
     m_batch->commit();
     m_batch.reset();
     m_batch.emplace(m_dm1.connection());
+    lock(m_dm1.connection());
 }
 
-bool ImportRun::numberTaken(const QString& scoreNum) const
+void ImportRun::finish()
 {
-    return m_numbers.contains(scoreNum.trimmed().toLower());
+    if (!m_batch)
+        return;
+    m_batch->commit();
+    m_batch.reset();
 }
 
-void ImportRun::takeNumber(const QString& scoreNum)
+qint64 ImportRun::largestKey(const QString& table, const QString& key)
 {
-    m_numbers.insert(scoreNum.trimmed().toLower());
+    return m_dm1.connection()
+        .scalar(QStringLiteral("Select Max(%1) From %2").arg(key, table))
+        .toLongLong();
+}
+
+void ImportRun::readNewNumbers()
+{
+    QSqlQuery rows = m_dm1.connection().query(
+        QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
+                       "Where ID_Agreement > ?"),
+        {m_seenAgreement});
+    while (rows.next()) {
+        m_seenAgreement = std::max(m_seenAgreement, rows.value(0).toLongLong());
+        if (rows.value(3).toInt() == 1)
+            continue; // a deleted agreement holds no number
+        const QString number = rows.value(1).toString().trimmed().toLower();
+        if (!number.isEmpty())
+            m_numbers[rows.value(2).toInt()].insert(number);
+    }
+}
+
+bool ImportRun::numberTaken(int firm, const QString& scoreNum)
+{
+    const QString number = scoreNum.trimmed().toLower();
+    if (number.isEmpty())
+        return false;
+    readNewNumbers();
+    return m_numbers.value(firm).contains(number);
+}
+
+void ImportRun::takeNumber(int firm, const QString& scoreNum)
+{
+    const QString number = scoreNum.trimmed().toLower();
+    if (!number.isEmpty())
+        m_numbers[firm].insert(number);
+}
+
+void ImportRun::beginUnit()
+{
+    const struct
+    {
+        Dataset* list;
+        QString table, key;
+        qint64* seen;
+    } lists[] = {
+        {m_dm1.QbPeople, QStringLiteral("People"), QStringLiteral("ID_People"), &m_seenPeople},
+        {m_dm1.QbFirm, QStringLiteral("Firm"), QStringLiteral("ID_Firm"), &m_seenFirm}};
+    for (const auto& entry : lists) {
+        const qint64 largest = largestKey(entry.table, entry.key);
+        if (largest != *entry.seen) {
+            if (entry.list->Active())
+                entry.list->Refresh();
+            *entry.seen = largest;
+        }
+    }
+}
+
+void ImportRun::endUnit()
+{
+    m_seenPeople = largestKey(QStringLiteral("People"), QStringLiteral("ID_People"));
+    m_seenFirm = largestKey(QStringLiteral("Firm"), QStringLiteral("ID_Firm"));
+}
+
+void ImportRun::refused(const QString& unit, const QString& reason)
+{
+    m_refused.append(unit + QStringLiteral(": ") + reason);
+}
+
+QString ImportRun::summary() const
+{
+    constexpr int kListed = 30;
+    const auto list = [](const QString& title, const QStringList& units) {
+        QString text = QStringLiteral("\n\n") + title;
+        for (int i = 0; i < units.size() && i < kListed; ++i)
+            text += QStringLiteral("\n") + units.at(i);
+        if (units.size() > kListed)
+            text += QStringLiteral("\n… і ще %1.").arg(units.size() - kListed);
+        return text;
+    };
+    QString text = QStringLiteral("Імпорт завершено.\nІмпортовано: %1.\nПропущено (вже є в "
+                                  "журналі): %2.\nВідмовлено: %3.")
+                       .arg(m_imported)
+                       .arg(m_skipped.size())
+                       .arg(m_refused.size());
+    if (!m_skipped.isEmpty())
+        text += list(QStringLiteral("Пропущено:"), m_skipped);
+    if (!m_refused.isEmpty())
+        text += list(QStringLiteral("Відмовлено:"), m_refused);
+    return text;
 }
 
 ImportUnit::ImportUnit(TDM1& dm1, QList<Dataset*> touched) : m_dm1(dm1)
@@ -96,6 +203,8 @@ ImportUnit::ImportUnit(TDM1& dm1, QList<Dataset*> touched) : m_dm1(dm1)
     if (list->Active() && !list->IsEmpty())
         m_agreement = list->FieldByName(QStringLiteral("ID_Agreement")).Value();
     m_transaction.emplace(m_dm1.connection());
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->beginUnit();
 }
 
 ImportUnit::~ImportUnit()
@@ -106,7 +215,14 @@ ImportUnit::~ImportUnit()
 
 void ImportUnit::commit()
 {
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->endUnit();
     m_transaction->commit();
+}
+
+void ImportUnit::discard()
+{
+    m_transaction->rollback();
 }
 
 // Nothing may escape here: the unit ends while its error goes to the caller.
@@ -147,18 +263,6 @@ void ImportUnit::undo()
 
 // --- rules ---------------------------------------------------------------------------------
 
-bool TDM1::ScoreNumExists(const QString& scoreNum)
-{
-    if (CurrentImport)
-        return CurrentImport->numberTaken(scoreNum);
-    const QString condition = connection().dialect().caseInsensitiveEquals(
-        QStringLiteral("Score_Num"), QStringLiteral("?"));
-    return connection()
-               .scalar(QStringLiteral("Select Count(*) From Agreement Where ") + condition,
-                       {scoreNum.trimmed()})
-               .toInt() > 0;
-}
-
 int TDM1::FindOrAddType(Dataset* types, const QString& nameField, const QString& name)
 {
     const QString wanted = name.trimmed();
@@ -193,21 +297,36 @@ void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVaria
     TbWorking->Post();
 }
 
+void SetImportedText(Field& field, const QString& text)
+{
+    if (field.DataType() == FieldType::String && field.Size() > 0 && text.size() > field.Size())
+        throw AppError(QStringLiteral("значення \"%1\" довше за %2 знаків, що вміщує поле %3")
+                           .arg(text)
+                           .arg(field.Size())
+                           .arg(field.FieldName()));
+    field.setAsString(text);
+}
+
 bool TDM1::ImportSheetRow(const QStringList& cells)
 {
     const auto cell = [&cells](int column) { return cells.value(column - 1).trimmed(); };
     const QString number = cell(1);
-    if (ScoreNumExists(number))
-        return false;
-    ImportUnit unit(*this, {QbAgreement, QbPeople, QbFirm, TbWorking, m_dm2.TbTypeWorking,
-                            TbAgrObject, TbAgrUser});
     const auto field = [](Dataset* d, const char* name) -> Field& {
         return d->FieldByName(QString::fromLatin1(name));
     };
+    ImportUnit unit(*this, {QbAgreement, QbPeople, QbFirm, TbWorking, m_dm2.TbTypeWorking,
+                            TbAgrObject, TbAgrUser});
     Dataset* agreement = QbAgreement;
+    // The new agreement's executor decides where its number must be free.
     agreement->Append();
+    if (CurrentImport &&
+        CurrentImport->numberTaken(field(agreement, "Reg_Firm").AsInteger(), number)) {
+        agreement->Cancel();
+        unit.discard();
+        return false;
+    }
     for (const char* name : {"Score_Num", "Agreement_Num", "Akt_Num"})
-        field(agreement, name).setAsString(number);
+        SetImportedText(field(agreement, name), number);
     const QDate date = TextToDate(cell(2));
     field(agreement, "Score_Date").setAsDateTime(date.startOfDay());
     field(agreement, "Agreement_Date").setAsDateTime(date.startOfDay());
@@ -260,8 +379,9 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     TbAgrUser->Post();
     if (agreement->State() == DatasetState::Insert || agreement->State() == DatasetState::Edit)
         agreement->Post();
+    const int executor = field(agreement, "Reg_Firm").AsInteger();
     unit.commit();
     if (CurrentImport)
-        CurrentImport->takeNumber(number);
+        CurrentImport->takeNumber(executor, number);
     return true;
 }

@@ -97,7 +97,7 @@ void TDM3::OpenTables(const QString& folder)
     QHash<QString, QString> files; // lower-case name -> the name on disk
     for (const QString& name : dir.entryList(QDir::Files))
         files.insert(name.toLower(), name);
-    const auto read = [&](const char* name, bool optional = false) {
+    const auto read = [&](const char* name, bool optional = false, const char* keys = "") {
         const QString file = files.value(QString::fromLatin1(name).toLower());
         if (file.isEmpty()) {
             if (optional)
@@ -105,29 +105,33 @@ void TDM3::OpenTables(const QString& folder)
             throw AppError(QStringLiteral("Не знайдено таблицю \"%1\" у теці \"%2\".")
                                .arg(QString::fromLatin1(name), QDir::toNativeSeparators(folder)));
         }
-        return ParadoxTable::read(dir.filePath(file));
+        return ParadoxTable::read(dir.filePath(file),
+                                  QString::fromLatin1(keys).split(u' ', Qt::SkipEmptyParts));
     };
+    // Each table with the fields that link it to the others: a table of
+    // another layout copied under the name is refused.
     try {
-        TbAgreements = read("Agreements.DB");
-        TbServices = read("Services.DB");
-        TbObjects = read("Objects.Db");
+        TbAgreements = read("Agreements.DB", false,
+                            "ID_agreements Score_num Registrator Customer Cust_Type Cust_Working");
+        TbServices = read("Services.DB", false, "ID_Agreements ID_Working ID_Works");
+        TbObjects = read("Objects.Db", false, "ID_Agreements ID_Region LandAddress LandArea");
         TbLandUses = read("LandUses.db", true);
-        TbFirms = read("Firms.DB");
-        TbWorking = read("Working.DB");
-        TbBankscores = read("Bankscores.DB");
+        TbFirms = read("Firms.DB", false, "ID_Firm Name_who");
+        TbWorking = read("Working.DB", false, "ID_Working ID_Firm ID_People");
+        TbBankscores = read("Bankscores.DB", false, "ID_BankScores ID_Firm ID_Bank CountNumber");
         TbTypeUses = read("TypeUses.Db");
         TbDecision = read("Decision.DB");
         TbTypeDoc = read("TypeDoc.DB");
-        TbPeople = read("People.DB");
-        TbBank = read("Bank.DB");
-        TbWorks = read("Works.DB");
+        TbPeople = read("People.DB", false, "ID_People Family");
+        TbBank = read("Bank.DB", false, "ID_Bank Name");
+        TbWorks = read("Works.DB", false, "ID_Works Name");
         TbActivity = read("Activity.DB");
         TbPost = read("Post.DB");
-        TbMinistry = read("Ministry.DB");
+        TbMinistry = read("Ministry.DB", false, "Code Name");
         TbCountry = read("Country.DB");
         TbArea = read("Area.DB");
         TbRegion = read("Region.DB");
-        TbPlace = read("Place.Db");
+        TbPlace = read("Place.Db", false, "Code Code_Obl Code_Ray Code_Place");
     } catch (...) {
         CloseTables();
         throw;
@@ -289,8 +293,7 @@ bool TDM3::ImportAgreement(int row)
     const auto legacy = [&](const char* name) {
         return stored(TbAgreements.value(row, QString::fromLatin1(name)));
     };
-    if (m_dm1.ScoreNumExists(DisplayText(legacy("Score_num"))))
-        return false;
+    const QString number = DisplayText(legacy("Score_num"));
     TDM2& dm2 = m_dm1.dm2();
     ImportUnit unit(m_dm1, {m_dm1.QbAgreement, m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.TbWorking,
                             m_dm1.QbBank, m_dm1.TbBankScore, m_dm1.QbDecision, m_dm1.TbAgrUser,
@@ -300,6 +303,16 @@ bool TDM3::ImportAgreement(int row)
         return agreement->FieldByName(QString::fromLatin1(name));
     };
     agreement->Append();
+    // Invoice numbers are the executor firm's: the journal firm the legacy
+    // executor already is, else the one a new agreement takes.
+    const QVariant executor = legacy("Registrator");
+    const int knownExecutor = journalFirmOf(executor);
+    const int target = knownExecutor >= 0 ? knownExecutor : field("Reg_Firm").AsInteger();
+    if (m_dm1.CurrentImport && m_dm1.CurrentImport->numberTaken(target, number)) {
+        agreement->Cancel();
+        unit.discard();
+        return false;
+    }
     struct Copy
     {
         const char* target;
@@ -325,15 +338,14 @@ bool TDM3::ImportAgreement(int row)
     };
     for (const Copy& copy : copies)
         field(copy.target).setValue(legacy(copy.source));
-    field("Application_Num").setAsString(DisplayText(legacy("Application_Num")));
-    field("Score_Num").setAsString(DisplayText(legacy("Score_num")));
-    field("Agreement_Num").setAsString(DisplayText(legacy("Agreement_num")));
-    field("Akt_Num").setAsString(DisplayText(legacy("Akt_Number")));
-    field("Note").setAsString(DisplayText(legacy("Note")));
+    SetImportedText(field("Application_Num"), DisplayText(legacy("Application_Num")));
+    SetImportedText(field("Score_Num"), number);
+    SetImportedText(field("Agreement_Num"), DisplayText(legacy("Agreement_num")));
+    SetImportedText(field("Akt_Num"), DisplayText(legacy("Akt_Number")));
+    SetImportedText(field("Note"), DisplayText(legacy("Note")));
     field("fPay").setAsBoolean(legacy("Payment_Sum").toDouble() >= legacy("Sum").toDouble());
 
     // The executor with its two staff members and its account.
-    const QVariant executor = legacy("Registrator");
     const int executorFirm = importLegacyFirm(executor);
     if (executorFirm > 0) {
         field("Reg_Firm").setAsInteger(executorFirm);
@@ -395,10 +407,34 @@ bool TDM3::ImportAgreement(int row)
         importService(service, executor, executorFirm);
     if (agreement->State() == DatasetState::Edit)
         agreement->Post();
+    const int written = field("Reg_Firm").AsInteger();
     unit.commit();
     if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->takeNumber(DisplayText(legacy("Score_num")));
+        m_dm1.CurrentImport->takeNumber(written, number);
     return true;
+}
+
+QString TDM3::AgreementName(int row) const
+{
+    return QStringLiteral("угода %1 (рахунок \"%2\")")
+        .arg(row + 1)
+        .arg(DisplayText(TbAgreements.value(row, QStringLiteral("Score_num"))));
+}
+
+// The journal firm that importing the legacy firm would land on, read only:
+// the one of its code, else of its name; -1 when none is (or no legacy firm).
+int TDM3::journalFirmOf(const QVariant& idFirm) const
+{
+    const int row = idFirm.isNull() ? -1 : TbFirms.find(QStringLiteral("ID_Firm"), idFirm);
+    if (row < 0)
+        return -1;
+    const QString code = DisplayText(TbFirms.value(row, QStringLiteral("ID_Number"))).trimmed();
+    const QString name = trimmed(TbFirms.value(row, QStringLiteral("Name_who")));
+    Dataset* firms = m_dm1.QbFirm;
+    if ((!code.isEmpty() && firms->Locate(QStringLiteral("ID_Code"), code, kIgnoreCase)) ||
+        (!name.isEmpty() && firms->Locate(QStringLiteral("Name_Who"), name, kIgnoreCase)))
+        return firms->FieldByName(QStringLiteral("ID_Firm")).AsInteger();
+    return -1;
 }
 
 // The title decision of the first plot's act, found by number and date or added.

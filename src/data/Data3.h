@@ -31,9 +31,12 @@ public:
     int AgreementCount() const { return TbAgreements.rowCount(); }
 
     // Copies the legacy agreement of that row, with all it brings, in one
-    // transaction. False, and nothing written, when an agreement of its
-    // invoice number is already in the database.
+    // transaction. False, and nothing written, when the import run finds its
+    // invoice number among the agreements of its executor firm. An agreement
+    // that cannot be copied as it stands throws AppError, nothing written.
     bool ImportAgreement(int row);
+    // How the run's account names the legacy agreement of that row.
+    QString AgreementName(int row) const;
 
     // The ten-digit administrative code of a legacy place (region, district
     // and settlement codes zero-padded to 2, 3 and 5 digits); empty when the
@@ -57,6 +60,7 @@ private:
     int ImportLegacyBankAccount(const QVariant& legacyFirm, const QVariant& idBankScores);
     // The legacy firm into the journal's firms; its key, 0 when missing or refused.
     int importLegacyFirm(const QVariant& idFirm);
+    int journalFirmOf(const QVariant& idFirm) const;
     int titleDecision(int firstPlot);
     void importPlot(int plot);
     void importService(int service, const QVariant& executor, int executorFirm);

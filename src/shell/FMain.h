@@ -376,9 +376,11 @@ private:
     void buildPrintMenu();
     void buildPrintButtons(QToolBar* tools);
     void buildImportMenu();
-    // Runs an import's units under the progress window (see FMainImport.cpp).
+    // Runs an import's units under the progress window and shows the run's
+    // account at its end (see FMainImport.cpp).
     void runImport(ImportRun& run, TGreed& greed, int maximum, const QString& format,
-                   const std::function<bool()>& unit, const std::function<int()>& done);
+                   const std::function<bool()>& unit, const std::function<int()>& done,
+                   const std::function<QString()>& current);
     QWidget* buildAgreementsPage();
     QWidget* buildQuickButtons();
     QWidget* buildFirmFilter();

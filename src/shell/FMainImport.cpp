@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int kSheetColumns = 23;
+// The columns the rows' rules use; the others are read and not used.
+constexpr int kReadColumns = 17;
 
 // The file the user picks, "" when none or when it does not exist.
 QString chosenFile(const QString& filter)
@@ -43,29 +45,40 @@ QString chosenFile(const QString& filter)
 // How often an import lets the windows repaint and take the user's keys.
 constexpr qint64 kEventsEveryMs = 250;
 
-// Runs the units of an import under the progress window: `unit` writes the
-// next one and says whether there was one, `done` tells the bar how far the
-// run is. Between units, a few times a second, the windows repaint and take
-// the user's keys, the units written so far committed first; a window no
-// longer shown stops the run.
 } // namespace
 
+// Runs the units of an import under the progress window: `unit` writes the
+// next one and says whether there was one, `done` tells the bar how far the
+// run is, `current` names the unit in hand. A unit that throws is refused with
+// its reason (nothing of it stays) and the run goes on with the next one.
+// Between units, a few times a second, the windows repaint and take the
+// user's keys, the units written so far committed first; a window no longer
+// shown stops the run. The run's account is shown at its end.
 void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString& format,
-                      const std::function<bool()>& unit, const std::function<int()>& done)
+                      const std::function<bool()>& unit, const std::function<int()>& done,
+                      const std::function<QString()>& current)
 {
     m_importing = true;
     const auto showLast = qScopeGuard([this] {
         m_importing = false;
         showCurrentAgreement();
     });
+    const auto close = qScopeGuard([&greed] { greed.close(); });
     greed.show();
     greed.PBar->setMaximum(std::max(maximum, 1));
     greed.PBar->setFormat(format);
-    const auto close = qScopeGuard([&greed] { greed.close(); });
     QApplication::processEvents();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    while (greed.isVisible() && unit()) {
+    while (greed.isVisible()) {
+        bool more = true;
+        try {
+            more = unit();
+        } catch (const AppError& e) {
+            run.refused(current(), e.text());
+        }
+        if (!more)
+            break;
         greed.setPosition(done());
         if (sinceEvents.elapsed() >= kEventsEveryMs) {
             // Nothing stays uncommitted while the user acts.
@@ -75,6 +88,10 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
             sinceEvents.restart();
         }
     }
+    // The account is read with the run committed and its window closed.
+    greed.close();
+    run.finish();
+    Dialogs::current().messageDlg(run.summary(), MsgType::Information, mbOK);
 }
 
 void TMain::buildImportMenu()
@@ -117,6 +134,11 @@ void TMain::MSExcel1Click()
         ++last;
     ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser});
     int row = 1;
+    const auto current = [&] {
+        return QStringLiteral("рядок %1 (рахунок \"%2\")")
+            .arg(row)
+            .arg(sheet->text(row, 1).trimmed());
+    };
     runImport(
         run, Greed(), last - 1, QStringLiteral("%v з %m"),
         [&] {
@@ -124,12 +146,20 @@ void TMain::MSExcel1Click()
                 return false;
             ++row;
             QStringList cells;
-            for (int column = 1; column <= kSheetColumns; ++column)
+            for (int column = 1; column <= kSheetColumns; ++column) {
+                if (column <= kReadColumns && sheet->isError(row, column))
+                    throw AppError(QStringLiteral("у стовпці %1 помилка %2")
+                                       .arg(column)
+                                       .arg(sheet->text(row, column)));
                 cells.append(sheet->text(row, column).trimmed());
-            dm1->ImportSheetRow(cells);
+            }
+            if (dm1->ImportSheetRow(cells))
+                run.imported();
+            else
+                run.skipped(current());
             return true;
         },
-        [&] { return row - 1; });
+        [&] { return row - 1; }, current);
 }
 
 void TMain::VORN11Click()
@@ -160,10 +190,13 @@ void TMain::VORN11Click()
         [&] {
             if (next >= dm3.AgreementCount())
                 return false;
-            dm3.ImportAgreement(next++);
+            if (dm3.ImportAgreement(next++))
+                run.imported();
+            else
+                run.skipped(dm3.AgreementName(next - 1));
             return true;
         },
-        [&] { return next; });
+        [&] { return next; }, [&] { return dm3.AgreementName(next - 1); });
 }
 
 void TMain::VORN12Click()
@@ -182,8 +215,15 @@ void TMain::VORN12Click()
     ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser, dm4->TbCostSrv});
     const qint64 size = std::max<qint64>(import.size(), 1);
     runImport(
-        run, greed, 1000, QStringLiteral("%p%"), [&] { return import.step(); },
-        [&] { return int(import.position() * 1000 / size); });
+        run, greed, 1000, QStringLiteral("%p%"),
+        [&] {
+            if (!import.step())
+                return false;
+            run.imported();
+            return true;
+        },
+        [&] { return int(import.position() * 1000 / size); },
+        [&] { return import.currentEstimate(); });
 }
 
 void TMain::mSelectClick()

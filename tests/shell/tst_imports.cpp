@@ -6,6 +6,9 @@
 #include "common/TarnFunctions.h"
 #include "data/CostFileImport.h"
 #include "data/Data3.h"
+#include "data/ImportUnit.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/XlsSheet.h"
 #include "shell/FGreed.h"
 
 #include <QAction>
@@ -14,8 +17,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringEncoder>
+
+#include <thread>
 
 using PxField = ImportFiles::Field;
 
@@ -69,6 +76,12 @@ QStringList messages(DialogScript& dialogs)
         if (shown.kind == ScriptedDialogs::Kind::Message)
             texts.append(shown.text);
     return texts;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Runs a menu command as the user's click does: an error is shown, not thrown.
@@ -345,13 +358,15 @@ QList<LegacyTable> legacyFolderTables()
 
 // The tables written into a folder; the file names in upper case, since the
 // import must find them in any letter case. Returns the path of the agreements.
-QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& tables)
+QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& tables,
+                          int codePage = 1251)
 {
     QDir().mkpath(folder);
     for (const LegacyTable& table : tables) {
         const QString name = QString::fromLatin1(table.file);
         const QString onDisk = name == QLatin1String("Agreements.DB") ? name : name.toUpper();
-        if (!ImportFiles::writeParadox(QDir(folder).filePath(onDisk), table.fields, table.rows))
+        if (!ImportFiles::writeParadox(QDir(folder).filePath(onDisk), table.fields, table.rows,
+                                       codePage))
             return QString();
     }
     return QDir(folder).filePath(QStringLiteral("Agreements.DB"));
@@ -443,14 +458,22 @@ class TestImports : public QObject
     Q_OBJECT
 
 private:
-    // Imports a workbook through the menu command.
-    // With `error` the import ends with a message the user acknowledges.
-    void importWorkbook(Window& w, DialogScript& dialogs, const QString& path, bool error = false)
+    // Imports a workbook through the menu command; the run's account (or
+    // the message of a file that cannot be read) is acknowledged.
+    void importWorkbook(Window& w, DialogScript& dialogs, const QString& path)
     {
-        dialogs->openFile(path);
-        if (error)
-            dialogs->answer(mrOk);
+        dialogs->openFile(path).answer(mrOk);
         run(w->MSExcel1);
+    }
+    // Imports another cost program's file of these bytes through the menu
+    // command; the account (or the message) is acknowledged.
+    void importCostBytes(Window& w, DialogScript& dialogs, const QByteArray& bytes)
+    {
+        TestSupport::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("brask.xml"));
+        QVERIFY(writeBytes(path, bytes));
+        dialogs->openFile(path).answer(mrOk);
+        run(w->VORN12);
     }
     QStringList numbers(JournalFixture& f)
     {
@@ -643,8 +666,8 @@ private slots:
         QVERIFY(!Greed().isVisible());
     }
 
-    // A row that fails keeps nothing of itself; the rows before it stay
-    // whole, the import stops and says why.
+    // A row that fails keeps nothing of itself and is refused with its
+    // reason in the run's account; the rows around it are imported whole.
     void failingRowLeavesNothing()
     {
         JournalFixture f;
@@ -671,17 +694,21 @@ private slots:
                 throw DbError(QStringLiteral("запис відхилено"));
         };
         DialogScript dialogs;
-        importWorkbook(w, dialogs, book, true);
-        QCOMPARE(messages(dialogs), QStringList{QStringLiteral("запис відхилено")});
-        QCOMPARE(numbers(f), QStringList{QStringLiteral("В-1")});
+        importWorkbook(w, dialogs, book);
+        QCOMPARE(messages(dialogs).size(), 1);
+        QVERIFY2(messages(dialogs).first().contains(
+                     QStringLiteral("рядок 3 (рахунок \"В-2\"): запис відхилено")),
+                 qPrintable(messages(dialogs).first()));
+        QVERIFY(messages(dialogs).first().contains(QStringLiteral("Відмовлено: 1.")));
+        QCOMPARE(numbers(f), (QStringList{QStringLiteral("В-1"), QStringLiteral("В-3")}));
         QCOMPARE(
             f.count(QStringLiteral("Firm WHERE Name_Who = ?"), {QStringLiteral("ТОВ Невдача")}), 0);
         QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"),
                          {QStringLiteral("Другий Клієнт Іванович")}),
                  0);
         QCOMPARE(f.count(QStringLiteral("TypeWorking")), 0);
-        QCOMPARE(f.count(QStringLiteral("AgrObject")), 1);
-        QCOMPARE(f.count(QStringLiteral("AgrUser")), 1);
+        QCOMPARE(f.count(QStringLiteral("AgrObject")), 2);
+        QCOMPARE(f.count(QStringLiteral("AgrUser")), 2);
         // Nor do the lists hold rows of it.
         QVERIFY(!f.dm1->QbAgreement->Locate(QStringLiteral("Score_Num"), QStringLiteral("В-2")));
         QVERIFY(!f.dm1->QbFirm->Locate(QStringLiteral("Name_Who"), QStringLiteral("ТОВ Невдача")));
@@ -691,7 +718,7 @@ private slots:
         QVERIFY(!Greed().isVisible());
     }
 
-    void impossibleDateStopsTheImport()
+    void impossibleDateRefusesTheRow()
     {
         JournalFixture f;
         TestSupport::TempFolder folder;
@@ -708,10 +735,10 @@ private slots:
                  QString());
         Window w(f);
         DialogScript dialogs;
-        importWorkbook(w, dialogs, book, true);
+        importWorkbook(w, dialogs, book);
         QCOMPARE(messages(dialogs).size(), 1);
         QVERIFY(messages(dialogs).first().contains(QStringLiteral("31.2.2008")));
-        QCOMPARE(numbers(f), QStringList{QStringLiteral("Г-1")});
+        QCOMPARE(numbers(f), (QStringList{QStringLiteral("Г-1"), QStringLiteral("Г-3")}));
     }
 
     void stoppedWorkbookImport()
@@ -748,7 +775,7 @@ private slots:
         QVERIFY(!agreements.isEmpty());
         Window w(f);
         DialogScript dialogs;
-        dialogs->openFile(agreements);
+        dialogs->openFile(agreements).answer(mrOk);
         run(w->VORN11);
         QVERIFY(dialogs->finished());
         QCOMPARE(numbers(f), (QStringList{QStringLiteral("101"), QStringLiteral("102"),
@@ -888,7 +915,7 @@ private slots:
 
         // The journal is read again; the same folder a second time adds nothing.
         QVERIFY(w.list().Active());
-        dialogs->openFile(agreements);
+        dialogs->openFile(agreements).answer(mrOk);
         run(w->VORN11);
         QCOMPARE(numbers(f).size(), 3);
         QCOMPARE(f.count(QStringLiteral("People")), 5);
@@ -904,7 +931,7 @@ private slots:
         Window w(f);
         StopOnProgress stop(1);
         DialogScript dialogs;
-        dialogs->openFile(agreements);
+        dialogs->openFile(agreements).answer(mrOk);
         run(w->VORN11);
         QCOMPARE(numbers(f), QStringList{QStringLiteral("101")});
         // The list is open again, on the agreement the run ended on.
@@ -940,7 +967,7 @@ private slots:
         QVERIFY(ImportFiles::writeText1251(file, twoEstimates()));
         Window w(f, true);
         DialogScript dialogs;
-        dialogs->openFile(file);
+        dialogs->openFile(file).answer(mrOk);
         run(w->VORN12);
         QVERIFY(dialogs->finished());
         QCOMPARE(numbers(f), (QStringList{QStringLiteral("К-15"), QStringLiteral("К-16")}));
@@ -1054,9 +1081,16 @@ private slots:
             << QStringLiteral("3x") << QStringList{QStringLiteral("Е-1")};
         QTest::newRow("created no date")
             << good + costHeader(QStringLiteral("Е-2"),
-                                 {QStringLiteral("<CREATED>2008-02-02</CREATED>"),
+                                 {QStringLiteral("<CREATED>02/30/2008</CREATED>"),
                                   QStringLiteral("</COST>")})
-            << QStringLiteral("2008-02-02") << QStringList{QStringLiteral("Е-1")};
+            << QStringLiteral("02/30/2008") << QStringList{QStringLiteral("Е-1")};
+        QTest::newRow("estimate truncated")
+            << good + costHeader(QStringLiteral("Е-2"),
+                                 {QStringLiteral("<COSTFIELDS>"), QStringLiteral("</COSTFIELDS>"),
+                                  QStringLiteral("<COSTSRVS>"), QStringLiteral("<COSTSRV>"),
+                                  QStringLiteral("<NAME>Збірник</NAME>")})
+            << QStringLiteral("обривається до закриваючого тега </COST>")
+            << QStringList{QStringLiteral("Е-1")};
         QTest::newRow("header runs into the estimate")
             << good +
                    costHeader(QStringLiteral("Е-2"),
@@ -1076,12 +1110,15 @@ private slots:
         TestSupport::TempFolder folder;
         const QString file = folder.file(QStringLiteral("bad.xml"));
         QVERIFY(ImportFiles::writeText1251(file, lines));
+        // The refused estimate is named in the run's account.
         Window w(f, true);
         DialogScript dialogs;
         dialogs->openFile(file).answer(mrOk);
         run(w->VORN12);
         QCOMPARE(messages(dialogs).size(), 1);
         QVERIFY2(messages(dialogs).first().contains(message),
+                 qPrintable(messages(dialogs).first()));
+        QVERIFY2(messages(dialogs).first().contains(QStringLiteral("кошторис 2 (рахунок \"Е-2\")")),
                  qPrintable(messages(dialogs).first()));
         QCOMPARE(numbers(f), kept);
         QCOMPARE(f.count(QStringLiteral("People")), 0);
@@ -1099,7 +1136,7 @@ private slots:
         Window w(f, true);
         StopOnProgress stop(1);
         DialogScript dialogs;
-        dialogs->openFile(file);
+        dialogs->openFile(file).answer(mrOk);
         run(w->VORN12);
         QCOMPARE(numbers(f), QStringList{QStringLiteral("К-15")});
         QCOMPARE(f.count(QStringLiteral("CostSrv")), 1);
@@ -1137,6 +1174,422 @@ private slots:
                      count);
         QCOMPARE(f.count(QStringLiteral("Agreement WHERE Cust_TypeUser = 1")), count);
         QCOMPARE(f.count(QStringLiteral("People")), 1);
+    }
+
+    // --- files written by another program ----------------------------------------
+
+    // The same workbook saved by gnumeric as BIFF8 and as BIFF5 (its texts in
+    // code page 1251), with a cover sheet first and the data sheet active:
+    // invoice numbers and VAT made by formulas, dates only where the format
+    // is a date format, numbers with exponents, a number too long for the
+    // column, an error value, and numbers that the executor firm has, had
+    // (deleted), or that another firm has.
+    void workbooksFromAnotherWriter_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("BIFF8 by gnumeric") << QStringLiteral("agreements-biff8.xls");
+        QTest::newRow("BIFF5 by gnumeric") << QStringLiteral("agreements-biff5.xls");
+    }
+
+    void workbooksFromAnotherWriter()
+    {
+        QFETCH(QString, file);
+        JournalFixture f;
+        const int executor = f.addFirm(QStringLiteral("Виконавець"));
+        const int other = f.addFirm(QStringLiteral("Інший виконавець"));
+        f.addAgreement(QStringLiteral("Ф-4"), other);
+        f.addAgreement(QStringLiteral("Ф-5"), executor, 1);
+        f.addAgreement(QStringLiteral("Ф-6"), executor);
+        Window w(f);
+        f.dm1->FilterRegFirm = executor;
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, QStringLiteral(VORN_IMPORT_FIXTURES "/") + file);
+        QVERIFY(dialogs->finished());
+        QCOMPARE(numbers(f),
+                 (QStringList{QStringLiteral("Ф-4"), QStringLiteral("Ф-5"), QStringLiteral("Ф-6"),
+                              QStringLiteral("Ф-1"), QStringLiteral("Ф-2"), QStringLiteral("Ф-4"),
+                              QStringLiteral("Ф-5")}));
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Reg_Firm = ?"), {executor}), 6);
+
+        // The account: each skipped and refused row named, with the reason.
+        const QString account = messages(dialogs).value(0);
+        for (const QString& part :
+             {QStringLiteral("Імпортовано: 4."), QStringLiteral("Пропущено (вже є в журналі): 2."),
+              QStringLiteral("Відмовлено: 2."), QStringLiteral("рядок 8 (рахунок \"Ф-6\")"),
+              QStringLiteral("рядок 9 (рахунок \"Ф-1\")"),
+              QStringLiteral("рядок 4 (рахунок \"Ф-") + QString(30, QChar(0x0414)) +
+                  QStringLiteral("\"): значення"),
+              QStringLiteral("довше за 30 знаків"),
+              QStringLiteral("рядок 5 (рахунок \"Ф-3\"): у стовпці 12 помилка #DIV/0!")})
+            QVERIFY2(account.contains(part), qPrintable(part + QStringLiteral("\n") + account));
+        for (const char* family : {"Довгий Номер Іванович", "Помилка Формули Іванович",
+                                   "Обкладинка Не Договір", "Повтор Рядка Іванович"})
+            QCOMPARE(
+                f.count(QStringLiteral("People WHERE Family = ?"), {QString::fromUtf8(family)}), 0);
+
+        // Formula values, a date by its format, fractions formatted "0.0000" as numbers.
+        const int first = f.value(QStringLiteral("SELECT ID_Agreement FROM Agreement WHERE "
+                                                 "Score_Num = ? AND Cust_Name IS NOT NULL"),
+                                  {QStringLiteral("Ф-1")})
+                              .toInt();
+        QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", first).toString(),
+                 QStringLiteral("Петренко Іван Петрович"));
+        QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", first).toDate(),
+                 d(2008, 3, 5));
+        QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", first).toDouble(), 1200.5);
+        QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", first).toDouble(), 240.1);
+        const auto plot = [&](const char* column, int agreement) {
+            return f.value(QStringLiteral("SELECT %1 FROM AgrObject WHERE ID_Agreement = ?")
+                               .arg(QString::fromLatin1(column)),
+                           {agreement});
+        };
+        QCOMPARE(plot("Area", first).toDouble(), 0.2534);
+        QCOMPARE(plot("Perimeter", first).toDouble(), 1.0119);
+        QCOMPARE(plot("PointsCount", first).toInt(), 4);
+        QCOMPARE(plot("IKN", first).toString(), QStringLiteral("3210100000:01:001:0001"));
+
+        // A date made by a formula; numbers with exponents in full.
+        const int second = f.value(QStringLiteral("SELECT ID_Agreement FROM Agreement WHERE "
+                                                  "Score_Num = ? AND Cust_Name IS NOT NULL"),
+                                   {QStringLiteral("Ф-2")})
+                               .toInt();
+        QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", second).toDate(),
+                 d(2008, 3, 6));
+        QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", second).toDouble(), 1.5e15);
+        QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", second).toDouble(), 5e-5);
+        QCOMPARE(plot("Perimeter", second).toDouble(), 0.5);
+    }
+
+    void cellTexts()
+    {
+        const QChar comma(u',');
+        QCOMPARE(XlsText::plainNumber(1.5e15, comma), QStringLiteral("1500000000000000"));
+        QCOMPARE(XlsText::plainNumber(5e-5, comma), QStringLiteral("0,00005"));
+        QCOMPARE(XlsText::plainNumber(0.2534, comma), QStringLiteral("0,2534"));
+        QCOMPARE(XlsText::plainNumber(-12, comma), QStringLiteral("-12"));
+        const struct
+        {
+            int index;
+            const char* format;
+            bool date;
+        } formats[] = {{164, "0.0000", false},
+                       {164, "dd.mm.yyyy", true},
+                       {14, "", true},
+                       {2, "", false},
+                       {164, "[Red]0.00", false},
+                       {164, "\"d\"0", false},
+                       {164, "[h]:mm", true},
+                       {164, "0.00E+00", false},
+                       {164, "General", false},
+                       {164, "[$-422]d mmmm yyyy", true},
+                       {164, "#,##0\\ \"грн\"", false},
+                       {164, "hh:mm:ss", true}};
+        for (const auto& format : formats)
+            QVERIFY2(XlsText::isDateFormat(format.index, QString::fromUtf8(format.format)) ==
+                         format.date,
+                     format.format);
+    }
+
+    // Files the workbook import cannot read are refused in words, nothing written.
+    void workbookOpenErrors_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QFile biff8(QStringLiteral(VORN_IMPORT_FIXTURES "/agreements-biff8.xls"));
+        QFile xlsx(QStringLiteral(VORN_IMPORT_FIXTURES "/agreements.xlsx"));
+        QVERIFY(biff8.open(QIODevice::ReadOnly) && xlsx.open(QIODevice::ReadOnly));
+        const QByteArray book = biff8.readAll();
+        QTest::newRow("xlsx") << xlsx.readAll()
+                              << QStringLiteral("(.xlsx); такі книги не читаються");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("порожній");
+        QTest::newRow("text") << QByteArray("Рахунок;Дата\nФ-1;05.03.2008\n")
+                              << QStringLiteral("не є книгою Excel 97–2003 (.xls)");
+        QTest::newRow("truncated")
+            << book.left(book.size() / 2) << QStringLiteral("пошкоджено або обрізано");
+    }
+
+    void workbookOpenErrors()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("book.xls"));
+        QVERIFY(writeBytes(path, bytes));
+        Window w(f);
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, path);
+        QCOMPARE(messages(dialogs).size(), 1);
+        QVERIFY2(messages(dialogs).first().contains(message),
+                 qPrintable(messages(dialogs).first()));
+        QVERIFY2(!messages(dialogs).first().contains(QStringLiteral("(код")),
+                 qPrintable(messages(dialogs).first()));
+        QCOMPARE(numbers(f), QStringList());
+    }
+
+    // Another workstation imports the same workbook: its unit (taken under
+    // the import lock) holds its transaction open while this one starts.
+    // This run waits for it and then finds its agreement and its person.
+    void sameWorkbookOnTwoWorkstations()
+    {
+        JournalFixture f;
+        const int executor = f.addFirm(QStringLiteral("Виконавець"));
+        f.addAgreement(QStringLiteral("Ф-0"), executor);
+        Window w(f);
+        f.dm1->FilterRegFirm = executor;
+        QSemaphore locked, release;
+        QString failure;
+        std::thread other([&] {
+            try {
+                auto db = Connection::open(f.params);
+                Transaction transaction(*db);
+                ImportRun::lock(*db);
+                const QVariant person = db->insertReturningKey(
+                    QStringLiteral("INSERT INTO People (Family, Taxcode) VALUES (?, ?)"),
+                    {QStringLiteral("Петренко Іван Петрович"), QStringLiteral("1234567890")},
+                    QStringLiteral("ID_People"));
+                db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm, Cust_People) "
+                                        "VALUES (?, ?, ?)"),
+                         {QStringLiteral("Ф-1"), executor, person});
+                locked.release();
+                release.tryAcquire(1, 1500); // this workstation's import starts meanwhile
+                transaction.commit();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+                locked.release();
+            }
+        });
+        QVERIFY(locked.tryAcquire(1, 10000));
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, QStringLiteral(VORN_IMPORT_FIXTURES "/agreements-biff8.xls"));
+        release.release();
+        other.join();
+        QCOMPARE(failure, QString());
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {QStringLiteral("Ф-1")}),
+                 1);
+        QCOMPARE(
+            f.count(QStringLiteral("People WHERE Taxcode = ?"), {QStringLiteral("1234567890")}), 1);
+        QVERIFY(messages(dialogs).value(0).contains(QStringLiteral("рядок 2 (рахунок \"Ф-1\")")));
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {QStringLiteral("Ф-2")}),
+                 1);
+    }
+
+    // Tables in the DOS code page 866 (which has no Ukrainian letters, so
+    // the customer is Russian here) read by the code page their header names.
+    void legacyCodePage866()
+    {
+        JournalFixture f;
+        QList<LegacyTable> tables = legacyFolderTables();
+        for (LegacyTable& t : tables)
+            if (QLatin1String(t.file) == QLatin1String("People.DB")) {
+                t.rows[3][1] = QStringLiteral("Ёлкина");
+                t.rows[3][2] = QStringLiteral("Мария");
+                t.rows[3][3] = QStringLiteral("Степановна");
+            }
+        TestSupport::TempFolder folder;
+        const QString agreements =
+            writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables, 866);
+        Window w(f);
+        DialogScript dialogs;
+        dialogs->openFile(agreements).answer(mrOk);
+        run(w->VORN11);
+        QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement",
+                       agreementOf(f, QStringLiteral("101")))
+                     .toString(),
+                 QStringLiteral("Ёлкина Мария Степановна"));
+    }
+
+    // Empty integers and numbers of the legacy tables are Null, not the
+    // library's -2^31; two agreements without an invoice number are two.
+    void legacyEmptyNumbers()
+    {
+        JournalFixture f;
+        QList<LegacyTable> tables = legacyFolderTables();
+        for (int row : {0, 1})
+            for (int column : {1, 5, 15, 25,
+                               29}) // Score_num, Agreement_num, Termin, Akt_Number, Application_Num
+                tables[0].rows[row][column] = null();
+        tables[0].rows[0][12] = null(); // Sum_Full
+        TestSupport::TempFolder folder;
+        const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+        Window w(f);
+        DialogScript dialogs;
+        dialogs->openFile(agreements).answer(mrOk);
+        run(w->VORN11);
+        QCOMPARE(numbers(f).size(), 3);
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Termin IS NULL")), 2);
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Sum_Full IS NULL")), 1);
+        for (const char* column : {"Score_Num", "Agreement_Num", "Akt_Num", "Application_Num"})
+            QCOMPARE(
+                f.count(
+                    QStringLiteral("Agreement WHERE %1 LIKE ?").arg(QString::fromLatin1(column)),
+                    {QStringLiteral("%2147483648%")}),
+                0);
+    }
+
+    // A damaged or foreign table is refused by name before anything is written.
+    void legacyDamagedTables_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("truncated agreements")
+            << QStringLiteral("Agreements.DB") << QStringLiteral("truncate")
+            << QStringLiteral("файл обрізано");
+        QTest::newRow("truncated plots")
+            << QStringLiteral("OBJECTS.DB") << QStringLiteral("truncate")
+            << QStringLiteral("файл обрізано");
+        QTest::newRow("block chain in a loop")
+            << QStringLiteral("OBJECTS.DB") << QStringLiteral("loop")
+            << QStringLiteral("ланцюжок блоків пошкоджено");
+        QTest::newRow("record count past the blocks")
+            << QStringLiteral("OBJECTS.DB") << QStringLiteral("records")
+            << QStringLiteral("записів");
+        QTest::newRow("200 fields") << QStringLiteral("Agreements.DB") << QStringLiteral("fields")
+                                    << QStringLiteral("пошкоджено");
+        QTest::newRow("another table under the name")
+            << QStringLiteral("OBJECTS.DB") << QStringLiteral("people")
+            << QStringLiteral("немає поля \"ID_Agreements\"");
+    }
+
+    void legacyDamagedTables()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        // Enough plots for several blocks.
+        QList<LegacyTable> tables = legacyFolderTables();
+        for (LegacyTable& t : tables)
+            if (QLatin1String(t.file) == QLatin1String("Objects.Db"))
+                for (int i = 0; i < 40; ++i) {
+                    QVariantList plot = t.rows.value(0);
+                    plot[0] = 100 + i;
+                    t.rows.append(plot);
+                }
+        const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+        const QString path =
+            QFileInfo(agreements)
+                .dir()
+                .filePath(table == QLatin1String("Agreements.DB") ? table : table.toUpper());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const int headerSize = uchar(bytes[2]) | (uchar(bytes[3]) << 8);
+        const int blockSize = uchar(bytes[5]) * 0x400;
+        if (damage == QLatin1String("truncate")) {
+            bytes.chop(blockSize / 2);
+        } else if (damage == QLatin1String("loop")) {
+            // The first block's "next" names the first block again.
+            bytes[headerSize] = bytes[0x0E];
+            bytes[headerSize + 1] = bytes[0x0F];
+        } else if (damage == QLatin1String("records")) {
+            bytes[0x06] = char(uchar(bytes[0x06]) + 1);
+        } else if (damage == QLatin1String("fields")) {
+            bytes[0x21] = char(200);
+            bytes[0x22] = 0;
+        } else if (damage == QLatin1String("people")) {
+            QFile people(QFileInfo(agreements).dir().filePath(QStringLiteral("PEOPLE.DB")));
+            QVERIFY(people.open(QIODevice::ReadOnly));
+            bytes = people.readAll();
+        }
+        file.resize(0);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        Window w(f);
+        DialogScript dialogs;
+        dialogs->openFile(agreements).answer(mrOk);
+        run(w->VORN11);
+        QCOMPARE(messages(dialogs).size(), 1);
+        QVERIFY2(messages(dialogs).first().contains(message),
+                 qPrintable(messages(dialogs).first()));
+        QVERIFY2(messages(dialogs).first().contains(QFileInfo(path).fileName()),
+                 qPrintable(messages(dialogs).first()));
+        QCOMPARE(numbers(f), QStringList());
+        QCOMPARE(f.count(QStringLiteral("People")), 0);
+        QCOMPARE(f.count(QStringLiteral("Firm")), 0);
+    }
+
+    // The same estimate in every encoding and with every line end the file
+    // may have; a parameter's date-time as the exchange file writes it.
+    void costFileForms_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QStringList lines = costHeader(
+            QStringLiteral("Ж-1"), {QStringLiteral("<CUST_NAME>Ґудзик Євген Іванович</CUST_NAME>"),
+                                    QStringLiteral("<CREATED>05.03.2008 14:30:00</CREATED>"),
+                                    QStringLiteral("<COSTFIELDS>"),
+                                    QStringLiteral("</COSTFIELDS>"),
+                                    QStringLiteral("<COSTSRVS>"),
+                                    QStringLiteral("<COSTSRV>"),
+                                    QStringLiteral("<NAME>Збірник</NAME>"),
+                                    QStringLiteral("<COSTLNKS>"),
+                                    QStringLiteral("<COSTLNK>"),
+                                    QStringLiteral("<NAME>Розділ</NAME>"),
+                                    QStringLiteral("<COSTPARAMS>"),
+                                    QStringLiteral("<COSTPARAM>"),
+                                    QStringLiteral("<NAME>Площа</NAME>"),
+                                    QStringLiteral("<CREATED>05.03.2008 14:30:00</CREATED>"),
+                                    QStringLiteral("</COSTPARAM>"),
+                                    QStringLiteral("</COSTPARAMS>"),
+                                    QStringLiteral("</COSTLNK>"),
+                                    QStringLiteral("</COSTLNKS>"),
+                                    QStringLiteral("</COSTSRV>"),
+                                    QStringLiteral("</COSTSRVS>"),
+                                    QStringLiteral("</COST>")});
+        const QString text = lines.join(QStringLiteral("\r\n"));
+        QStringEncoder cp1251("windows-1251");
+        QTest::newRow("Windows-1251, CR LF") << QByteArray(cp1251.encode(text));
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QTest::newRow("UTF-8") << text.toUtf8();
+        QTest::newRow("CR") << QByteArray(cp1251.encode(lines.join(u'\r')));
+        QTest::newRow("LF") << lines.join(u'\n').toUtf8();
+    }
+
+    void costFileForms()
+    {
+        QFETCH(QByteArray, bytes);
+        JournalFixture f;
+        Window w(f, true);
+        DialogScript dialogs;
+        importCostBytes(w, dialogs, bytes);
+        QVERIFY2(messages(dialogs).value(0).contains(QStringLiteral("Відмовлено: 0.")),
+                 qPrintable(messages(dialogs).value(0)));
+        QCOMPARE(numbers(f), QStringList{QStringLiteral("Ж-1")});
+        const int agreement = agreementOf(f, QStringLiteral("Ж-1"));
+        QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", agreement).toString(),
+                 QStringLiteral("Ґудзик Євген Іванович"));
+        QCOMPARE(field(f, "Agreement", "Created", "ID_Agreement", agreement).toDateTime(),
+                 QDateTime(d(2008, 3, 5), QTime(14, 30)));
+        QCOMPARE(f.value(QStringLiteral("SELECT Created FROM CostParam")).toDateTime(),
+                 QDateTime(d(2008, 3, 5), QTime(14, 30)));
+        QCOMPARE(f.value(QStringLiteral("SELECT Name FROM CostLnk")).toString(),
+                 QStringLiteral("Розділ"));
+    }
+
+    // A file that holds no estimate says so and writes nothing.
+    void costFileWithoutEstimates_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x01\x02\xFF\xFEgarbage\x00\x10", 14);
+        QTest::newRow("no <COST>")
+            << QByteArray("<?xml version=\"1.0\"?>\r\n<COSTS>\r\n</COSTS>\r\n");
+    }
+
+    void costFileWithoutEstimates()
+    {
+        QFETCH(QByteArray, bytes);
+        JournalFixture f;
+        Window w(f, true);
+        DialogScript dialogs;
+        importCostBytes(w, dialogs, bytes);
+        QCOMPARE(messages(dialogs).size(), 1);
+        QVERIFY2(messages(dialogs).first().contains(QStringLiteral("не містить жодного кошторису")),
+                 qPrintable(messages(dialogs).first()));
+        QCOMPARE(numbers(f), QStringList());
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringEncoder>
 
 #include <cstring>
 #include <vector>
@@ -128,8 +129,10 @@ QString writeWorkbook(const QString& path, const QList<QVariantList>& rows)
     return QString();
 }
 
-bool writeParadox(const QString& path, const QList<Field>& fields, const QList<QVariantList>& rows)
+bool writeParadox(const QString& path, const QList<Field>& fields, const QList<QVariantList>& rows,
+                  int codePage)
 {
+    QStringEncoder encoder(codePage == 866 ? "IBM866" : "windows-1251");
     QFile::remove(path);
     pxdoc_t* doc = PX_new();
     std::vector<QByteArray> names;
@@ -151,7 +154,7 @@ bool writeParadox(const QString& path, const QList<Field>& fields, const QList<Q
         PX_delete(doc);
         return false;
     }
-    PX_set_value(doc, "codepage", 1251);
+    PX_set_value(doc, "codepage", codePage);
     bool written = true;
     for (const QVariantList& row : rows) {
         std::vector<pxval_t> values(size_t(fields.size()));
@@ -185,7 +188,7 @@ bool writeParadox(const QString& path, const QList<Field>& fields, const QList<Q
                 value.value.lval = cell.toBool() ? 1 : 0;
                 break;
             case 'A':
-                texts[size_t(i)] = CodePage::encode1251(cell.toString());
+                texts[size_t(i)] = encoder.encode(cell.toString());
                 value.value.str.val = texts[size_t(i)].data();
                 value.value.str.len = int(texts[size_t(i)].size());
                 break;

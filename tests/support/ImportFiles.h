@@ -27,8 +27,10 @@ struct Field
 };
 
 // A Paradox table with the rows given (QString, integers, double, QDate,
-// QDateTime, bool or Null per field); texts go in Windows-1251.
-bool writeParadox(const QString& path, const QList<Field>& fields, const QList<QVariantList>& rows);
+// QDateTime, bool or Null per field), written through pxlib's own API; texts
+// go in the code page given (1251 or 866), which the table's header names.
+bool writeParadox(const QString& path, const QList<Field>& fields, const QList<QVariantList>& rows,
+                  int codePage = 1251);
 
 // A text file in Windows-1251, lines ended by CR LF.
 bool writeText1251(const QString& path, const QStringList& lines);

@@ -64,6 +64,7 @@ std::unique_ptr<Connection> Connection::open(const Params& params)
 
 Connection::~Connection()
 {
+    m_prepared.clear();
     m_failedQuery = QSqlQuery();
     m_db.close();
     m_db = QSqlDatabase();
@@ -94,6 +95,16 @@ void Connection::preparePostgres()
     }
 }
 
+void Connection::fail(QSqlQuery&& q)
+{
+    QString reason = reasonOf(q.lastError());
+    if (reason.isEmpty() && !m_db.isOpen())
+        reason = QStringLiteral("З'єднання з базою даних втрачено.");
+    // Kept until the transaction ends: PostgreSQL frees the statement only then.
+    m_failedQuery = std::move(q);
+    throw DbError(reason);
+}
+
 QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q(m_db);
@@ -110,13 +121,31 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
             ok = q.exec();
         }
     }
-    if (!ok) {
-        QString reason = reasonOf(q.lastError());
-        if (reason.isEmpty() && !m_db.isOpen())
-            reason = QStringLiteral("З'єднання з базою даних втрачено.");
-        // Kept until the transaction ends: PostgreSQL frees the statement only then.
-        m_failedQuery = std::move(q);
-        throw DbError(reason);
+    if (!ok)
+        fail(std::move(q));
+    return q;
+}
+
+QSqlQuery& Connection::runKept(const QString& sql, const QVariantList& binds)
+{
+    constexpr size_t kPreparedKept = 256;
+    auto kept = m_prepared.find(sql);
+    if (kept == m_prepared.end()) {
+        auto q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            fail(std::move(*q));
+        if (m_prepared.size() >= kPreparedKept)
+            m_prepared.clear();
+        kept = m_prepared.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& q = *kept->second;
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        q.bindValue(int(i), m_dialect->bindValue(binds.at(i)));
+    if (!q.exec()) {
+        QSqlQuery failed = std::move(q);
+        m_prepared.erase(kept);
+        fail(std::move(failed));
     }
     return q;
 }
@@ -125,7 +154,12 @@ int Connection::exec(const QString& sql, const QVariantList& binds)
 {
     if (SqlDialect::isIgnoredStatement(sql))
         return 0;
-    return run(sql, binds).numRowsAffected();
+    if (binds.isEmpty())
+        return run(sql, binds).numRowsAffected();
+    QSqlQuery& q = runKept(sql, binds);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
 }
 
 QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
@@ -142,10 +176,12 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
 QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                         const QString& keyColumn)
 {
-    QSqlQuery q = run(m_dialect->insertReturning(insertSql, keyColumn), binds);
-    if (m_dialect->keyFromLastInsertId())
-        return q.lastInsertId();
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery& q = runKept(m_dialect->insertReturning(insertSql, keyColumn), binds);
+    const QVariant key = m_dialect->keyFromLastInsertId() ? q.lastInsertId()
+                         : q.next()                       ? q.value(0)
+                                                          : QVariant();
+    q.finish();
+    return key;
 }
 
 void Connection::runScript(const QString& text)

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 struct pg_conn;
@@ -94,6 +95,9 @@ private:
     void prepareSqlite();
     void preparePostgres();
     QSqlQuery run(const QString& sql, const QVariantList& binds);
+    // A statement of m_prepared, run with the values; its result stays there.
+    QSqlQuery& runKept(const QString& sql, const QVariantList& binds);
+    [[noreturn]] void fail(QSqlQuery&& q);
 
     Params m_params;
     QString m_name;
@@ -102,6 +106,9 @@ private:
     const MetaCatalog* m_catalog = nullptr;
     int m_depth = 0;
     QSqlQuery m_failedQuery;
+    // Statements whose results this class reads itself (writes, inserts with
+    // their new key), prepared once per text and bound anew on each run.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
     struct SqliteExtras;
     std::unique_ptr<SqliteExtras> m_sqlite;
 };

@@ -750,6 +750,15 @@ void Dataset::fillParamsFromMaster()
             setParamValue(name, field->Value());
 }
 
+bool Dataset::paramsFollowMaster(const Dataset& master) const
+{
+    for (const QString& name : ParamNames())
+        if (const Field* field = master.FindField(name);
+            field && field->Index() >= 0 && !(field->Value() == ParamValue(name)))
+            return false;
+    return true;
+}
+
 void Dataset::masterChanged(int event, Field* field)
 {
     if (!Active())
@@ -763,6 +772,10 @@ void Dataset::masterChanged(int event, Field* field)
         Dataset* master = m_paramSource->dataSet();
         if (!master || !master->Active() || event == RecordEvent || event == StateEvent)
             return;
+        // A scroll that leaves the parameters as they are (a Locate landing on
+        // the row it stood on, the scroll after a post) reads nothing again.
+        if (event == ScrollEvent && m_state == DatasetState::Browse && paramsFollowMaster(*master))
+            return;
         Close();
         fillParamsFromMaster();
         Open();
@@ -772,6 +785,9 @@ void Dataset::masterChanged(int event, Field* field)
         return;
     const QVariantList link = masterLinkValues();
     if ((event == StateEvent || event == RecordEvent) && link == m_impl->lastLinkValues)
+        return;
+    // The same for a scroll that leaves the link as it is.
+    if (event == ScrollEvent && m_state == DatasetState::Browse && link == m_impl->lastLinkValues)
         return;
     CheckBrowseMode();
     readRows();

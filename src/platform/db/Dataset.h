@@ -362,6 +362,8 @@ private:
     void masterSourceGone(DataSource* source);
     QVariantList masterLinkValues() const;
     void fillParamsFromMaster();
+    // Whether the parameters hold the master's values of the fields they name.
+    bool paramsFollowMaster(const Dataset& master) const;
     void fire(const Handler& handler);
 
     ComponentKind m_component;

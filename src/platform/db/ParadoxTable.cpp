@@ -6,12 +6,17 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <QDir>
+
 // The library's header declares C functions without saying so.
 extern "C" {
 #include <paradox.h>
 }
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,54 +45,105 @@ QString codecName(int dosCodePage)
     }
 }
 
-QVariant fromPx(const pxval_t* value, char type, QStringDecoder& decoder)
+// The field types of a data file and the sizes they may have.
+bool soundField(int type, int size)
 {
-    if (!value || value->isnull)
-        return QVariant();
+    switch (type) {
+    case pxfAlpha:
+    case pxfBytes:
+        return size >= 1 && size <= 255;
+    case pxfDate:
+    case pxfLong:
+    case pxfTime:
+    case pxfAutoInc:
+        return size == 4;
+    case pxfShort:
+        return size == 2;
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfTimestamp:
+        return size == 8;
+    case pxfLogical:
+        return size == 1;
+    case pxfBCD:
+        return size == 17;
+    case pxfMemoBLOb:
+    case pxfBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfOLE:
+    case pxfGraphic:
+        return size >= 10 && size <= 250;
+    default:
+        return false;
+    }
+}
+
+quint16 u16(const QByteArray& bytes, qsizetype at)
+{
+    return quint16(uchar(bytes[at]) | (uchar(bytes[at + 1]) << 8));
+}
+
+// One value of a record, decoded by pxlib; empty fields are Null.
+QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, QStringDecoder& decoder)
+{
     switch (type) {
     case pxfAlpha:
     case pxfMemoBLOb:
     case pxfFmtMemoBLOb: {
-        QByteArray bytes(value->value.str.val, value->value.str.len);
+        // A memo keeps its leading characters in the record itself.
+        const int stored = type == pxfAlpha ? size : size - 10;
+        QByteArray bytes(data, stored);
         if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
             bytes.truncate(end);
+        if (bytes.isEmpty())
+            return QVariant();
         return QString(decoder.decode(bytes));
     }
-    case pxfShort:
+    case pxfShort: {
+        short value = 0;
+        if (PX_get_data_short(doc, data, size, &value) <= 0)
+            return QVariant();
+        return qint64(value);
+    }
     case pxfLong:
     case pxfAutoInc:
-        return qint64(value->value.lval);
+    case pxfDate:
+    case pxfTime: {
+        long value = 0;
+        // An empty long reads as the library's marker -2^31.
+        if (PX_get_data_long(doc, data, size, &value) <= 0 || value == long(INT32_MIN))
+            return QVariant();
+        if (type == pxfDate)
+            return value <= 0 ? QVariant()
+                              : QVariant(QDate::fromJulianDay(kJulianDayOfDayZero + value));
+        if (type == pxfTime)
+            return QTime::fromMSecsSinceStartOfDay(int(value));
+        return qint64(value);
+    }
     case pxfNumber:
     case pxfCurrency:
-        return value->value.dval;
-    case pxfLogical:
-        return value->value.lval != 0;
-    case pxfDate:
-        // Day 0 is how an empty date is stored.
-        if (value->value.lval <= 0)
-            return QVariant();
-        return QDate::fromJulianDay(kJulianDayOfDayZero + value->value.lval);
     case pxfTimestamp: {
-        const double ms = value->value.dval;
-        if (ms <= 0)
+        double value = 0;
+        if (PX_get_data_double(doc, data, size, &value) <= 0 || !std::isfinite(value))
             return QVariant();
-        const qint64 days = qint64(ms / kMsPerDay);
-        const qint64 rest = qint64(ms - double(days) * kMsPerDay);
+        if (type != pxfTimestamp)
+            return value;
+        if (value <= 0)
+            return QVariant();
+        const qint64 days = qint64(value / kMsPerDay);
+        const qint64 rest = qint64(value - double(days) * kMsPerDay);
         return QDateTime(QDate::fromJulianDay(kJulianDayOfDayZero + days),
                          QTime::fromMSecsSinceStartOfDay(int(rest)));
     }
-    case pxfTime:
-        return QTime::fromMSecsSinceStartOfDay(int(value->value.lval));
+    case pxfLogical: {
+        char value = 0;
+        if (PX_get_data_byte(doc, data, size, &value) <= 0)
+            return QVariant();
+        return value != 0;
+    }
     default:
         return QVariant();
     }
-}
-
-// The field types whose values pxlib hands over as allocated text.
-bool holdsText(char type)
-{
-    return type == pxfAlpha || type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBCD ||
-           type == pxfBytes;
 }
 
 bool sameValue(const QVariant& stored, const QVariant& wanted)
@@ -103,45 +159,117 @@ bool sameValue(const QVariant& stored, const QVariant& wanted)
 
 } // namespace
 
-ParadoxTable ParadoxTable::read(const QString& path)
+ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required)
 {
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto refuse = [&shown](const QString& why) {
+        return AppError(QStringLiteral("Таблицю \"%1\" пошкоджено або це не таблиця Paradox (%2); "
+                                       "імпорт не виконано.")
+                            .arg(shown, why));
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Не вдалося відкрити таблицю \"%1\": %2.")
+                           .arg(shown, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    // The header, checked against itself and the file before anything is read.
+    constexpr qsizetype kFixedHeader = 0x78;
+    if (bytes.size() < kFixedHeader)
+        throw refuse(QStringLiteral("файл коротший за заголовок"));
+    const int recordSize = u16(bytes, 0x00);
+    const qsizetype headerSize = u16(bytes, 0x02);
+    const int fileType = uchar(bytes[0x04]);
+    const int blockKb = uchar(bytes[0x05]);
+    const qint64 records = qint64(quint32(u16(bytes, 0x06)) | (quint32(u16(bytes, 0x08)) << 16));
+    const int fileBlocks = u16(bytes, 0x0C);
+    const int firstBlock = u16(bytes, 0x0E);
+    const int fields = u16(bytes, 0x21);
+    const int version = uchar(bytes[0x39]);
+    if (fileType != 0 && fileType != 2)
+        throw refuse(QStringLiteral("файл не є таблицею даних"));
+    if (version < 3 || version > 12 || blockKb < 1 || blockKb > 32 || headerSize < kFixedHeader ||
+        headerSize > bytes.size())
+        throw refuse(QStringLiteral("невідомий заголовок"));
+    const qsizetype fieldInfo = version >= 5 ? 0x78 : 0x58;
+    if (fields < 1 || fields > 255 || fieldInfo + 2 * fields > headerSize)
+        throw refuse(QStringLiteral("кількість полів %1").arg(fields));
+    int sum = 0;
+    for (int i = 0; i < fields; ++i) {
+        const int type = uchar(bytes[fieldInfo + 2 * i]);
+        const int size = uchar(bytes[fieldInfo + 2 * i + 1]);
+        if (!soundField(type, size))
+            throw refuse(QStringLiteral("поле %1 невідомого типу").arg(i + 1));
+        sum += size;
+    }
+    if (sum != recordSize || recordSize == 0)
+        throw refuse(QStringLiteral("розмір запису не відповідає полям"));
+    const qsizetype blockSize = qsizetype(blockKb) * 0x400;
+    if (bytes.size() < headerSize + qsizetype(fileBlocks) * blockSize)
+        throw refuse(QStringLiteral("файл обрізано"));
+
+    // The chain of data blocks: each at most once, none outside the file.
+    QList<qsizetype> recordAt;
+    recordAt.reserve(qsizetype(std::min<qint64>(records, 1 << 20)));
+    std::vector<bool> visited(size_t(fileBlocks) + 1, false);
+    for (int block = firstBlock; block != 0;) {
+        if (block > fileBlocks || visited[size_t(block)])
+            throw refuse(QStringLiteral("ланцюжок блоків пошкоджено"));
+        visited[size_t(block)] = true;
+        const qsizetype at = headerSize + qsizetype(block - 1) * blockSize;
+        const int next = u16(bytes, at);
+        const qint16 lastOffset = qint16(u16(bytes, at + 4));
+        if (lastOffset >= 0) {
+            if (lastOffset % recordSize != 0 || 6 + lastOffset + recordSize > blockSize)
+                throw refuse(QStringLiteral("блок %1 пошкоджено").arg(block));
+            for (qsizetype offset = 0; offset <= lastOffset; offset += recordSize)
+                recordAt.append(at + 6 + offset);
+        }
+        if (recordAt.size() > records)
+            break;
+        block = next;
+    }
+    if (recordAt.size() != records)
+        throw refuse(QStringLiteral("записів %1 замість %2").arg(recordAt.size()).arg(records));
+
+    // Names, types and code page as pxlib reads them from the sound header.
     std::unique_ptr<pxdoc_t, DocDeleter> doc(PX_new());
-    if (!doc || PX_open_file(doc.get(), QFile::encodeName(path).constData()) < 0)
-        throw AppError(QStringLiteral("Не вдалося відкрити таблицю \"%1\".").arg(path));
+    if (!doc || PX_open_file(doc.get(), QFile::encodeName(path).constData()) < 0 ||
+        PX_get_num_fields(doc.get()) != fields)
+        throw refuse(QStringLiteral("заголовок не прочитано"));
     ParadoxTable table;
     table.m_path = path;
-    const int fields = PX_get_num_fields(doc.get());
-    QList<char> types;
+    QList<int> types, sizes;
     for (int i = 0; i < fields; ++i) {
         const pxfield_t* field = PX_get_field(doc.get(), i);
         const QString name = QString::fromLatin1(field->px_fname);
         table.m_fields.append(name);
         table.m_byName.insert(name.toLower(), i);
-        types.append(field->px_ftype);
+        types.append(uchar(bytes[fieldInfo + 2 * i]));
+        sizes.append(uchar(bytes[fieldInfo + 2 * i + 1]));
     }
+    for (const QString& name : required)
+        if (table.fieldIndex(name) < 0)
+            throw AppError(QStringLiteral("У таблиці \"%1\" немає поля \"%2\": це не та таблиця, "
+                                          "яку очікує імпорт; імпорт не виконано.")
+                               .arg(shown, name));
     QStringDecoder decoder(codecName(doc->px_head ? doc->px_head->px_doscodepage : 0).toLatin1());
     if (!decoder.isValid())
         decoder = QStringDecoder("windows-1251");
-    const int rows = PX_get_num_records(doc.get());
-    table.m_rows.reserve(size_t(std::max(rows, 0)));
-    for (int row = 0; row < rows; ++row) {
-        pxval_t** values = PX_retrieve_record(doc.get(), row);
-        if (!values)
-            throw AppError(QStringLiteral("Не вдалося прочитати запис %1 таблиці \"%2\".")
-                               .arg(row + 1)
-                               .arg(path));
-        QVariantList record;
-        record.reserve(fields);
+
+    table.m_rows.reserve(size_t(recordAt.size()));
+    QByteArray record;
+    for (const qsizetype at : std::as_const(recordAt)) {
+        record = bytes.mid(at, recordSize);
+        char* data = record.data();
+        QVariantList values;
+        values.reserve(fields);
         for (int i = 0; i < fields; ++i) {
-            record.append(fromPx(values[i], types[i], decoder));
-            if (values[i]) {
-                if (holdsText(types[i]) && !values[i]->isnull && values[i]->value.str.val)
-                    doc->free(doc.get(), values[i]->value.str.val);
-                doc->free(doc.get(), values[i]);
-            }
+            values.append(valueOf(doc.get(), data, types[i], sizes[i], decoder));
+            data += sizes[i];
         }
-        doc->free(doc.get(), values);
-        table.m_rows.push_back(std::move(record));
+        table.m_rows.push_back(std::move(values));
     }
     return table;
 }

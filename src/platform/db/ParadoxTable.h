@@ -8,16 +8,21 @@
 
 #include <vector>
 
-// A Paradox table (.DB) read whole through pxlib, read-only. Values are
-// Null, integers (short, long, autoincrement), doubles (number, currency),
-// booleans (logical), QDate (date), QDateTime (timestamp), QTime (time) or
-// text; text is decoded by the table's own code page (Windows-1251 when the
-// file names none that is known here).
+// A Paradox table (.DB) read whole, read-only. Its header is checked against
+// itself and against the file's size, and its chain of data blocks is walked
+// with every step bounded (no block twice, none past the file's end) before a
+// value is read; the values of the records found there are decoded by
+// pxlib. Values are Null (an empty field of any type), integers (short, long,
+// autoincrement), doubles (number, currency), booleans (logical), QDate
+// (date), QDateTime (timestamp), QTime (time) or text; text is decoded by the
+// table's own code page (Windows-1251 when the file names none known here).
 class ParadoxTable
 {
 public:
-    // Reads the file; throws AppError with the reason.
-    static ParadoxTable read(const QString& path);
+    // Reads the file; throws AppError naming the file and what is wrong when
+    // it is no sound Paradox table (damaged, truncated, of another layout) or
+    // lacks one of the `required` fields.
+    static ParadoxTable read(const QString& path, const QStringList& required = {});
 
     const QString& path() const { return m_path; }
     const QStringList& fieldNames() const { return m_fields; }

@@ -1,34 +1,60 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
 
-// One worksheet of an Excel workbook (.xls, BIFF), read through freexl. Every
-// cell is given as the text of its value, not of its display format: a whole
-// number in plain digits, a fraction at 15 significant digits with the
-// workstation's decimal separator, a date-formatted cell as the workstation's
-// short date (a date with a time also gets the time), text as it is.
+// The active worksheet of an Excel 5 to 2003 workbook (.xls, BIFF5 and
+// BIFF8), read whole when opened: libgsf opens the compound file, the
+// workbook stream's records are read here. Every cell is given as the text of
+// its value, not of its display format: a formula by the value it last
+// computed, a number as plain decimal digits (never an exponent) with the
+// workstation's decimal separator, a number whose format is a date format
+// (and only then) as the workstation's short date (a date with a time also
+// gets the time), text as it is, a logical value as "True" or "False".
 class XlsSheet
 {
 public:
-    // Opens the workbook's first worksheet (the one a workbook opens on
-    // unless its file says otherwise); throws AppError with the reason.
+    // Opens the worksheet the workbook was saved with active (the first
+    // worksheet when the active tab is no worksheet); throws AppError saying
+    // in words what is wrong when the file is no readable .xls workbook.
     static std::unique_ptr<XlsSheet> open(const QString& path);
     ~XlsSheet();
     XlsSheet(const XlsSheet&) = delete;
     XlsSheet& operator=(const XlsSheet&) = delete;
 
+    const QString& name() const { return m_name; }
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columns; }
     // The cell's text; empty outside the sheet or for an empty cell. Rows
     // and columns count from 1, as in the workbook.
     QString text(int row, int column) const;
+    // Whether the cell holds an error value (#DIV/0!, #N/A …) rather than a value.
+    bool isError(int row, int column) const;
+
+    struct Cell
+    {
+        QString text;
+        bool error = false;
+    };
 
 private:
-    explicit XlsSheet(const void* handle);
+    XlsSheet() = default;
+    const Cell* cell(int row, int column) const;
 
-    const void* m_handle = nullptr;
+    QString m_name;
+    QHash<quint64, Cell> m_cells;
     int m_rows = 0;
     int m_columns = 0;
 };
+
+namespace XlsText {
+// A number as plain decimal text: the shortest digits that read back as the
+// same double, without an exponent, with the decimal separator given.
+QString plainNumber(double value, QChar decimalSeparator);
+// Whether an Excel number format shows a date or a time: one of the built-in
+// date formats, or a format text with a day, month, year, hour or second code
+// outside quotes, escapes and brackets.
+bool isDateFormat(int index, const QString& format);
+} // namespace XlsText

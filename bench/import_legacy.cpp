@@ -1,0 +1,200 @@
+// Times the import of the previous version's Paradox tables into an empty
+// journal on the embedded SQLite catalogue, through the main window's menu
+// command as a user runs it, at two sizes, so that the growth shows beside
+// the time: each agreement with its customer (a person, or every fourth a
+// firm with its representative), one plot and one service, by one executor
+// firm with its staff and account. Prints the agreements per second against
+// the target of 10,000 agreements in under 10 s, and the peak memory.
+// Usage: import_legacy [agreements...]   (default: 2000 10000)
+
+#include "BenchSupport.h"
+#include "data/JournalFixture.h"
+#include "support/ImportFiles.h"
+#include "support/ScriptedDialogs.h"
+
+#include "shell/FMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+using PxField = ImportFiles::Field;
+
+struct Table
+{
+    const char* file;
+    QList<PxField> fields;
+    QList<QVariantList> rows;
+};
+
+QList<Table> legacyTables(int agreements)
+{
+    Table agreementsTable{"Agreements.DB",
+                          {{"ID_agreements", '+'},
+                           {"Score_num", 'I'},
+                           {"Score_date", 'D'},
+                           {"Registrator", 'I'},
+                           {"Customer", 'I'},
+                           {"Agreement_num", 'I'},
+                           {"Agreement_date", 'D'},
+                           {"Reg_Bankscores", 'I'},
+                           {"Reg_Working", 'I'},
+                           {"Reg_Writeing", 'I'},
+                           {"Cust_Bankscores", 'I'},
+                           {"Cust_Working", 'I'},
+                           {"Sum_Full", 'N'},
+                           {"Termin", 'I'},
+                           {"Note", 'A', 250},
+                           {"Cust_Type", 'I'},
+                           {"Payment_Sum", 'N'},
+                           {"Sum", 'N'}},
+                          {}};
+    Table services{"Services.DB",
+                   {{"ID_Services", '+'},
+                    {"ID_Agreements", 'I'},
+                    {"ID_Working", 'I'},
+                    {"ID_Works", 'I'},
+                    {"DateGo", 'D'},
+                    {"Note", 'A', 250}},
+                   {}};
+    Table objects{"Objects.Db",
+                  {{"ID_Objects", '+'},
+                   {"ID_Agreements", 'I'},
+                   {"ID_Region", 'I'},
+                   {"LandAddress", 'A', 250},
+                   {"LandArea", 'N'},
+                   {"PointsCount", 'I'},
+                   {"Summ", 'N'}},
+                  {}};
+    Table firms{
+        "Firms.DB",
+        {{"ID_Firm", '+'},
+         {"Name_who", 'A', 200},
+         {"ID_Number", 'N'},
+         {"Address", 'A', 200},
+         {"PDV", 'L'}},
+        {{1, QStringLiteral("ТОВ Геодезист"), 12345678.0, QStringLiteral("м. Київ"), true}}};
+    Table people{"People.DB",
+                 {{"ID_People", '+'},
+                  {"Family", 'A', 100},
+                  {"Name", 'A', 50},
+                  {"Parent", 'A', 50},
+                  {"Address", 'A', 200},
+                  {"TaxCode", 'A', 50}},
+                 {{1, QStringLiteral("Іваненко"), QStringLiteral("Іван"),
+                   QStringLiteral("Іванович"), QString(), QStringLiteral("3000000001")}}};
+    Table working{
+        "Working.DB", {{"ID_Working", '+'}, {"ID_Firm", 'I'}, {"ID_People", 'I'}}, {{1, 1, 1}}};
+    const int customerFirms = agreements / 4 + 1;
+    for (int i = 0; i < customerFirms; ++i) {
+        firms.rows.append({2 + i, QStringLiteral("ТОВ Замовник %1").arg(i), double(20000000 + i),
+                           QStringLiteral("м. Львів"), false});
+    }
+    for (int i = 1; i <= agreements; ++i) {
+        const int person = 1 + i;
+        people.rows.append({person, QStringLiteral("Клієнт%1").arg(i), QStringLiteral("Петро"),
+                            QStringLiteral("Іванович"), QStringLiteral("вул. Садова, %1").arg(i),
+                            QString::number(1000000000LL + i)});
+        const bool firm = i % 4 == 0;
+        const int customer = firm ? 2 + i / 4 : 0;
+        if (firm)
+            working.rows.append({1 + i, customer, person});
+        agreementsTable.rows.append(
+            {i, 1000 + i, QDate(2008, 1, 1).addDays(i % 700), 1,
+             firm ? QVariant(customer) : QVariant(), 1000 + i, QDate(2008, 1, 1).addDays(i % 700),
+             QVariant(), 1, 1, QVariant(), person, 1000.0 + i % 500, 30,
+             QStringLiteral("угода %1").arg(i), firm ? 1 : 0, 1000.0 + i % 500, 1000.0 + i % 500});
+        objects.rows.append(
+            {i, i, 7, QStringLiteral("ділянка %1").arg(i), 2500.0 + i, 4, 1000.0 + i % 500});
+        services.rows.append(
+            {i, i, 1, 1, QDate(2008, 2, 1).addDays(i % 300), QStringLiteral("послуга %1").arg(i)});
+    }
+    return {agreementsTable,
+            services,
+            objects,
+            firms,
+            people,
+            working,
+            {"Bankscores.DB",
+             {{"ID_BankScores", '+'}, {"ID_Firm", 'I'}, {"ID_Bank", 'I'}, {"CountNumber", 'N'}},
+             {}},
+            {"Bank.DB", {{"ID_Bank", 'I'}, {"Name", 'A', 200}}, {}},
+            {"Works.DB", {{"ID_Works", '+'}, {"Name", 'A', 200}}, {{1, QStringLiteral("Зйомка")}}},
+            {"Ministry.DB", {{"Code", '+'}, {"Name", 'A', 255}}, {}},
+            {"Place.Db",
+             {{"Code", 'I'}, {"Code_Obl", 'I'}, {"Code_Ray", 'I'}, {"Code_Place", 'I'}},
+             {{7, 5, 101, 1}}},
+            {"TypeUses.Db", {{"Code_TypeUses", 'I'}}, {}},
+            {"Decision.DB", {{"Code_Decision", 'I'}}, {}},
+            {"TypeDoc.DB", {{"Code_TDoc", 'I'}}, {}},
+            {"Post.DB", {{"ID_Post", '+'}}, {}},
+            {"Activity.DB", {{"ID_Activity", '+'}}, {}},
+            {"Country.DB", {{"Code_Country", 'I'}}, {}},
+            {"Area.DB", {{"Code_Obl", 'I'}}, {}},
+            {"Region.DB", {{"Code_Ray", 'I'}, {"Code_Obl", 'I'}}, {}}};
+}
+
+// One run on a fresh journal; the seconds it took, or -1 when it wrote another count.
+double timeImport(int agreements)
+{
+    TestSupport::TempFolder folder;
+    const QString dir = folder.file(QStringLiteral("vorn1"));
+    QDir().mkpath(dir);
+    for (const Table& table : legacyTables(agreements))
+        if (!ImportFiles::writeParadox(QDir(dir).filePath(QString::fromLatin1(table.file)),
+                                       table.fields, table.rows)) {
+            std::fprintf(stderr, "could not write %s\n", table.file);
+            return -1;
+        }
+    JournalFixture f(Engine::SQLite);
+    auto main = std::make_unique<TMain>();
+    f.start();
+    main->show();
+    QCoreApplication::processEvents();
+    DialogScript dialogs;
+    dialogs->openFile(QDir(dir).filePath(QStringLiteral("Agreements.DB"))).answer(mrOk);
+    QElapsedTimer timer;
+    timer.start();
+    main->VORN11->trigger();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const int written = f.count(QStringLiteral("Agreement"));
+    std::printf("agreements: %d, written: %d, people: %d, firms: %d, plots: %d, services: %d\n",
+                agreements, written, f.count(QStringLiteral("People")),
+                f.count(QStringLiteral("Firm")), f.count(QStringLiteral("AgrObject")),
+                f.count(QStringLiteral("AgrService")));
+    std::printf("import: %.2f s, %.0f agreements/s (target: 10,000 in under 10 s, %.0f/s)\n",
+                seconds, agreements / seconds, 1000.0);
+    main.reset();
+    return written == agreements ? seconds : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TestSupport::prepareProcess();
+    Application app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.append(QByteArray(argv[i]).toInt());
+    if (sizes.isEmpty())
+        sizes = {2000, 10000};
+    QList<double> times;
+    for (int size : sizes) {
+        const double seconds = timeImport(size);
+        if (seconds < 0)
+            return 1;
+        times.append(seconds);
+    }
+    if (sizes.size() >= 2)
+        std::printf("growth: %.1fx the agreements took %.1fx the time (linear: %.1fx)\n",
+                    double(sizes.last()) / sizes.first(), times.last() / times.first(),
+                    double(sizes.last()) / sizes.first());
+    std::printf("peak memory: %ld kB\n", bench::peakMemoryKb());
+    return 0;
+}
