@@ -1163,7 +1163,7 @@ private slots:
         Window w(f, true);
         w.allFirms();
         DialogScript dialogs;
-        dialogs->openFile(file);
+        dialogs->openFile(file).answer(mrOk); // the run's account
         run(w->VORN12);
         QVERIFY(dialogs->finished());
         QCOMPARE(f.count(QStringLiteral("Agreement")), count);
