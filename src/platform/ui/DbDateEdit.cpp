@@ -1,6 +1,7 @@
 #include "platform/ui/DbDateEdit.h"
 
 #include "platform/db/Field.h"
+#include "platform/text/WallClock.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QKeyEvent>
@@ -16,6 +17,9 @@ const QDate emptyDate(100, 1, 1);
 
 DbDateEdit::DbDateEdit(QWidget* parent) : QDateEdit(parent), m_link(this)
 {
+    // The box edits a wall-clock date: in UTC every day has its midnight, also
+    // one a local clock change skipped.
+    setTimeSpec(Qt::UTC);
     setDisplayFormat(WorkstationLocale::current().shortDateFormat);
     setCalendarPopup(true);
     setMinimumDate(emptyDate);
@@ -58,7 +62,7 @@ void DbDateEdit::writeDate(QDate date)
         return;
     }
     const QDateTime old = bound->IsNull() ? QDateTime() : bound->AsDateTime();
-    const QDateTime value(date, old.isValid() ? old.time() : QTime(0, 0));
+    const QDateTime value = WallClock::of(date, old.isValid() ? old.time() : QTime(0, 0));
     if (value != old)
         m_link.writeShowingErrors(value);
 }
