@@ -1010,7 +1010,6 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
 {
     const QList<const TableMeta*> metas = metaSources();
     const TableMeta* updateMeta = tableMeta(effectiveUpdateTable());
-    loadUpdateColumns(updateMeta);
 
     // Reuse the field objects of an earlier open by name, in order, so that
     // pointers callers keep stay valid.
@@ -1216,6 +1215,9 @@ void Dataset::readRows()
     QVariantList binds;
     const QString sql = selectSql(binds);
     invalidateIndexes();
+    // Before the read: a table the catalogue lacks is asked of the driver,
+    // which must not run a statement while the read holds the connection.
+    loadUpdateColumns(tableMeta(effectiveUpdateTable()));
     if (m_connection->sqliteHandle())
         readSqliteRows(sql, binds);
     else if (pg_conn* postgres = m_connection->postgresHandle())

@@ -182,7 +182,8 @@ void TestValues::dateBoxPicksADayOfAClockChange()
     box.setDataField(QStringLiteral("Born"));
     box.show();
     QCOMPARE(box.shownDate(), before.date());
-    QCOMPARE(box.findChild<QLineEdit*>()->text(), before.date().toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(box.findChild<QLineEdit*>()->text(),
+             before.date().toString(QStringLiteral("dd.MM.yyyy")));
     box.setFocus();
     box.setCurrentSection(QDateTimeEdit::MonthSection);
     QTest::keyClick(&box, Qt::Key_Up);
@@ -510,8 +511,13 @@ void TestValues::otherProgramsTextsReadAsStored()
     DbFixture f;
     createValues(f.connection());
     const QString mark = QString(QChar(0xFEFF)) + QStringLiteral("Кава");
-    f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Code, Note) VALUES (1, ?, ?)"),
-                        {mark, mark});
+    if (currentEngine() == Engine::SQLite) // as another program's bytes
+        f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Code, Note) VALUES (1, "
+                                           "CAST(X'EFBBBFD09AD0B0D0B2D0B0' AS TEXT), "
+                                           "CAST(X'EFBBBFD09AD0B0D0B2D0B0' AS TEXT))"));
+    else
+        f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Code, Note) VALUES (1, ?, ?)"),
+                            {mark, mark});
     if (currentEngine() == Engine::SQLite)
         f.connection().exec(QStringLiteral("UPDATE Vals SET Born = ?"), {born});
     auto ds = valuesTable(f);
