@@ -39,3 +39,16 @@ function(vorn_add_test name)
         TIMEOUT 1800
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=1740000;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# Runs a test registered by vorn_add_test under each of two time zones: one
+# whose clocks skipped midnights and hours (Europe/Kyiv), and UTC, as
+# <name> and <name>_utc.
+function(vorn_test_in_time_zones name)
+    add_test(NAME ${name}_utc COMMAND ${name})
+    get_test_property(${name} ENVIRONMENT environment)
+    get_test_property(${name} TIMEOUT timeout)
+    get_test_property(${name} LABELS labels)
+    set_tests_properties(${name}_utc PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+                         ENVIRONMENT "${environment};TZ=UTC")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TZ=Europe/Kyiv")
+endfunction()

@@ -114,8 +114,9 @@ void TNewAgreement::writeDates()
             continue;
         }
         const QDate picked = pair.picker->date();
-        date.setAsDateTime(
-            pair.shown.isValid() && pair.shown.date() == picked ? pair.shown : picked.startOfDay());
+        date.setAsDateTime(pair.shown.isValid() && pair.shown.date() == picked
+                               ? pair.shown
+                               : picked.startOfDay(Qt::UTC));
     }
 }
 

@@ -293,7 +293,7 @@ void CostFileImport::applyHeader(const QString& tag, const QString& value)
     if (const char* name = sums.value(tag))
         field(name).setAsFloat(TxtToFloat(value, 0));
     else if (const char* date = dates.value(tag))
-        field(date).setAsDateTime(TextToDate(value).startOfDay());
+        field(date).setAsDateTime(TextToDate(value).startOfDay(Qt::UTC));
     else if (const char* flag = flags.value(tag))
         field(flag).setAsBoolean(value == QLatin1String("T"));
     else if (notes.contains(tag))

@@ -328,8 +328,8 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     for (const char* name : {"Score_Num", "Agreement_Num", "Akt_Num"})
         SetImportedText(field(agreement, name), number);
     const QDate date = TextToDate(cell(2));
-    field(agreement, "Score_Date").setAsDateTime(date.startOfDay());
-    field(agreement, "Agreement_Date").setAsDateTime(date.startOfDay());
+    field(agreement, "Score_Date").setAsDateTime(date.startOfDay(Qt::UTC));
+    field(agreement, "Agreement_Date").setAsDateTime(date.startOfDay(Qt::UTC));
     const auto person = [&] {
         return FindOrAddPeople(cell(8), QString(), cell(7), cell(9), QString(), QString(),
                                QString(), cell(10), 1);

@@ -56,7 +56,7 @@ void writePassport(Dataset& person, const PassportTexts& passport)
         const QDate date = FixDateCentury(TextToDate(passport.date));
         Field& issued = person.FieldByName(QStringLiteral("Pas_Date"));
         if (date.isValid())
-            issued.setAsDateTime(date.startOfDay());
+            issued.setAsDateTime(date.startOfDay(Qt::UTC));
         else
             issued.Clear();
     }

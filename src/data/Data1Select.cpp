@@ -38,8 +38,8 @@ public:
     void within(const QString& column, const SelectionCriteria::Dates& dates)
     {
         line(QStringLiteral("And %1 >= %2 And %1 < %3")
-                 .arg(column, bind(dates.from.startOfDay()),
-                      bind(dates.to.addDays(1).startOfDay())));
+                 .arg(column, bind(dates.from.startOfDay(Qt::UTC)),
+                      bind(dates.to.addDays(1).startOfDay(Qt::UTC))));
     }
     // "And <expression> between the two numbers typed".
     void between(const QString& expression, const SelectionCriteria::Range& range)

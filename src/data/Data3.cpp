@@ -33,7 +33,7 @@ QString padded(const QVariant& value, int width)
 QVariant stored(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay();
+        return value.toDate().startOfDay(Qt::UTC);
     return value;
 }
 
@@ -445,7 +445,7 @@ int TDM3::titleDecision(int firstPlot)
     if (number.isEmpty() || !after0(date))
         return 0;
     Dataset* decisions = m_dm1.QbDecision;
-    const QDateTime when = date.toDate().startOfDay();
+    const QDateTime when = date.toDate().startOfDay(Qt::UTC);
     if (!decisions->Locate(QStringLiteral("Dec_Num;Dec_Date"), QVariantList{number, when},
                            kIgnoreCase)) {
         const QVariant region = TbObjects.value(firstPlot, QStringLiteral("ID_Region"));

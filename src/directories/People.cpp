@@ -229,7 +229,7 @@ void TNewPeople::birthDateClick()
         return;
     const QDate date = PartyRules::birthDateFromTaxCode(taxCode);
     ensureEditing();
-    born.setAsDateTime(date.startOfDay());
+    born.setAsDateTime(date.startOfDay(Qt::UTC));
 }
 
 void registerPeople()

@@ -68,12 +68,12 @@ private:
                 QStringLiteral(" And (Date_Start Is Not Null) And (Date_Finish Is Null)") + LF;
             break;
         case Quick::Debt:
-            // The work term ends within five days or has passed, unfinished.
-            q.text +=
-                QStringLiteral(" And (") +
-                d.datePlusDayCount(QStringLiteral("Date_Start"), QStringLiteral("Termin -5")) +
-                QStringLiteral(" < ") + today() + QStringLiteral(") And (Date_Finish Is Null)") +
-                LF;
+            // The work term ends within five days or has passed, unfinished:
+            // start + (term - 5) days before today, said as the term against
+            // the days since the start, so that no term overflows a date.
+            q.text += QStringLiteral(" And (Termin < ") +
+                      d.daysBetween(QStringLiteral("Date_Start"), today()) +
+                      QStringLiteral(" + 5) And (Date_Finish Is Null)") + LF;
             break;
         case Quick::Finish:
             q.text += QStringLiteral(" And (Date_Finish Is Not Null)") + LF;
@@ -259,12 +259,22 @@ Dataset::RowTest AgreementQuery::quickTest(AgreementFilter::Quick quick, const Q
             return has(field, "Date_Start") && !has(field, "Date_Finish");
         };
     case Quick::Debt:
-        // Start plus (term - 5) days before today's midnight: its day before today.
+        // Start plus (term - 5) days before today's midnight: its day before
+        // today, or the term below the days since the start plus five.
         return [has, today](const Reader& field) {
             const QVariant start = field(QStringLiteral("Date_Start"));
             const QVariant term = field(QStringLiteral("Termin"));
-            return !start.isNull() && !term.isNull() && !has(field, "Date_Finish") &&
-                   start.toDateTime().date().addDays(term.toLongLong() - 5) < today;
+            if (start.isNull() || term.isNull() || has(field, "Date_Finish"))
+                return false;
+            const QDate day = start.typeId() == QMetaType::QDateTime
+                                  ? start.toDateTime().date()
+                                  : SqlDialect::parseIsoDateTime(start.toString()).date();
+            if (!day.isValid())
+                return false; // no date: the engine's date arithmetic gives Null
+            const qint64 since = day.daysTo(today) + 5;
+            if (term.typeId() == QMetaType::Double)
+                return term.toDouble() < double(since);
+            return term.toLongLong() < since;
         };
     case Quick::Finish:
         return [has](const Reader& field) { return has(field, "Date_Finish"); };

@@ -1,6 +1,7 @@
 #include "shell/JournalStyle.h"
 
 #include "data/Data1.h"
+#include "platform/text/WallClock.h"
 
 namespace JournalStyle {
 
@@ -38,11 +39,16 @@ void termColour(const RowValue& row, const QDateTime& now, DbCellStyle& style)
         style.foreground = QColor(255, 0, 0);
         return;
     }
-    const QDateTime deadline =
-        start.toDateTime().addDays(qint64(number(row(QStringLiteral("Termin")))));
-    if (now > deadline)
+    // Wall-clock times on both sides; the term in milliseconds as a double,
+    // so that no far-off term overflows (it is exact for any real one).
+    const QDateTime begun = WallClock::of(start.toDateTime());
+    if (!begun.isValid())
+        return;
+    const double elapsed = double(begun.msecsTo(WallClock::of(now)));
+    const double term = number(row(QStringLiteral("Termin"))) * 86400000.0;
+    if (elapsed > term)
         style.foreground = QColor(255, 0, 0);
-    else if (now > deadline.addDays(-5))
+    else if (elapsed > term - 5 * 86400000.0)
         style.foreground = QColor(255, 128, 0);
 }
 

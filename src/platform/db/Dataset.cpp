@@ -232,37 +232,50 @@ void sortInSlices(std::vector<int>& items, const std::vector<size_t>& bounds, co
 } // namespace
 
 // One field's value in the form Locate compares: texts (folded when case is
-// ignored), date-times to the second and numbers each in a form of their
-// own; several fields make one value of kind 'M' that keeps them apart.
+// ignored), date-times to the second, whole numbers exactly (64 bits) and
+// other numbers each in a form of their own; several fields make one value
+// of kind 'M' that keeps them apart.
 struct Dataset::LocateValue
 {
-    char kind = 'N';   // N Null, S text, D date-time, F number, M several fields
-    double number = 0; // F: the number; D: seconds since the start of the julian calendar
+    char kind = 'N';    // N Null, S text, D date-time, I whole number, F number, M several fields
+    double number = 0;  // F: the number
+    qint64 integer = 0; // I: the number; D: seconds since the start of the julian calendar
     QString text;
 
     bool operator==(const LocateValue& other) const
     {
-        return kind == other.kind && number == other.number && text == other.text;
+        return kind == other.kind && number == other.number && integer == other.integer &&
+               text == other.text;
     }
     // Appended to the value of several fields, with lengths so no field's
     // value can stand in for a neighbour's.
     void appendTo(QString& joined) const
     {
-        joined += QLatin1Char(kind) + QString::number(number, 'g', 17) + u':' +
-                  QString::number(text.size()) + u':' + text;
+        joined += QLatin1Char(kind) + QString::number(number, 'g', 17) + u'/' +
+                  QString::number(integer) + u':' + QString::number(text.size()) + u':' + text;
     }
     friend size_t qHash(const LocateValue& value, size_t seed = 0)
     {
-        return qHashMulti(seed, value.kind, value.number, value.text);
+        return qHashMulti(seed, value.kind, value.number, value.integer, value.text);
     }
 
     static LocateValue ofText(const QString& text, bool caseInsensitive)
     {
-        return {'S', 0, caseInsensitive ? text.toLower() : text};
+        return {'S', 0, 0, caseInsensitive ? text.toLower() : text};
     }
     static LocateValue ofMoment(qint64 julianDay, int msecs)
     {
-        return {'D', double(julianDay) * 86400 + msecs / 1000, {}};
+        return {'D', 0, julianDay * 86400 + msecs / 1000, {}};
+    }
+    static LocateValue ofInteger(qint64 value) { return {'I', 0, value, {}}; }
+    // A number a whole-number field holds: exact when whole, else as it is
+    // (it then equals no whole number, as in the engine).
+    static LocateValue ofWhole(double value)
+    {
+        if (std::isfinite(value) && value == std::trunc(value) && value >= -0x1p63 &&
+            value < 0x1p63)
+            return ofInteger(qint64(value));
+        return {'F', value, 0, {}};
     }
     // The key of a value of the field's type (or stored as the database gives it).
     static LocateValue of(const Field& field, const QVariant& stored, bool caseInsensitive)
@@ -270,15 +283,18 @@ struct Dataset::LocateValue
         const QVariant value = field.fromStored(stored);
         if (value.isNull())
             return {};
-        if (field.IsText() || field.DataType() == FieldType::Unknown)
+        if (field.IsText() || field.DataType() == FieldType::Unknown ||
+            (field.DataType() == FieldType::DateTime && value.typeId() == QMetaType::QString))
             return ofText(value.toString(), caseInsensitive);
         if (field.DataType() == FieldType::DateTime) {
             const QDateTime moment = value.toDateTime();
             return ofMoment(moment.date().toJulianDay(), moment.time().msecsSinceStartOfDay());
         }
         if (field.DataType() == FieldType::Float)
-            return {'F', value.toDouble(), {}};
-        return {'F', double(value.toLongLong()), {}};
+            return {'F', value.toDouble(), 0, {}};
+        if (value.typeId() == QMetaType::Double)
+            return ofWhole(value.toDouble());
+        return ofInteger(value.toLongLong());
     }
 };
 
@@ -569,7 +585,9 @@ void packPostgresValue(RowPacker& packer, int oid, const char* text, int bytes)
         QString iso = QString::fromLatin1(text, bytes);
         if (iso.size() > 3 && (iso[iso.size() - 3] == u'+' || iso[iso.size() - 3] == u'-'))
             iso += QStringLiteral(":00");
-        return packer.addValue(QDateTime::fromString(iso, Qt::ISODate).toLocalTime());
+        // A moment: the workstation's wall-clock time of it.
+        const QDateTime local = QDateTime::fromString(iso, Qt::ISODateWithMs).toLocalTime();
+        return packer.addValue(QDateTime(local.date(), local.time(), Qt::UTC));
     }
     case PgBytea: {
         size_t length = 0;
@@ -953,7 +971,6 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
 {
     const QList<const TableMeta*> metas = metaSources();
     const TableMeta* updateMeta = tableMeta(effectiveUpdateTable());
-    loadUpdateColumns(updateMeta);
 
     // Reuse the field objects of an earlier open by name, in order, so that
     // pointers callers keep stay valid.
@@ -1164,6 +1181,9 @@ void Dataset::readRows()
     invalidateIndexes();
     // Taken before the read: a commit in between makes the next stamp differ.
     m_impl->readStamp = m_tracksChanges ? m_connection->changeStamp() : QByteArray();
+    // Before the read: a table the catalogue lacks is asked of the driver,
+    // which must not run a statement while the read holds the connection.
+    loadUpdateColumns(tableMeta(effectiveUpdateTable()));
     if (m_connection->sqliteHandle())
         readSqliteRows(sql, binds);
     else if (pg_conn* postgres = m_connection->postgresHandle())
@@ -1627,18 +1647,18 @@ Dataset::LocateValue Dataset::locateValue(const Field& field, const Row& row,
     case Cell::Null:
         return {};
     case Cell::Integer:
-        if (whole)
-            return {'F', double(int(stored.integer())), {}};
-        if (type == FieldType::LargeInt || type == FieldType::Float)
-            return {'F', double(stored.integer()), {}};
+        if (whole || type == FieldType::LargeInt)
+            return LocateValue::ofInteger(stored.integer());
+        if (type == FieldType::Float)
+            return {'F', double(stored.integer()), 0, {}};
         break;
     case Cell::Float:
         if (type == FieldType::Float)
-            return {'F', stored.real(), {}};
+            return {'F', stored.real(), 0, {}};
         break;
     case Cell::Boolean:
-        if (whole)
-            return {'F', *stored.data != 0 ? 1.0 : 0.0, {}};
+        if (whole || type == FieldType::LargeInt)
+            return LocateValue::ofInteger(*stored.data != 0 ? 1 : 0);
         break;
     case Cell::DateTime:
         if (type == FieldType::DateTime)
@@ -1646,7 +1666,7 @@ Dataset::LocateValue Dataset::locateValue(const Field& field, const Row& row,
         break;
     case Cell::Utf8Text:
         if (field.IsText())
-            return LocateValue::ofText(QString::fromUtf8(stored.data, stored.size),
+            return LocateValue::ofText(PackedRow::utf8Text(stored.data, stored.size),
                                        caseInsensitive);
         break;
     case Cell::Text:
@@ -1666,7 +1686,7 @@ Dataset::LocateValue Dataset::rowKey(const QList<Field*>& fields, const Row& row
 {
     if (fields.size() == 1)
         return locateValue(*fields.first(), row, caseInsensitive);
-    LocateValue joined{'M', 0, {}};
+    LocateValue joined{'M', 0, 0, {}};
     for (const Field* field : fields)
         locateValue(*field, row, caseInsensitive).appendTo(joined.text);
     return joined;
@@ -1736,7 +1756,7 @@ int Dataset::findRow(const QList<Field*>& fields, const QVariantList& wanted, bo
     }
     LocateValue key = keys.first();
     if (keys.size() > 1) {
-        key = {'M', 0, {}};
+        key = {'M', 0, 0, {}};
         for (const LocateValue& part : std::as_const(keys))
             part.appendTo(key.text);
     }
@@ -2062,7 +2082,7 @@ void Dataset::fillLinkFields()
     const QVariantList values = masterLinkValues();
     for (int i = 0; i < m_detailFieldList.size(); ++i)
         if (const Field* field = FindField(m_detailFieldList[i]); field && field->m_column >= 0)
-            m_buffer[field->m_column] = field->converted(values.value(i));
+            m_buffer[field->m_column] = field->toWrite(values.value(i));
 }
 
 void Dataset::Edit()
@@ -2130,23 +2150,40 @@ void Dataset::Post()
     }
 
     calculateBuffer();
+    // A row the filter no longer holds leaves the view; the cursor stays at
+    // its place, on the row that follows.
+    bool shown = true;
     if (m_state == DatasetState::Insert) {
         m_rows.push_back(packBuffer(m_nextId++));
+        shown = !filtering() || passesFilter(m_rows.back());
         m_insertAt = qBound(0, m_insertAt, int(m_view.size()));
-        m_view.insert(m_view.begin() + m_insertAt, int(m_rows.size()) - 1);
+        if (shown)
+            m_view.insert(m_view.begin() + m_insertAt, int(m_rows.size()) - 1);
         m_cursor = m_insertAt;
         m_impl->rowToViewValid = false;
         updateIndexes(int(m_rows.size()) - 1, nullptr, &m_rows.back());
     } else {
         const int rowIndex = m_view[size_t(m_cursor)];
         Row posted = packBuffer(m_originalId);
+        shown = !filtering() || passesFilter(posted);
         updateIndexes(rowIndex, &m_rows[size_t(rowIndex)], &posted);
         m_rows[size_t(rowIndex)] = std::move(posted);
+        if (!shown) {
+            m_view.erase(m_view.begin() + m_cursor);
+            m_impl->rowToViewValid = false;
+        }
     }
     m_eof = m_bof = false;
+    if (!shown) {
+        m_eof = m_cursor >= int(m_view.size());
+        m_cursor = std::min(m_cursor, int(m_view.size()) - 1);
+        m_bof = m_cursor <= 0;
+    }
     discardBuffer();
     setState(DatasetState::Browse);
     notify(DataEvent);
+    if (!shown)
+        notify(ScrollEvent);
     fire(AfterPost);
 }
 
@@ -2421,9 +2458,9 @@ void Dataset::setFieldValue(Field& field, const QVariant& value)
         if (!field.m_calculated)
             throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
         if (m_calcRow)
-            m_calcRow->calc[field.m_column - m_storedColumns] = field.converted(value);
+            m_calcRow->calc[field.m_column - m_storedColumns] = field.toWrite(value);
         else
-            (*m_calcBuffer)[field.m_column] = field.converted(value);
+            (*m_calcBuffer)[field.m_column] = field.toWrite(value);
         return;
     }
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
@@ -2431,7 +2468,7 @@ void Dataset::setFieldValue(Field& field, const QVariant& value)
                           .arg(objectName()));
     if (field.ReadOnly() && !field.m_calculated)
         throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
-    m_buffer[field.m_column] = field.converted(value);
+    m_buffer[field.m_column] = field.toWrite(value);
     m_modified = true;
     if (!field.m_calculated)
         calculateBuffer();

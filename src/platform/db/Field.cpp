@@ -4,6 +4,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,11 +25,122 @@ QDateTime dateTimeFromText(const QString& text)
 {
     QDate date;
     if (DelphiFormat::tryStrToDate(text, date))
-        return date.startOfDay();
+        return WallClock::of(date);
     const QDateTime iso = SqlDialect::parseIsoDateTime(text);
     if (iso.isValid())
         return iso;
     throw ConversionError(DelphiFormat::dateErrorText(text));
+}
+
+// "dd.MM.yyyy", optionally with "H:mm", "H:mm:ss" or "H:mm:ss.zzz": the form
+// other programs write dates in as text.
+QDateTime dottedDateTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QDate date = QDate::fromString(trimmed.left(10), QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid())
+        return QDateTime();
+    const QString rest = trimmed.mid(10).trimmed();
+    if (rest.isEmpty())
+        return WallClock::of(date);
+    for (const char* format : {"H:mm:ss.zzz", "H:mm:ss", "H:mm"}) {
+        const QTime time = QTime::fromString(rest, QLatin1String(format));
+        if (time.isValid())
+            return WallClock::of(date, time);
+    }
+    return QDateTime();
+}
+
+// A stored date-time as its wall-clock value; a text that is no date (another
+// program's) stays the text it is.
+QVariant storedMoment(const QVariant& stored)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime moment = WallClock::of(stored.toDateTime());
+        return moment.isValid() ? QVariant(moment) : QVariant();
+    }
+    case QMetaType::QDate: {
+        const QDateTime moment = WallClock::of(stored.toDate());
+        return moment.isValid() ? QVariant(moment) : QVariant();
+    }
+    default: {
+        const QString text = stored.toString();
+        QDateTime moment = SqlDialect::parseIsoDateTime(text);
+        if (!moment.isValid())
+            moment = dottedDateTime(text);
+        return moment.isValid() ? QVariant(moment) : QVariant(text);
+    }
+    }
+}
+
+[[noreturn]] void outOfRange(const Field& field, const QString& value, const QString& low,
+                             const QString& high)
+{
+    throw ConversionError(
+        QStringLiteral("Значення %1 поза межами поля '%2': допустимі значення від %3 до %4.")
+            .arg(value, field.FieldName(), low, high));
+}
+
+// A whole number for a field of `bits` (32 or 64) bits; anything that does
+// not fit is refused, never cut.
+qint64 wholeNumber(const Field& field, const QVariant& value, int bits)
+{
+    const qint64 low =
+        bits == 32 ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint64>::min();
+    const qint64 high =
+        bits == 32 ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint64>::max();
+    const auto refuse = [&](const QString& shown) {
+        outOfRange(field, shown, QString::number(low), QString::number(high));
+    };
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const qint64 number = DelphiFormat::strToInt64(value.toString().trimmed());
+        if (number < low || number > high)
+            refuse(value.toString().trimmed());
+        return number;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = std::round(value.toDouble());
+        // 2^63 itself is the first double past the 64-bit range.
+        if (!std::isfinite(number) || number < double(low) || number >= -double(low) ||
+            (bits == 32 && number > double(high)))
+            refuse(QString::number(value.toDouble(), 'g', 17));
+        return qint64(number);
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const quint64 number = value.toULongLong();
+        if (number > quint64(high))
+            refuse(QString::number(number));
+        return qint64(number);
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default: {
+        bool ok = false;
+        const qint64 number = value.toLongLong(&ok);
+        if (!ok)
+            throw ConversionError(DelphiFormat::intErrorText(value.toString()));
+        if (number < low || number > high)
+            refuse(QString::number(number));
+        return number;
+    }
+    }
+}
+
+// The first `size` characters of a text: a character outside the basic plane
+// (two UTF-16 units) counts once and is never split.
+QString firstCharacters(const QString& text, int size)
+{
+    qsizetype units = 0;
+    for (int characters = 0; characters < size && units < text.size(); ++characters)
+        units += text[units].isHighSurrogate() && units + 1 < text.size() &&
+                         text[units + 1].isLowSurrogate()
+                     ? 2
+                     : 1;
+    return text.left(units);
 }
 
 // Delphi date pattern ("dd.mm.yyyy hh:nn:ss") to Qt's ("dd.MM.yyyy HH:mm:ss"):
@@ -102,20 +217,21 @@ QVariant Field::fromStored(const QVariant& stored) const
     switch (m_type) {
     case FieldType::Integer:
     case FieldType::AutoInc:
-    case FieldType::Boolean:
-        return stored.toInt();
+    case FieldType::Boolean: {
+        // A number the column holds beyond 32 bits (SQLite keeps any) reads as it is.
+        if (stored.typeId() != QMetaType::LongLong)
+            return stored.toInt();
+        const qint64 number = stored.toLongLong();
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return number;
+        return int(number);
+    }
     case FieldType::LargeInt:
         return stored.toLongLong();
     case FieldType::Float:
         return stored.toDouble();
     case FieldType::DateTime:
-        if (stored.typeId() == QMetaType::QDateTime) {
-            const QDateTime value = stored.toDateTime();
-            return QDateTime(value.date(), value.time());
-        }
-        if (stored.typeId() == QMetaType::QDate)
-            return stored.toDate().startOfDay();
-        return SqlDialect::parseIsoDateTime(stored.toString());
+        return storedMoment(stored);
     case FieldType::String:
     case FieldType::Memo:
         return stored.toString();
@@ -131,22 +247,21 @@ QVariant Field::converted(const QVariant& value) const
         return QVariant();
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString() : QString();
-    if (isText && text.trimmed().isEmpty() && !IsText())
+    // A null text is written as Null, and so held.
+    if (isText && (text.isNull() || (text.trimmed().isEmpty() && !IsText())))
         return QVariant();
     switch (m_type) {
     case FieldType::Integer:
-    case FieldType::AutoInc:
-        if (isText)
-            return DelphiFormat::strToInt(text.trimmed());
-        if (value.typeId() == QMetaType::Double)
-            return int(qRound64(value.toDouble()));
-        return value.toInt();
+    case FieldType::AutoInc: {
+        // Whole, for comparing with what the column holds (SQLite keeps any
+        // 64-bit number); a write checks the field's range (toWrite).
+        const qint64 number = wholeNumber(*this, value, 64);
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return number;
+        return int(number);
+    }
     case FieldType::LargeInt:
-        if (isText)
-            return DelphiFormat::strToInt64(text.trimmed());
-        if (value.typeId() == QMetaType::Double)
-            return qRound64(value.toDouble());
-        return value.toLongLong();
+        return wholeNumber(*this, value, 64);
     case FieldType::Float:
         return isText ? DelphiFormat::strToFloat(text) : value.toDouble();
     case FieldType::Boolean:
@@ -157,18 +272,25 @@ QVariant Field::converted(const QVariant& value) const
         if (isText)
             return dateTimeFromText(text);
         return fromStored(value);
-    case FieldType::String: {
-        QString s = textOf(value);
-        if (m_size > 0 && s.size() > m_size)
-            s.truncate(m_size);
-        return s;
-    }
+    case FieldType::String:
     case FieldType::Memo:
         return textOf(value);
     case FieldType::Unknown:
         break;
     }
     return value;
+}
+
+QVariant Field::toWrite(const QVariant& value) const
+{
+    const QVariant held = converted(value);
+    if (m_type == FieldType::String && m_size > 0 && held.toString().size() > m_size)
+        return firstCharacters(held.toString(), m_size);
+    if ((m_type == FieldType::Integer || m_type == FieldType::AutoInc) &&
+        held.typeId() == QMetaType::LongLong)
+        outOfRange(*this, held.toString(), QString::number(std::numeric_limits<int>::min()),
+                   QString::number(std::numeric_limits<int>::max()));
+    return held;
 }
 
 QString Field::textOf(const QVariant& value) const
@@ -199,7 +321,7 @@ QString Field::displayTextOf(const QVariant& value) const
         return textOf(value);
     if (IsNumeric())
         return DelphiFormat::formatFloat(m_displayFormat, value.toDouble());
-    if (m_type == FieldType::DateTime)
+    if (m_type == FieldType::DateTime && value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().toString(qtDatePattern(m_displayFormat));
     return textOf(value);
 }
@@ -219,11 +341,7 @@ int Field::AsInteger() const
     const QVariant value = Value();
     if (value.isNull())
         return 0;
-    if (value.typeId() == QMetaType::QString)
-        return DelphiFormat::strToInt(value.toString().trimmed());
-    if (value.typeId() == QMetaType::Double)
-        return int(qRound64(value.toDouble()));
-    return value.toInt();
+    return int(wholeNumber(*this, value, 32));
 }
 
 qint64 Field::AsLargeInt() const
@@ -231,11 +349,7 @@ qint64 Field::AsLargeInt() const
     const QVariant value = Value();
     if (value.isNull())
         return 0;
-    if (value.typeId() == QMetaType::QString)
-        return DelphiFormat::strToInt64(value.toString().trimmed());
-    if (value.typeId() == QMetaType::Double)
-        return qRound64(value.toDouble());
-    return value.toLongLong();
+    return wholeNumber(*this, value, 64);
 }
 
 double Field::AsFloat() const
@@ -255,7 +369,7 @@ QDateTime Field::AsDateTime() const
         return QDateTime();
     if (value.typeId() == QMetaType::QString)
         return dateTimeFromText(value.toString());
-    return fromStored(value).toDateTime();
+    return storedMoment(value).toDateTime();
 }
 
 bool Field::AsBoolean() const

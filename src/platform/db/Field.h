@@ -52,6 +52,9 @@ public:
     void setDisplayFormat(const QString& format) { m_displayFormat = format; }
 
     // Null, or a value of the field's type (QString, int, qint64, double, QDateTime).
+    // Date-times are wall-clock values held in UTC (see WallClock); a number
+    // an integer column holds beyond 32 bits reads as a qint64, a text a
+    // date-time column holds that is no date reads as that text.
     QVariant Value() const;
     void setValue(const QVariant& value);
     // The value the current row had when the edit began.
@@ -77,8 +80,13 @@ public:
 
     // Converts a stored value (ISO text dates on SQLite, 0/1 bits) to this field's type.
     QVariant fromStored(const QVariant& stored) const;
-    // Converts a value given by a caller to this field's type; throws ConversionError.
+    // Converts a value given by a caller to this field's type, whole (a look-up
+    // compares all of it); throws ConversionError, also for a number out of the
+    // field's range.
     QVariant converted(const QVariant& value) const;
+    // converted(), then a text cut to the field's size in whole characters: the
+    // value a write holds.
+    QVariant toWrite(const QVariant& value) const;
     QString textOf(const QVariant& value) const;
     QString displayTextOf(const QVariant& value) const;
 

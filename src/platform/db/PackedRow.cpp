@@ -153,9 +153,12 @@ void RowPacker::addValue(const QVariant& value)
         return addText(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
     }
     case QMetaType::QDate:
+        return addDateTime(value.toDate().toJulianDay(), 0);
     case QMetaType::QDateTime: {
-        const QDateTime moment =
-            value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        // Its wall-clock date and time, whatever its time zone.
+        const QDateTime moment = value.toDateTime();
+        if (!moment.date().isValid())
+            return addNull();
         return addDateTime(moment.date().toJulianDay(), moment.time().msecsSinceStartOfDay());
     }
     case QMetaType::Bool:
@@ -310,9 +313,10 @@ QVariant PackedRow::value(QByteArrayView row, int column)
         return QString(reinterpret_cast<const QChar*>(at), size / 2);
     case DateTime:
         return QDateTime(QDate::fromJulianDay(read<qint64>(at)),
-                         QTime::fromMSecsSinceStartOfDay(read<qint32>(at + sizeof(qint64))));
+                         QTime::fromMSecsSinceStartOfDay(read<qint32>(at + sizeof(qint64))),
+                         Qt::UTC);
     case Utf8Text:
-        return QString::fromUtf8(at, size);
+        return utf8Text(at, size);
     case Boolean:
         return *at != 0;
     case Other: {
@@ -341,6 +345,16 @@ PackedRow::Cell PackedRow::cell(QByteArrayView row, int column)
         --cell.size;
     }
     return cell;
+}
+
+QString PackedRow::utf8Text(const char* text, qsizetype bytes)
+{
+    // QString::fromUtf8 takes a leading byte-order mark for a marker and drops
+    // it; here it is a character of the text.
+    static constexpr char bom[] = "\xEF\xBB\xBF";
+    if (bytes >= 3 && std::memcmp(text, bom, 3) == 0)
+        return QChar(0xFEFF) + QString::fromUtf8(text + 3, bytes - 3);
+    return QString::fromUtf8(text, bytes);
 }
 
 qint64 PackedRow::Cell::integer() const

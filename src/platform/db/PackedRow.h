@@ -139,6 +139,8 @@ namespace PackedRow {
 int columnCount(QByteArrayView row);
 QVariant value(QByteArrayView row, int column);
 QByteArray pack(const QVariantList& values, int columns);
+// A stored UTF-8 text as it is, a leading U+FEFF included.
+QString utf8Text(const char* text, qsizetype bytes);
 
 // One stored value as it lies in the row, for comparing without a QVariant.
 struct Cell
@@ -149,7 +151,7 @@ struct Cell
         Integer,
         Float,
         Text,     // UTF-16
-        DateTime, // julian day and milliseconds of the day
+        DateTime, // julian day and milliseconds of the day, a wall-clock value (read as UTC)
         Boolean,
         Other,
         Utf8Text,

@@ -1,6 +1,7 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/db/SqlScan.h"
+#include "platform/text/WallClock.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -291,7 +292,7 @@ QString SqlDialect::insertReturning(const QString& insertSql, const QString& key
 
 QString SqlDialect::dateLiteral(const QDate& date) const
 {
-    return dateTimeLiteral(date.startOfDay());
+    return dateTimeLiteral(WallClock::of(date));
 }
 
 QString SqlDialect::dateTimeLiteral(const QDateTime& value) const
@@ -313,6 +314,14 @@ QString SqlDialect::datePlusDayCount(const QString& expr, const QString& daysExp
     if (m_engine == Engine::SQLite)
         return QStringLiteral("datetime(%1, (%2) || ' days')").arg(expr, daysExpr);
     return QStringLiteral("(%1 + (%2) * interval '1 day')").arg(expr, daysExpr);
+}
+
+QString SqlDialect::daysBetween(const QString& fromExpr, const QString& toExpr) const
+{
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)")
+            .arg(fromExpr, toExpr);
+    return QStringLiteral("(CAST(%2 AS date) - CAST(%1 AS date))").arg(fromExpr, toExpr);
 }
 
 QString SqlDialect::limit(const QString& select, int rows) const
@@ -433,9 +442,11 @@ QVariant SqlDialect::bindValue(const QVariant& value) const
         return value;
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return isoDateTimeText(value.toDate().startOfDay());
+        return value.toDate().isValid() ? QVariant(isoDateTimeText(WallClock::of(value.toDate())))
+                                        : QVariant();
     case QMetaType::QDateTime:
-        return isoDateTimeText(value.toDateTime());
+        return value.toDateTime().date().isValid() ? QVariant(isoDateTimeText(value.toDateTime()))
+                                                   : QVariant();
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     default:
@@ -481,7 +492,8 @@ QStringList SqlDialect::splitScript(const QString& text)
 
 QString SqlDialect::isoDateTimeText(const QDateTime& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The date and time as they read, also of a local time a clock change skipped.
+    return WallClock::of(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QDateTime SqlDialect::parseIsoDateTime(const QString& text)
@@ -499,15 +511,23 @@ QDateTime SqlDialect::parseIsoDateTime(const QString& text)
         const QDate date(century * 100 + year, month, day);
         const QTime time(hour, minute, second);
         if (century >= 0 && year >= 0 && date.isValid() && time.isValid())
-            return QDateTime(date, time);
+            return WallClock::of(date, time);
     }
-    QString iso = text.trimmed();
-    if (iso.size() > 10 && iso[10] == u' ')
-        iso[10] = u'T';
-    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(iso, Qt::ISODate);
-    return parsed.isValid() ? QDateTime(parsed.date(), parsed.time()) : QDateTime();
+    // Other programs' forms: "T" before the time, fractions of a second, a
+    // zone designator (the text's own wall-clock time is what it holds).
+    const QString iso = text.trimmed();
+    const QDate date = QDate::fromString(iso.left(10), Qt::ISODate);
+    if (iso.size() < 10 || !date.isValid())
+        return QDateTime();
+    if (iso.size() == 10)
+        return WallClock::of(date);
+    if (iso[10] != u' ' && iso[10] != u'T')
+        return QDateTime();
+    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
+    QString clock = iso.mid(11).trimmed();
+    clock.remove(zone);
+    const QTime time = QTime::fromString(clock, Qt::ISODateWithMs);
+    return time.isValid() ? WallClock::of(date, time) : QDateTime();
 }
 
 QString SqlDialect::positionalParams(const QString& text, QStringList& names)

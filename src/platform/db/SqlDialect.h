@@ -58,6 +58,9 @@ public:
     QString datePlusDays(const QString& expr, int days) const;
     // A date plus a number of days that an integer expression gives (a column).
     QString datePlusDayCount(const QString& expr, const QString& daysExpr) const;
+    // The whole days from the day of one date-time to the day of another, an
+    // integer expression that no far-off term can overflow when compared with.
+    QString daysBetween(const QString& fromExpr, const QString& toExpr) const;
     QString limit(const QString& select, int rows) const; // "Top n" of a SELECT
     QString coalesce(const QString& expr, const QString& fallback) const;
     QString length(const QString& expr) const;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 #include "platform/text/WorkstationLocale.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,6 +23,9 @@ const QDate emptyDate(100, 1, 1);
 
 DbDateEdit::DbDateEdit(QWidget* parent) : QDateEdit(parent), m_link(this)
 {
+    // The box edits a wall-clock date: in UTC every day has its midnight, also
+    // one a local clock change skipped.
+    setTimeSpec(Qt::UTC);
     setDisplayFormat(WorkstationLocale::current().shortDateFormat);
     setCalendarPopup(true);
     setMinimumDate(emptyDate);
@@ -65,7 +69,7 @@ void DbDateEdit::writeDate(QDate date)
         return;
     }
     const QDateTime old = bound->IsNull() ? QDateTime() : bound->AsDateTime();
-    const QDateTime value(date, old.isValid() ? old.time() : QTime(0, 0));
+    const QDateTime value = WallClock::of(date, old.isValid() ? old.time() : QTime(0, 0));
     if (value != old)
         m_link.writeShowingErrors(value);
 }

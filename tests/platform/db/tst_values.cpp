@@ -1,0 +1,552 @@
+// Values read back as they were stored: wall-clock dates (also those a local
+// clock change skipped), integers at and past their field's range, texts at
+// their field's size, Nulls, rows under a filter, and texts other programs
+// wrote. The suite runs on both engines, and CTest runs it under Europe/Kyiv
+// and under UTC.
+#include "DbFixture.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/DatasetModel.h"
+#include "platform/ui/DbDateEdit.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+#include <limits>
+
+using TestSupport::currentEngine;
+
+namespace {
+
+// A table of the suite's own: keys of 64 bits, an integer, a short text and a date.
+void createValues(Connection& c)
+{
+    c.exec(QStringLiteral("CREATE TABLE Vals (ID bigint PRIMARY KEY, Num integer, "
+                          "Code varchar(10), Note text, Born timestamp)"));
+}
+
+std::unique_ptr<Dataset> valuesTable(DbFixture& f)
+{
+    auto ds = std::make_unique<Dataset>(ComponentKind::EngineTable);
+    ds->setObjectName(QStringLiteral("TbVals"));
+    ds->setConnection(&f.connection());
+    ds->setTableName(QStringLiteral("Vals"));
+    ds->setUpdateTable(QStringLiteral("Vals"), QStringLiteral("ID"));
+    ds->setIndexFieldNames(QStringLiteral("ID"));
+    return ds;
+}
+
+// The stored text of a timestamp as the engine gives it back.
+QString storedText(DbFixture& f, qint64 id)
+{
+    const QString sql = currentEngine() == Engine::SQLite
+                            ? QStringLiteral("SELECT Born FROM Vals WHERE ID = ?")
+                            : QStringLiteral("SELECT to_char(Born, 'YYYY-MM-DD HH24:MI:SS') "
+                                             "FROM Vals WHERE ID = ?");
+    const QVariant value = f.connection().scalar(sql, {id});
+    return value.isNull() ? QStringLiteral("<null>") : value.toString();
+}
+
+QString wall(const QDateTime& value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                           : QStringLiteral("<invalid>");
+}
+
+} // namespace
+
+class TestValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wallClockDatesReadShowLocateAndPost_data();
+    void wallClockDatesReadShowLocateAndPost();
+    void dateBoxPicksADayOfAClockChange_data();
+    void dateBoxPicksADayOfAClockChange();
+    void integersOutOfRangeAreRefused_data();
+    void integersOutOfRangeAreRefused();
+    void integersReadAndCompareExactly_data();
+    void integersReadAndCompareExactly();
+    void lookUpTextIsComparedWhole_data();
+    void lookUpTextIsComparedWhole();
+    void writtenTextIsCutAtWholeCharacters_data();
+    void writtenTextIsCutAtWholeCharacters();
+    void nullTextIsHeldAsNull_data();
+    void nullTextIsHeldAsNull();
+    void postedRowShownOnlyWhenTheFilterHolds_data();
+    void postedRowShownOnlyWhenTheFilterHolds();
+    void otherProgramsTextsReadAsStored_data();
+    void otherProgramsTextsReadAsStored();
+};
+
+// Midnights and hours that Kyiv's clocks skipped, and ordinary moments around them.
+void TestValues::wallClockDatesReadShowLocateAndPost_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("shown");
+    const auto at = [](int y, int m, int d, int h = 0, int min = 0) {
+        return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
+    };
+    QTest::newRow("1982-04-01 midnight") << at(1982, 4, 1) << "01.04.1982";
+    QTest::newRow("1981-04-01 midnight") << at(1981, 4, 1) << "01.04.1981";
+    QTest::newRow("1984-04-01 midnight") << at(1984, 4, 1) << "01.04.1984";
+    QTest::newRow("1930-06-21 midnight") << at(1930, 6, 21) << "21.06.1930";
+    QTest::newRow("2024-03-31 03:30") << at(2024, 3, 31, 3, 30) << "31.03.2024 3:30:00";
+    QTest::newRow("2021-03-28 03:00") << at(2021, 3, 28, 3) << "28.03.2021 3:00:00";
+    QTest::newRow("before 1970") << at(1969, 12, 31, 23, 59) << "31.12.1969 23:59:00";
+    QTest::newRow("ordinary") << at(2023, 7, 14) << "14.07.2023";
+}
+
+// A stored wall-clock value reads back, shows, is found and copies as it is,
+// whatever the workstation's time zone.
+void TestValues::wallClockDatesReadShowLocateAndPost()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, shown);
+    DbFixture f;
+    createValues(f.connection());
+    const QString stored = moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Born) VALUES (1, ?)"), {stored});
+    f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Born) VALUES (2, ?)"),
+                        {QStringLiteral("2000-06-15 12:00:00")});
+    auto ds = valuesTable(f);
+    ds->Open();
+    Field& born = ds->FieldByName(QStringLiteral("Born"));
+    QVERIFY(!born.IsNull());
+    QCOMPARE(wall(born.AsDateTime()), wall(moment));
+    QCOMPARE(born.DisplayText(), shown);
+    QCOMPARE(wall(ds->valueAt(0, born.Index()).toDateTime()), wall(moment));
+
+    // Found by the date-time, by a local one the caller built, and by the day.
+    ds->Last();
+    QVERIFY(ds->Locate(QStringLiteral("Born"), moment));
+    QCOMPARE(ds->RecNo(), 1);
+    ds->Last();
+    QVERIFY(ds->Locate(QStringLiteral("Born"), QDateTime(moment.date(), moment.time())));
+    QCOMPARE(ds->RecNo(), 1);
+    ds->Last();
+    QCOMPARE(ds->Locate(QStringLiteral("Born"), moment.date()), moment.time() == QTime(0, 0));
+
+    // Copied into a new row and posted, it is written as it was.
+    ds->First();
+    const QVariant copied = born.Value();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).setValue(3);
+    born.setValue(copied);
+    ds->Post();
+    QCOMPARE(storedText(f, 3), stored);
+    QCOMPARE(wall(born.AsDateTime()), wall(moment));
+    // So is a local date-time a caller builds from the day and time.
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).setValue(4);
+    born.setAsDateTime(QDateTime(moment.date(), moment.time()));
+    ds->Post();
+    QCOMPARE(storedText(f, 4), stored);
+
+    // Sorted in memory as the engine orders them.
+    ds->sortRows([](const Dataset::FieldReader& field) { return field(QStringLiteral("Born")); });
+    QStringList held = DbFixture::column(*ds, QStringLiteral("ID"));
+    auto ordered = f.query(QStringLiteral("SELECT ID FROM Vals ORDER BY Born, ID"));
+    QCOMPARE(held, DbFixture::column(*ordered, QStringLiteral("ID")));
+}
+
+void TestValues::dateBoxPicksADayOfAClockChange_data()
+{
+    QTest::addColumn<QDateTime>("before");
+    QTest::addColumn<QDate>("picked");
+    QTest::newRow("into 1982-04-01")
+        << QDateTime(QDate(1982, 3, 1), QTime(0, 0), Qt::UTC) << QDate(1982, 4, 1);
+    QTest::newRow("out of 1982-04-01, time kept")
+        << QDateTime(QDate(1982, 4, 1), QTime(0, 0), Qt::UTC) << QDate(1982, 5, 1);
+    QTest::newRow("into 1984-04-01")
+        << QDateTime(QDate(1984, 3, 1), QTime(0, 0), Qt::UTC) << QDate(1984, 4, 1);
+    QTest::newRow("ordinary, time kept")
+        << QDateTime(QDate(2023, 6, 1), QTime(9, 15), Qt::UTC) << QDate(2023, 7, 1);
+}
+
+// A date box shows a stored day of a clock change, and a month stepped up
+// into or out of one writes that day, keeping the time of day.
+void TestValues::dateBoxPicksADayOfAClockChange()
+{
+    QFETCH(QDateTime, before);
+    QFETCH(QDate, picked);
+    DbFixture f;
+    createValues(f.connection());
+    f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Born) VALUES (1, ?)"), {before});
+    auto ds = valuesTable(f);
+    ds->Open();
+    DataSource source(ds.get());
+    DbDateEdit box;
+    box.setDataSource(&source);
+    box.setDataField(QStringLiteral("Born"));
+    box.show();
+    QCOMPARE(box.shownDate(), before.date());
+    QCOMPARE(box.findChild<QLineEdit*>()->text(),
+             before.date().toString(QStringLiteral("dd.MM.yyyy")));
+    box.setFocus();
+    box.setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(&box, Qt::Key_Up);
+    QCOMPARE(box.shownDate(), picked);
+    QCOMPARE(ds->State(), DatasetState::Edit);
+    ds->Post();
+    const QDateTime written(picked, before.time(), Qt::UTC);
+    QCOMPARE(storedText(f, 1), written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QCOMPARE(box.shownDate(), picked);
+}
+
+void TestValues::integersOutOfRangeAreRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("held"); // invalid: refused
+    const QVariant refused;
+    QTest::newRow("2^32 + 1 into integer") << "Num" << QVariant(qint64(4294967297)) << refused;
+    QTest::newRow("2^31 into integer") << "Num" << QVariant(qint64(2147483648)) << refused;
+    QTest::newRow("-2^31 - 1 into integer") << "Num" << QVariant(qint64(-2147483649)) << refused;
+    QTest::newRow("3e9 float into integer") << "Num" << QVariant(3e9) << refused;
+    QTest::newRow("NaN into integer") << "Num" << QVariant(std::nan("")) << refused;
+    QTest::newRow("text 4294967297 into integer") << "Num" << QVariant("4294967297") << refused;
+    QTest::newRow("unsigned 2^31 into integer") << "Num" << QVariant(2147483648U) << refused;
+    QTest::newRow("2^31 - 1 into integer")
+        << "Num" << QVariant(qint64(2147483647)) << QVariant(2147483647);
+    QTest::newRow("-2^31 into integer")
+        << "Num" << QVariant(qint64(-2147483648LL)) << QVariant(int(-2147483648LL));
+    QTest::newRow("2^63 float into bigint") << "ID" << QVariant(0x1p63) << refused;
+    QTest::newRow("2^64 - 1 unsigned into bigint")
+        << "ID" << QVariant(std::numeric_limits<quint64>::max()) << refused;
+    QTest::newRow("text past 64 bits into bigint")
+        << "ID" << QVariant("9223372036854775808") << refused;
+    QTest::newRow("2^63 - 1 into bigint") << "ID" << QVariant(std::numeric_limits<qint64>::max())
+                                          << QVariant(std::numeric_limits<qint64>::max());
+}
+
+// A number its field cannot hold is a conversion error with a message; the
+// row keeps what it had, and nothing is cut.
+void TestValues::integersOutOfRangeAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, held);
+    DbFixture f;
+    createValues(f.connection());
+    f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Num) VALUES (1, 7)"));
+    auto ds = valuesTable(f);
+    ds->Open();
+    ds->Edit();
+    const QVariant before = ds->FieldByName(field).Value();
+    const QString error =
+        TestSupport::conversionErrorOf([&] { ds->FieldByName(field).setValue(value); });
+    if (!held.isValid()) {
+        QVERIFY2(error != QStringLiteral("(no error)") && !error.isEmpty(), qPrintable(error));
+        QCOMPARE(ds->FieldByName(field).Value(), before);
+        ds->Cancel();
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("(no error)"));
+    ds->Post();
+    QCOMPARE(ds->FieldByName(field).Value(), held);
+    QCOMPARE(f.connection().scalar(QStringLiteral("SELECT %1 FROM Vals").arg(field)).toLongLong(),
+             held.toLongLong());
+}
+
+void TestValues::integersReadAndCompareExactly_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<qint64>("neighbour");
+    QTest::newRow("keys past 2^53")
+        << "ID" << qint64(9007199254740993LL) << qint64(9007199254740992LL);
+    QTest::newRow("largest key") << "ID" << std::numeric_limits<qint64>::max()
+                                 << std::numeric_limits<qint64>::max() - 1;
+    QTest::newRow("smallest key") << "ID" << std::numeric_limits<qint64>::min()
+                                  << std::numeric_limits<qint64>::min() + 1;
+    QTest::newRow("integer at its top") << "Num" << qint64(2147483647) << qint64(2147483646);
+    if (currentEngine() == Engine::SQLite) // PostgreSQL's integer holds no more
+        QTest::newRow("2^31 in an integer column")
+            << "Num" << qint64(2147483648LL) << qint64(-2147483648LL);
+}
+
+// Stored whole numbers read as they are and are found exactly: a neighbour
+// that a double or a 32-bit cut would make equal finds nothing.
+void TestValues::integersReadAndCompareExactly()
+{
+    QFETCH(QString, field);
+    QFETCH(qint64, stored);
+    QFETCH(qint64, neighbour);
+    DbFixture f;
+    createValues(f.connection());
+    const QString insert = QStringLiteral("INSERT INTO Vals (ID, Num) VALUES (?, ?)");
+    if (field == u"ID") {
+        f.connection().exec(insert, {stored, 1});
+    } else {
+        f.connection().exec(insert, {1, stored});
+    }
+    auto ds = valuesTable(f);
+    ds->Open();
+    QCOMPARE(ds->FieldByName(field).Value().toLongLong(), stored);
+    QCOMPARE(ds->FieldByName(field).AsString(), QString::number(stored));
+    QVERIFY(ds->Locate(field, stored));
+    QVERIFY(!ds->Locate(field, neighbour));
+    QVERIFY(!ds->Locate(field, double(stored) + 1e6)); // far off
+    // The index a repeated look-up builds agrees.
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(ds->Locate(field, stored));
+        QVERIFY(!ds->Locate(field, neighbour));
+    }
+    QVERIFY(ds->Locate(field + QStringLiteral(";Code"), QVariantList{stored, QVariant()}));
+    QVERIFY(!ds->Locate(field + QStringLiteral(";Code"), QVariantList{neighbour, QVariant()}));
+}
+
+void TestValues::lookUpTextIsComparedWhole_data()
+{
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("exact") << "ABCDEFGHIJ" << false << true;
+    QTest::newRow("longer than the field") << "ABCDEFGHIJKLMN" << false << false;
+    QTest::newRow("longer, partial key") << "ABCDEFGHIJKLMN" << true << false;
+    QTest::newRow("start, partial key") << "ABCDE" << true << true;
+    QTest::newRow("one more character") << "ABCDEFGHIJ😀" << false << false;
+}
+
+// A look-up compares all of the text it is given, never the first field-size
+// characters of it.
+void TestValues::lookUpTextIsComparedWhole()
+{
+    QFETCH(QString, wanted);
+    QFETCH(bool, partial);
+    QFETCH(bool, found);
+    DbFixture f;
+    createValues(f.connection());
+    f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Code) VALUES (1, 'ABCDEFGHIJ')"));
+    auto ds = valuesTable(f);
+    ds->Open();
+    LocateOptions options;
+    options.partialKey = partial;
+    for (int i = 0; i < 3; ++i) // a scan, then an index
+        QCOMPARE(ds->Locate(QStringLiteral("Code"), wanted, options), found);
+    QCOMPARE(ds->Lookup(QStringLiteral("Code"), wanted, QStringLiteral("ID"), options).isNull(),
+             !found);
+}
+
+void TestValues::writtenTextIsCutAtWholeCharacters_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("ten characters, eleven UTF-16 units") << "Кава 1234😀"
+                                                         << "Кава 1234😀";
+    QTest::newRow("eleven characters") << "Кава 12345😀"
+                                       << "Кава 12345";
+    QTest::newRow("pair at the cut") << "ABCDEFGHI😀😀"
+                                     << "ABCDEFGHI😀";
+    QTest::newRow("short") << "Кава"
+                           << "Кава";
+}
+
+// A text longer than its field is cut to the field's size in characters: a
+// character of two UTF-16 units is kept whole or left out whole.
+void TestValues::writtenTextIsCutAtWholeCharacters()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, held);
+    DbFixture f;
+    createValues(f.connection());
+    auto ds = valuesTable(f);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).setValue(1);
+    ds->FieldByName(QStringLiteral("Code")).setValue(written);
+    ds->Post();
+    QCOMPARE(ds->FieldByName(QStringLiteral("Code")).AsString(), held);
+    QCOMPARE(f.connection().scalar(QStringLiteral("SELECT Code FROM Vals")).toString(), held);
+    ds->Close();
+    ds->Open();
+    QCOMPARE(ds->FieldByName(QStringLiteral("Code")).AsString(), held);
+    QVERIFY(ds->Locate(QStringLiteral("Code"), held));
+}
+
+void TestValues::nullTextIsHeldAsNull_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("isNull");
+    QTest::newRow("null text, varchar") << "Code" << QVariant(QString()) << true;
+    QTest::newRow("null text, memo") << "Note" << QVariant(QString()) << true;
+    QTest::newRow("no value, varchar") << "Code" << QVariant() << true;
+    QTest::newRow("empty text, varchar") << "Code" << QVariant(QStringLiteral("")) << false;
+    QTest::newRow("null text, integer") << "Num" << QVariant(QString()) << true;
+    QTest::newRow("invalid date-time") << "Born" << QVariant(QDateTime()) << true;
+}
+
+// What setValue writes is what the row holds after the post: a null text is
+// Null in the database and in the row.
+void TestValues::nullTextIsHeldAsNull()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, isNull);
+    DbFixture f;
+    createValues(f.connection());
+    f.connection().exec(
+        QStringLiteral("INSERT INTO Vals (ID, Num, Code, Note, Born) VALUES (1, 5, 'x', 'y', ?)"),
+        {QStringLiteral("2020-01-01 00:00:00")});
+    auto ds = valuesTable(f);
+    ds->Open();
+    ds->Edit();
+    ds->FieldByName(field).setValue(value);
+    QCOMPARE(ds->FieldByName(field).IsNull(), isNull);
+    ds->Post();
+    QCOMPARE(ds->FieldByName(field).IsNull(), isNull);
+    QCOMPARE(f.connection().scalar(QStringLiteral("SELECT %1 FROM Vals").arg(field)).isNull(),
+             isNull);
+    // A new row too.
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).setValue(2);
+    ds->FieldByName(field).setValue(value);
+    ds->Post();
+    QCOMPARE(ds->FieldByName(field).IsNull(), isNull);
+    QCOMPARE(f.connection()
+                 .scalar(QStringLiteral("SELECT %1 FROM Vals WHERE ID = 2").arg(field))
+                 .isNull(),
+             isNull);
+}
+
+void TestValues::postedRowShownOnlyWhenTheFilterHolds_data()
+{
+    QTest::addColumn<bool>("query"); // a query dataset, else a table
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("current"); // the ID the cursor is on after the post
+    QTest::newRow("table, edited out") << false << false << 1 << 3 << "3";
+    QTest::newRow("table, edited, still in") << false << false << 9 << 4 << "2";
+    QTest::newRow("table, inserted out") << false << true << 2 << 4 << "2";
+    QTest::newRow("table, inserted in") << false << true << 10 << 5 << "100";
+    QTest::newRow("query, edited out") << true << false << 1 << 3 << "3";
+    QTest::newRow("query, inserted out") << true << true << 0 << 4 << "2";
+}
+
+// Under the filter Num > 5, a posted row stays in the list exactly when it
+// passes: RecordCount, Locate and a grid's rows agree.
+void TestValues::postedRowShownOnlyWhenTheFilterHolds()
+{
+    QFETCH(bool, query);
+    QFETCH(bool, insert);
+    QFETCH(int, number);
+    QFETCH(int, count);
+    QFETCH(QString, current);
+    DbFixture f;
+    createValues(f.connection());
+    for (int id = 1; id <= 5; ++id)
+        f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Num) VALUES (?, ?)"),
+                            {id, id == 1 ? 1 : 5 + id});
+    std::unique_ptr<Dataset> ds;
+    if (query) {
+        ds = f.query(QStringLiteral("SELECT * FROM Vals ORDER BY ID"));
+        ds->setUpdateTable(QStringLiteral("Vals"), QStringLiteral("ID"));
+    } else {
+        ds = valuesTable(f);
+    }
+    ds->setFilter(QStringLiteral("Num > 5"));
+    ds->setFiltered(true);
+    ds->Open();
+    DataSource source(ds.get());
+    DatasetModel grid;
+    grid.setDataSource(&source);
+    QCOMPARE(ds->RecordCount(), 4);
+    QVERIFY(ds->Locate(QStringLiteral("ID"), 2));
+    if (insert) {
+        ds->Insert();
+        ds->FieldByName(QStringLiteral("ID")).setValue(100);
+    } else {
+        ds->Edit();
+    }
+    ds->FieldByName(QStringLiteral("Num")).setValue(number);
+    ds->Post();
+    QCOMPARE(ds->RecordCount(), count);
+    QCOMPARE(grid.rowCount(), count);
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsString(), current);
+    const int posted = insert ? 100 : 2;
+    QCOMPARE(ds->Locate(QStringLiteral("ID"), posted), number > 5);
+    QCOMPARE(ds->Locate(QStringLiteral("Num"), number), number > 5);
+    QCOMPARE(DbFixture::column(*ds, QStringLiteral("Num")).contains(QString::number(number)),
+             number > 5);
+    // Read again, the list holds the same rows.
+    QStringList held = DbFixture::column(*ds, QStringLiteral("ID"));
+    ds->Refresh();
+    QStringList read = DbFixture::column(*ds, QStringLiteral("ID"));
+    held.sort();
+    read.sort();
+    QCOMPARE(read, held);
+}
+
+void TestValues::otherProgramsTextsReadAsStored_data()
+{
+    QTest::addColumn<QString>("born");     // the text in the date-time column
+    QTest::addColumn<QString>("expected"); // its wall-clock value, or the text itself
+    QTest::newRow("dd.MM.yyyy") << "01.04.1982"
+                                << "1982-04-01 00:00:00.000";
+    QTest::newRow("dd.MM.yyyy H:mm") << "14.07.2023 9:05"
+                                     << "2023-07-14 09:05:00.000";
+    QTest::newRow("T and fractions") << "1982-04-01T00:00:00.250"
+                                     << "1982-04-01 00:00:00.250";
+    QTest::newRow("T and six places") << "2020-05-01T10:00:00.123456"
+                                      << "2020-05-01 10:00:00.123";
+    QTest::newRow("T and zone") << "2024-03-31T03:30:00Z"
+                                << "2024-03-31 03:30:00.000";
+    QTest::newRow("minutes only") << "2024-03-31 03:30"
+                                  << "2024-03-31 03:30:00.000";
+    QTest::newRow("no date") << "завтра"
+                             << "завтра";
+}
+
+// Texts another program wrote into a SQLite catalogue: a date-time column's
+// text reads as the date it writes (or as itself, when it is none), and a
+// leading U+FEFF is a character of the text.
+void TestValues::otherProgramsTextsReadAsStored()
+{
+    QFETCH(QString, born);
+    QFETCH(QString, expected);
+    DbFixture f;
+    createValues(f.connection());
+    const QString mark = QString(QChar(0xFEFF)) + QStringLiteral("Кава");
+    if (currentEngine() == Engine::SQLite) // as another program's bytes
+        f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Code, Note) VALUES (1, "
+                                           "CAST(X'EFBBBFD09AD0B0D0B2D0B0' AS TEXT), "
+                                           "CAST(X'EFBBBFD09AD0B0D0B2D0B0' AS TEXT))"));
+    else
+        f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Code, Note) VALUES (1, ?, ?)"),
+                            {mark, mark});
+    if (currentEngine() == Engine::SQLite)
+        f.connection().exec(QStringLiteral("UPDATE Vals SET Born = ?"), {born});
+    auto ds = valuesTable(f);
+    ds->Open();
+    for (const char* name : {"Code", "Note"}) {
+        Field& text = ds->FieldByName(QLatin1String(name));
+        QCOMPARE(text.AsString(), mark);
+        QCOMPARE(text.AsString().front(), QChar(0xFEFF));
+        QVERIFY(ds->Locate(QLatin1String(name), mark));
+        QVERIFY(!ds->Locate(QLatin1String(name), QStringLiteral("Кава")));
+    }
+    if (currentEngine() != Engine::SQLite)
+        return; // PostgreSQL refuses such timestamps
+    Field& date = ds->FieldByName(QStringLiteral("Born"));
+    QVERIFY(!date.IsNull());
+    const QVariant value = date.Value();
+    QCOMPARE(value.typeId() == QMetaType::QDateTime ? wall(value.toDateTime()) : value.toString(),
+             expected);
+    if (value.typeId() != QMetaType::QDateTime) {
+        QCOMPARE(date.AsString(), born);
+        return;
+    }
+    QVERIFY(ds->Locate(QStringLiteral("Born"), value));
+    // Untouched by an edit of another field, the text stays as it was.
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("Num")).setValue(3);
+    ds->Post();
+    QCOMPARE(f.connection().scalar(QStringLiteral("SELECT Born FROM Vals")).toString(), born);
+}
+
+VORN_DB_TEST_MAIN(TestValues)
+#include "tst_values.moc"
