@@ -96,6 +96,16 @@ struct Catalogue
 
     // A collection of two sections, "Перший" from "Зйомка" and "Другий"
     // from the catalogue section given, each with an area.
+    // One collection of the agreement with its one survey section of 1 ha.
+    Key oneSection()
+    {
+        CatalogueBuilder b(*f.db);
+        b.collection(agreement, service, 1);
+        const Key one = b.costSection(agreement, service, survey, 1, 0, QStringLiteral("Перший"));
+        b.costParam(one, area, 1.0, 1);
+        dm4->TbCostSrv->Refresh();
+        return one;
+    }
     std::pair<Key, Key> twoSections(Key second)
     {
         CatalogueBuilder b(*f.db);
@@ -460,11 +470,7 @@ void TestEstimatePage::parameterEditorHeaderAndToggles()
 void TestEstimatePage::settingsCommandReplacesTheFlags()
 {
     Catalogue c;
-    CatalogueBuilder b(*c.f.db);
-    b.collection(c.agreement, c.service, 1);
-    const Key first =
-        b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
-    b.costParam(first, c.area, 1.0, 1);
+    c.oneSection();
     c.f.db->exec(QStringLiteral("UPDATE Agreement SET fPDV = 0 WHERE ID_Agreement = ?"),
                  {c.agreement});
     c.f.dm1->QbAgreement->Refresh();
@@ -504,12 +510,7 @@ void TestEstimatePage::settingsCommandReplacesTheFlags()
 void TestEstimatePage::parameterEditorDeletesAnEmptiedCollection()
 {
     Catalogue c;
-    CatalogueBuilder b(*c.f.db);
-    b.collection(c.agreement, c.service, 1);
-    const Key first =
-        b.costSection(c.agreement, c.service, c.survey, 1, 0, QStringLiteral("Перший"));
-    b.costParam(first, c.area, 1.0, 1);
-    c.dm4->TbCostSrv->Refresh();
+    c.oneSection();
     DialogScript script;
     QList<bool> enabled;
     openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
