@@ -517,7 +517,7 @@ void TestSchema::sampleColumnsHaveTheirTypes_data()
         {"Agreement", "fDelete", ColumnType::Bit, 0, false},
         {"Agreement", "Score_Date", ColumnType::DateTime, 0, false},
         {"Agreement", "Sum_Real", ColumnType::Float, 0, false},
-        {"AgrPay", "ID_BankScore", ColumnType::Varchar, 20, false},
+        {"AgrPay", "ID_BankScore", ColumnType::Varchar, 34, false}, // a whole IBAN
         {"AgrPay", "Number", ColumnType::Varchar, 10, false},
         {"AgrService", "Percent", ColumnType::Float, 0, false},
         {"AgrUser", "DateFirst", ColumnType::DateTime, 0, true},
@@ -536,7 +536,7 @@ void TestSchema::sampleColumnsHaveTheirTypes_data()
         {"Decision", "Name", ColumnType::Varchar, 255, false},
         {"Working", "ID_TypeActivity", ColumnType::Integer, 0, false},
         {"UsesLnk", "ID_TypeUses", ColumnType::Integer, 0, true},
-        {"BankScore", "CountNumber", ColumnType::Varchar, 20, true},
+        {"BankScore", "CountNumber", ColumnType::Varchar, 34, true},
         {"Object", "Area_Type", ColumnType::Integer, 0, false},
         // catalogue and estimate
         {"ServiceList", "Table", ColumnType::Varchar, 50, false},

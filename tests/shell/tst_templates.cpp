@@ -1001,20 +1001,21 @@ void TestTemplates::textsFitTheirBoxes()
     const report::PreparedReport& prepared = made.pages();
     QStringList problems;
     for (std::size_t page = 0; page < prepared.pages.size(); ++page) {
-        std::vector<const report::TextObject*> texts;
+        // Copies: a prepared page gives its objects back by value.
+        std::vector<report::TextObject> texts;
         for (const report::ReportObject& object : prepared.pages[page].objects)
             if (const auto* text = std::get_if<report::TextObject>(&object))
                 if (!text->text.trimmed().isEmpty())
-                    texts.push_back(text);
+                    texts.push_back(*text);
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const report::TextObject& text = *texts[i];
+            const report::TextObject& text = texts[i];
             if (report::layout::textHeight(text) > text.rect.height() + 0.05)
                 problems << QStringLiteral("clipped: ") + text.text.left(60);
             for (std::size_t j = i + 1; j < texts.size(); ++j) {
-                const QRectF common = text.rect.intersected(texts[j]->rect);
+                const QRectF common = text.rect.intersected(texts[j].rect);
                 if (common.width() > 0.05 && common.height() > 0.05)
                     problems << QStringLiteral("over each other: %1 | %2")
-                                    .arg(text.text.left(40), texts[j]->text.left(40));
+                                    .arg(text.text.left(40), texts[j].text.left(40));
             }
         }
     }
