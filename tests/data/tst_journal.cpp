@@ -40,6 +40,9 @@ QList<int> without(QList<int> codes, int code)
     return codes;
 }
 
+// The first user's role: every right but the one that hides the journal's sums.
+const QList<int> kFirstUserRights = without(kAllRights, 78);
+
 QStringList column(Dataset& d, const QString& field)
 {
     QStringList values;
@@ -176,9 +179,9 @@ void TestJournal::rights_data()
 {
     QTest::addColumn<RightsCase>("rightsCase");
     QTest::addColumn<QList<int>>("held");
-    QTest::newRow("administrator") << RightsCase::Administrator << kAllRights;
+    QTest::newRow("administrator") << RightsCase::Administrator << kFirstUserRights;
     QTest::newRow("no Access row") << RightsCase::NoAccessRow << QList<int>();
-    QTest::newRow("login in other case") << RightsCase::OtherLetterCase << kAllRights;
+    QTest::newRow("login in other case") << RightsCase::OtherLetterCase << kFirstUserRights;
     QTest::newRow("role missing") << RightsCase::MissingRole << QList<int>();
     QTest::newRow("role without 173") << RightsCase::WithoutRun << without(kAllRights, 173);
     QTest::newRow("173 only") << RightsCase::RunOnly << QList<int>{173};
@@ -259,7 +262,7 @@ void TestJournal::missingRightCodesAreAdded()
     f.db->exec(QStringLiteral("DELETE FROM TypeRole"));
     f.start();
     QCOMPARE(f.count(QStringLiteral("TypeRole WHERE ID_TypeRole IN (70, 173)")), 2);
-    QCOMPARE(heldRights(*f.dm1), kAllRights);
+    QCOMPARE(heldRights(*f.dm1), kFirstUserRights);
 }
 
 // The right codes the program inserts are named for what they allow, on a

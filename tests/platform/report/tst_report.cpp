@@ -570,7 +570,7 @@ void TestReport::grownTextsPushWhatStandsBelow()
     QCOMPARE(base(objects[1]).rect.top(), base(objects[0]).rect.top() + 6 + grown);
     QCOMPARE(base(objects[2]).rect.top(), base(objects[1]).rect.top());
     QCOMPARE(base(objects[3]).rect.top(), base(objects[0]).rect.top() + 2); // beside: stays
-    const TextObject tableCell = std::get<TextObject>(objects[4]); // pages give copies
+    const TextObject tableCell = std::get<TextObject>(objects[4]);          // pages give copies
     QCOMPARE(tableCell.rect.height(), layout::textHeight(tableCell));
 }
 
