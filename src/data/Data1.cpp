@@ -7,9 +7,11 @@
 #include "data/SchemaInstaller.h"
 #include "data/StartLinks.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/text/CodePage.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -364,6 +366,7 @@ void TDM1::DataModuleCreate()
     openSharedTables();
     progress.LogTableOpen(QStringLiteral("Agreement"));
     ensureTable(QStringLiteral("Agreement"));
+    addMissingIndexes();
     readInterfaceState();
     readPageQueries();
     openJournalTables();
@@ -435,6 +438,17 @@ void TDM1::openSharedTables()
     progress.LogTableOpen(TbBankScore->TableName());
     installer.widenColumns();
     TbBankScore->Open();
+}
+
+// The indexes only make the journal faster: a login that may not create
+// them (not the catalogue's owner) works on without them.
+void TDM1::addMissingIndexes()
+{
+    try {
+        SchemaInstaller(connection(), MainFolders::current().StartPath).addMissingIndexes();
+    } catch (const DbError& e) {
+        qWarning() << "adding the journal's indexes:" << e.what();
+    }
 }
 
 void TDM1::ensureTable(const QString& tableName)

@@ -475,6 +475,7 @@ private:
     void setReadOnlyTables();
     void openSharedTables();
     void ensureTable(const QString& table);
+    void addMissingIndexes();
     void openJournalTable(const QString& table, std::initializer_list<Dataset*> datasets,
                           bool announce = true);
     void readInterfaceState();

@@ -26,11 +26,26 @@ const char* const kInheritedFields[] = {"Reg_Firm",     "Reg_BankScore", "Reg_Pe
                                         "Reg_Writeing", "Cust_TypeUser", "Termin"};
 
 // The agreements whose numbers a firm's new agreement continues; those
-// without an executor firm (an import's, say) count as firm 0's.
-QString ofFirm(int firm)
+// without an executor firm (an import's, say) count as firm 0's. Each
+// condition is asked apart: an index on the firm finds the largest value of
+// one at once, while their OR has the engine read every row of both.
+QStringList ofFirm(int firm)
 {
-    return firm != 0 ? QStringLiteral("Reg_Firm = ?")
-                     : QStringLiteral("(Reg_Firm = ? Or Reg_Firm Is Null)");
+    if (firm != 0)
+        return {QStringLiteral("Reg_Firm = ?")};
+    return {QStringLiteral("Reg_Firm = ?"), QStringLiteral("Reg_Firm Is Null")};
+}
+
+// The largest value a query gives over the firm's agreements, 0 for none;
+// %1 in the query stands for the condition on the firm.
+qint64 largestOfFirm(Connection& connection, const QString& query, int firm)
+{
+    qint64 largest = 0;
+    for (const QString& condition : ofFirm(firm)) {
+        const QVariantList binds = condition.contains(u'?') ? QVariantList{firm} : QVariantList{};
+        largest = std::max(largest, connection.scalar(query.arg(condition), binds).toLongLong());
+    }
+    return largest;
 }
 
 QDateTime today()
@@ -44,8 +59,10 @@ QDateTime today()
 
 int JournalNumbers::nextRegistrationNumber(Connection& connection, int firm)
 {
-    return int(
-        KeyAllocator(connection).next(kAgreement, QStringLiteral("Number"), ofFirm(firm), {firm}));
+    KeyAllocator(connection).lock(kAgreement, QStringLiteral("Number"));
+    return int(largestOfFirm(connection,
+                             QStringLiteral("Select Max(Number) From Agreement Where %1"), firm) +
+               1);
 }
 
 qint64 JournalNumbers::nextBarcode(Connection& connection, qint64 block)
@@ -62,21 +79,25 @@ bool JournalNumbers::isFirstOfFirm(Connection& connection, int firm)
 
 int JournalNumbers::newestAgreementKey(Connection& connection, int firm)
 {
-    return connection
-        .scalar(QStringLiteral("Select Max(ID_Agreement) From Agreement Where ") + ofFirm(firm),
-                {firm})
-        .toInt();
+    return int(largestOfFirm(
+        connection, QStringLiteral("Select Max(ID_Agreement) From Agreement Where %1"), firm));
 }
 
 QString JournalNumbers::newestScoreNumber(Connection& connection, int firm)
 {
+    // Newest first along the firm's index, so the search stops at the first
+    // agreement that has a number.
     const QString length = connection.dialect().length(QStringLiteral("Score_num"));
+    const qint64 newest = largestOfFirm(
+        connection,
+        QStringLiteral("Select ID_Agreement From Agreement Where Score_num Is Not Null And "
+                       "(%1 > 0) And %2 Order By ID_Agreement Desc Limit 1")
+            .arg(length, QStringLiteral("%1")),
+        firm);
+    if (newest == 0)
+        return {};
     return connection
-        .scalar(QStringLiteral("Select Score_Num From Agreement Where ID_Agreement = (Select "
-                               "Max(ID_Agreement) From Agreement Where Score_num Is Not Null And "
-                               "(%1 > 0) And %2)")
-                    .arg(length, ofFirm(firm)),
-                {firm})
+        .scalar(QStringLiteral("Select Score_Num From Agreement Where ID_Agreement = ?"), {newest})
         .toString();
 }
 

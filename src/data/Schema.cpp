@@ -77,6 +77,11 @@ QList<Schema::AddedColumn> Schema::addedColumns()
     return {{"TypeLand", "ID_Type"}, {"Firm", "License"}, {"Working", "ID_TypeActivity"}};
 }
 
+QList<Schema::AddedIndex> Schema::addedIndexes()
+{
+    return {{"Agreement", "IX_Reg_Firm_ID_Agreement"}};
+}
+
 QList<Schema::AddedColumn> Schema::widenedColumns()
 {
     return {{"BankScore", "CountNumber"}, {"AgrPay", "ID_BankScore"}};

@@ -40,6 +40,17 @@ QList<AddedColumn> addedColumns();
 // the account numbers, which hold a full IBAN (34 characters).
 QList<AddedColumn> widenedColumns();
 
+// An index that older databases lack and the program adds when missing.
+struct AddedIndex
+{
+    QString table;
+    QString index; // its name in the table's declaration
+};
+
+// Agreement's firm with its key: the newest agreement of a firm and the
+// firm's numbers are found without reading its every row.
+QList<AddedIndex> addedIndexes();
+
 // Columns of one table that hold the key of another table's row (the schema
 // has no foreign keys; the data modules keep these consistent).
 struct Reference

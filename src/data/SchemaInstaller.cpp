@@ -158,6 +158,23 @@ QList<Schema::AddedColumn> SchemaInstaller::widenColumns()
     return widened;
 }
 
+void SchemaInstaller::ensureIndex(const QString& table, const QString& index)
+{
+    const TableMeta& meta = declared(table);
+    const IndexMeta* declaredIndex = meta.index(index);
+    if (!declaredIndex)
+        throw DbError(QStringLiteral("Індекс %1 таблиці %2 не описаний в схемі бази даних")
+                          .arg(index, table));
+    if (m_connection.tableExists(table))
+        m_connection.exec(m_connection.dialect().createIndexSql(meta, *declaredIndex, true));
+}
+
+void SchemaInstaller::addMissingIndexes()
+{
+    for (const Schema::AddedIndex& index : Schema::addedIndexes())
+        ensureIndex(index.table, index.index);
+}
+
 QList<Schema::AddedColumn> SchemaInstaller::addMissingColumns()
 {
     QList<Schema::AddedColumn> added;

@@ -42,6 +42,10 @@ public:
     // Widens a text column that the database holds narrower than the schema
     // declares it; returns whether it widened the column.
     bool ensureColumnWidth(const QString& table, const QString& column);
+    // Creates the declared index when the table exists and the database lacks it.
+    void ensureIndex(const QString& table, const QString& index);
+    // The indexes older databases lack.
+    void addMissingIndexes();
     // The text columns older databases hold narrower; returns those widened.
     QList<Schema::AddedColumn> widenColumns();
 

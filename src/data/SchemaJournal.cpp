@@ -76,7 +76,8 @@ QList<TableMeta> SchemaParts::journalTables()
                   bit("fDelete"),
               },
               // A barcode names one agreement; rows without one may be many.
-              {IndexMeta{"UQ_Barcode", {"Barcode"}, true}, lookup({"Reg_Firm", "Number"})}),
+              {IndexMeta{"UQ_Barcode", {"Barcode"}, true}, lookup({"Reg_Firm", "Number"}),
+               lookup({"Reg_Firm", "ID_Agreement"})}),
         table("AgrObject",
               {
                   identity("ID_AgrObject"),

@@ -13,6 +13,18 @@
 struct Connection::SqliteExtras
 {
     SqliteFunctions functions;
+    std::unordered_map<QByteArray, sqlite3_stmt*> statements;
+
+    void finalizeStatements()
+    {
+        for (auto it = statements.begin(); it != statements.end();)
+            if (!sqlite3_stmt_busy(it->second)) {
+                sqlite3_finalize(it->second);
+                it = statements.erase(it);
+            } else {
+                ++it;
+            }
+    }
 };
 
 namespace {
@@ -65,10 +77,33 @@ std::unique_ptr<Connection> Connection::open(const Params& params)
 Connection::~Connection()
 {
     m_prepared.clear();
+    if (m_sqlite)
+        m_sqlite->finalizeStatements();
     m_failedQuery = QSqlQuery();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
+{
+    constexpr size_t kKept = 128;
+    sqlite3* handle = sqliteHandle();
+    if (!m_sqlite || !handle)
+        return nullptr;
+    auto& statements = m_sqlite->statements;
+    if (const auto kept = statements.find(text); kept != statements.end())
+        return sqlite3_stmt_busy(kept->second) ? nullptr : kept->second;
+    if (statements.size() >= kKept)
+        m_sqlite->finalizeStatements();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    statements.emplace(text, statement);
+    return statement;
 }
 
 void Connection::prepareSqlite()
@@ -133,7 +168,7 @@ QSqlQuery& Connection::runKept(const QString& sql, const QVariantList& binds)
     if (kept == m_prepared.end()) {
         auto q = std::make_unique<QSqlQuery>(m_db);
         q->setForwardOnly(true);
-        if (!q->prepare(sql))
+        if (!q->prepare(m_dialect->orderedAlike(sql)))
             fail(std::move(*q));
         if (m_prepared.size() >= kPreparedKept)
             m_prepared.clear();
@@ -169,8 +204,10 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = run(sql, binds);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery& q = runKept(sql, binds);
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
 }
 
 QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,

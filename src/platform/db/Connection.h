@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct pg_conn;
 
 // One open database: an embedded SQLite catalogue file or a PostgreSQL
@@ -61,6 +62,11 @@ public:
     sqlite3* sqliteHandle() const;
     // The PostgreSQL client handle (libpq's PGconn), for the same; nullptr on SQLite.
     pg_conn* postgresHandle() const;
+    // A read statement of the SQLite connection prepared once per text and
+    // kept until the connection closes; the caller resets it when done.
+    // nullptr when the text does not prepare or its statement is in use (a
+    // read inside a read): the caller then prepares one of its own.
+    sqlite3_stmt* keptSqliteStatement(const QByteArray& text);
 
     // Creates a PostgreSQL database for a catalogue, run on a connection to
     // another database of the server: in UTF-8 and, where the server has

@@ -314,6 +314,8 @@ struct Dataset::Impl
     // Locate indexes by "fields|case", built when the same look-up repeats;
     // look-ups before that scan the rows.
     QHash<QString, std::shared_ptr<LocateIndex>> locateIndexes;
+    // The table whose columns the fields were last bound to by a read.
+    QString fieldsReadFrom;
     QHash<QString, int> locateScans;
     QHash<QString, LookupPlan> lookupPlans; // by the field names as spelt
     std::vector<int> rowToView;             // view position of each row, -1 when filtered out
@@ -604,10 +606,21 @@ void packPostgresValue(RowPacker& packer, int oid, const char* text, int bytes)
 }
 
 // A SQLite statement finalised however the read ends.
+// A statement the connection keeps is reset for its next read; one of the
+// read's own is finalized.
 struct StatementGuard
 {
     sqlite3_stmt* statement = nullptr;
-    ~StatementGuard() { sqlite3_finalize(statement); }
+    bool kept = false;
+    ~StatementGuard()
+    {
+        if (kept) {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        } else {
+            sqlite3_finalize(statement);
+        }
+    }
 };
 
 } // namespace
@@ -1184,12 +1197,20 @@ void Dataset::readRows()
     // Before the read: a table the catalogue lacks is asked of the driver,
     // which must not run a statement while the read holds the connection.
     loadUpdateColumns(tableMeta(effectiveUpdateTable()));
-    if (m_connection->sqliteHandle())
-        readSqliteRows(sql, binds);
-    else if (pg_conn* postgres = m_connection->postgresHandle())
-        readPostgresRows(postgres, sql, binds);
-    else
-        readDriverRows(sql, binds);
+    if (linksNoRow()) {
+        m_rows.clear();
+        m_impl->arena.reset();
+    } else {
+        m_impl->fieldsReadFrom.clear();
+        if (m_connection->sqliteHandle())
+            readSqliteRows(sql, binds);
+        else if (pg_conn* postgres = m_connection->postgresHandle())
+            readPostgresRows(postgres, sql, binds);
+        else
+            readDriverRows(sql, binds);
+        if (m_kind == DatasetKind::Table)
+            m_impl->fieldsReadFrom = m_tableName;
+    }
     const int calculated = int(m_fieldOrder.size()) - m_storedColumns;
     for (Row& row : m_rows) {
         row.calc.resize(calculated);
@@ -1201,13 +1222,26 @@ void Dataset::readRows()
 
 // SQLite: read straight from the statement into packed rows, without a
 // QVariant per value.
+// A detail table whose master row has an empty link value (a master being
+// entered): "= Null" holds for no row, so once its fields are known the
+// detail is empty without asking the engine.
+bool Dataset::linksNoRow() const
+{
+    if (!m_masterSource || m_kind != DatasetKind::Table || m_impl->fieldsReadFrom != m_tableName)
+        return false;
+    return std::any_of(m_impl->lastLinkValues.cbegin(), m_impl->lastLinkValues.cend(),
+                       [](const QVariant& value) { return value.isNull(); });
+}
+
 void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
 {
     sqlite3* db = m_connection->sqliteHandle();
     StatementGuard guard;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &guard.statement, nullptr) !=
-        SQLITE_OK)
+    guard.statement = m_connection->keptSqliteStatement(text);
+    guard.kept = guard.statement != nullptr;
+    if (!guard.kept && sqlite3_prepare_v2(db, text.constData(), int(text.size()), &guard.statement,
+                                          nullptr) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_stmt* statement = guard.statement;
     for (int i = 0; i < binds.size(); ++i) {

@@ -293,6 +293,7 @@ private:
 
     // reading
     void readRows();
+    bool linksNoRow() const;
     FieldReader fieldReader(const Row& row) const;
     std::vector<int> sortedOrder(const QList<SortTerm>& terms) const;
     void rowsRearranged(Bookmark kept, int oldPosition);

@@ -3,6 +3,7 @@
 #include "platform/db/SqlScan.h"
 #include "platform/text/WallClock.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -185,24 +186,29 @@ QString SqlDialect::createTableSql(const TableMeta& table) const
 QStringList SqlDialect::createIndexSql(const TableMeta& table) const
 {
     QStringList statements;
-    for (const IndexMeta& index : table.indexes) {
-        QStringList fields;
-        for (const QString& field : index.fields) {
-            const QStringList words = field.split(u' ', Qt::SkipEmptyParts);
-            if (words.isEmpty())
-                continue;
-            QString term = quoteName(words.first());
-            if (words.size() > 1)
-                term += u' ' + words.mid(1).join(u' ');
-            fields.append(term);
-        }
-        // Index names are shared by all tables of a database: prefix the table.
-        statements.append(QStringLiteral("CREATE %1INDEX %2_%3 ON %4 (%5)")
-                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), table.name,
-                                   index.name, quoteName(table.name),
-                                   fields.join(QStringLiteral(", "))));
-    }
+    for (const IndexMeta& index : table.indexes)
+        statements.append(createIndexSql(table, index));
     return statements;
+}
+
+QString SqlDialect::createIndexSql(const TableMeta& table, const IndexMeta& index,
+                                   bool ifMissing) const
+{
+    QStringList fields;
+    for (const QString& field : index.fields) {
+        const QStringList words = field.split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        QString term = quoteName(words.first());
+        if (words.size() > 1)
+            term += u' ' + words.mid(1).join(u' ');
+        fields.append(term);
+    }
+    // Index names are shared by all tables of a database: prefix the table.
+    return QStringLiteral("CREATE %1INDEX %2%3_%4 ON %5 (%6)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+             ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), table.name, index.name,
+             quoteName(table.name), fields.join(QStringLiteral(", ")));
 }
 
 QString SqlDialect::syncIdentitySql(const QString& table, const QString& column) const
@@ -407,6 +413,23 @@ QString SqlDialect::collationName() const
 }
 
 QString SqlDialect::orderedAlike(const QString& statement) const
+{
+    // The same few statements are run again and again (a detail list on each
+    // move of its master, an import's every row); scanning them is dearer
+    // than running them. The dialects are shared by every thread's connection.
+    constexpr qsizetype kRemembered = 1024;
+    thread_local QHash<QString, QString> remembered[2];
+    QHash<QString, QString>& seen = remembered[m_engine == Engine::SQLite ? 0 : 1];
+    if (const auto found = seen.constFind(statement); found != seen.cend())
+        return *found;
+    if (seen.size() >= kRemembered)
+        seen.clear();
+    const QString ordered = orderedAlikeScanned(statement);
+    seen.insert(statement, ordered);
+    return ordered;
+}
+
+QString SqlDialect::orderedAlikeScanned(const QString& statement) const
 {
     const QList<SqlScan::OrderTerm> terms = SqlScan::orderTerms(statement);
     if (terms.isEmpty())

@@ -33,6 +33,9 @@ public:
     QString quoteName(const QString& name) const;             // quotes reserved words only
     QString createTableSql(const TableMeta& table) const;
     QStringList createIndexSql(const TableMeta& table) const;
+    // One index of the table; with ifMissing, a database that has it already is left as it is.
+    QString createIndexSql(const TableMeta& table, const IndexMeta& index,
+                           bool ifMissing = false) const;
     // Moves an identity's next value past the largest key (empty when the
     // engine needs nothing).
     QString syncIdentitySql(const QString& table, const QString& column) const;
@@ -124,5 +127,6 @@ public:
 
 private:
     explicit SqlDialect(Engine engine) : m_engine(engine) {}
+    QString orderedAlikeScanned(const QString& statement) const;
     Engine m_engine;
 };
