@@ -312,8 +312,8 @@ void TDM1::keepTaskValues(Dataset& d)
 
 void TDM1::declareDetailEvents()
 {
-    const auto refresh = [](Dataset& d) { d.Refresh(); };
-    // An import re-reads the two lists once at its end (ImportRun).
+    // An import re-reads the people and firm lists once at its end
+    // (ImportRun); the details it writes are read with their next master.
     const auto refreshUnlessImporting = [this](Dataset& d) {
         if (!CurrentImport)
             d.Refresh();
@@ -365,7 +365,7 @@ void TDM1::declareDetailEvents()
         stamped->BeforePost = stampPost;
     }
     for (Dataset* refreshed : {TbBankScore, TbDepartment, TbWorking})
-        refreshed->AfterPost = refresh;
+        refreshed->AfterPost = refreshUnlessImporting;
     // A template goes with its lines, in the delete's transaction.
     QbListWork->BeforeDelete = [this](Dataset& d) {
         ReferenceGuard::deleteRowsOf(connection(), QStringLiteral("ListWorkLnk"),
@@ -466,7 +466,7 @@ void TDM1::declareDetailEvents()
         stamped->BeforePost = stampPost;
     for (Dataset* refreshed :
          {TbAgrObject, TbAgrUser, TbAgrService, TsAgrService, TbAgrVisit, TbAgrDoc, TbAgrPlan})
-        refreshed->AfterPost = refresh;
+        refreshed->AfterPost = refreshUnlessImporting;
 }
 
 void TDM1::declareCalculatedFields()

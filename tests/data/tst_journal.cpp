@@ -111,6 +111,8 @@ private slots:
     void failedNumberingQueryShowsIt();
     void barcodeIsUnique();
     void buttonNumberConfirmedAfterAnOpenSave();
+    void numbersOfAFirmComeFromItsOwnAgreements_data();
+    void numbersOfAFirmComeFromItsOwnAgreements();
     void taxInvoiceFirstNumberConfirmedAtPost();
     void classifierKeyAfterAnOpenSave();
     void deleteForGood();
@@ -893,6 +895,58 @@ void TestJournal::buttonNumberConfirmedAfterAnOpenSave()
              QStringLiteral("6"));
     QCOMPARE(score, QStringLiteral("7"));
     QCOMPARE(contract, QStringLiteral("7"));
+}
+
+void TestJournal::numbersOfAFirmComeFromItsOwnAgreements_data()
+{
+    QTest::addColumn<QString>("firm");
+    QTest::addColumn<int>("next");
+    QTest::addColumn<int>("newest"); // the newest agreement's row below; -1 for none
+    QTest::addColumn<QString>("newestNumbered");
+    QTest::newRow("executor firm") << "A" << 5 << 4 << "A-4";
+    QTest::newRow("no executor: Null and 0 alike") << "0" << 10 << 5 << "Z-3";
+    QTest::newRow("another firm") << "B" << 21 << 2 << "B-20";
+    QTest::newRow("firm without agreements") << "C" << 1 << -1 << "";
+}
+
+// The registration number, the newest agreement and the newest invoice
+// number of a firm come from its own agreements alone; agreements without an
+// executor firm (Null or 0) are firm 0's. The newest invoice number skips
+// agreements without one.
+void TestJournal::numbersOfAFirmComeFromItsOwnAgreements()
+{
+    QFETCH(QString, firm);
+    QFETCH(int, next);
+    QFETCH(int, newest);
+    QFETCH(QString, newestNumbered);
+    JournalFixture f;
+    const QHash<QString, int> firms{{"A", f.addFirm(QStringLiteral("А"))},
+                                    {"B", f.addFirm(QStringLiteral("Б"))},
+                                    {"C", f.addFirm(QStringLiteral("В"))},
+                                    {"0", 0}};
+    // Many of another firm first, so that a look-up that reads them all shows.
+    for (int i = 0; i < 2000; ++i)
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Number, Score_Num) "
+                                  "VALUES (?, ?, ?)"),
+                   {firms["B"], 1 + i % 19, QStringLiteral("B-%1").arg(i)});
+    const QVariant noFirm(QMetaType(QMetaType::Int));
+    const QVariant noNumber(QMetaType(QMetaType::QString));
+    const QList<QVariantList> rows{
+        {firms["A"], 4, QStringLiteral("A-4")},   {noFirm, 9, QStringLiteral("N-9")},
+        {firms["B"], 20, QStringLiteral("B-20")}, {0, 3, QStringLiteral("Z-3")},
+        {firms["A"], 2, QStringLiteral("")},      {noFirm, 1, noNumber}};
+    QList<int> keys;
+    for (const QVariantList& row : rows)
+        keys.append(f.insert(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Number, Score_Num) "
+                                            "VALUES (?, ?, ?)"),
+                             row, QStringLiteral("ID_Agreement")));
+    Connection& c = *f.db;
+    const int id = firms[firm];
+    Transaction numbering(c);
+    QCOMPARE(JournalNumbers::nextRegistrationNumber(c, id), next);
+    QCOMPARE(JournalNumbers::newestAgreementKey(c, id), newest < 0 ? 0 : keys[newest]);
+    QCOMPARE(JournalNumbers::isFirstOfFirm(c, id), newest < 0);
+    QCOMPARE(JournalNumbers::newestScoreNumber(c, id), newestNumbered);
 }
 
 // A workstation that started without tax invoices shows "1" in a new one;

@@ -258,6 +258,8 @@ private slots:
 
     void upgradeColumnsAreAddedOnce_data();
     void upgradeColumnsAreAddedOnce();
+    void upgradeIndexesAreAddedOnce_data();
+    void upgradeIndexesAreAddedOnce();
 
     void passwordHashMatchesKnownVector();
     void passwordHashIsSaltedAndVerifies_data();
@@ -782,6 +784,49 @@ void TestSchema::upgradeColumnsAreAddedOnce()
 
     QVERIFY(installer.addMissingColumns().isEmpty());
     QVERIFY(SchemaInstaller(catalogue(db->engine()), m_work.path()).addMissingColumns().isEmpty());
+}
+
+void TestSchema::upgradeIndexesAreAddedOnce_data()
+{
+    addEngineRows();
+}
+
+// An older catalogue gets the indexes it lacks, its rows kept; a catalogue
+// that has them is left as it is.
+void TestSchema::upgradeIndexesAreAddedOnce()
+{
+    FETCH_ENGINE(engineInUse);
+    std::unique_ptr<Connection> db = m_databases.fresh(engineInUse);
+    const auto indexCount = [&db](const QString& name) {
+        return db
+            ->scalar(db->engine() == Engine::SQLite
+                         ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                          "'index' AND name = ?")
+                         : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?"),
+                     {db->engine() == Engine::SQLite ? name : name.toLower()})
+            .toInt();
+    };
+    QStringList names;
+    for (const Schema::AddedIndex& added : Schema::addedIndexes()) {
+        TableMeta older = *Schema::find(added.table);
+        older.indexes.removeIf([&](const IndexMeta& i) { return i.name == added.index; });
+        db->exec(db->dialect().createTableSql(older));
+        for (const QString& index : db->dialect().createIndexSql(older))
+            db->exec(index);
+        names.append(added.table + u'_' + added.index);
+        QCOMPARE(indexCount(names.last()), 0);
+    }
+    db->exec("INSERT INTO Agreement (Reg_Firm, Score_Num) VALUES (?, ?)", {1, "15"});
+
+    SchemaInstaller installer(*db, m_work.path());
+    installer.addMissingIndexes();
+    for (const QString& name : std::as_const(names))
+        QCOMPARE(indexCount(name), 1);
+    installer.addMissingIndexes();
+    for (const QString& name : std::as_const(names))
+        QCOMPARE(indexCount(name), 1);
+    QCOMPARE(db->scalar("SELECT Score_Num FROM Agreement").toString(), QString("15"));
+    QVERIFY_THROWS_EXCEPTION(DbError, installer.ensureIndex("Agreement", "IX_Nothing"));
 }
 
 // -- Passwords and the first login ---------------------------------------------

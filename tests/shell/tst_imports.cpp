@@ -7,6 +7,7 @@
 #include "data/CostFileImport.h"
 #include "data/Data3.h"
 #include "data/ImportUnit.h"
+#include "platform/db/ParadoxTable.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/XlsSheet.h"
 #include "shell/FGreed.h"
@@ -1425,6 +1426,55 @@ private slots:
                     QStringLiteral("Agreement WHERE %1 LIKE ?").arg(QString::fromLatin1(column)),
                     {QStringLiteral("%2147483648%")}),
                 0);
+    }
+
+    // Look-ups in a legacy table (by key once per agreement) find what a
+    // comparison of every row finds: numbers as numbers whatever their type,
+    // texts without regard to case, every equal row in file order.
+    void legacyTableLookUps_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("wanted");
+        QTest::addColumn<QList<int>>("rows");
+        const auto row = [](const char* name, const char* field, const QVariant& wanted,
+                            const QList<int>& rows) {
+            QTest::newRow(name) << QString::fromLatin1(field) << wanted << rows;
+        };
+        row("integer key", "Key", 5, {0, 2, 4});
+        row("key as a double", "Key", 5.0, {0, 2, 4});
+        row("key as a 64-bit integer", "Key", qlonglong(7), {1});
+        row("key as text", "Key", QStringLiteral("5"), {0, 2, 4});
+        row("absent key", "Key", 6, {});
+        row("empty key matches nothing", "Key", QVariant(), {});
+        row("text, any case", "Code", QStringLiteral("abc"), {0, 1});
+        row("number against a text field", "Code", 5, {2});
+        row("fraction", "Amount", 1.5, {0, 4});
+        row("zero", "Amount", 0, {1});
+        row("date", "Day", QDate(2008, 1, 2), {0, 2});
+        row("no such field", "Nothing", 5, {});
+    }
+
+    void legacyTableLookUps()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, wanted);
+        QFETCH(QList<int>, rows);
+        TestSupport::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("Lookups.DB"));
+        const QDate day(2008, 1, 2);
+        QVERIFY(ImportFiles::writeParadox(
+            path, {{"Key", 'I'}, {"Code", 'A', 10}, {"Amount", 'N'}, {"Day", 'D'}},
+            {{5, QStringLiteral("abc"), 1.5, day},
+             {7, QStringLiteral("ABC"), 0.0, null()},
+             {5, QStringLiteral("5"), 2.5, day},
+             {null(), null(), null(), null()},
+             {5, QStringLiteral("x"), 1.5, QDate(2009, 3, 4)}}));
+        const ParadoxTable table = ParadoxTable::read(path);
+        // Twice: the second look-up goes by what the first one built.
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(table.rowsWhere(field, wanted), rows);
+            QCOMPARE(table.find(field, wanted), rows.isEmpty() ? -1 : rows.first());
+        }
     }
 
     // A damaged or foreign table is refused by name before anything is written.

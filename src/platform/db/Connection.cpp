@@ -204,6 +204,11 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
 {
+    // As exec: a statement with values is kept prepared, one without is run once.
+    if (binds.isEmpty()) {
+        QSqlQuery q = run(sql, binds);
+        return q.next() ? q.value(0) : QVariant();
+    }
     QSqlQuery& q = runKept(sql, binds);
     const QVariant value = q.next() ? q.value(0) : QVariant();
     q.finish();

@@ -316,6 +316,10 @@ struct Dataset::Impl
     QHash<QString, std::shared_ptr<LocateIndex>> locateIndexes;
     // The table whose columns the fields were last bound to by a read.
     QString fieldsReadFrom;
+    // What the fields were last bound from (bindingSignature), and whether
+    // a first row's value gave a field its type then.
+    BindingSignature boundSignature;
+    bool typedByValues = true;
     QHash<QString, int> locateScans;
     QHash<QString, LookupPlan> lookupPlans; // by the field names as spelt
     std::vector<int> rowToView;             // view position of each row, -1 when filtered out
@@ -807,6 +811,10 @@ void Dataset::masterChanged(int event, Field* field)
         // the row it stood on, the scroll after a post) reads nothing again.
         if (event == ScrollEvent && m_state == DatasetState::Browse && paramsFollowMaster(*master))
             return;
+        // Nor does the master's post that leaves them as they are.
+        if (event == DataEvent && master->m_notifyingPost && m_state == DatasetState::Browse &&
+            paramsFollowMaster(*master))
+            return;
         Close();
         fillParamsFromMaster();
         Open();
@@ -816,6 +824,11 @@ void Dataset::masterChanged(int event, Field* field)
         return;
     const QVariantList link = masterLinkValues();
     if ((event == StateEvent || event == RecordEvent) && link == m_impl->lastLinkValues)
+        return;
+    // The master's own row written: a link it left as it was leaves this
+    // list's rows as they were (a new key came with the state's change).
+    if (event == DataEvent && m_masterSource->dataSet()->m_notifyingPost &&
+        link == m_impl->lastLinkValues)
         return;
     // The same for a scroll that leaves the link as it is.
     if (event == ScrollEvent && m_state == DatasetState::Browse && link == m_impl->lastLinkValues)
@@ -897,6 +910,7 @@ Field& Dataset::addCalculatedField(const QString& name, FieldType type, int size
 
 void Dataset::setFieldSize(const QString& name, int size)
 {
+    m_impl->boundSignature = {};
     m_fixedSizes.insert(name.toLower(), size);
     if (Field* field = FindField(name)) {
         field->m_size = size;
@@ -906,6 +920,7 @@ void Dataset::setFieldSize(const QString& name, int size)
 
 void Dataset::setFieldDisplayFormat(const QString& name, const QString& format)
 {
+    m_impl->boundSignature = {};
     m_displayFormats.insert(name.toLower(), format);
     if (Field* field = FindField(name))
         field->setDisplayFormat(format);
@@ -980,8 +995,33 @@ struct Dataset::ResultColumn
     int postgresLength = 0;                   // a text column's declared length
 };
 
+// What decides the fields of a read: the same result columns of the same
+// statement bind the same fields, so a list read again (a detail on each
+// move of its master) keeps those it has. The first row's value types count
+// only where they gave a field its type last time.
+Dataset::BindingSignature Dataset::bindingSignature(const QList<ResultColumn>& columns) const
+{
+    BindingSignature signature{int(m_kind),
+                               m_tableName,
+                               m_commandText,
+                               m_updateTable,
+                               m_impl->updateColumns.size(),
+                               m_connection ? m_connection->catalog() : nullptr,
+                               m_fields.size(),
+                               {}};
+    signature.columns.reserve(size_t(columns.size()));
+    for (const ResultColumn& column : columns)
+        signature.columns.push_back(
+            {column.name, column.declaredType, m_impl->typedByValues ? int(column.valueType) : 0,
+             column.postgresType, column.postgresLength, column.driverField.metaType().id()});
+    return signature;
+}
+
 void Dataset::bindFields(const QList<ResultColumn>& columns)
 {
+    if (!m_fieldOrder.empty() && bindingSignature(columns) == m_impl->boundSignature)
+        return;
+    bool typedByValues = false;
     const QList<const TableMeta*> metas = metaSources();
     const TableMeta* updateMeta = tableMeta(effectiveUpdateTable());
 
@@ -1024,8 +1064,10 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
                 type = typeOfPostgres(result.postgresType, result.postgresLength, size);
             if (type == FieldType::Unknown)
                 type = typeOfDriverField(result.driverField, m_connection->engine(), size);
-            if (type == FieldType::Unknown)
+            if (type == FieldType::Unknown) {
                 type = result.valueType;
+                typedByValues = true;
+            }
         }
         Field* field = nullptr;
         QList<Field*>& candidates = unused[name.toLower()];
@@ -1062,6 +1104,9 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
             m_fieldByName.insert(field->m_name.toLower(), field);
             m_impl->fieldBySpelling.insert(field->m_name, field);
         }
+    // Taken after the binding, which tells whether values gave fields their types.
+    m_impl->typedByValues = typedByValues;
+    m_impl->boundSignature = bindingSignature(columns);
     // Fields of an earlier open that this result lacks stay reachable by name for
     // callers holding them, but read as unbound.
 }
@@ -1199,7 +1244,7 @@ void Dataset::readRows()
     loadUpdateColumns(tableMeta(effectiveUpdateTable()));
     if (linksNoRow()) {
         m_rows.clear();
-        m_impl->arena.reset();
+        m_impl->arena = std::make_unique<RowArena>(); // rows posted later go there
     } else {
         m_impl->fieldsReadFrom.clear();
         if (m_connection->sqliteHandle())
@@ -1260,8 +1305,10 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
                                 SQLITE_TRANSIENT);
         }
     }
-    const int count = sqlite3_column_count(statement);
+    // Counted after the first step: a kept statement is prepared again there
+    // when the schema changed (a column added to the table since).
     int step = sqlite3_step(statement);
+    const int count = sqlite3_column_count(statement);
     QList<ResultColumn> columns;
     for (int i = 0; i < count; ++i) {
         ResultColumn column;
@@ -2215,7 +2262,11 @@ void Dataset::Post()
     }
     discardBuffer();
     setState(DatasetState::Browse);
-    notify(DataEvent);
+    {
+        m_notifyingPost = true;
+        const auto done = qScopeGuard([this] { m_notifyingPost = false; });
+        notify(DataEvent);
+    }
     if (!shown)
         notify(ScrollEvent);
     fire(AfterPost);

@@ -294,6 +294,23 @@ private:
     // reading
     void readRows();
     bool linksNoRow() const;
+    struct BindingSignature
+    {
+        struct Column
+        {
+            QString name, declaredType;
+            int valueType, postgresType, postgresLength, driverType;
+            bool operator==(const Column&) const = default;
+        };
+        int kind = -1;
+        QString table, command, updateTable;
+        qsizetype updateColumns = 0;
+        const void* catalog = nullptr;
+        size_t fields = 0;
+        std::vector<Column> columns;
+        bool operator==(const BindingSignature&) const = default;
+    };
+    BindingSignature bindingSignature(const QList<ResultColumn>& columns) const;
     FieldReader fieldReader(const Row& row) const;
     std::vector<int> sortedOrder(const QList<SortTerm>& terms) const;
     void rowsRearranged(Bookmark kept, int oldPosition);
@@ -375,6 +392,7 @@ private:
     QStringList m_keyFields;
     bool m_readOnly = false;
     bool m_tracksChanges = false;
+    bool m_notifyingPost = false;      // telling its sources that its row was written
     QHash<QString, QVariant> m_params; // by lower-case name
     QPointer<DataSource> m_masterSource, m_paramSource;
     QString m_masterFields;

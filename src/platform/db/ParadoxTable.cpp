@@ -157,6 +157,29 @@ bool sameValue(const QVariant& stored, const QVariant& wanted)
     return stored.toDouble() == wanted.toDouble();
 }
 
+// Values compared as numbers by sameValue whichever the other side is.
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return !value.isNull();
+    default:
+        return false;
+    }
+}
+
+// Zero's two signs are one number.
+double numberKey(double number)
+{
+    return number == 0 ? 0.0 : number;
+}
+
 } // namespace
 
 ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required)
@@ -293,13 +316,8 @@ QVariant ParadoxTable::value(int row, const QString& field) const
 
 int ParadoxTable::find(const QString& field, const QVariant& wanted) const
 {
-    const int column = fieldIndex(field);
-    if (column < 0)
-        return -1;
-    for (int row = 0; row < rowCount(); ++row)
-        if (sameValue(m_rows[size_t(row)].at(column), wanted))
-            return row;
-    return -1;
+    const QList<int> rows = rowsWhere(field, wanted);
+    return rows.isEmpty() ? -1 : rows.first();
 }
 
 QList<int> ParadoxTable::rowsWhere(const QString& field, const QVariant& wanted) const
@@ -308,8 +326,46 @@ QList<int> ParadoxTable::rowsWhere(const QString& field, const QVariant& wanted)
     const int column = fieldIndex(field);
     if (column < 0)
         return found;
-    for (int row = 0; row < rowCount(); ++row)
+    const auto matching = [&](int row) {
         if (sameValue(m_rows[size_t(row)].at(column), wanted))
             found.append(row);
+    };
+    if (!isNumber(wanted)) {
+        for (int row = 0; row < rowCount(); ++row)
+            matching(row);
+        return found;
+    }
+    // An import looks rows up by key once per row of another table: by the
+    // column's index, built at the first look-up, the rows whose numbers
+    // are equal, and those holding no number compared one by one.
+    const NumberIndex& index = numberIndex(column);
+    const QList<int> equal = index.rows.value(numberKey(wanted.toDouble()));
+    found.reserve(equal.size());
+    auto next = equal.cbegin();
+    for (int row : index.others) {
+        for (; next != equal.cend() && *next < row; ++next)
+            found.append(*next);
+        matching(row);
+    }
+    for (; next != equal.cend(); ++next)
+        found.append(*next);
     return found;
+}
+
+const ParadoxTable::NumberIndex& ParadoxTable::numberIndex(int column) const
+{
+    auto& slot = m_numberIndexes[column];
+    if (!slot) {
+        slot = std::make_shared<NumberIndex>();
+        for (int row = 0; row < rowCount(); ++row) {
+            const QVariant& stored = m_rows[size_t(row)].at(column);
+            if (isNumber(stored)) {
+                if (const double number = stored.toDouble(); number == number)
+                    slot->rows[numberKey(number)].append(row);
+            } else if (!stored.isNull()) {
+                slot->others.append(row);
+            }
+        }
+    }
+    return *slot;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 // A Paradox table (.DB) read whole, read-only. Its header is checked against
@@ -39,8 +40,16 @@ public:
     QList<int> rowsWhere(const QString& field, const QVariant& wanted) const;
 
 private:
+    struct NumberIndex
+    {
+        QHash<double, QList<int>> rows; // number -> rows holding it, in file order
+        QList<int> others;              // rows holding a text, date or time
+    };
+    const NumberIndex& numberIndex(int column) const;
+
     QString m_path;
     QStringList m_fields;
     QHash<QString, int> m_byName; // lower-case name -> position
     std::vector<QVariantList> m_rows;
+    mutable QHash<int, std::shared_ptr<NumberIndex>> m_numberIndexes; // by column
 };

@@ -8,42 +8,44 @@
 // of the field metadata datasets give their fields, and of the ORDER BY of
 // its named orders. The data layer fills these; the platform only reads them.
 
-enum class ColumnType {
-    Integer,   // 32-bit integer
-    Bit,       // smallint 0/1/NULL on every engine
-    Varchar,   // varchar(size)
-    Float,     // double precision
-    DateTime,  // timestamp; ISO text on SQLite
-    Memo,      // unbounded text
+enum class ColumnType
+{
+    Integer,  // 32-bit integer
+    Bit,      // smallint 0/1/NULL on every engine
+    Varchar,  // varchar(size)
+    Float,    // double precision
+    DateTime, // timestamp; ISO text on SQLite
+    Memo,     // unbounded text
 };
 
-enum class KeyKind {
-    None,         // not part of the key
-    Identity,     // assigned by the database, never reused
-    MaxPlusOne,   // largest value plus one, allocated by the program
-    TypedCode,    // typed by the user
-    Composite,    // one of several key columns
+enum class KeyKind
+{
+    None,       // not part of the key
+    Identity,   // assigned by the database, never reused
+    MaxPlusOne, // largest value plus one, allocated by the program
+    TypedCode,  // typed by the user
+    Composite,  // one of several key columns
 };
 
 struct ColumnMeta
 {
-    QString name;            // canonical spelling, e.g. "ID_Agreement"
+    QString name; // canonical spelling, e.g. "ID_Agreement"
     ColumnType type = ColumnType::Integer;
-    int size = 0;            // varchar length; 0 otherwise
-    bool required = false;   // NOT NULL
+    int size = 0;          // varchar length; 0 otherwise
+    bool required = false; // NOT NULL
     KeyKind key = KeyKind::None;
 };
 
 struct IndexMeta
 {
-    QString name;            // e.g. "PR_Agreement", "SE_Name"
-    QStringList fields;      // ORDER BY list, each optionally followed by " DESC"
+    QString name;       // e.g. "PR_Agreement", "SE_Name"
+    QStringList fields; // ORDER BY list, each optionally followed by " DESC"
     bool unique = false;
 };
 
 struct TableMeta
 {
-    QString name;            // canonical spelling, e.g. "Agreement"
+    QString name; // canonical spelling, e.g. "Agreement"
     QList<ColumnMeta> columns;
     QList<IndexMeta> indexes;
 

@@ -51,6 +51,8 @@ private slots:
     void locate();
     void locateMovesDetailsAndSeesEdits();
     void lookupAfterColumnsChange();
+    void readingAgainBindsFieldsAsTheResultIs();
+    void masterPostKeepsTheDetailsRowsAndEdits();
     void locateAfterChanges_data();
     void locateAfterChanges();
     void timestampsReadBackAcrossDaylightSaving_data();
@@ -422,6 +424,81 @@ void TestDatasetLinks::lookupAfterColumnsChange()
         QCOMPARE(people->Lookup("Name", "Ілля", "Family"), QVariant("Дем'ян"));
         QCOMPARE(people->Lookup("Name", "Петро", "Area").toDouble(), 1500.0);
     }
+}
+
+// The same statement read again keeps its field objects while its result
+// has the same columns, and binds anew what changed: a column the table
+// gained, an expression typed by the values of its first row.
+void TestDatasetLinks::readingAgainBindsFieldsAsTheResultIs()
+{
+    LinkFixture f;
+    auto people = f.query("SELECT ID_People, Family, Area * 2 AS Twice FROM People "
+                          "WHERE ID_People = :ID");
+    people->setParamValue("ID", -1);
+    people->Open();
+    QVERIFY(people->IsEmpty());
+    Field* family = &people->FieldByName("Family");
+    people->Close();
+    people->setParamValue("ID", f.ivanenko);
+    people->Open();
+    QCOMPARE(&people->FieldByName("Family"), family);
+    QCOMPARE(people->FieldByName("Family").AsString(), QStringLiteral("Іваненко"));
+    QCOMPARE(people->FieldByName("Twice").AsFloat(), 3000.0);
+    QCOMPARE(people->FieldByName("Twice").DataType(), FieldType::Float);
+
+    auto table = f.table("People", "ID_People");
+    table->Open();
+    QVERIFY(!table->FindField("Extra"));
+    f.connection().exec("ALTER TABLE People ADD Extra INTEGER");
+    f.connection().exec("UPDATE People SET Extra = 7");
+    table->Refresh();
+    QVERIFY(table->FindField("Extra"));
+    QCOMPARE(table->FieldByName("Extra").AsInteger(), 7);
+    QCOMPARE(table->FieldByName("Family").AsString(), QStringLiteral("Іваненко"));
+}
+
+// A master's post that leaves the link as it was leaves its details as they
+// are, an edit in hand included; a new master's key reads its details.
+void TestDatasetLinks::masterPostKeepsTheDetailsRowsAndEdits()
+{
+    LinkFixture f;
+    auto people = f.table("People", "ID_People");
+    DataSource dsPeople(people.get());
+    auto plots = f.table("AgrObject", "Address");
+    plots->setMasterSource(&dsPeople, "ID_People");
+    auto byParameter = f.query("SELECT * FROM AgrObject WHERE ID_People = :ID_People");
+    byParameter->setDataSource(&dsPeople);
+    people->Open();
+    plots->Open();
+    byParameter->Open();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
+    plots->Last();
+    people->Edit();
+    people->FieldByName("Name").setValue("Павло");
+    people->Post();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
+    QCOMPARE(plots->FieldByName("Address").AsString(), QStringLiteral("Сад"));
+    QCOMPARE(byParameter->RecordCount(), 2);
+
+    // A row added to the details of a master being entered (its link still
+    // empty), then to those of the master posted.
+    people->Append();
+    plots->Append();
+    plots->FieldByName("Address").setValue("Без власника");
+    plots->Post();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Без власника"}));
+    people->FieldByName("Family").setValue("Новий");
+    people->Post();
+    plots->Append();
+    plots->FieldByName("Address").setValue("Перша");
+    plots->Post();
+    QCOMPARE(f.connection()
+                 .scalar("SELECT ID_People FROM AgrObject WHERE Address = ?", {"Перша"})
+                 .toInt(),
+             people->FieldByName("ID_People").AsInteger());
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Перша"}));
+    people->First();
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
 }
 
 void TestDatasetLinks::locateAfterChanges_data()
