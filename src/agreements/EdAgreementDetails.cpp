@@ -11,6 +11,7 @@
 #include "data/MainRoutines.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/WallClock.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DocumentOpener.h"
@@ -314,7 +315,7 @@ void TNewAgreement::stampDocumentDate()
     if (!hasRows(documents))
         return;
     documents->Edit();
-    documents->FieldByName(QStringLiteral("DateTake")).setAsDateTime(QDateTime::currentDateTime());
+    documents->FieldByName(QStringLiteral("DateTake")).setAsDateTime(WallClock::now());
     documents->Post();
 }
 

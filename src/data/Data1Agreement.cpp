@@ -7,8 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/DelphiFormat.h"
-
-#include <QScopeGuard>
+#include "platform/text/WallClock.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ const QString kAgreement = QStringLiteral("Agreement");
 const QString kFirstNumber = QStringLiteral("1");
 
 // The fields a new agreement copies from the newest agreement of its firm.
-const char* const kInheritedFields[] = {"Reg_Firm",     "Reg_BankScore", "Reg_People",
-                                        "Reg_Writeing", "Cust_TypeUser", "Termin"};
+const QStringList kInheritedFields = {"Reg_Firm",     "Reg_BankScore", "Reg_People",
+                                      "Reg_Writeing", "Cust_TypeUser", "Termin"};
 
 // The agreements whose numbers a firm's new agreement continues; those
 // without an executor firm (an import's, say) count as firm 0's. Each
@@ -128,12 +127,7 @@ void TDM1::QbAgreementBeforeInsert(Dataset& d)
 
 void TDM1::QbAgreementNewRecord(Dataset& d)
 {
-    Dataset& newest = openAdo(
-        QStringLiteral("Select * From Agreement Where ID_Agreement = (Select Max(ID_Agreement) "
-                       "From Agreement Where Reg_Firm = :Reg_Firm)"),
-        QStringLiteral("Reg_Firm"), FilterRegFirm);
-    const auto close = qScopeGuard([this] { QbAdo->Close(); });
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(QDateTime::currentDateTime());
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
     d.FieldByName(QStringLiteral("Score_Date")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Agreement_Date")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Area_Show")).setAsInteger(0);
@@ -147,12 +141,15 @@ void TDM1::QbAgreementNewRecord(Dataset& d)
     }
     if (d.IsEmpty()) {
         d.FieldByName(QStringLiteral("Cust_TypeUser")).setAsInteger(3);
-    } else if (!newest.IsEmpty()) {
-        for (const char* name : kInheritedFields) {
-            const QVariant value = newest.FieldByName(QString::fromLatin1(name)).Value();
-            if (!value.isNull())
-                d.FieldByName(QString::fromLatin1(name)).setValue(value);
-        }
+    } else {
+        const QVariantList newest = connection().firstRow(
+            QStringLiteral("Select %1 From Agreement Where ID_Agreement = (Select "
+                           "Max(ID_Agreement) From Agreement Where Reg_Firm = ?)")
+                .arg(kInheritedFields.join(QStringLiteral(", "))),
+            {FilterRegFirm});
+        for (int i = 0; i < newest.size(); ++i)
+            if (!newest[i].isNull())
+                d.FieldByName(kInheritedFields[i]).setValue(newest[i]);
     }
     // The first agreement of its firm shows the number "1", decided from the
     // database rather than the list (a filter may hide every row); the post
@@ -206,7 +203,7 @@ void TDM1::QbAgreementBeforeEdit(Dataset& d)
 
 void TDM1::QbAgreementBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(QDateTime::currentDateTime());
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
     if (d.State() != DatasetState::Insert)
         return;
     numberNewAgreement(d);

@@ -6,6 +6,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -140,7 +141,7 @@ void TDM1::writeEventRow(const QString& tag, int kind, const QVariant& key, cons
         log->FieldByName(QStringLiteral("ID_EventUser"))
             .setValue(run && !run->IsNull() ? run->Value() : QVariant(m_dm2.RunId));
         log->FieldByName(QStringLiteral("ID_TypeEvent")).setAsInteger(kind);
-        log->FieldByName(QStringLiteral("DateEdit")).setAsDateTime(QDateTime::currentDateTime());
+        log->FieldByName(QStringLiteral("DateEdit")).setAsDateTime(WallClock::now());
         log->FieldByName(QStringLiteral("TableName")).setAsString(tag);
         if (key.isValid()) {
             log->FieldByName(QStringLiteral("ID_Code")).setAsInteger(key.toInt());
@@ -222,7 +223,7 @@ void TDM1::WriteAgreementRow(int agreement, const std::function<void(Dataset&)>&
     keepFieldTexts(row, kept);
     QStringList written;
     row.BeforePost = [&written, &kept](Dataset& d) {
-        d.FieldByName(QStringLiteral("Edited")).setAsDateTime(QDateTime::currentDateTime());
+        d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
         for (int i = 0; i < d.FieldCount(); ++i)
             if (d.Fields(i).AsString() != kept.value(i))
                 written.append(d.Fields(i).FieldName());

@@ -10,6 +10,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 
 #include <QSqlQuery>
 
@@ -19,7 +20,7 @@ namespace {
 
 QDateTime now()
 {
-    return QDateTime::currentDateTime();
+    return WallClock::now();
 }
 
 QDateTime today()

@@ -7,6 +7,7 @@
 #include "data/ReferenceGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/text/WallClock.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -15,7 +16,7 @@ namespace {
 
 QDateTime now()
 {
-    return QDateTime::currentDateTime();
+    return WallClock::now();
 }
 
 QDateTime today()

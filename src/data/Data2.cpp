@@ -12,6 +12,7 @@
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/WallClock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -356,11 +357,11 @@ void TDM2::declareEvents()
     TbKsp->AfterPost = [](Dataset& d) { d.Refresh(); };
 
     TbAccess->OnNewRecord = [](Dataset& d) {
-        d.FieldByName(QStringLiteral("DateCreate")).setAsDateTime(QDateTime::currentDateTime());
+        d.FieldByName(QStringLiteral("DateCreate")).setAsDateTime(WallClock::now());
         d.FieldByName(QStringLiteral("ID_Status")).setAsInteger(1);
     };
     TbAccess->BeforePost = [](Dataset& d) {
-        d.FieldByName(QStringLiteral("DateEdit")).setAsDateTime(QDateTime::currentDateTime());
+        d.FieldByName(QStringLiteral("DateEdit")).setAsDateTime(WallClock::now());
     };
 
     // A new street belongs to the settlement the list shows: the digits of the
@@ -621,7 +622,7 @@ void TDM2::QbEventUserAfterOpen(Dataset& d)
         d.FieldByName(QStringLiteral("Name"))
             .setValue(TbAccess->FieldByName(QStringLiteral("Name")).Value());
     }
-    d.FieldByName(QStringLiteral("DateIn")).setAsDateTime(QDateTime::currentDateTime());
+    d.FieldByName(QStringLiteral("DateIn")).setAsDateTime(WallClock::now());
     d.Post();
     RunId = d.FieldByName(QStringLiteral("ID_EventUser")).AsInteger();
 }
@@ -634,7 +635,7 @@ void TDM2::DataModuleDestroy()
     if (QbEventUser->FieldByName(key).AsInteger() != RunId && !QbEventUser->Locate(key, RunId))
         return;
     QbEventUser->Edit();
-    QbEventUser->FieldByName(QStringLiteral("DateOut")).setAsDateTime(QDateTime::currentDateTime());
+    QbEventUser->FieldByName(QStringLiteral("DateOut")).setAsDateTime(WallClock::now());
     QbEventUser->Post();
     RunId = 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/WallClock.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ TDM4*& instance()
 
 void stampNow(Dataset& dataset, const QString& field)
 {
-    dataset.FieldByName(field).setAsDateTime(QDateTime::currentDateTime());
+    dataset.FieldByName(field).setAsDateTime(WallClock::now());
 }
 
 QString writeTableOf(const Dataset& dataset)

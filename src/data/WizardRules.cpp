@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
@@ -177,7 +178,7 @@ void writeRightHolder(TDM1& dm1)
 {
     Dataset& holders = *dm1.TbAgrUser;
     holders.Append();
-    holders.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(QDateTime::currentDateTime());
+    holders.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(WallClock::now());
     holders.Post();
 }
 

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 
 struct Connection::SqliteExtras
 {
@@ -185,11 +186,19 @@ QSqlQuery& Connection::runKept(const QString& sql, const QVariantList& binds)
     return q;
 }
 
+// SQLite prepares a kept statement again by itself when the schema changed;
+// PostgreSQL prepares only statements that take values (no transaction
+// control), and a kept one could not follow a table changed under it.
+bool Connection::keepsPrepared(const QVariantList& binds) const
+{
+    return engine() == Engine::SQLite || !binds.isEmpty();
+}
+
 int Connection::exec(const QString& sql, const QVariantList& binds)
 {
     if (SqlDialect::isIgnoredStatement(sql))
         return 0;
-    if (binds.isEmpty())
+    if (!keepsPrepared(binds))
         return run(sql, binds).numRowsAffected();
     QSqlQuery& q = runKept(sql, binds);
     const int affected = q.numRowsAffected();
@@ -204,15 +213,33 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
 {
-    // As exec: a statement with values is kept prepared, one without is run once.
-    if (binds.isEmpty()) {
+    return firstValues(sql, binds, false).value(0);
+}
+
+QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
+{
+    return firstValues(sql, binds, true);
+}
+
+QVariantList Connection::firstValues(const QString& sql, const QVariantList& binds, bool wholeRow)
+{
+    const auto valuesOf = [wholeRow](QSqlQuery& q) {
+        QVariantList values;
+        if (q.next()) {
+            const int columns = wholeRow ? q.record().count() : 1;
+            for (int i = 0; i < columns; ++i)
+                values.append(q.value(i));
+        }
+        return values;
+    };
+    if (!keepsPrepared(binds)) {
         QSqlQuery q = run(sql, binds);
-        return q.next() ? q.value(0) : QVariant();
+        return valuesOf(q);
     }
     QSqlQuery& q = runKept(sql, binds);
-    const QVariant value = q.next() ? q.value(0) : QVariant();
+    const QVariantList values = valuesOf(q);
     q.finish();
-    return value;
+    return values;
 }
 
 QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,

@@ -52,6 +52,8 @@ public:
     QSqlQuery query(const QString& sql, const QVariantList& binds = {});
     // First column of the first row, Null when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // The columns of the first row; empty when there is no row.
+    QVariantList firstRow(const QString& sql, const QVariantList& binds = {});
     // Runs an INSERT and returns the identity key it created.
     QVariant insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                 const QString& keyColumn);
@@ -103,6 +105,8 @@ private:
     QSqlQuery run(const QString& sql, const QVariantList& binds);
     // A statement of m_prepared, run with the values; its result stays there.
     QSqlQuery& runKept(const QString& sql, const QVariantList& binds);
+    bool keepsPrepared(const QVariantList& binds) const;
+    QVariantList firstValues(const QString& sql, const QVariantList& binds, bool wholeRow);
     [[noreturn]] void fail(QSqlQuery&& q);
 
     Params m_params;

@@ -327,6 +327,8 @@ struct Dataset::Impl
     QHash<QString, Field*> fieldBySpelling; // the first field of each name, as spelt
     QSet<QString> updateColumns;            // lower-case columns of the update table
     QString identityColumn;
+    const TableMeta* updateColumnsOf = nullptr; // the description they were read from
+    QString updateColumnsTable;
     QVariantList lastLinkValues;
     std::unique_ptr<RowArena> arena; // where the snapshot's packed rows live
     QByteArray readStamp;            // the connection's change stamp before the last read
@@ -1123,9 +1125,14 @@ QString Dataset::spellingInText(const QString& name) const
 
 void Dataset::loadUpdateColumns(const TableMeta* updateMeta)
 {
+    const QString table = effectiveUpdateTable();
+    // The catalogue's description of a table does not change: read once.
+    if (updateMeta && updateMeta == m_impl->updateColumnsOf && table == m_impl->updateColumnsTable)
+        return;
+    m_impl->updateColumnsOf = updateMeta;
+    m_impl->updateColumnsTable = table;
     m_impl->updateColumns.clear();
     m_impl->identityColumn.clear();
-    const QString table = effectiveUpdateTable();
     if (table.isEmpty())
         return;
     if (updateMeta) {

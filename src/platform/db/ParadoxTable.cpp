@@ -299,7 +299,12 @@ ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required
 
 int ParadoxTable::fieldIndex(const QString& name) const
 {
-    return m_byName.value(name.toLower(), -1);
+    // The import asks by the same few spellings for every row.
+    if (const auto seen = m_bySpelling.constFind(name); seen != m_bySpelling.cend())
+        return *seen;
+    const int index = m_byName.value(name.toLower(), -1);
+    m_bySpelling.insert(name, index);
+    return index;
 }
 
 QVariant ParadoxTable::value(int row, int field) const

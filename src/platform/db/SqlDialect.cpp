@@ -157,7 +157,16 @@ QString SqlDialect::identityColumn(const QString& column) const
 
 QString SqlDialect::quoteName(const QString& name) const
 {
-    if (!reservedWords().contains(name.toLower()))
+    // Statements are built from the same few names again and again.
+    constexpr qsizetype kRemembered = 4096;
+    thread_local QHash<QString, bool> reservedByName;
+    auto known = reservedByName.constFind(name);
+    if (known == reservedByName.cend()) {
+        if (reservedByName.size() >= kRemembered)
+            reservedByName.clear();
+        known = reservedByName.insert(name, reservedWords().contains(name.toLower()));
+    }
+    if (!*known)
         return name;
     // PostgreSQL folds unquoted names to lower case: quote the folded spelling
     // so that the name means the same quoted and unquoted.

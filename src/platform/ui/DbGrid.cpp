@@ -80,6 +80,34 @@ QString keyText(const QVariant& key)
     return key.isNull() ? QString() : key.toString();
 }
 
+// The column titles' row. Its height is measured from every title, which a
+// plain header does again after each reset of the rows (every post, every
+// insert); the titles and font stay as they were, so does the height.
+class DbGridHeader : public QHeaderView
+{
+public:
+    explicit DbGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QSize sizeHint() const override
+    {
+        QString titles = font().key() + QString::number(sortIndicatorSection()) +
+                         QString::number(isSortIndicatorShown());
+        if (const QAbstractItemModel* source = model())
+            for (int section = 0; section < count(); ++section)
+                titles += QChar(isSectionHidden(section) ? u'\x1e' : u'\x1f') +
+                          source->headerData(section, orientation()).toString();
+        if (titles != m_titles || !m_size.isValid()) {
+            m_size = QHeaderView::sizeHint();
+            m_titles = titles;
+        }
+        return m_size;
+    }
+
+private:
+    mutable QString m_titles;
+    mutable QSize m_size;
+};
+
 } // namespace
 
 QVariant DbGridCell::value(const QString& field) const
@@ -89,6 +117,7 @@ QVariant DbGridCell::value(const QString& field) const
 
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(this))
 {
+    setHorizontalHeader(new DbGridHeader(this));
     setModel(m_model);
     setItemDelegate(new DbGridDelegate(this));
     setEditTriggers(NoEditTriggers);

@@ -6,6 +6,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/DbError.h"
+#include "platform/text/WallClock.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbDateEdit.h"
 
@@ -78,6 +79,7 @@ private slots:
     void postedRowShownOnlyWhenTheFilterHolds();
     void otherProgramsTextsReadAsStored_data();
     void otherProgramsTextsReadAsStored();
+    void wallClockNowReadsTheLocalClock();
 };
 
 // Midnights and hours that Kyiv's clocks skipped, and ordinary moments around them.
@@ -549,4 +551,23 @@ void TestValues::otherProgramsTextsReadAsStored()
 }
 
 VORN_DB_TEST_MAIN(TestValues)
+// The stamp of "now" reads the digits of the local clock (in whatever zone
+// the suite runs), held as a wall-clock value; asked again and again within
+// a second it stays with the clock.
+void TestValues::wallClockNowReadsTheLocalClock()
+{
+    for (int i = 0; i < 3000; ++i) {
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime now = WallClock::now();
+        const QDateTime after = QDateTime::currentDateTime();
+        QCOMPARE(now.timeSpec(), Qt::UTC);
+        const QDateTime low = WallClock::of(before);
+        const QDateTime high = WallClock::of(after);
+        QVERIFY2(low <= now && now <= high, qPrintable(QStringLiteral("%1 not within %2 … %3")
+                                                           .arg(now.toString(Qt::ISODateWithMs),
+                                                                low.toString(Qt::ISODateWithMs),
+                                                                high.toString(Qt::ISODateWithMs))));
+    }
+}
+
 #include "tst_values.moc"
