@@ -110,18 +110,17 @@ qint64 ImportRun::largestKey(const QString& table, const QString& key)
 
 void ImportRun::readNewNumbers()
 {
-    QSqlQuery rows = m_dm1.connection().query(
+    m_dm1.connection().forEachRow(
         QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
                        "Where ID_Agreement > ?"),
-        {m_seenAgreement});
-    while (rows.next()) {
-        m_seenAgreement = std::max(m_seenAgreement, rows.value(0).toLongLong());
-        if (rows.value(3).toInt() == 1)
-            continue; // a deleted agreement holds no number
-        const QString number = rows.value(1).toString().trimmed().toLower();
-        if (!number.isEmpty())
-            m_numbers[rows.value(2).toInt()].insert(number);
-    }
+        {m_seenAgreement}, [this](const QSqlQuery& row) {
+            m_seenAgreement = std::max(m_seenAgreement, row.value(0).toLongLong());
+            if (row.value(3).toInt() == 1)
+                return; // a deleted agreement holds no number
+            const QString number = row.value(1).toString().trimmed().toLower();
+            if (!number.isEmpty())
+                m_numbers[row.value(2).toInt()].insert(number);
+        });
 }
 
 bool ImportRun::numberTaken(int firm, const QString& scoreNum)

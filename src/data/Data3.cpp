@@ -6,9 +6,11 @@
 #include "data/ImportUnit.h"
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +37,23 @@ QVariant stored(const QVariant& value)
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay(Qt::UTC);
     return value;
+}
+
+// Whether the field holds the value already, as setting it would store it;
+// when unsure, no.
+bool holds(const Field& field, const QVariant& value)
+{
+    if (value.isNull() || field.IsNull())
+        return value.isNull() && field.IsNull();
+    switch (field.DataType()) {
+    case FieldType::String:
+        return field.AsString() == value.toString();
+    case FieldType::DateTime:
+        return value.typeId() == QMetaType::QDateTime &&
+               WallClock::of(field.AsDateTime()) == WallClock::of(value.toDateTime());
+    default:
+        return field.Value() == value;
+    }
 }
 
 bool after0(const QVariant& date)
@@ -195,13 +214,23 @@ int TDM3::ImportLegacyPerson(int peopleRow)
     if (!same(people->FieldByName(QStringLiteral("Taxcode")).AsString(), tax) &&
         !same(people->FieldByName(QStringLiteral("Family")).AsString(), name))
         return 0;
-    people->Edit();
-    people->FieldByName(QStringLiteral("Family2")).setAsString(NamesToDative(name));
-    people->FieldByName(QStringLiteral("Family3")).setAsString(NameToGenitive(name));
-    people->FieldByName(QStringLiteral("Citizenship")).setValue(legacy("Citizenship"));
-    people->FieldByName(QStringLiteral("DateBirthes")).setValue(legacy("DateBirthes"));
-    people->FieldByName(QStringLiteral("Pas_Date")).setValue(legacy("Pas_Date"));
-    people->Post();
+    const QList<std::pair<QString, QVariant>> values{
+        {QStringLiteral("Family2"), NamesToDative(name)},
+        {QStringLiteral("Family3"), NameToGenitive(name)},
+        {QStringLiteral("Citizenship"), legacy("Citizenship")},
+        {QStringLiteral("DateBirthes"), legacy("DateBirthes")},
+        {QStringLiteral("Pas_Date"), legacy("Pas_Date")}};
+    // A person met again (the executor's staff on every agreement) is
+    // written only when the table gives him something new.
+    const bool current = std::all_of(values.cbegin(), values.cend(), [people](const auto& value) {
+        return holds(people->FieldByName(value.first), value.second);
+    });
+    if (!current) {
+        people->Edit();
+        for (const auto& [field, value] : values)
+            people->FieldByName(field).setValue(value);
+        people->Post();
+    }
     return people->FieldByName(QStringLiteral("ID_People")).AsInteger();
 }
 

@@ -221,6 +221,21 @@ QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
     return firstValues(sql, binds, true);
 }
 
+void Connection::forEachRow(const QString& sql, const QVariantList& binds,
+                            const std::function<void(const QSqlQuery&)>& row)
+{
+    if (!keepsPrepared(binds)) {
+        QSqlQuery q = run(sql, binds);
+        while (q.next())
+            row(q);
+        return;
+    }
+    QSqlQuery& q = runKept(sql, binds);
+    const auto finish = qScopeGuard([&q] { q.finish(); });
+    while (q.next())
+        row(q);
+}
+
 QVariantList Connection::firstValues(const QString& sql, const QVariantList& binds, bool wholeRow)
 {
     const auto valuesOf = [wholeRow](QSqlQuery& q) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -54,6 +55,9 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
     // The columns of the first row; empty when there is no row.
     QVariantList firstRow(const QString& sql, const QVariantList& binds = {});
+    // Runs a SELECT asked again and again (kept prepared) and hands each row to `row`.
+    void forEachRow(const QString& sql, const QVariantList& binds,
+                    const std::function<void(const QSqlQuery&)>& row);
     // Runs an INSERT and returns the identity key it created.
     QVariant insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                 const QString& keyColumn);
