@@ -165,8 +165,11 @@ void SchemaInstaller::ensureIndex(const QString& table, const QString& index)
     if (!declaredIndex)
         throw DbError(QStringLiteral("Індекс %1 таблиці %2 не описаний в схемі бази даних")
                           .arg(index, table));
-    if (m_connection.tableExists(table))
-        m_connection.exec(m_connection.dialect().createIndexSql(meta, *declaredIndex, true));
+    // Asked first: PostgreSQL would note every start that it skipped the index.
+    const SqlDialect& dialect = m_connection.dialect();
+    if (m_connection.tableExists(table) &&
+        !dialect.indexExists(m_connection.database(), meta.name + u'_' + declaredIndex->name))
+        m_connection.exec(dialect.createIndexSql(meta, *declaredIndex, true));
 }
 
 void SchemaInstaller::addMissingIndexes()

@@ -261,6 +261,18 @@ bool SqlDialect::tableExists(QSqlDatabase& db, const QString& table) const
     return query.exec() && query.next();
 }
 
+bool SqlDialect::indexExists(QSqlDatabase& db, const QString& index) const
+{
+    QSqlQuery query(db);
+    query.prepare(m_engine == Engine::SQLite
+                      ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                                       "lower(name) = lower(?)")
+                      : QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
+                                       "current_schema() AND indexname = lower(?)"));
+    query.addBindValue(index);
+    return query.exec() && query.next();
+}
+
 bool SqlDialect::columnExists(QSqlDatabase& db, const QString& table, const QString& column) const
 {
     QSqlQuery query(db);

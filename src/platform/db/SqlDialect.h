@@ -47,6 +47,8 @@ public:
     // Catalogue questions
     bool tableExists(QSqlDatabase& db, const QString& table) const;
     bool columnExists(QSqlDatabase& db, const QString& table, const QString& column) const;
+    // An index by its name in the database (as createIndexSql names it).
+    bool indexExists(QSqlDatabase& db, const QString& index) const;
     // Declared length of a varchar column; 0 when the column is missing or not a varchar.
     int varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const;
 
