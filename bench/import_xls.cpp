@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     const int imported = f.count(QStringLiteral("Agreement"));
     std::printf("rows: %d, agreements written: %d, people: %d, firms: %d\n", rows, imported,
                 f.count(QStringLiteral("People")), f.count(QStringLiteral("Firm")));
-    std::printf("import: %.2f s, %.0f rows/s\n", seconds, rows / seconds);
+    std::printf("import: %.2f s, %.0f rows/s (target: 10,000 in under 10 s, 1000/s)\n", seconds,
+                rows / seconds);
     std::printf("peak memory: %s\n", qPrintable(peakMemory()));
     main.reset();
     return imported == rows ? 0 : 1;
