@@ -61,6 +61,7 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
     m_importing = true;
     const auto showLast = qScopeGuard([this] {
         m_importing = false;
+        BuildCategoryTree(); // the counts take in what was imported
         showCurrentAgreement();
     });
     const auto close = qScopeGuard([&greed] { greed.close(); });

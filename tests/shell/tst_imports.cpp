@@ -10,6 +10,7 @@
 #include "platform/db/ParadoxTable.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/XlsSheet.h"
+#include "shell/AgrTreeView.h"
 #include "shell/FGreed.h"
 
 #include <QAction>
@@ -557,6 +558,8 @@ private slots:
         QCOMPARE(numbers(f), (QStringList{QStringLiteral("А-12"), QStringLiteral("А-13"),
                                           QStringLiteral("А-14"), QStringLiteral("А-15")}));
         QVERIFY(!Greed().isVisible());
+        // The category tree counts the agreements imported.
+        QCOMPARE(w->tvAgrTree->topLevelItem(0)->text(0), QStringLiteral("Весь список (4)"));
 
         // The person's row.
         const int a12 = agreementOf(f, QStringLiteral("А-12"));
