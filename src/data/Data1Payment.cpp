@@ -18,11 +18,6 @@
 
 namespace {
 
-QDateTime now()
-{
-    return WallClock::now();
-}
-
 QDateTime today()
 {
     return QDate::currentDate().startOfDay();
@@ -80,7 +75,7 @@ void recalculateBrowsed(std::initializer_list<Dataset*> lists)
 
 void TDM1::QbPaymentNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
     d.FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("ID_TypePayment")).setAsInteger(0);
     d.FieldByName(QStringLiteral("ID_TypeUser")).setAsInteger(3);
@@ -95,7 +90,7 @@ void TDM1::QbPaymentBeforeEdit(Dataset& d)
 // the next one; the post's transaction holds the numbering lock meanwhile.
 void TDM1::QbPaymentBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
     if (d.State() != DatasetState::Insert || m_offeredCashNumber.isEmpty() ||
         d.FieldByName(QStringLiteral("ID_TypePayment")).AsInteger() != 1)
         return;
@@ -209,12 +204,12 @@ void TDM1::TaPaymentCalcFields(Dataset& d)
 
 void TDM1::TbPaymentLnkNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
 }
 
 void TDM1::TbPaymentLnkBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
 }
 
 // Inside a link's post (so the agreement changes with the link or not at
@@ -348,7 +343,7 @@ QVariant TDM1::newestTaxInvoice(const QString& field)
 
 void TDM1::QbTaxBlankNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
     d.FieldByName(QStringLiteral("DatePrint")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Original")).setAsBoolean(false);
     m_firstTaxNumberGiven = d.IsEmpty();
@@ -377,7 +372,7 @@ void TDM1::QbTaxBlankBeforeEdit(Dataset& d)
 // workstation may have saved one meanwhile.
 void TDM1::QbTaxBlankBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
     if (d.State() != DatasetState::Insert)
         return;
     KeyAllocator(connection()).lock(QStringLiteral("AgrTax"), QStringLiteral("Number"));
@@ -457,7 +452,7 @@ void TDM1::SaveTaxInvoiceTotal()
                     {id})
             .toDouble();
     const double vat = TaxInvoiceVat(total);
-    const QDateTime edited = now();
+    const QDateTime edited = WallClock::now();
     connection().exec(
         QStringLiteral("Update AgrTax Set Summ = ?, PDV = ?, Edited = ? Where ID_AgrTax = ?"),
         {total, vat, edited, id});
@@ -468,14 +463,14 @@ void TDM1::SaveTaxInvoiceTotal()
 
 void TDM1::TbTaxBlankLnkNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
     d.FieldByName(QStringLiteral("DateExecution"))
         .setValue(QbTaxBlank->FieldByName(QStringLiteral("DatePrint")).Value());
 }
 
 void TDM1::TbTaxBlankLnkBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
 }
 
 void TDM1::TbTaxBlankLnkCalcFields(Dataset& d)

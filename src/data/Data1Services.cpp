@@ -14,11 +14,6 @@
 
 namespace {
 
-QDateTime now()
-{
-    return WallClock::now();
-}
-
 QDateTime today()
 {
     return QDate::currentDate().startOfDay();
@@ -234,12 +229,12 @@ int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QStr
 
 void TDM1::stampNew(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
 }
 
 void TDM1::stampEdited(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(now());
+    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
 }
 
 // The largest number within the master row plus one, 1 for the first.
@@ -403,8 +398,8 @@ void TDM1::declareDetailEvents()
     };
     TbAgrVisit->OnNewRecord = [this](Dataset& d) { agrVisitNewRecord(d); };
     TbAgrDoc->OnNewRecord = [](Dataset& d) {
-        d.FieldByName(QStringLiteral("DateTake")).setAsDateTime(now());
-        d.FieldByName(QStringLiteral("Created")).setAsDateTime(now());
+        d.FieldByName(QStringLiteral("DateTake")).setAsDateTime(WallClock::now());
+        d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
     };
     TbAgrTask->OnNewRecord = [this](Dataset& d) {
         stampNew(d);
