@@ -12,13 +12,19 @@ function(vorn_target_defaults target)
     endif()
 endfunction()
 
-# vorn_add_library(<name> LIBS <deps...>): a static library of every source in the
-# calling folder (recursively), with src/ as the include root.
+# vorn_add_library(<name> LIBS <deps...>): a library of every source in the calling
+# folder (recursively), with src/ as the include root. Static unless VORN_SHARED_LIBS:
+# the test build shares each library among its test programs instead of copying
+# it, with its debug information, into every one of them.
 function(vorn_add_library name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} STATIC ${sources})
+    if(VORN_SHARED_LIBS)
+        add_library(${name} SHARED ${sources})
+    else()
+        add_library(${name} STATIC ${sources})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     vorn_target_defaults(${name})

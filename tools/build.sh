@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds one of the project's two builds; extra arguments name targets.
 #   tools/build.sh [targets...]            build/: Debug with AddressSanitizer and
-#                                           UndefinedBehaviorSanitizer, and the tests
+#                                           UndefinedBehaviorSanitizer, and the tests;
+#                                           its libraries are shared, so that the
+#                                           test programs stay small on disk
 #   tools/build.sh --release [targets...]  build-release/: optimised, no sanitizers,
 #                                           no tests (what the firm's staff run)
 # Each folder is configured once, with its own settings, and then only built.
@@ -13,7 +15,7 @@ if [[ "${1:-}" == "--release" ]]; then
     settings=(-DCMAKE_BUILD_TYPE=Release -DVORN_SANITIZE=OFF -DVORN_TESTS=OFF)
 else
     dir=build
-    settings=(-DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_TESTS=ON)
+    settings=(-DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_TESTS=ON -DVORN_SHARED_LIBS=ON)
 fi
 if [[ ! -f "$dir/build.ninja" ]]; then
     launcher=()
