@@ -10,9 +10,11 @@
 // processes that only start, at 100,000 and 300,000 agreements, and gives the
 // growth per agreement. SQLite always; PostgreSQL too when VORN_TEST_PG names
 // a server. Each size runs in a process of its own, so that each peak is its
-// own; the load average and TZ are printed with the figures.
+// own; the load average and TZ are printed with the figures. The start and
+// peak targets hold at the first size; the larger one shows the growth.
 // Usage: journal_open [agreements] [repeats]
 //        journal_open --one <SQLite|PostgreSQL> <agreements> <repeats> <timings 0|1>
+//                     [targets 0|1]
 
 #include "BenchSupport.h"
 #include "JournalSeed.h"
@@ -85,7 +87,7 @@ void timeList(const QString& figure, int repeats, Run& run, const std::function<
 }
 
 // One engine and size: the start, and with `timings` every filter and sort.
-int runOne(Engine engine, int rows, int repeats, bool timings)
+int runOne(Engine engine, int rows, int repeats, bool timings, bool targets)
 {
     JournalFixture f(engine);
     bench::seedJournal(*f.db, rows);
@@ -99,7 +101,7 @@ int runOne(Engine engine, int rows, int repeats, bool timings)
                 main.DBGridAgreement->datasetModel()->rowCount());
     bench::timeLine(timings ? "start to the filled grid (median of starts)"
                             : "first start in a fresh process",
-                    starts[starts.size() / 2], 1000);
+                    starts[starts.size() / 2], targets ? 1000 : 0);
     if (timings) {
         // The whole list of every firm, as the user widens it first.
         main.cbRegFirm->setCurrentIndex(0);
@@ -160,13 +162,13 @@ int runOne(Engine engine, int rows, int repeats, bool timings)
 }
 
 // Runs one engine and size in a child process; returns its peak memory in kB.
-long child(const QString& engine, int rows, int repeats, bool timings)
+long child(const QString& engine, int rows, int repeats, bool timings, bool targets = true)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--one"), engine, QString::number(rows), QString::number(repeats),
-                   QString::number(timings ? 1 : 0)});
+                   QString::number(timings ? 1 : 0), QString::number(targets ? 1 : 0)});
     process.waitForFinished(-1);
     long peak = -1;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
@@ -177,6 +179,8 @@ long child(const QString& engine, int rows, int repeats, bool timings)
     }
     if (timings)
         std::printf("%-52s %9ld MB\n", "peak memory after the timings", peak / 1024);
+    else if (!targets)
+        std::printf("%-52s %9ld MB\n", "peak memory of a start", peak / 1024);
     else
         std::printf("%-52s %9ld MB  (target < 200 MB)%s\n", "peak memory of a start", peak / 1024,
                     peak < 200 * 1024 ? "" : "  NOT MET");
@@ -193,7 +197,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.value(1) == u"--one")
         return runOne(args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite,
-                      args.value(3).toInt(), args.value(4).toInt(), args.value(5) == u"1");
+                      args.value(3).toInt(), args.value(4).toInt(), args.value(5) == u"1",
+                      args.value(6) != u"0");
     bench::printConditions();
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     const int repeats = args.size() > 2 ? args[2].toInt() : 5;
@@ -207,7 +212,7 @@ int main(int argc, char** argv)
         const long small = child(name, rows, 1, false);
         std::printf("== %s, %d agreements, start only\n", qPrintable(name), rows * 3);
         std::fflush(stdout);
-        const long large = child(name, rows * 3, 1, false);
+        const long large = child(name, rows * 3, 1, false, false);
         const double perAgreement = double(large - small) * 1024 / (rows * 2);
         std::printf("%-52s %9.0f bytes  (target <= 1024 bytes)%s\n",
                     "memory per agreement (start-only peaks)", perAgreement,

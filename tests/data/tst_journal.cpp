@@ -1401,8 +1401,8 @@ void TestJournal::linkDisplayFields_data()
     QTest::newRow("linked after the start") << true;
 }
 
-// A link shows its agreement's and payment order's fields; one made after the
-// start reads the agreements' cursor, not read at start, on its first calculation.
+// A link shows its agreement's and payment order's fields; the agreements'
+// cursor, not read at start, is read on the link's first calculation.
 void TestJournal::linkDisplayFields()
 {
     QFETCH(bool, linkedAfterStart);
@@ -1428,7 +1428,6 @@ void TestJournal::linkDisplayFields()
                {invoice, payment});
     f.start();
     TDM1& dm1 = *f.dm1;
-    QCOMPARE(dm1.TsAgreement->Active(), !linkedAfterStart);
     if (linkedAfterStart) {
         link();
         dm1.QbPayment->Refresh();

@@ -220,13 +220,22 @@ void sortInSlices(std::vector<int>& items, const std::vector<size_t>& bounds, co
     inSlices(bounds, [&](size_t begin, size_t end) {
         std::stable_sort(items.begin() + qsizetype(begin), items.begin() + qsizetype(end), less);
     });
+    // The merges of one width touch separate runs: they run side by side.
     const size_t slices = bounds.size() - 1;
-    for (size_t width = 1; width < slices; width *= 2)
+    for (size_t width = 1; width < slices; width *= 2) {
+        std::vector<size_t> merges;
         for (size_t first = 0; first + width < slices; first += 2 * width)
+            merges.push_back(first);
+        std::vector<size_t> each(merges.size() + 1);
+        std::iota(each.begin(), each.end(), size_t(0));
+        inSlices(each, [&](size_t merge, size_t) {
+            const size_t first = merges[merge];
             std::inplace_merge(
                 items.begin() + qsizetype(bounds[first]),
                 items.begin() + qsizetype(bounds[first + width]),
                 items.begin() + qsizetype(bounds[std::min(first + 2 * width, slices)]), less);
+        });
+    }
 }
 
 } // namespace
@@ -1263,11 +1272,6 @@ void Dataset::readRows()
         if (m_kind == DatasetKind::Table)
             m_impl->fieldsReadFrom = m_tableName;
     }
-    const int calculated = int(m_fieldOrder.size()) - m_storedColumns;
-    for (Row& row : m_rows) {
-        row.calc.resize(calculated);
-        calculate(row);
-    }
     parseFilter();
     rebuildView();
 }
@@ -1467,6 +1471,8 @@ QVariant Dataset::cell(const Row& row, int column) const
 {
     if (column < m_storedColumns)
         return PackedRow::value(row.packed, column);
+    if (row.calc.isEmpty()) // first read of this row's calculated fields
+        const_cast<Dataset*>(this)->calculate(const_cast<Row&>(row));
     return row.calc.value(column - m_storedColumns);
 }
 
@@ -1519,13 +1525,15 @@ void Dataset::calculateBuffer()
 // Runs OnCalcFields on a stored row or on the edit buffer.
 void Dataset::runCalc(Row* row, QVariantList* buffer)
 {
-    if (!OnCalcFields || m_storedColumns == int(m_fieldOrder.size()))
+    if (m_storedColumns == int(m_fieldOrder.size()))
         return;
     if (row)
-        row->calc.fill(QVariant());
+        row->calc.fill(QVariant(), qsizetype(m_fieldOrder.size()) - m_storedColumns);
     else
         for (int i = m_storedColumns; i < buffer->size(); ++i)
             (*buffer)[i] = QVariant();
+    if (!OnCalcFields)
+        return;
     const DatasetState previous = m_state;
     Row* previousRow = m_calcRow;
     QVariantList* previousBuffer = m_calcBuffer;
@@ -1990,6 +1998,12 @@ std::vector<int> Dataset::sortedOrder(const QList<SortTerm>& terms) const
         }
         return false;
     });
+    // Freeing a hundred thousand collation keys is itself a cost worth sharing.
+    inSlices(bounds, [&](size_t begin, size_t end) {
+        for (size_t row = begin; row < end; ++row)
+            for (size_t term = 0; term < width; ++term)
+                keys[row * width + term] = {};
+    });
     return sorted;
 }
 
@@ -2307,8 +2321,6 @@ bool Dataset::takeWrittenValues(const QVariantList& key, const QVariantMap& valu
     }
     const QByteArray packed = PackedRow::pack(stored, m_storedColumns);
     Row updated{m_impl->arena->store(packed.constData(), packed.size()), {}, held.id};
-    updated.calc.resize(int(m_fieldOrder.size()) - m_storedColumns);
-    calculate(updated);
     updateIndexes(rowIndex, &held, &updated);
     m_rows[size_t(rowIndex)] = std::move(updated);
     if (edited)

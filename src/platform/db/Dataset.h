@@ -277,7 +277,10 @@ private:
     struct Row
     {
         QByteArrayView packed; // the stored values (PackedRow), kept in the dataset's arena
-        QVariantList calc;     // the calculated ones
+        // The calculated ones, worked out when first read (empty until then):
+        // a list of many rows is read without running OnCalcFields for rows
+        // nobody looks at.
+        mutable QVariantList calc;
         Bookmark id = 0;
     };
     struct Impl;

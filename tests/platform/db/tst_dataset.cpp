@@ -862,21 +862,29 @@ void TestDataset::calculatedFields()
             plots->Lookup("ID_People", d.FieldByName("ID_People").Value(), "Address"));
     };
     ds->Open();
-    QCOMPARE(calls, 2);
+    QCOMPARE(calls, 0); // a row is calculated when its calculated fields are first read
     QCOMPARE(ds->FieldCount(), 9);
     QVERIFY(ds->FieldByName("S").Calculated());
     QCOMPARE(ds->FieldByName("S").AsFloat(), 2.5);
     QCOMPARE(ds->FieldByName("Plot").AsString(), QString("Сад"));
+    QCOMPARE(calls, 1);          // and once
     QCOMPARE(plots->RecNo(), 1); // Lookup does not move
     ds->Next();
     QVERIFY(ds->FieldByName("S").IsNull());
     QVERIFY(ds->FieldByName("Plot").IsNull());
+    QCOMPARE(calls, 2);
     ds->Edit();
     ds->FieldByName("Area").setValue(5000.0);
     QCOMPARE(ds->FieldByName("S").AsFloat(), 0.5); // recomputed while editing
     ds->Post();
     QCOMPARE(ds->FieldByName("S").AsFloat(), 0.5);
     QCOMPARE(ds->State(), DatasetState::Browse);
+    // A row read again after a post is calculated anew when read.
+    ds->Refresh();
+    QVERIFY(ds->Locate("Plot", QStringLiteral("Сад")));
+    QCOMPARE(ds->FieldByName("ID_People").AsInteger(), first);
+    QVERIFY(ds->Locate("S", 0.5));
+    QCOMPARE(ds->FieldByName("Family").AsString(), QString("Бондар"));
     QVERIFY_THROWS_EXCEPTION(DbError, ds->addCalculatedField("Late", FieldType::Integer));
 }
 
