@@ -115,10 +115,6 @@ void Connection::prepareSqlite()
     }
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     query(QStringLiteral("PRAGMA journal_mode = WAL"));
-    // Pages are read from a mapping of the file, not copied in by a system
-    // call each: a whole list read again after another workstation's change
-    // finds SQLite's own cache emptied.
-    query(QStringLiteral("PRAGMA mmap_size = 1073741824"));
 }
 
 void Connection::preparePostgres()
