@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <thread>
 
@@ -1476,6 +1477,43 @@ QVariant Dataset::cell(const Row& row, int column) const
     return row.calc.value(column - m_storedColumns);
 }
 
+// A field's value in a held row, as Field::fromStored gives it. The usual
+// pairs of a column's type and what the row holds are read straight from the
+// packed row, without a QVariant in between: a grid or a report reads every
+// value of many rows this way.
+QVariant Dataset::fieldValueIn(const Row& row, const Field& field) const
+{
+    using Cell = PackedRow::Cell;
+    if (field.m_column >= m_storedColumns)
+        return field.fromStored(cell(row, field.m_column));
+    const Cell stored = PackedRow::cell(row.packed, field.m_column);
+    switch (stored.kind) {
+    case Cell::Null:
+        return QVariant();
+    case Cell::Utf8Text:
+        if (field.m_type == FieldType::String || field.m_type == FieldType::Memo)
+            return PackedRow::utf8Text(stored.data, stored.size);
+        break;
+    case Cell::Float:
+        if (field.m_type == FieldType::Float)
+            return stored.real();
+        break;
+    case Cell::Integer:
+        if (field.m_type == FieldType::Integer || field.m_type == FieldType::AutoInc ||
+            field.m_type == FieldType::Boolean) {
+            const qint64 number = stored.integer();
+            if (number < std::numeric_limits<int>::min() ||
+                number > std::numeric_limits<int>::max())
+                return number;
+            return int(number);
+        }
+        break;
+    default:
+        break;
+    }
+    return field.fromStored(PackedRow::value(row.packed, field.m_column));
+}
+
 Dataset::Row Dataset::packBuffer(Bookmark id) const
 {
     const QByteArray packed = PackedRow::pack(m_buffer, m_storedColumns);
@@ -1907,7 +1945,7 @@ int Dataset::scanPartial(const QList<Field*>& fields, const QVariantList& wanted
         for (int i = 0; i < fields.size() && matches; ++i) {
             const Field& field = *fields[i];
             if (field.IsText() && !wanted[i].isNull()) {
-                const QVariant value = field.fromStored(cell(row, field.m_column));
+                const QVariant value = fieldValueIn(row, field);
                 matches = !value.isNull() &&
                           value.toString().startsWith(wanted[i].toString(), sensitivity);
             } else {
@@ -1939,7 +1977,7 @@ QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QS
     if (position < 0)
         return QVariant();
     const Field& field = FieldByName(resultField);
-    return field.fromStored(cell(m_rows[size_t(m_view[size_t(position)])], field.m_column));
+    return fieldValueIn(m_rows[size_t(m_view[size_t(position)])], field);
 }
 
 // A row's fields by name, for sort keys and row tests.
@@ -2393,7 +2431,7 @@ QVariantList Dataset::keyValues(const Row& row) const
     QVariantList key;
     for (const QString& name : KeyFields()) {
         const Field& field = FieldByName(name);
-        key.append(field.fromStored(cell(row, field.m_column)));
+        key.append(fieldValueIn(row, field));
     }
     return key;
 }
@@ -2536,7 +2574,7 @@ QVariant Dataset::fieldValue(const Field& field) const
         break;
     case DatasetState::Browse:
         if (const Row* row = currentRowData())
-            stored = cell(*row, field.m_column);
+            return fieldValueIn(*row, field);
         break;
     case DatasetState::Inactive:
         break;
@@ -2605,8 +2643,7 @@ QVariant Dataset::valueAt(int row, int fieldIndex) const
 {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= FieldCount())
         return QVariant();
-    const Field& field = *m_fieldOrder[size_t(fieldIndex)];
-    return field.fromStored(cell(m_rows[size_t(m_view[size_t(row)])], field.m_column));
+    return fieldValueIn(m_rows[size_t(m_view[size_t(row)])], *m_fieldOrder[size_t(fieldIndex)]);
 }
 
 int Dataset::pendingInsertRow() const

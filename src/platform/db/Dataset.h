@@ -333,6 +333,7 @@ private:
     void calculateBuffer();
     void runCalc(Row* row, QVariantList* buffer);
     QVariant cell(const Row& row, int column) const;
+    QVariant fieldValueIn(const Row& row, const Field& field) const;
     Row packBuffer(Bookmark id) const;
     void rebuildView();
     void invalidateIndexes();
