@@ -8,6 +8,7 @@
 #include "platform/db/SqlScan.h"
 #include "platform/db/Transaction.h"
 #include "platform/script/Expression.h"
+#include "platform/text/WallClock.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -1497,6 +1498,14 @@ QVariant Dataset::fieldValueIn(const Row& row, const Field& field) const
     case Cell::Float:
         if (field.m_type == FieldType::Float)
             return stored.real();
+        break;
+    case Cell::DateTime:
+        if (field.m_type == FieldType::DateTime) {
+            const QDateTime moment =
+                WallClock::of(QDate::fromJulianDay(stored.julianDay()),
+                              QTime::fromMSecsSinceStartOfDay(stored.msecsOfDay()));
+            return moment.isValid() ? QVariant(moment) : QVariant();
+        }
         break;
     case Cell::Integer:
         if (field.m_type == FieldType::Integer || field.m_type == FieldType::AutoInc ||
