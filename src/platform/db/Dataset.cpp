@@ -1473,8 +1473,7 @@ QVariant Dataset::cell(const Row& row, int column) const
 {
     if (column < m_storedColumns)
         return PackedRow::value(row.packed, column);
-    if (row.calc.isEmpty()) // first read of this row's calculated fields
-        const_cast<Dataset*>(this)->calculate(const_cast<Row&>(row));
+    ensureCalculated(row);
     return row.calc.value(column - m_storedColumns);
 }
 
@@ -1521,6 +1520,14 @@ QVariant Dataset::fieldValueIn(const Row& row, const Field& field) const
         break;
     }
     return field.fromStored(PackedRow::value(row.packed, field.m_column));
+}
+
+// A row's calculated fields are worked out at their first read and kept: the
+// row and the calculation state change under a const read, as a cache does.
+void Dataset::ensureCalculated(const Row& row) const
+{
+    if (row.calc.isEmpty())
+        const_cast<Dataset*>(this)->calculate(const_cast<Row&>(row));
 }
 
 Dataset::Row Dataset::packBuffer(Bookmark id) const
@@ -1990,13 +1997,15 @@ QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QS
 }
 
 // A row's fields by name, for sort keys and row tests.
-Dataset::FieldReader Dataset::fieldReader(const Row& row) const
+Dataset::FieldReader Dataset::fieldReader(const Row& row, bool mayCalculate) const
 {
-    return [this, &row](const QString& name) -> QVariant {
+    return [this, &row, mayCalculate](const QString& name) -> QVariant {
         const Field* field = FindField(name);
         if (!field)
             throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(name));
         const int column = storedColumn(*field);
+        if (column >= m_storedColumns && !mayCalculate && row.calc.isEmpty())
+            throw NotCalculated{};
         if (column >= m_storedColumns)
             return cell(row, column);
         // A date-time without a local-time conversion: its wall-clock time is what counts.
@@ -2025,14 +2034,25 @@ std::vector<int> Dataset::sortedOrder(const QList<SortTerm>& terms) const
     const size_t width = size_t(terms.size());
     const std::vector<size_t> bounds = sliceBounds(m_rows.size());
     std::vector<SqlOrder::Key> keys(m_rows.size() * width);
-    inSlices(bounds, [&](size_t begin, size_t end) {
-        const SqlOrder slice;
-        for (size_t row = begin; row < end; ++row) {
-            const FieldReader field = fieldReader(m_rows[row]);
-            for (size_t term = 0; term < width; ++term)
-                keys[row * width + term] = slice.key(terms[qsizetype(term)].key(field));
-        }
-    });
+    const auto keyRows = [&] {
+        inSlices(bounds, [&](size_t begin, size_t end) {
+            const SqlOrder slice;
+            for (size_t row = begin; row < end; ++row) {
+                const FieldReader field = fieldReader(m_rows[row], false);
+                for (size_t term = 0; term < width; ++term)
+                    keys[row * width + term] = slice.key(terms[qsizetype(term)].key(field));
+            }
+        });
+    };
+    try {
+        keyRows();
+    } catch (const NotCalculated&) {
+        // A key reads calculated fields: OnCalcFields runs here, on this
+        // thread, for the rows not yet calculated, never on the slices' threads.
+        for (const Row& row : m_rows)
+            ensureCalculated(row);
+        keyRows();
+    }
     std::vector<int> sorted(m_rows.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     sortInSlices(sorted, bounds, [&](int left, int right) {

@@ -314,7 +314,13 @@ private:
         bool operator==(const BindingSignature&) const = default;
     };
     BindingSignature bindingSignature(const QList<ResultColumn>& columns) const;
-    FieldReader fieldReader(const Row& row) const;
+    // With `mayCalculate` false a calculated field of a row not yet
+    // calculated throws NotCalculated instead: other threads read that way.
+    FieldReader fieldReader(const Row& row, bool mayCalculate = true) const;
+    struct NotCalculated
+    {
+    };
+    void ensureCalculated(const Row& row) const;
     std::vector<int> sortedOrder(const QList<SortTerm>& terms) const;
     void rowsRearranged(Bookmark kept, int oldPosition);
     QString selectSql(QVariantList& binds) const;

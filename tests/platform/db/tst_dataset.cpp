@@ -4,7 +4,9 @@
 
 #include <QSignalSpy>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using TestSupport::currentEngine;
 
@@ -1146,6 +1148,28 @@ void TestDataset::sortingManyRowsAgreesWithOrderBy()
         }));
         QCOMPARE(held->FieldByName("ID_People").AsInteger(), 777);
         QCOMPARE(DbFixture::column(*held, "ID_People"), before);
+
+        // By a calculated copy of the field: the rows not yet calculated are
+        // calculated once each, on the thread that sorts, never on the
+        // threads keying the slices.
+        auto calculated = f.query(QStringLiteral("SELECT * FROM People ORDER BY ID_People"));
+        calculated->addCalculatedField("Copy", FieldType::String, 60);
+        std::atomic<int> calls = 0, elsewhere = 0;
+        const std::thread::id sorting = std::this_thread::get_id();
+        calculated->OnCalcFields = [&](Dataset& d) {
+            ++calls;
+            if (std::this_thread::get_id() != sorting)
+                ++elsewhere;
+            d.FieldByName("Copy").setValue(d.FieldByName(field).Value());
+        };
+        calculated->Open();
+        QVERIFY(calculated->Locate("ID_People", 12345));
+        QVERIFY(!calculated->FieldByName("Copy").IsNull()); // one row calculated before
+        calculated->sortRows([](const Dataset::FieldReader& read) { return read("Copy"); });
+        QCOMPARE(elsewhere.load(), 0);
+        QCOMPARE(calls.load(), rows);
+        QCOMPARE(calculated->FieldByName("ID_People").AsInteger(), 12345);
+        QCOMPARE(DbFixture::column(*calculated, "ID_People"), expected);
     }
 }
 
