@@ -7,7 +7,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/DelphiFormat.h"
-#include "platform/text/WallClock.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ void TDM1::QbAgreementBeforeInsert(Dataset& d)
 
 void TDM1::QbAgreementNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
+    stampNew(d);
     d.FieldByName(QStringLiteral("Score_Date")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Agreement_Date")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Area_Show")).setAsInteger(0);
@@ -203,7 +202,7 @@ void TDM1::QbAgreementBeforeEdit(Dataset& d)
 
 void TDM1::QbAgreementBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
+    stampEdited(d);
     if (d.State() != DatasetState::Insert)
         return;
     numberNewAgreement(d);

@@ -222,8 +222,8 @@ void TDM1::WriteAgreementRow(int agreement, const std::function<void(Dataset&)>&
     QStringList kept;
     keepFieldTexts(row, kept);
     QStringList written;
-    row.BeforePost = [&written, &kept](Dataset& d) {
-        d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
+    row.BeforePost = [this, &written, &kept](Dataset& d) {
+        stampEdited(d);
         for (int i = 0; i < d.FieldCount(); ++i)
             if (d.Fields(i).AsString() != kept.value(i))
                 written.append(d.Fields(i).FieldName());

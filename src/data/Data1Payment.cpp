@@ -75,7 +75,7 @@ void recalculateBrowsed(std::initializer_list<Dataset*> lists)
 
 void TDM1::QbPaymentNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
+    stampNew(d);
     d.FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("ID_TypePayment")).setAsInteger(0);
     d.FieldByName(QStringLiteral("ID_TypeUser")).setAsInteger(3);
@@ -90,7 +90,7 @@ void TDM1::QbPaymentBeforeEdit(Dataset& d)
 // the next one; the post's transaction holds the numbering lock meanwhile.
 void TDM1::QbPaymentBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
+    stampEdited(d);
     if (d.State() != DatasetState::Insert || m_offeredCashNumber.isEmpty() ||
         d.FieldByName(QStringLiteral("ID_TypePayment")).AsInteger() != 1)
         return;
@@ -204,12 +204,12 @@ void TDM1::TaPaymentCalcFields(Dataset& d)
 
 void TDM1::TbPaymentLnkNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
+    stampNew(d);
 }
 
 void TDM1::TbPaymentLnkBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
+    stampEdited(d);
 }
 
 // Inside a link's post (so the agreement changes with the link or not at
@@ -343,7 +343,7 @@ QVariant TDM1::newestTaxInvoice(const QString& field)
 
 void TDM1::QbTaxBlankNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
+    stampNew(d);
     d.FieldByName(QStringLiteral("DatePrint")).setAsDateTime(today());
     d.FieldByName(QStringLiteral("Original")).setAsBoolean(false);
     m_firstTaxNumberGiven = d.IsEmpty();
@@ -372,7 +372,7 @@ void TDM1::QbTaxBlankBeforeEdit(Dataset& d)
 // workstation may have saved one meanwhile.
 void TDM1::QbTaxBlankBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
+    stampEdited(d);
     if (d.State() != DatasetState::Insert)
         return;
     KeyAllocator(connection()).lock(QStringLiteral("AgrTax"), QStringLiteral("Number"));
@@ -463,14 +463,14 @@ void TDM1::SaveTaxInvoiceTotal()
 
 void TDM1::TbTaxBlankLnkNewRecord(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
+    stampNew(d);
     d.FieldByName(QStringLiteral("DateExecution"))
         .setValue(QbTaxBlank->FieldByName(QStringLiteral("DatePrint")).Value());
 }
 
 void TDM1::TbTaxBlankLnkBeforePost(Dataset& d)
 {
-    d.FieldByName(QStringLiteral("Edited")).setAsDateTime(WallClock::now());
+    stampEdited(d);
 }
 
 void TDM1::TbTaxBlankLnkCalcFields(Dataset& d)

@@ -397,9 +397,9 @@ void TDM1::declareDetailEvents()
                 .setValue(QsAgrTask->FieldByName(QString::fromLatin1(name)).Value());
     };
     TbAgrVisit->OnNewRecord = [this](Dataset& d) { agrVisitNewRecord(d); };
-    TbAgrDoc->OnNewRecord = [](Dataset& d) {
+    TbAgrDoc->OnNewRecord = [this](Dataset& d) {
         d.FieldByName(QStringLiteral("DateTake")).setAsDateTime(WallClock::now());
-        d.FieldByName(QStringLiteral("Created")).setAsDateTime(WallClock::now());
+        stampNew(d);
     };
     TbAgrTask->OnNewRecord = [this](Dataset& d) {
         stampNew(d);

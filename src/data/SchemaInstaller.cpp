@@ -168,7 +168,7 @@ void SchemaInstaller::ensureIndex(const QString& table, const QString& index)
     // Asked first: PostgreSQL would note every start that it skipped the index.
     const SqlDialect& dialect = m_connection.dialect();
     if (m_connection.tableExists(table) &&
-        !dialect.indexExists(m_connection.database(), meta.name + u'_' + declaredIndex->name))
+        !dialect.indexExists(m_connection.database(), SqlDialect::indexName(meta, *declaredIndex)))
         m_connection.exec(dialect.createIndexSql(meta, *declaredIndex, true));
 }
 

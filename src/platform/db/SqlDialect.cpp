@@ -213,11 +213,15 @@ QString SqlDialect::createIndexSql(const TableMeta& table, const IndexMeta& inde
             term += u' ' + words.mid(1).join(u' ');
         fields.append(term);
     }
-    // Index names are shared by all tables of a database: prefix the table.
-    return QStringLiteral("CREATE %1INDEX %2%3_%4 ON %5 (%6)")
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-             ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), table.name, index.name,
+             ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), indexName(table, index),
              quoteName(table.name), fields.join(QStringLiteral(", ")));
+}
+
+QString SqlDialect::indexName(const TableMeta& table, const IndexMeta& index)
+{
+    return table.name + u'_' + index.name;
 }
 
 QString SqlDialect::syncIdentitySql(const QString& table, const QString& column) const

@@ -47,7 +47,10 @@ public:
     // Catalogue questions
     bool tableExists(QSqlDatabase& db, const QString& table) const;
     bool columnExists(QSqlDatabase& db, const QString& table, const QString& column) const;
-    // An index by its name in the database (as createIndexSql names it).
+    // An index's name in the database: index names are shared by all tables
+    // of a database, so the table's name goes first.
+    static QString indexName(const TableMeta& table, const IndexMeta& index);
+    // An index by its name in the database (as indexName gives it).
     bool indexExists(QSqlDatabase& db, const QString& index) const;
     // Declared length of a varchar column; 0 when the column is missing or not a varchar.
     int varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const;

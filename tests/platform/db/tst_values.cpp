@@ -550,7 +550,6 @@ void TestValues::otherProgramsTextsReadAsStored()
     QCOMPARE(f.connection().scalar(QStringLiteral("SELECT Born FROM Vals")).toString(), born);
 }
 
-VORN_DB_TEST_MAIN(TestValues)
 // The stamp of "now" reads the digits of the local clock (in whatever zone
 // the suite runs), held as a wall-clock value; asked again and again within
 // a second it stays with the clock.
@@ -569,5 +568,7 @@ void TestValues::wallClockNowReadsTheLocalClock()
                                                                 high.toString(Qt::ISODateWithMs))));
     }
 }
+
+VORN_DB_TEST_MAIN(TestValues)
 
 #include "tst_values.moc"
