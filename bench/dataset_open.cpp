@@ -6,13 +6,14 @@
 // through (warm against warm), and `psql -At` itself to /dev/null. A full
 // read (the open and every field of every row, as a report reads them by
 // row and as a grid reads them by cell) is set beside the same floor. The
-// first Open in a fresh process is timed in child processes, beside the
-// floor's first read in a fresh process. Then times Locate by key and by
+// first Open in a fresh process is timed in child processes, in turn with
+// the floor's first read in a fresh process. Then times Locate by key and by
 // text: the first after an open and a refresh (a scan of the rows), after a
 // post (the index updated in place) and a filter change (the index kept, the
 // view's map rebuilt), and later ones. SQLite always; PostgreSQL too when
-// VORN_TEST_PG names a server. Each figure is the median of several runs;
-// the load average and TZ are printed with them.
+// VORN_TEST_PG names a server. Each figure is the median of several runs,
+// set against the median of the floors read in turn with them (the speed of
+// a shared machine drifts); the load average and TZ are printed with them.
 // Usage: dataset_open [rows] [repeats]
 //        dataset_open --first <open|floor>   (a child: the database in VORN_BENCH_DB)
 
@@ -274,28 +275,35 @@ int firstInChild(const QString& what)
     return 0;
 }
 
-// The median of `repeats` first reads, each in a fresh child process.
-double firstInFreshProcess(const QString& what, const Connection::Params& params, int repeats)
+// One first read in a fresh child process.
+double firstInFreshProcess(const QString& what, const Connection::Params& params)
 {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(databaseVariable),
-                           QString::fromUtf8(describe(params)));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), what});
-        process.waitForFinished(-1);
-        for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
-            if (line.startsWith("ms "))
-                times.push_back(line.mid(3).toDouble());
-    }
-    if (times.empty())
-        return -1;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(databaseVariable), QString::fromUtf8(describe(params)));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), what});
+    process.waitForFinished(-1);
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (line.startsWith("ms "))
+            return line.mid(3).toDouble();
+    return -1;
 }
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// A figure and the floor read beside it: medians of runs taken in turn, so
+// that both meet the same load of a shared machine.
+struct Beside
+{
+    double value;
+    double floor;
+};
 
 // `psql -At` itself, connection and process start included.
 double psqlMs(const Connection::Params& params)
@@ -334,62 +342,64 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
 
     // Each open runs beside a run of the floor on the same connection, so
     // that both meet the same load of a shared machine and both run warm;
-    // the medians are compared.
+    // each figure is set against the floors read in turn with it.
     const std::function<void()> floorRead = floorOf(c);
-    std::vector<double> floors;
     const auto beside = [&](Dataset& d, const std::function<void()>& after = {}) {
-        return bench::medianMs(
-            repeats,
-            [&] {
+        std::vector<double> values, floors;
+        for (int i = 0; i < repeats; ++i) {
+            values.push_back(bench::elapsedMs([&] {
                 d.Open();
                 if (after)
                     after();
-            },
-            [&] {
-                d.Close();
-                floors.push_back(bench::elapsedMs(floorRead));
-            });
+            }));
+            d.Close();
+            floors.push_back(bench::elapsedMs(floorRead));
+        }
+        return Beside{median(values), median(floors)};
     };
     Dataset dataset(ComponentKind::EngineTable);
     dataset.setConnection(&c);
     dataset.setTableName(QStringLiteral("Bench"));
-    const double open = beside(dataset);
+    const Beside open = beside(dataset);
+    dataset.Open();
     std::printf("%-52s %9d\n", "rows read", dataset.RecordCount());
     Dataset second(ComponentKind::EngineTable);
     second.setConnection(&c);
     second.setTableName(QStringLiteral("Bench"));
-    const double secondOpen = beside(second);
-    const double byRow = beside(second, [&] { readByRow(second); });
-    const double byCell = beside(second, [&] { readByCell(second, false); });
-    const double shown = beside(second, [&] { readByCell(second, true); });
-    std::sort(floors.begin(), floors.end());
-    const double floor = floors[floors.size() / 2];
-    const double firstOpen = firstInFreshProcess(QStringLiteral("open"), database.params(), 3);
-    const double firstFloor = firstInFreshProcess(QStringLiteral("floor"), database.params(), 3);
+    const Beside secondOpen = beside(second);
+    const Beside byRow = beside(second, [&] { readByRow(second); });
+    const Beside byCell = beside(second, [&] { readByCell(second, false); });
+    const Beside shown = beside(second, [&] { readByCell(second, true); });
+    std::vector<double> firstOpens, firstFloors;
+    for (int i = 0; i < 3; ++i) {
+        firstOpens.push_back(firstInFreshProcess(QStringLiteral("open"), database.params()));
+        firstFloors.push_back(firstInFreshProcess(QStringLiteral("floor"), database.params()));
+    }
+    const Beside firstOpen{median(firstOpens), median(firstFloors)};
 
     const char* floorName = c.sqliteHandle() ? "typed C read" : "libpq text read";
-    const auto line = [&](const char* figure, double value, double against, double target) {
+    const auto line = [&](const char* figure, const Beside& figures, double target) {
         bench::ratioLine(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(figure),
                                                                   QLatin1String(floorName))),
-                         value, against, target);
+                         figures.value, figures.floor, target);
     };
     const double openTarget = c.sqliteHandle() ? 1.3 : 1.5;
-    line("Dataset::Open", open, floor, openTarget);
-    line("second Dataset::Open", secondOpen, floor, openTarget);
-    line("full read by row (report)", byRow, floor, 2);
-    line("full read by cell (grid values)", byCell, floor, 2);
-    line("full read by cell, display texts", shown, floor, 0);
-    line("first Open in a fresh process", firstOpen, firstFloor, openTarget);
+    line("Dataset::Open", open, openTarget);
+    line("second Dataset::Open", secondOpen, openTarget);
+    line("full read by row (report)", byRow, 2);
+    line("full read by cell (grid values)", byCell, 2);
+    line("full read by cell, display texts", shown, 0);
+    line("first Open in a fresh process", firstOpen, openTarget);
     if (!c.sqliteHandle()) {
         std::vector<double> psqlRuns;
         for (int i = 0; i < repeats; ++i)
             psqlRuns.push_back(psqlMs(database.params()));
         std::sort(psqlRuns.begin(), psqlRuns.end());
         const double psql = psqlRuns[psqlRuns.size() / 2];
-        bench::ratioLine("Dataset::Open / psql -At (own process)", open, psql, 1.5);
+        bench::ratioLine("Dataset::Open / psql -At (own process)", open.value, psql, 1.5);
         const double singleRow =
             bench::medianMs(repeats, [pg = c.postgresHandle()] { libpqSingleRowFloor(pg); });
-        bench::ratioLine("Dataset::Open / libpq single-row read", open, singleRow, 1.5);
+        bench::ratioLine("Dataset::Open / libpq single-row read", open.value, singleRow, 1.5);
     }
     second.Close();
 

@@ -478,30 +478,24 @@ bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs,
         }
         bytes = 19;
     }
-    if ((bytes != 10 && bytes != 19) || text[4] != '-' || text[7] != '-')
+    if (bytes != 10 && bytes != 19)
         return false;
-    const auto number = [text](int at, int digits) {
-        int value = 0;
-        for (int i = at; i < at + digits; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    int hour = 0, minute = 0, second = 0;
-    if (bytes == 19) {
-        if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
+    static constexpr char shape[] = "0000-00-00 00:00:00";
+    int digits[sizeof shape - 1];
+    for (int i = 0; i < bytes; ++i) {
+        const unsigned digit = unsigned(uchar(text[i])) - '0';
+        if (shape[i] == '0' ? digit > 9 : text[i] != shape[i])
             return false;
-        hour = number(11, 2);
-        minute = number(14, 2);
-        second = number(17, 2);
+        digits[i] = int(digit);
     }
-    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59)
+    const auto twoDigits = [&digits](int at) { return digits[at] * 10 + digits[at + 1]; };
+    const int hour = bytes == 19 ? twoDigits(11) : 0;
+    const int minute = bytes == 19 ? twoDigits(14) : 0;
+    const int second = bytes == 19 ? twoDigits(17) : 0;
+    if (hour > 23 || minute > 59 || second > 59 ||
+        !WallClock::julianDayOf(twoDigits(0) * 100 + twoDigits(2), twoDigits(5), twoDigits(8),
+                                julianDay))
         return false;
-    julianDay = date.toJulianDay();
     msecs = ((hour * 60 + minute) * 60 + second) * 1000 + std::min((fraction + 500) / 1000, 999);
     return true;
 }
@@ -939,11 +933,9 @@ void Dataset::setFieldDisplayFormat(const QString& name, const QString& format)
         field->setDisplayFormat(format);
 }
 
-Field& Dataset::Fields(int index) const
+void Dataset::throwFieldIndex(int index) const
 {
-    if (index < 0 || index >= FieldCount())
-        throw DbError(QStringLiteral("Номер поля %1 поза межами.").arg(index));
-    return *m_fieldOrder[size_t(index)];
+    throw DbError(QStringLiteral("Номер поля %1 поза межами.").arg(index));
 }
 
 Field* Dataset::FindField(const QString& name) const
@@ -1501,8 +1493,7 @@ QVariant Dataset::fieldValueIn(const Row& row, const Field& field) const
     case Cell::DateTime:
         if (field.m_type == FieldType::DateTime) {
             const QDateTime moment =
-                WallClock::of(QDate::fromJulianDay(stored.julianDay()),
-                              QTime::fromMSecsSinceStartOfDay(stored.msecsOfDay()));
+                WallClock::fromJulianDay(stored.julianDay(), stored.msecsOfDay());
             return moment.isValid() ? QVariant(moment) : QVariant();
         }
         break;
@@ -2589,6 +2580,11 @@ const Dataset::Row* Dataset::currentRowData() const
 
 QVariant Dataset::fieldValue(const Field& field) const
 {
+    // Most reads: a held row under the cursor.
+    if (m_state == DatasetState::Browse && field.m_column >= 0) {
+        const Row* row = currentRowData();
+        return row ? fieldValueIn(*row, field) : QVariant();
+    }
     if (field.m_column < 0)
         throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
                           .arg(field.FieldName(), objectName()));
@@ -2601,10 +2597,7 @@ QVariant Dataset::fieldValue(const Field& field) const
     case DatasetState::Insert:
         stored = m_buffer.value(field.m_column);
         break;
-    case DatasetState::Browse:
-        if (const Row* row = currentRowData())
-            return fieldValueIn(*row, field);
-        break;
+    case DatasetState::Browse: // read above
     case DatasetState::Inactive:
         break;
     }

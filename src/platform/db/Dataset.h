@@ -141,7 +141,12 @@ public:
     // Gives a field its display format, kept over every later open.
     void setFieldDisplayFormat(const QString& name, const QString& format);
     int FieldCount() const { return int(m_fieldOrder.size()); }
-    Field& Fields(int index) const;
+    Field& Fields(int index) const
+    {
+        if (index < 0 || index >= FieldCount())
+            throwFieldIndex(index);
+        return *m_fieldOrder[size_t(index)];
+    }
     Field* FindField(const QString& name) const;
     Field& FieldByName(const QString& name) const; // throws DbError when missing
     QStringList FieldNames() const;
@@ -372,6 +377,7 @@ private:
     void fillLinkFields();
     void discardBuffer();
     QVariant fieldValue(const Field& field) const;
+    [[noreturn]] void throwFieldIndex(int index) const;
     QVariant oldFieldValue(const Field& field) const;
     void setFieldValue(Field& field, const QVariant& value);
     bool isUpdatable(const Field& field) const;

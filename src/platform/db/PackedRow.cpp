@@ -1,5 +1,7 @@
 #include "platform/db/PackedRow.h"
 
+#include "platform/text/WallClock.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
@@ -11,8 +13,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 
 namespace {
+
+using PackedRow::offsetAt;
 
 enum Tag : char
 {
@@ -25,21 +30,6 @@ enum Tag : char
     Other,
     Utf8Text,
 };
-
-// The offset of a value from the row's start; the first byte gives their width.
-quint32 offsetAt(QByteArrayView row, int index)
-{
-    const size_t width = size_t(row.at(0));
-    const char* at = row.data() + 1 + width * size_t(index);
-    if (width == 2) {
-        quint16 offset;
-        std::memcpy(&offset, at, sizeof offset);
-        return offset;
-    }
-    quint32 offset;
-    std::memcpy(&offset, at, sizeof offset);
-    return offset;
-}
 
 constexpr size_t hugePage = size_t(2) << 20;
 constexpr size_t blockSize = 4 * hugePage;
@@ -216,8 +206,19 @@ QByteArrayView RowPacker::finishInto(RowArena& arena)
 
 RowArena::~RowArena()
 {
+    try {
+        settle();
+    } catch (const std::bad_alloc&) {
+        // The block ahead was never had: nothing to give back.
+    }
     for (const Block& block : m_blocks)
         giveBlock(block.data, block.size);
+}
+
+void RowArena::settle()
+{
+    if (m_ahead.valid())
+        giveBlock(m_ahead.get(), m_aheadSize);
 }
 
 // Maps the pages of a large block a step ahead of the rows written into it,
@@ -248,12 +249,40 @@ size_t RowArena::nextBlockSize(size_t needed) const
     return size < needed ? (needed + hugePage - 1) & ~(hugePage - 1) : size;
 }
 
+// A block for rows written in place: the one mapped ahead where it fits.
+// Once blocks are large, the next one is mapped on another thread while
+// this one fills.
+void RowArena::newBlock(size_t needed)
+{
+    const size_t size = nextBlockSize(needed);
+    Block block{nullptr, size, 0, 0};
+    if (m_ahead.valid() && m_aheadSize == size) {
+        block.data = m_ahead.get();
+        block.populated = size;
+    } else {
+        settle(); // a row too long for the block mapped ahead
+        block.data = takeBlock(size);
+    }
+    m_blocks.push_back(block);
+    const size_t next = nextBlockSize(0);
+    if (next >= hugePage) {
+        try {
+            m_ahead = std::async(std::launch::async, [next] {
+                Block ahead{takeBlock(next), next, 0, 0};
+                prefault(ahead, next);
+                return ahead.data;
+            });
+            m_aheadSize = next;
+        } catch (const std::system_error&) {
+            // No thread to spare: the next block is mapped as rows reach it.
+        }
+    }
+}
+
 char* RowArena::room(size_t bytes, size_t& available)
 {
-    if (m_blocks.empty() || m_blocks.back().used + bytes > m_blocks.back().size) {
-        const size_t size = nextBlockSize(bytes);
-        m_blocks.push_back({takeBlock(size), size, 0, 0});
-    }
+    if (m_blocks.empty() || m_blocks.back().used + bytes > m_blocks.back().size)
+        newBlock(bytes);
     Block& block = m_blocks.back();
     prefault(block, block.used + bytes);
     available = block.size - block.used;
@@ -312,9 +341,7 @@ QVariant PackedRow::value(QByteArrayView row, int column)
         }
         return QString(reinterpret_cast<const QChar*>(at), size / 2);
     case DateTime:
-        return QDateTime(QDate::fromJulianDay(read<qint64>(at)),
-                         QTime::fromMSecsSinceStartOfDay(read<qint32>(at + sizeof(qint64))),
-                         Qt::UTC);
+        return WallClock::fromJulianDay(read<qint64>(at), read<qint32>(at + sizeof(qint64)));
     case Utf8Text:
         return utf8Text(at, size);
     case Boolean:
@@ -329,22 +356,6 @@ QVariant PackedRow::value(QByteArrayView row, int column)
     default:
         return QVariant();
     }
-}
-
-PackedRow::Cell PackedRow::cell(QByteArrayView row, int column)
-{
-    if (column < 0 || column >= columnCount(row))
-        return {};
-    const quint32 begin = offsetAt(row, column);
-    const quint32 end = offsetAt(row, column + 1);
-    if (begin == end)
-        return {}; // Null takes no byte
-    Cell cell{Cell::Kind(row.at(begin)), row.data() + begin + 1, qsizetype(end - begin - 1)};
-    if (cell.kind == Cell::Text && (begin + 1) % 2 != 0) {
-        ++cell.data;
-        --cell.size;
-    }
-    return cell;
 }
 
 QString PackedRow::utf8Text(const char* text, qsizetype bytes)

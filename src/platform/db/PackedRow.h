@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <vector>
 
 // Keeps packed rows in blocks that grow from small to large; the large ones
 // are mapped a step ahead, so that reading a big snapshot does not fault
-// page by page. Rows
-// stay where they are until the arena goes; its blocks then wait in a
-// process-wide pool (up to a limit) for the next snapshot, which so finds
-// its memory already mapped instead of having the kernel clear it anew.
+// page by page, and while rows are written in place the next full block is
+// mapped on another thread, so the reader does not wait for the kernel to
+// clear it. Rows stay where they are until the arena goes; its blocks then
+// wait in a process-wide pool (up to a limit) for the next snapshot, which
+// so finds its memory already mapped instead of having the kernel clear it
+// anew.
 class RowArena
 {
 public:
@@ -29,6 +32,9 @@ public:
     char* room(size_t bytes, size_t& available);
     // Keeps the row of `bytes` just written at the start of the room.
     QByteArrayView commit(size_t bytes);
+    // The rows written in place are all there: a block mapped ahead and not
+    // needed goes back to the pool.
+    void settle();
 
 private:
     struct Block
@@ -39,9 +45,12 @@ private:
         size_t populated; // bytes mapped ahead of use
     };
     size_t nextBlockSize(size_t needed) const;
+    void newBlock(size_t needed);
     static void prefault(Block& block, size_t upTo);
 
     std::vector<Block> m_blocks;
+    std::future<char*> m_ahead; // the next block, being mapped
+    size_t m_aheadSize = 0;
 };
 
 // A dataset row kept in one allocation: the width of its offsets (2 bytes,
@@ -55,6 +64,13 @@ class RowPacker
 {
 public:
     explicit RowPacker(RowArena* arena = nullptr) : m_arena(arena) {}
+    ~RowPacker()
+    {
+        if (m_arena)
+            m_arena->settle();
+    }
+    RowPacker(const RowPacker&) = delete;
+    RowPacker& operator=(const RowPacker&) = delete;
 
     void begin(int columns)
     {
@@ -165,5 +181,39 @@ struct Cell
     qint64 julianDay() const;
     int msecsOfDay() const;
 };
-Cell cell(QByteArrayView row, int column);
+
+// The offset of a value from the row's start; the first byte gives their width.
+inline quint32 offsetAt(QByteArrayView row, int index)
+{
+    const size_t width = size_t(row.at(0));
+    const char* at = row.data() + 1 + width * size_t(index);
+    if (width == 2) {
+        quint16 offset;
+        std::memcpy(&offset, at, sizeof offset);
+        return offset;
+    }
+    quint32 offset;
+    std::memcpy(&offset, at, sizeof offset);
+    return offset;
+}
+
+// Inline: a grid or a report reads every value of many rows through it.
+inline Cell cell(QByteArrayView row, int column)
+{
+    // The offset table ends where the first value begins, so a column is
+    // there when its end offset is inside the table.
+    if (column < 0 || row.isEmpty() ||
+        1 + size_t(row.at(0)) * (size_t(column) + 2) > offsetAt(row, 0))
+        return {};
+    const quint32 begin = offsetAt(row, column);
+    const quint32 end = offsetAt(row, column + 1);
+    if (begin == end)
+        return {}; // Null takes no byte
+    Cell cell{Cell::Kind(row.at(begin)), row.data() + begin + 1, qsizetype(end - begin - 1)};
+    if (cell.kind == Cell::Text && (begin + 1) % 2 != 0) {
+        ++cell.data;
+        --cell.size;
+    }
+    return cell;
+}
 } // namespace PackedRow

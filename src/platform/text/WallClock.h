@@ -17,6 +17,39 @@ inline QDateTime of(QDate date, QTime time = QTime(0, 0))
                           : QDateTime();
 }
 
+// The julian day of a day of the Gregorian calendar in years 1 to 9999, as
+// QDate numbers it; false for a day that does not exist. Stored dates are
+// read by the hundred thousand: this asks no calendar object.
+inline bool julianDayOf(int year, int month, int day, qint64& julianDay)
+{
+    static constexpr int monthLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (day > monthLengths[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    // Counted in years that start on 1 March, so a leap day ends its year.
+    const int marchYear = year - (month <= 2 ? 1 : 0);
+    const int era = marchYear / 400;
+    const int yearOfEra = marchYear - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr qint64 march1OfYear0 = 1721120;
+    julianDay = qint64(era) * 146097 + dayOfEra + march1OfYear0;
+    return true;
+}
+
+// A wall-clock value from its julian day and milliseconds of the day.
+inline QDateTime fromJulianDay(qint64 julianDay, int msecsOfDay)
+{
+    constexpr qint64 unixEpochDay = 2440588, msecsPerDay = 86400000, nearDays = 100000000;
+    if (julianDay > unixEpochDay - nearDays && julianDay < unixEpochDay + nearDays &&
+        msecsOfDay >= 0 && msecsOfDay < msecsPerDay)
+        return QDateTime::fromMSecsSinceEpoch((julianDay - unixEpochDay) * msecsPerDay + msecsOfDay,
+                                              Qt::UTC);
+    return of(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecsOfDay));
+}
+
 // The date and time of day a date-time reads, whatever its time zone (a
 // local one that fell into a gap keeps them too).
 inline QDateTime of(const QDateTime& value)

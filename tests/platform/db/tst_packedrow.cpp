@@ -14,6 +14,8 @@ private slots:
     void textsFromTheReaderAndOddPositions();
     void arenaKeepsRowsOfAnySize();
     void rowsPackedInPlaceAcrossBlocks();
+    void blocksMappedAheadServeRowsOfEverySize_data();
+    void blocksMappedAheadServeRowsOfEverySize();
 };
 
 void TestPackedRow::valuesComeBackAsStored_data()
@@ -120,6 +122,59 @@ void TestPackedRow::rowsPackedInPlaceAcrossBlocks()
         QCOMPARE(moment.julianDay(), QDate(2024, 1, 1).toJulianDay() + i % 400);
         QCOMPARE(moment.msecsOfDay(), i % 86'400'000);
         QCOMPARE(PackedRow::cell(row, 4).kind, PackedRow::Cell::Null);
+    }
+}
+
+void TestPackedRow::blocksMappedAheadServeRowsOfEverySize_data()
+{
+    QTest::addColumn<QList<int>>("bigRows"); // row number -> megabytes of its text
+    QTest::addColumn<int>("rows");
+    QTest::newRow("small rows only") << QList<int>{} << 120000;
+    // Larger than the block being mapped ahead, and larger than a full block.
+    QTest::newRow("a 5 MB row while blocks are small") << QList<int>{5000, 5} << 60000;
+    QTest::newRow("a 9 MB row among full blocks") << QList<int>{50000, 9} << 120000;
+    QTest::newRow("two large rows in a row") << QList<int>{40000, 6, 40001, 12} << 90000;
+    QTest::newRow("the snapshot ends on a large row") << QList<int>{29999, 7} << 30000;
+}
+
+// Blocks mapped ahead on another thread: each row, small or larger than the
+// block waiting, lands whole; the snapshot ends with a block waiting, is
+// read again in a second arena from the pooled blocks, and frees cleanly.
+void TestPackedRow::blocksMappedAheadServeRowsOfEverySize()
+{
+    QFETCH(QList<int>, bigRows);
+    QFETCH(int, rows);
+    const auto text = [&bigRows](int i) {
+        for (qsizetype at = 0; at + 1 < bigRows.size(); at += 2)
+            if (bigRows[at] == i)
+                return QByteArray(bigRows[at + 1] << 20, char('a' + i % 26));
+        return QByteArray(40 + i % 200, char('a' + i % 26));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        RowArena arena;
+        std::vector<QByteArrayView> written;
+        {
+            RowPacker packer(&arena);
+            for (int i = 0; i < rows; ++i) {
+                packer.begin(3);
+                packer.addInteger(i);
+                const QByteArray utf8 = text(i);
+                packer.addUtf8(utf8.constData(), utf8.size());
+                packer.addFloat(i * 0.5);
+                written.push_back(packer.finishInto(arena));
+            }
+        }
+        for (int i = 0; i < rows; ++i) {
+            const QByteArrayView row = written[size_t(i)];
+            QCOMPARE(PackedRow::value(row, 0), QVariant(qint64(i)));
+            const PackedRow::Cell stored = PackedRow::cell(row, 1);
+            QCOMPARE(QByteArrayView(stored.data, stored.size), QByteArrayView(text(i)));
+            QCOMPARE(PackedRow::value(row, 2), QVariant(i * 0.5));
+        }
+        // A row stored after the bulk read, as a post stores it.
+        const QByteArray posted = PackedRow::pack({rows, QString("після")}, 2);
+        QCOMPARE(PackedRow::value(arena.store(posted.constData(), posted.size()), 1),
+                 QVariant(QString("після")));
     }
 }
 

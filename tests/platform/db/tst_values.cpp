@@ -80,6 +80,7 @@ private slots:
     void otherProgramsTextsReadAsStored_data();
     void otherProgramsTextsReadAsStored();
     void wallClockNowReadsTheLocalClock();
+    void wallClockDaysAgreeWithTheCalendar();
 };
 
 // Midnights and hours that Kyiv's clocks skipped, and ordinary moments around them.
@@ -501,6 +502,14 @@ void TestValues::otherProgramsTextsReadAsStored_data()
                                   << "2024-03-31 03:30:00.000";
     QTest::newRow("no date") << "завтра"
                              << "завтра";
+    QTest::newRow("29 February of a leap year") << "2000-02-29 00:00:00"
+                                                << "2000-02-29 00:00:00.000";
+    QTest::newRow("29 February of a common year") << "1900-02-29 00:00:00"
+                                                  << "1900-02-29 00:00:00";
+    QTest::newRow("31 April") << "2023-04-31"
+                              << "2023-04-31";
+    QTest::newRow("year 0") << "0000-01-01 00:00:00"
+                            << "0000-01-01 00:00:00";
 }
 
 // Texts another program wrote into a SQLite catalogue: a date-time column's
@@ -567,6 +576,49 @@ void TestValues::wallClockNowReadsTheLocalClock()
                                                                 low.toString(Qt::ISODateWithMs),
                                                                 high.toString(Qt::ISODateWithMs))));
     }
+}
+
+// Every day of years 1 to 9999, and the days around each month that do not
+// exist, are numbered and refused as QDate numbers and refuses them; a value
+// built from a day number reads the day and time QDate and QTime give.
+void TestValues::wallClockDaysAgreeWithTheCalendar()
+{
+    for (int year = -1; year <= 10000; ++year)
+        for (int month = 0; month <= 13; ++month)
+            for (int day = 0; day <= 32; ++day) {
+                const QDate date(year, month, day);
+                const bool inRange = year >= 1 && year <= 9999;
+                qint64 julianDay = 0;
+                const bool known = WallClock::julianDayOf(year, month, day, julianDay);
+                if (known != (inRange && date.isValid()) ||
+                    (known && julianDay != date.toJulianDay()))
+                    QFAIL(qPrintable(QStringLiteral("%1-%2-%3: %4 %5, QDate %6")
+                                         .arg(year)
+                                         .arg(month)
+                                         .arg(day)
+                                         .arg(known)
+                                         .arg(julianDay)
+                                         .arg(date.toJulianDay())));
+            }
+
+    const qint64 days[] = {QDate(1, 1, 1).toJulianDay(),
+                           QDate(1582, 10, 15).toJulianDay(),
+                           QDate(1969, 12, 31).toJulianDay(),
+                           QDate(1970, 1, 1).toJulianDay(),
+                           QDate(1982, 4, 1).toJulianDay(),
+                           QDate(2038, 1, 19).toJulianDay(),
+                           QDate(9999, 12, 31).toJulianDay(),
+                           -200000000,
+                           400000000};
+    for (const qint64 day : days)
+        for (const int msecs : {0, 1, 3 * 3600000 + 30 * 60000, 86399999}) {
+            const QDateTime expected(QDate::fromJulianDay(day),
+                                     QTime::fromMSecsSinceStartOfDay(msecs), Qt::UTC);
+            const QDateTime built = WallClock::fromJulianDay(day, msecs);
+            QCOMPARE(built.timeSpec(), Qt::UTC);
+            QCOMPARE(built.date(), expected.date());
+            QCOMPARE(built.time(), expected.time());
+        }
 }
 
 VORN_DB_TEST_MAIN(TestValues)
