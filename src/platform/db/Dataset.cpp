@@ -478,22 +478,22 @@ bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs,
         }
         bytes = 19;
     }
-    if (bytes != 10 && bytes != 19)
+    if ((bytes != 10 && bytes != 19) || text[4] != '-' || text[7] != '-' ||
+        (bytes == 19 && (text[10] != ' ' || text[13] != ':' || text[16] != ':')))
         return false;
-    static constexpr char shape[] = "0000-00-00 00:00:00";
-    int digits[sizeof shape - 1];
-    for (int i = 0; i < bytes; ++i) {
-        const unsigned digit = unsigned(uchar(text[i])) - '0';
-        if (shape[i] == '0' ? digit > 9 : text[i] != shape[i])
-            return false;
-        digits[i] = int(digit);
-    }
-    const auto twoDigits = [&digits](int at) { return digits[at] * 10 + digits[at + 1]; };
+    // The number two digits at `at` make, or -1 when either is none.
+    const auto twoDigits = [text](int at) {
+        const unsigned tens = unsigned(uchar(text[at])) - '0';
+        const unsigned ones = unsigned(uchar(text[at + 1])) - '0';
+        return tens > 9 || ones > 9 ? -1 : int(tens * 10 + ones);
+    };
+    const int century = twoDigits(0), yearOfCentury = twoDigits(2);
     const int hour = bytes == 19 ? twoDigits(11) : 0;
     const int minute = bytes == 19 ? twoDigits(14) : 0;
     const int second = bytes == 19 ? twoDigits(17) : 0;
-    if (hour > 23 || minute > 59 || second > 59 ||
-        !WallClock::julianDayOf(twoDigits(0) * 100 + twoDigits(2), twoDigits(5), twoDigits(8),
+    if (century < 0 || yearOfCentury < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59 ||
+        !WallClock::julianDayOf(century * 100 + yearOfCentury, twoDigits(5), twoDigits(8),
                                 julianDay))
         return false;
     msecs = ((hour * 60 + minute) * 60 + second) * 1000 + std::min((fraction + 500) / 1000, 999);
@@ -2570,13 +2570,6 @@ void Dataset::writeDelete(const Row& row)
 }
 
 // --- field values ---------------------------------------------------------------
-
-const Dataset::Row* Dataset::currentRowData() const
-{
-    if (m_cursor < 0 || m_cursor >= int(m_view.size()))
-        return nullptr;
-    return &m_rows[size_t(m_view[size_t(m_cursor)])];
-}
 
 QVariant Dataset::fieldValue(const Field& field) const
 {

@@ -357,7 +357,12 @@ private:
     void placeCursor(int position, int oldPosition);
     // moving and finding
     void moveTo(int viewIndex, bool bof, bool eof, bool dataChanged = false);
-    const Row* currentRowData() const;
+    const Row* currentRowData() const
+    {
+        if (m_cursor < 0 || m_cursor >= int(m_view.size()))
+            return nullptr;
+        return &m_rows[size_t(m_view[size_t(m_cursor)])];
+    }
     LocateValue locateValue(const Field& field, const Row& row, bool caseInsensitive) const;
     LocateValue rowKey(const QList<Field*>& fields, const Row& row, bool caseInsensitive) const;
     int findRow(const QString& fieldNames, const QVariant& values, LocateOptions options) const;

@@ -180,13 +180,14 @@ void RowPacker::close()
             offset += quint32(shift);
     }
     m_data[0] = char(width);
+    char* table = m_data + 1;
+    if (width == 4) {
+        std::memcpy(table, m_offsets.data(), m_offsets.size() * sizeof(quint32));
+        return;
+    }
     for (size_t i = 0; i < m_offsets.size(); ++i) {
-        if (width == 2) {
-            const quint16 offset = quint16(m_offsets[i]);
-            std::memcpy(m_data + 1 + 2 * i, &offset, sizeof offset);
-        } else {
-            std::memcpy(m_data + 1 + 4 * i, &m_offsets[i], sizeof(quint32));
-        }
+        const quint16 offset = quint16(m_offsets[i]);
+        std::memcpy(table + 2 * i, &offset, sizeof offset);
     }
 }
 

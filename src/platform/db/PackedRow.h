@@ -121,20 +121,22 @@ private:
         startCell(tag);
         append(&value, sizeof value);
     }
-    void startCell(char tag)
+    // Inline, so that a value of a fixed size is copied in a single move:
+    // a snapshot packs millions of them.
+    Q_ALWAYS_INLINE void startCell(char tag)
     {
         m_offsets[size_t(m_cell++)] = quint32(m_size);
         append(&tag, 1);
     }
-    void append(const void* data, size_t bytes)
+    Q_ALWAYS_INLINE void append(const void* data, size_t bytes)
     {
         reserve(m_size + bytes);
         std::memcpy(m_data + m_size, data, bytes);
         m_size += bytes;
     }
-    void reserve(size_t bytes)
+    Q_ALWAYS_INLINE void reserve(size_t bytes)
     {
-        if (bytes > m_capacity)
+        if (bytes > m_capacity) [[unlikely]]
             grow(bytes);
     }
     void grow(size_t bytes);
@@ -198,7 +200,7 @@ inline quint32 offsetAt(QByteArrayView row, int index)
 }
 
 // Inline: a grid or a report reads every value of many rows through it.
-inline Cell cell(QByteArrayView row, int column)
+Q_ALWAYS_INLINE Cell cell(QByteArrayView row, int column)
 {
     // The offset table ends where the first value begins, so a column is
     // there when its end offset is inside the table.
