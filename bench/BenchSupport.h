@@ -87,13 +87,19 @@ inline void printConditions()
 }
 
 // "figure  value ms   floor ms   ratio   (target)"; a target of 0 prints none.
-inline void ratioLine(const char* figure, double value, double floor, double target)
+// The ratio given is the median of runs each set against the floor read
+// beside it, which the drifting speed of a shared machine moves least.
+inline void ratioLine(const char* figure, double value, double floor, double ratio, double target)
 {
-    const double ratio = floor > 0 ? value / floor : 0;
     std::printf("%-52s %9.1f ms  floor %9.1f ms  ratio %5.2f", figure, value, floor, ratio);
     if (target > 0)
         std::printf("  (target <= %.2f)%s", target, ratio <= target ? "" : "  NOT MET");
     std::printf("\n");
+}
+
+inline void ratioLine(const char* figure, double value, double floor, double target)
+{
+    ratioLine(figure, value, floor, floor > 0 ? value / floor : 0, target);
 }
 
 // "figure  value ms   (target < N ms)"; a target of 0 prints none.

@@ -12,8 +12,8 @@
 // post (the index updated in place) and a filter change (the index kept, the
 // view's map rebuilt), and later ones. SQLite always; PostgreSQL too when
 // VORN_TEST_PG names a server. Each figure is the median of several runs,
-// set against the median of the floors read in turn with them (the speed of
-// a shared machine drifts); the load average and TZ are printed with them.
+// each run set against the floor read in turn with it (the speed of a
+// shared machine drifts); the load average and TZ are printed with them.
 // Usage: dataset_open [rows] [repeats]
 //        dataset_open --first <open|floor>   (a child: the database in VORN_BENCH_DB)
 
@@ -297,12 +297,20 @@ double median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-// A figure and the floor read beside it: medians of runs taken in turn, so
-// that both meet the same load of a shared machine.
+// A figure and the floor read beside it, in runs taken in turn so that
+// both meet the same load of a shared machine: the medians of each and the
+// median of each run's ratio to its floor.
 struct Beside
 {
-    double value;
-    double floor;
+    Beside(const std::vector<double>& values, const std::vector<double>& floors)
+        : value(median(values)), floor(median(floors))
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < values.size() && i < floors.size(); ++i)
+            ratios.push_back(floors[i] > 0 ? values[i] / floors[i] : 0);
+        ratio = median(ratios);
+    }
+    double value, floor, ratio = 0;
 };
 
 // `psql -At` itself, connection and process start included.
@@ -355,7 +363,7 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
             d.Close();
             floors.push_back(bench::elapsedMs(floorRead));
         }
-        return Beside{median(values), median(floors)};
+        return Beside(values, floors);
     };
     Dataset dataset(ComponentKind::EngineTable);
     dataset.setConnection(&c);
@@ -371,17 +379,17 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
     const Beside byCell = beside(second, [&] { readByCell(second, false); });
     const Beside shown = beside(second, [&] { readByCell(second, true); });
     std::vector<double> firstOpens, firstFloors;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         firstOpens.push_back(firstInFreshProcess(QStringLiteral("open"), database.params()));
         firstFloors.push_back(firstInFreshProcess(QStringLiteral("floor"), database.params()));
     }
-    const Beside firstOpen{median(firstOpens), median(firstFloors)};
+    const Beside firstOpen(firstOpens, firstFloors);
 
     const char* floorName = c.sqliteHandle() ? "typed C read" : "libpq text read";
     const auto line = [&](const char* figure, const Beside& figures, double target) {
         bench::ratioLine(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(figure),
                                                                   QLatin1String(floorName))),
-                         figures.value, figures.floor, target);
+                         figures.value, figures.floor, figures.ratio, target);
     };
     const double openTarget = c.sqliteHandle() ? 1.3 : 1.5;
     line("Dataset::Open", open, openTarget);

@@ -500,6 +500,18 @@ bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs,
     return true;
 }
 
+// Adds a row read to the rows of a snapshot. Once a read proves long, room
+// for many more rows is taken at once: the kernel maps only the pages the
+// rows reach, and the rows are not copied and faulted in anew each time the
+// list doubles.
+template <typename Row> void appendRead(std::vector<Row>& rows, Row&& row)
+{
+    constexpr size_t longRead = 4096, roomAhead = size_t(1) << 20;
+    if (rows.size() == rows.capacity() && rows.size() >= longRead)
+        rows.reserve(std::max(rows.size() * 2, roomAhead));
+    rows.push_back(std::move(row));
+}
+
 // The '?' marks of a statement numbered as PostgreSQL's $1, $2 ...; quoted
 // texts and names and comments stay as they are.
 QByteArray numberedParams(const QString& sql)
@@ -1372,7 +1384,7 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
             }
             }
         }
-        rows.push_back(Row{packer.finishInto(*arena), {}, m_nextId++});
+        appendRead(rows, Row{packer.finishInto(*arena), {}, m_nextId++});
     }
     if (step != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -1430,7 +1442,7 @@ void Dataset::readPostgresRows(pg_conn* connection, const QString& sql, const QV
                 packPostgresValue(packer, types[size_t(i)], PQgetvalue(read.result, 0, i),
                                   PQgetlength(read.result, 0, i));
         }
-        rows.push_back(Row{packer.finishInto(*arena), {}, m_nextId++});
+        appendRead(rows, Row{packer.finishInto(*arena), {}, m_nextId++});
     }
     if (read.status() != PGRES_TUPLES_OK)
         throw DbError(read.error());
@@ -1455,7 +1467,7 @@ void Dataset::readDriverRows(const QString& sql, const QVariantList& binds)
         packer.begin(count);
         for (int i = 0; i < count; ++i)
             packer.addValue(query.value(i));
-        rows.push_back(Row{packer.finishInto(*arena), {}, m_nextId++});
+        appendRead(rows, Row{packer.finishInto(*arena), {}, m_nextId++});
     }
     m_rows = std::move(rows);
     m_impl->arena = std::move(arena);
@@ -1466,7 +1478,7 @@ QVariant Dataset::cell(const Row& row, int column) const
     if (column < m_storedColumns)
         return PackedRow::value(row.packed, column);
     ensureCalculated(row);
-    return row.calc.value(column - m_storedColumns);
+    return row.calc ? row.calc->value(column - m_storedColumns) : QVariant();
 }
 
 // A field's value in a held row, as Field::fromStored gives it. The usual
@@ -1517,7 +1529,7 @@ QVariant Dataset::fieldValueIn(const Row& row, const Field& field) const
 // row and the calculation state change under a const read, as a cache does.
 void Dataset::ensureCalculated(const Row& row) const
 {
-    if (row.calc.isEmpty())
+    if (!row.calc)
         const_cast<Dataset*>(this)->calculate(const_cast<Row&>(row));
 }
 
@@ -1525,7 +1537,10 @@ Dataset::Row Dataset::packBuffer(Bookmark id) const
 {
     const QByteArray packed = PackedRow::pack(m_buffer, m_storedColumns);
     return Row{m_impl->arena->store(packed.constData(), packed.size()),
-               m_buffer.mid(m_storedColumns), id};
+               m_storedColumns == int(m_fieldOrder.size())
+                   ? nullptr
+                   : std::make_unique<QVariantList>(m_buffer.mid(m_storedColumns)),
+               id};
 }
 
 void Dataset::rebuildView()
@@ -1573,7 +1588,8 @@ void Dataset::runCalc(Row* row, QVariantList* buffer)
     if (m_storedColumns == int(m_fieldOrder.size()))
         return;
     if (row)
-        row->calc.fill(QVariant(), qsizetype(m_fieldOrder.size()) - m_storedColumns);
+        row->calc = std::make_unique<QVariantList>(qsizetype(m_fieldOrder.size()) - m_storedColumns,
+                                                   QVariant());
     else
         for (int i = m_storedColumns; i < buffer->size(); ++i)
             (*buffer)[i] = QVariant();
@@ -1995,7 +2011,7 @@ Dataset::FieldReader Dataset::fieldReader(const Row& row, bool mayCalculate) con
         if (!field)
             throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(name));
         const int column = storedColumn(*field);
-        if (column >= m_storedColumns && !mayCalculate && row.calc.isEmpty())
+        if (column >= m_storedColumns && !mayCalculate && !row.calc)
             throw NotCalculated{};
         if (column >= m_storedColumns)
             return cell(row, column);
@@ -2615,7 +2631,7 @@ void Dataset::setFieldValue(Field& field, const QVariant& value)
         if (!field.m_calculated)
             throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
         if (m_calcRow)
-            m_calcRow->calc[field.m_column - m_storedColumns] = field.toWrite(value);
+            (*m_calcRow->calc)[field.m_column - m_storedColumns] = field.toWrite(value);
         else
             (*m_calcBuffer)[field.m_column] = field.toWrite(value);
         return;

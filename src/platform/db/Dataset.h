@@ -282,10 +282,10 @@ private:
     struct Row
     {
         QByteArrayView packed; // the stored values (PackedRow), kept in the dataset's arena
-        // The calculated ones, worked out when first read (empty until then):
+        // The calculated ones, worked out when first read (none until then):
         // a list of many rows is read without running OnCalcFields for rows
-        // nobody looks at.
-        mutable QVariantList calc;
+        // nobody looks at, and a row not yet calculated takes one pointer.
+        mutable std::unique_ptr<QVariantList> calc;
         Bookmark id = 0;
     };
     struct Impl;
