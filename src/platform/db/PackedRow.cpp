@@ -207,19 +207,20 @@ QByteArrayView RowPacker::finishInto(RowArena& arena)
 
 RowArena::~RowArena()
 {
-    try {
-        settle();
-    } catch (const std::bad_alloc&) {
-        // The block ahead was never had: nothing to give back.
-    }
+    settle();
     for (const Block& block : m_blocks)
         giveBlock(block.data, block.size);
 }
 
-void RowArena::settle()
+void RowArena::settle() noexcept
 {
-    if (m_ahead.valid())
+    if (!m_ahead.valid())
+        return;
+    try {
         giveBlock(m_ahead.get(), m_aheadSize);
+    } catch (const std::bad_alloc&) {
+        // The block ahead was never had: nothing to give back.
+    }
 }
 
 // Maps the pages of a large block a step ahead of the rows written into it,

@@ -12,9 +12,9 @@
 
 // Keeps packed rows in blocks that grow from small to large; the large ones
 // are mapped a step ahead, so that reading a big snapshot does not fault
-// page by page, and while rows are written in place the next full block is
-// mapped on another thread, so the reader does not wait for the kernel to
-// clear it. Rows stay where they are until the arena goes; its blocks then
+// page by page, and while rows are written in place the next large block
+// is mapped on another thread, so the reader does not wait for the kernel
+// to clear it. Rows stay where they are until the arena goes; its blocks then
 // wait in a process-wide pool (up to a limit) for the next snapshot, which
 // so finds its memory already mapped instead of having the kernel clear it
 // anew.
@@ -34,7 +34,7 @@ public:
     QByteArrayView commit(size_t bytes);
     // The rows written in place are all there: a block mapped ahead and not
     // needed goes back to the pool.
-    void settle();
+    void settle() noexcept;
 
 private:
     struct Block
