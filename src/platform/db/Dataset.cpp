@@ -2587,13 +2587,8 @@ void Dataset::writeDelete(const Row& row)
 
 // --- field values ---------------------------------------------------------------
 
-QVariant Dataset::fieldValue(const Field& field) const
+QVariant Dataset::fieldValueOutsideBrowse(const Field& field) const
 {
-    // Most reads: a held row under the cursor.
-    if (m_state == DatasetState::Browse && field.m_column >= 0) {
-        const Row* row = currentRowData();
-        return row ? fieldValueIn(*row, field) : QVariant();
-    }
     if (field.m_column < 0)
         throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
                           .arg(field.FieldName(), objectName()));
@@ -2606,7 +2601,7 @@ QVariant Dataset::fieldValue(const Field& field) const
     case DatasetState::Insert:
         stored = m_buffer.value(field.m_column);
         break;
-    case DatasetState::Browse: // read above
+    case DatasetState::Browse: // read by fieldValue
     case DatasetState::Inactive:
         break;
     }

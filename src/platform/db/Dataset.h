@@ -381,7 +381,17 @@ private:
     void startInsert(bool append);
     void fillLinkFields();
     void discardBuffer();
-    QVariant fieldValue(const Field& field) const;
+    // Inline for the usual read, a held row under the cursor: a report reads
+    // every field of many rows.
+    QVariant fieldValue(const Field& field) const
+    {
+        if (m_state == DatasetState::Browse && field.m_column >= 0) [[likely]] {
+            const Row* row = currentRowData();
+            return row ? fieldValueIn(*row, field) : QVariant();
+        }
+        return fieldValueOutsideBrowse(field);
+    }
+    QVariant fieldValueOutsideBrowse(const Field& field) const;
     [[noreturn]] void throwFieldIndex(int index) const;
     QVariant oldFieldValue(const Field& field) const;
     void setFieldValue(Field& field, const QVariant& value);

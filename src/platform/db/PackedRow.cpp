@@ -370,26 +370,6 @@ QString PackedRow::utf8Text(const char* text, qsizetype bytes)
     return QString::fromUtf8(text, bytes);
 }
 
-qint64 PackedRow::Cell::integer() const
-{
-    return size == sizeof(qint32) ? read<qint32>(data) : read<qint64>(data);
-}
-
-double PackedRow::Cell::real() const
-{
-    return read<double>(data);
-}
-
-qint64 PackedRow::Cell::julianDay() const
-{
-    return read<qint64>(data);
-}
-
-int PackedRow::Cell::msecsOfDay() const
-{
-    return read<qint32>(data + sizeof(qint64));
-}
-
 QByteArray PackedRow::pack(const QVariantList& values, int columns)
 {
     RowPacker packer;

@@ -95,22 +95,16 @@ public:
     void addText(const char16_t* text, qsizetype length);
     void addUtf8(const char* text, qsizetype bytes)
     {
-        startCell(7);
-        append(text, size_t(bytes));
+        std::memcpy(startCell(7, size_t(bytes)), text, size_t(bytes));
     }
     void addDateTime(qint64 julianDay, int msecsOfDay)
     {
-        startCell(4);
         const qint32 msecs = msecsOfDay;
-        append(&julianDay, sizeof julianDay);
-        append(&msecs, sizeof msecs);
+        char* at = startCell(4, sizeof julianDay + sizeof msecs);
+        std::memcpy(at, &julianDay, sizeof julianDay);
+        std::memcpy(at + sizeof julianDay, &msecs, sizeof msecs);
     }
-    void addBoolean(bool value)
-    {
-        startCell(5);
-        const char flag = value ? 1 : 0;
-        append(&flag, 1);
-    }
+    void addBoolean(bool value) { *startCell(5, 1) = value ? 1 : 0; }
     void addValue(const QVariant& value);
     QByteArray finish();
     QByteArrayView finishInto(RowArena& arena);
@@ -118,15 +112,20 @@ public:
 private:
     template <typename T> void addNumber(char tag, T value)
     {
-        startCell(tag);
-        append(&value, sizeof value);
+        std::memcpy(startCell(tag, sizeof value), &value, sizeof value);
     }
-    // Inline, so that a value of a fixed size is copied in a single move:
-    // a snapshot packs millions of them.
-    Q_ALWAYS_INLINE void startCell(char tag)
+    // Starts a cell of `bytes` after its tag and gives the place of its
+    // value. Inline, with the size taken once, so that a value of a fixed
+    // size is stored in a single move: a snapshot packs millions of them.
+    Q_ALWAYS_INLINE char* startCell(char tag, size_t bytes = 0)
     {
-        m_offsets[size_t(m_cell++)] = quint32(m_size);
-        append(&tag, 1);
+        const size_t at = m_size;
+        m_offsets[size_t(m_cell++)] = quint32(at);
+        reserve(at + 1 + bytes);
+        char* cell = m_data + at;
+        m_size = at + 1 + bytes;
+        cell[0] = tag;
+        return cell + 1;
     }
     Q_ALWAYS_INLINE void append(const void* data, size_t bytes)
     {
@@ -178,10 +177,21 @@ struct Cell
     const char* data = nullptr;
     qsizetype size = 0;
 
-    qint64 integer() const;
-    double real() const;
-    qint64 julianDay() const;
-    int msecsOfDay() const;
+    qint64 integer() const
+    {
+        return size == sizeof(qint32) ? qint64(read<qint32>(data)) : read<qint64>(data);
+    }
+    double real() const { return read<double>(data); }
+    qint64 julianDay() const { return read<qint64>(data); }
+    int msecsOfDay() const { return read<qint32>(data + sizeof(qint64)); }
+
+private:
+    template <typename T> static T read(const char* at)
+    {
+        T value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
 };
 
 // The offset of a value from the row's start; the first byte gives their width.
@@ -207,8 +217,16 @@ Q_ALWAYS_INLINE Cell cell(QByteArrayView row, int column)
     if (column < 0 || row.isEmpty() ||
         1 + size_t(row.at(0)) * (size_t(column) + 2) > offsetAt(row, 0))
         return {};
-    const quint32 begin = offsetAt(row, column);
-    const quint32 end = offsetAt(row, column + 1);
+    quint32 begin, end;
+    if (row.at(0) == 2) { // nearly every row: both offsets in one read
+        quint16 offsets[2];
+        std::memcpy(offsets, row.data() + 1 + 2 * size_t(column), sizeof offsets);
+        begin = offsets[0];
+        end = offsets[1];
+    } else {
+        begin = offsetAt(row, column);
+        end = offsetAt(row, column + 1);
+    }
     if (begin == end)
         return {}; // Null takes no byte
     Cell cell{Cell::Kind(row.at(begin)), row.data() + begin + 1, qsizetype(end - begin - 1)};
