@@ -92,13 +92,6 @@ void giveBlock(char* block, size_t bytes)
     std::free(block);
 }
 
-template <typename T> T read(const char* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 } // namespace
 
 void RowPacker::grow(size_t bytes)
@@ -323,41 +316,31 @@ int PackedRow::columnCount(QByteArrayView row)
 
 QVariant PackedRow::value(QByteArrayView row, int column)
 {
-    if (column < 0 || column >= columnCount(row))
-        return QVariant();
-    const quint32 begin = offsetAt(row, column);
-    const quint32 end = offsetAt(row, column + 1);
-    if (begin == end)
-        return QVariant(); // Null takes no byte
-    const char* at = row.data() + begin + 1;
-    qsizetype size = qsizetype(end - begin - 1);
-    switch (row.at(begin)) {
-    case Integer:
-        return size == sizeof(qint32) ? qint64(read<qint32>(at)) : read<qint64>(at);
-    case Float:
-        return read<double>(at);
-    case Text:
-        if ((begin + 1) % 2 != 0) {
-            ++at;
-            --size;
-        }
-        return QString(reinterpret_cast<const QChar*>(at), size / 2);
-    case DateTime:
-        return WallClock::fromJulianDay(read<qint64>(at), read<qint32>(at + sizeof(qint64)));
-    case Utf8Text:
-        return utf8Text(at, size);
-    case Boolean:
-        return *at != 0;
-    case Other: {
+    const Cell stored = cell(row, column);
+    switch (stored.kind) {
+    case Cell::Integer:
+        return stored.integer();
+    case Cell::Float:
+        return stored.real();
+    case Cell::Text:
+        return QString(reinterpret_cast<const QChar*>(stored.data), stored.size / 2);
+    case Cell::DateTime:
+        return WallClock::fromJulianDay(stored.julianDay(), stored.msecsOfDay());
+    case Cell::Utf8Text:
+        return utf8Text(stored.data, stored.size);
+    case Cell::Boolean:
+        return *stored.data != 0;
+    case Cell::Other: {
         QVariant value;
-        const QByteArray bytes = QByteArray::fromRawData(at, size);
+        const QByteArray bytes = QByteArray::fromRawData(stored.data, stored.size);
         QDataStream stream(bytes);
         stream >> value;
         return value;
     }
-    default:
-        return QVariant();
+    case Cell::Null:
+        break;
     }
+    return QVariant();
 }
 
 QString PackedRow::utf8Text(const char* text, qsizetype bytes)
