@@ -3,6 +3,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 
 #include <limits>
 
@@ -18,6 +19,8 @@ private slots:
     void localeFromSettings();
     void roundHalfAwayOnDecimals_data();
     void roundHalfAwayOnDecimals();
+    void moneyInWholeKopecks_data();
+    void moneyInWholeKopecks();
     void floatToStrShortest_data();
     void floatToStrShortest();
     void strToFloatAcceptsAndRefuses_data();
@@ -128,6 +131,35 @@ void TestText::roundHalfAwayOnDecimals()
     QFETCH(int, decimals);
     QFETCH(double, expected);
     QCOMPARE(DelphiFormat::roundHalfAway(value, decimals), expected);
+}
+
+void TestText::moneyInWholeKopecks_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<qint64>("kopecks");
+    // Sums of rounded parts whose binary value lies above or below the
+    // decimal one, and halves of a kopeck either way of zero.
+    QTest::newRow("343.80 + 488.60 (above)") << 343.80 + 488.60 << qint64(83240);
+    QTest::newRow("0.10 + 0.20 (above)") << 0.10 + 0.20 << qint64(30);
+    QTest::newRow("0.70 + 0.10 (below)") << 0.70 + 0.10 << qint64(80);
+    QTest::newRow("1.10 + 2.20 + 3.30 (below)") << 1.10 + 2.20 + 3.30 << qint64(660);
+    QTest::newRow("negative sum") << -(343.80 + 488.60) << qint64(-83240);
+    QTest::newRow("half a kopeck") << 2.675 << qint64(268);
+    QTest::newRow("negative half") << -5343.735 << qint64(-534374);
+    QTest::newRow("negative, not a half") << -5343.739 << qint64(-534374);
+    QTest::newRow("just below a half") << 1.0049 << qint64(100);
+    QTest::newRow("zero") << 0.0 << qint64(0);
+    QTest::newRow("large") << 98765432.105 << qint64(9876543211);
+}
+
+void TestText::moneyInWholeKopecks()
+{
+    QFETCH(double, amount);
+    QFETCH(qint64, kopecks);
+    QCOMPARE(Money::kopecks(amount), kopecks);
+    QCOMPARE(Money::round(amount), Money::fromKopecks(kopecks));
+    QVERIFY(Money::same(amount, Money::fromKopecks(kopecks)));
+    QVERIFY(!Money::same(amount, Money::fromKopecks(kopecks + 1)));
 }
 
 void TestText::floatToStrShortest_data()

@@ -1,0 +1,31 @@
+#include "platform/text/Money.h"
+
+#include "platform/text/DelphiFormat.h"
+
+#include <cmath>
+
+namespace Money {
+
+double round(double amount)
+{
+    return DelphiFormat::roundHalfAway(amount, 2);
+}
+
+qint64 kopecks(double amount)
+{
+    // The rounded amount lies within a binary residue of a whole number of
+    // kopecks, so the nearest integer is exact.
+    return std::llround(round(amount) * 100.0);
+}
+
+double fromKopecks(qint64 kopecks)
+{
+    return double(kopecks) / 100.0;
+}
+
+bool same(double a, double b)
+{
+    return kopecks(a) == kopecks(b);
+}
+
+} // namespace Money
