@@ -261,7 +261,8 @@ void TNewAgreement::FormShow()
         setWindowTitle(QStringLiteral("Зміна існуючого рахунку та угоди на виконання послуг"));
     lbUserName->clear();
     hideSuggestions();
-    tbPrinted->setChecked(field(QStringLiteral("Flag")).AsString() == TDM1::PrintMark());
+    m_shownPrinted = field(QStringLiteral("Flag")).AsString() == TDM1::PrintMark();
+    tbPrinted->setChecked(m_shownPrinted);
     showDates();
     showClassifiers();
     showDiscount();

@@ -308,6 +308,9 @@ private:
     QList<NumberClaim> m_claims;
     // The agreement this opening edits: its key, 0 while the new row is not saved yet.
     int m_ownKey = 0;
+    // Whether "Віддруковано" showed the print mark when the form opened: the
+    // save writes the mark only when the user changed the toggle since.
+    bool m_shownPrinted = false;
     std::vector<DetailPage> m_pages;
     QPointer<DataSource> m_typeUsers;
     QWidget* m_suggestionsOwner = nullptr;

@@ -156,9 +156,11 @@ TEditParam::TEditParam(QWidget* parent) : TForm(parent)
     tbFREdit = new QAction(QStringLiteral("Змінити шаблон"), this);
     tbListService = new QAction(QStringLiteral("Збірники цін"), this);
     tbListTemplate = new QAction(QStringLiteral("Заготовки кошторисів"), this);
-    // The agreement editor's commands of the same names.
+    // The agreement editor's commands of the same names, each in a window of
+    // its own that the user leaves this form for.
     const auto forward = [this](QAction* own, auto pick) {
-        connect(own, &QAction::triggered, this, guarded([pick] { pick()->trigger(); }));
+        connect(own, &QAction::triggered, this,
+                guarded([this, pick] { leaveFor([pick] { pick()->trigger(); }); }));
     };
     forward(tbPrint, [] { return NewAgreement().tbPrint; });
     forward(tbPrint2, [] { return NewAgreement().tbPrint2; });
@@ -329,6 +331,16 @@ void TEditParam::FormShow()
         BuildSectionTree(page().currentService(), page().currentCostLnk());
         LoadSectionValues();
     });
+}
+
+void TEditParam::leaveFor(const std::function<void()>& command)
+{
+    takeOpenEdit();
+    StoreSectionValues();
+    command();
+    ApplyHeaderValue(0);
+    BuildSectionTree(page().currentService(), page().currentCostLnk());
+    LoadSectionValues();
 }
 
 void TEditParam::done(int result)
@@ -672,7 +684,7 @@ void TEditParam::tbCrateListClick()
         return;
     SelectSection();
     if (page().SaveAsTemplate(true))
-        page().tbListTemplate->trigger();
+        leaveFor([] { page().tbListTemplate->trigger(); });
 }
 
 // The stored settings replace the agreement's flags, which the calculation then writes.

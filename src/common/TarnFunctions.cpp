@@ -13,6 +13,10 @@
 
 namespace {
 
+// The apostrophes people type inside a word: the keyboard's, the typographic
+// one, the modifier letter and a backquote. A declined name keeps the one typed.
+const QString kApostrophes = QStringLiteral("'\u2019\u02BC`");
+
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -309,12 +313,11 @@ bool IsOrganisationName(const QString& text)
     // A double quote always marks a firm's name; a single quote, a backquote
     // or a typographic apostrophe does only as a quotation mark: between two
     // letters it is an apostrophe, part of a word ("Мар'яна").
-    static const QString apostrophes = QStringLiteral("'`\u2019\u02BC");
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         if (c == u'"')
             return true;
-        if (!apostrophes.contains(c))
+        if (!kApostrophes.contains(c))
             continue;
         const bool inWord =
             i > 0 && i + 1 < name.size() && name.at(i - 1).isLetter() && name.at(i + 1).isLetter();
@@ -677,7 +680,7 @@ const RuleTable& masculineStems()
         {endings({u"вітер", u"бобер", u"майстер", u"свекор"}), {2, u"ра"}, {2, u"ру"}},
         {endings({u"бусел", u"орел", u"козел", u"котел", u"дятел", u"павел"}), {2, u"ла"}, {2, u"лу"}},
         {endings({u"журавель"}), {3, u"ля"}, {3, u"лю"}},
-        {endings({u"соловей"}), {2, u"`я"}, {2, u"`ю"}},
+        {endings({u"соловей"}), {2, u"'я"}, {2, u"'ю"}},
         {endings({u"бондар", u"грабар", u"крамар", u"пушкар", u"токар", u"лікар", u"пекар",
                   u"кобзар", u"вівчар", u"писар", u"кухар", u"шинкар", u"паламар", u"друкар",
                   u"чубар", u"коцар", u"січкар", u"слюсар", u"косар", u"аптекар", u"секретар",
@@ -698,11 +701,12 @@ const RuleTable& softStems()
     return rules;
 }
 
-// Words in "-а", "-я" of either sex (Сковорода, Ольга, Муха, Кваша, Зозуля, Марія).
+// Words in "-а", "-я" of either sex (Сковорода, Ольга, Муха, Кваша, Зозуля, Марія,
+// Дар'я: after a vowel, "й" or an apostrophe "я" becomes "ї").
 const RuleTable& firstDeclension()
 {
     static const RuleTable rules = {
-        {after(kVowels + QChar(0x0439), u"я"), {1, u"ї"}, {1, u"ї"}}, // й
+        {after(kVowels + QChar(0x0439) + kApostrophes, u"я"), {1, u"ї"}, {1, u"ї"}}, // й
         {endings({u"я"}), {1, u"і"}, {1, u"і"}},
         {endings({u"га"}), {1, u"и"}, {2, u"зі"}},
         {endings({u"ка"}), {1, u"и"}, {2, u"ці"}},
@@ -808,9 +812,21 @@ bool isFemaleFirstName(const QString& lowerName)
     return firstDeclension && !men.contains(lowerName);
 }
 
+// A single letter, with or without its dot: an initial, which is never declined
+// and tells nothing of the person's sex.
+bool isInitial(const QString& word)
+{
+    QString letters = trimBlanks(word);
+    if (letters.endsWith(QLatin1Char('.')))
+        letters.chop(1);
+    return letters.size() == 1 && letters.at(0).isLetter();
+}
+
 // A man's patronymic ends in "-ч", a woman's in "-а".
 std::optional<Sex> sexOfPatronymic(const QString& patronymic)
 {
+    if (isInitial(patronymic))
+        return std::nullopt;
     const QString lower = trimRightBlanks(patronymic).toLower();
     if (lower.endsWith(QChar(0x0447))) // ч
         return Sex::Male;
@@ -828,43 +844,73 @@ std::optional<Sex> sexOfFirstName(const QString& firstName)
     return isFemaleFirstName(lower) ? Sex::Female : Sex::Male;
 }
 
-// Last of all, the surname's own form: a feminine adjective is a woman's.
-Sex sexOfSurname(const QString& surname)
+// Then the surname's own form: a feminine adjective is a woman's, a
+// masculine one a man's; any other form tells nothing.
+std::optional<Sex> sexOfSurname(const QString& surname)
 {
     static const QStringList feminine = endings({u"ська", u"цька", u"зька", u"ова", u"ева", u"єва",
                                                  u"іна", u"їна", u"шина", u"чина", u"цина", u"ая"});
+    static const QStringList masculine = endings({u"ий", u"ой"});
     const QString last = trimBlanks(surname).section(QLatin1Char('-'), -1);
-    const bool female = std::any_of(feminine.begin(), feminine.end(),
-                                    [&](const QString& ending) { return last.endsWith(ending); });
-    return female ? Sex::Female : Sex::Male;
+    const auto endsWithAny = [&](const QStringList& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const QString& ending) { return last.endsWith(ending); });
+    };
+    if (endsWithAny(feminine))
+        return Sex::Female;
+    if (endsWithAny(masculine))
+        return Sex::Male;
+    return std::nullopt;
 }
 
-Sex personSex(const QString& surname, const QString& firstName, const QString& patronymic)
+// The person's sex, or none when the name gives only initials and the surname
+// does not tell: such a name is no more a man's than a woman's. A name with
+// no clue at all (a surname alone) is taken as a man's.
+std::optional<Sex> personSex(const QString& surname, const QString& firstName,
+                             const QString& patronymic)
 {
     if (const auto sex = sexOfPatronymic(patronymic))
-        return *sex;
+        return sex;
     if (const auto sex = sexOfFirstName(firstName))
-        return *sex;
-    return sexOfSurname(surname);
+        return sex;
+    if (const auto sex = sexOfSurname(surname))
+        return sex;
+    if (isInitial(firstName) || isInitial(patronymic))
+        return std::nullopt;
+    return Sex::Male;
+}
+
+// Of a person whose sex is unknown, a surname is declined only where a man's
+// and a woman's forms agree (Сковорода → Сковороді); else it stays as written
+// (Кравченко: Кравченку for a man, Кравченко for a woman).
+QString declineSurnamePart(const QString& part, std::optional<Sex> sex, NameCase nameCase)
+{
+    if (sex)
+        return applyRules(part, *sex == Sex::Male ? maleSurnames() : femaleSurnames(), nameCase);
+    const QString male = applyRules(part, maleSurnames(), nameCase);
+    return male == applyRules(part, femaleSurnames(), nameCase) ? male : trimBlanks(part);
 }
 
 // Each part of a double surname is declined (Нечуй-Левицький → Нечуя-Левицького).
-QString declineSurname(const QString& surname, Sex sex, NameCase nameCase)
+QString declineSurname(const QString& surname, std::optional<Sex> sex, NameCase nameCase)
 {
-    const RuleTable& rules = sex == Sex::Male ? maleSurnames() : femaleSurnames();
     QStringList parts = trimBlanks(surname).split(QLatin1Char('-'));
     for (QString& part : parts)
-        part = applyRules(part, rules, nameCase);
+        part = declineSurnamePart(part, sex, nameCase);
     return parts.join(QLatin1Char('-'));
 }
 
 QString declineFirstName(const QString& firstName, NameCase nameCase)
 {
+    if (isInitial(firstName))
+        return trimBlanks(firstName);
     return applyRules(firstName, firstNames(), nameCase);
 }
 
 QString declinePatronymic(const QString& patronymic, NameCase nameCase)
 {
+    if (isInitial(patronymic))
+        return trimBlanks(patronymic);
     return applyRules(patronymic, patronymics(), nameCase);
 }
 
@@ -988,7 +1034,7 @@ QString NameToGenitive(const QString& text)
         return trimBlanks(text);
     if (pieces.size() == 2)
         return trimBlanks(text) + QLatin1Char(' ');
-    const Sex sex = personSex(pieces.at(0), pieces.at(1), pieces.at(2));
+    const std::optional<Sex> sex = personSex(pieces.at(0), pieces.at(1), pieces.at(2));
     return declineSurname(pieces.at(0), sex, NameCase::Genitive) + QLatin1Char(' ') +
            FirstNameGenitive(pieces.at(1)) + QLatin1Char(' ') + PatronymicGenitive(pieces.at(2));
 }

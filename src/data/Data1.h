@@ -262,9 +262,6 @@ public:
 
     // Customer kinds above 2 are firms (legal persons); the others are persons.
     static bool IsFirmCustomer(int custTypeUser) { return custTypeUser > 2; }
-    // The bank code (MFO) a typed text names: six digits, blanks between them
-    // allowed ("300 001"); 0 when the text is no such code.
-    static int BankCode(const QString& text);
     // The text the lists show an agreement by: its invoice and contract with
     // their numbers and dates. A new agreement's post builds it again once the
     // row has its numbers, whenever its caller gave one.

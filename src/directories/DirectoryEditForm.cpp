@@ -311,6 +311,8 @@ void DirectoryEditForm::writePendingTyping()
 
 void DirectoryEditForm::SpeedButton1Click()
 {
+    if (DbEdit::refusedIn(*this))
+        return; // the box that refused its text has said why
     writePendingTyping();
     if (!firstUnfilled().isEmpty() || (m_description.valid && !m_description.valid(*this))) {
         Dialogs::current().error(m_description.requiredMessage);

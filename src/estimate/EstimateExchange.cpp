@@ -652,12 +652,32 @@ EstimateFile parseEstimate(const QByteArray& bytes)
     return Reader(bytes).read();
 }
 
+namespace {
+
+// The rows a section writes: itself, its parameters and its values.
+int rowsOf(const Section& section)
+{
+    return 1 + int(section.parameters.size()) + int(section.values.size());
+}
+
+// The rows the whole file writes, the measure of the import's progress.
+int rowsOf(const EstimateFile& file)
+{
+    int rows = 0;
+    for (const Collection& collection : file.collections) {
+        ++rows;
+        for (const Section& section : collection.sections)
+            rows += rowsOf(section);
+    }
+    return rows;
+}
+
+} // namespace
+
 QVariantMap importEstimate(Connection& connection, Key agreement, const EstimateFile& file,
                            const std::function<bool(int done, int total)>& carryOn)
 {
-    int total = 0;
-    for (const Collection& collection : file.collections)
-        total += int(collection.sections.size());
+    const int total = rowsOf(file);
     int done = 0;
     QVariantMap flags;
     for (const Element& element : file.flags)
@@ -675,6 +695,7 @@ QVariantMap importEstimate(Connection& connection, Key agreement, const Estimate
                 {number,
                  writer.nextNumber(kCollections, {QStringLiteral("ID_Agreement")}, {agreement})});
         writer.insert(kCollections, agreement, collection.row, numbered);
+        ++done;
         const QVariant service = serviceOf(collection.row);
         for (const Section& section : collection.sections) {
             QList<QPair<QString, QVariant>> links{{QStringLiteral("ID_Service"), service}};
@@ -691,10 +712,16 @@ QVariantMap importEstimate(Connection& connection, Key agreement, const Estimate
                 writer.insert(kParameters, sectionKey, parameter);
             for (const Row& value : section.values)
                 writer.insert(kValues, sectionKey, value);
-            if (carryOn && !carryOn(++done, total)) {
+            done += rowsOf(section);
+            if (carryOn && !carryOn(done, total)) {
                 transaction.commit();
                 return flags;
             }
+        }
+        // A collection without sections is a whole unit too.
+        if (collection.sections.isEmpty() && carryOn && !carryOn(done, total)) {
+            transaction.commit();
+            return flags;
         }
     }
     transaction.commit();

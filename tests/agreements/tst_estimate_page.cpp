@@ -11,12 +11,15 @@
 #include "agreements/EdParam.h"
 #include "data/Data4.h"
 #include "data/FSetup.h"
+#include "data/MainRoutines.h"
+#include "data/StartLinks.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbText.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -168,6 +171,19 @@ void typeValue(TEditParam& editor, int row, const QString& text)
     editor.ListEdit->item(row, 1)->setText(text);
 }
 
+// Types into the value cell of a row with the keys, as the user does: the
+// cell's box opens and keeps the text until the cell is left.
+void typeIntoCell(TEditParam& editor, int row, const QString& text)
+{
+    editor.ListEdit->setCurrentCell(row, 1);
+    editor.ListEdit->editItem(editor.ListEdit->item(row, 1));
+    auto* box = editor.ListEdit->findChild<QComboBox*>();
+    QVERIFY(box && box->lineEdit());
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
 int rowOf(TEditParam& editor, const QString& name)
 {
     for (int i = 0; i < editor.ListEdit->rowCount(); ++i)
@@ -206,6 +222,7 @@ private slots:
     void parameterEditorHeaderAndToggles();
     void settingsCommandReplacesTheFlags();
     void parameterEditorDeletesAnEmptiedCollection();
+    void parameterEditorLeftAndEnteredAgain();
     void exchangeFileThroughThePage();
 };
 
@@ -578,6 +595,59 @@ void TestEstimatePage::exchangeFileThroughThePage()
                        {c.other})
                  .toDouble(),
              12.5);
+}
+
+// A print preview that reads the value the estimate holds when it opens.
+class PrintingRoutines : public MainRoutines
+{
+public:
+    std::function<void()> onOpen;
+    void OpenReportTemplate(const QString&, int) override { onOpen(); }
+};
+
+// Leaving the parameter editor for a print preview stores the value still
+// being typed into the grid first; coming back from the catalogue lists, the
+// tree shows the estimate as they left it.
+void TestEstimatePage::parameterEditorLeftAndEnteredAgain()
+{
+    Catalogue c;
+    const Key first = c.oneSection();
+    PrintingRoutines routines;
+    QVariant printed;
+    routines.onOpen = [&] {
+        printed =
+            c.f.value(QStringLiteral("SELECT PValue FROM CostParam WHERE ID_CostLnk = ?"), {first});
+    };
+    LinkRegistration<MainRoutines> installed(&routines);
+    // The main window's list of estimate templates: while it is open, a section
+    // joins the estimate.
+    QWidget mainWindow;
+    auto* templates = new QAction(&mainWindow);
+    templates->setObjectName(QStringLiteral("mListSrv"));
+    mainWindow.addAction(templates);
+    QObject::connect(templates, &QAction::triggered, [&] {
+        CatalogueBuilder(*c.f.db).costSection(c.agreement, c.service, c.bounds, 2, 0,
+                                              QStringLiteral("Другий"));
+    });
+    DialogScript script;
+    QStringList shownAfterPrint, sections;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        script->modal(inEditor([&](TEditParam& params) {
+            typeIntoCell(params, 0, QStringLiteral("3"));
+            params.tbPrint->trigger();
+            shownAfterPrint << params.ListEdit->item(0, 1)->text();
+            params.tbListTemplate->trigger();
+            for (int i = 0; i < params.TreeView1->topLevelItem(0)->childCount(); ++i)
+                sections << params.TreeView1->topLevelItem(0)->child(i)->text(0);
+            shownAfterPrint << params.ListEdit->item(0, 1)->text();
+        }));
+        estimatePageOf(editor).nEditParam->trigger();
+        close(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(printed.toDouble(), 3.0);
+    QCOMPARE(shownAfterPrint, (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
+    QCOMPARE(sections, (QStringList{QStringLiteral("Перший"), QStringLiteral("Другий")}));
 }
 
 VORN_DB_TEST_MAIN(TestEstimatePage)

@@ -89,6 +89,8 @@ private slots:
     void staffEditor();
     void departmentHeadByKey();
     void bankAndAccountEditors();
+    void bankCodeBoxes_data();
+    void bankCodeBoxes();
     void firmDeletion_data();
     void firmDeletion();
     void detailListsFollowTheFirmPicked();
@@ -788,6 +790,88 @@ void TestParties::bankAndAccountEditors()
     QCOMPARE(account.Hint, QStringLiteral("Cancel"));
     QCOMPARE(f.value(QStringLiteral("SELECT ID_Bank FROM BankScore")).toInt(), 300001);
     QCOMPARE(dm1.TbBankScore->State(), DatasetState::Browse);
+}
+
+void TestParties::bankCodeBoxes_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored"); // the code saved; 0: refused, nothing written
+    QTest::addColumn<QString>("message");
+    const auto badCode = [](const char* code) {
+        return QStringLiteral("МФО банку \"%1\" невірне: код банку складається з шести цифр.")
+            .arg(QString::fromUtf8(code));
+    };
+    const QString bank = QStringLiteral("TNewBank");
+    QTest::newRow("bank, grouped digits") << bank << "300 465" << 300465 << QString();
+    QTest::newRow("bank, five digits") << bank << "12345" << 0 << badCode("12345");
+    QTest::newRow("bank, ten digits") << bank << "9999999999" << 0 << badCode("9999999999");
+    QTest::newRow("bank, zeros") << bank << "000000" << 0 << badCode("000000");
+    const QString account = QStringLiteral("TNewBankscores");
+    QTest::newRow("account, a known bank") << account << "320 649" << 320649 << QString();
+    QTest::newRow("account, five digits") << account << "12345" << 0 << badCode("12345");
+    QTest::newRow("account, no such bank")
+        << account << "999999" << 0
+        << QStringLiteral("Банку з МФО 999999 немає у довіднику банків: оберіть банк зі списку "
+                          "або спершу додайте його до довідника.");
+}
+
+// A bank code typed into the bank editor or the firm's account editor goes
+// through the one rule of bank codes: six digits, blanks between them
+// allowed; an account names a bank of the directory. A refused code is said
+// once and nothing is written.
+void TestParties::bankCodeBoxes()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    QFETCH(QString, message);
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    const TwoFirms t = seedFirms(f);
+    TDM1& dm1 = *f.dm1;
+    const bool bankForm = form == QLatin1String("TNewBank");
+    const int banks = f.count(QStringLiteral("Bank"));
+    auto& editor = formNamed<DirectoryEditForm>(form);
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        editor.activateWindow(); // the box is left as the user leaves it
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        if (bankForm)
+            fill(editor, QStringLiteral("Name"), QStringLiteral("Банк \"Обрій\""));
+        fill(editor, QStringLiteral("ID_Bank"), typed);
+        if (stored == 0)
+            script->answer(mrOk);
+        save(editor);
+        if (editor.isVisible())
+            QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    if (bankForm) {
+        dm1.QbBank->Append();
+        editor.Hint = FormHint::New;
+    } else {
+        dm1.TbBankScore->Edit();
+        editor.Hint = FormHint::Edit;
+    }
+    editor.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().filter(QStringLiteral("МФО")),
+             message.isEmpty() ? QStringList() : QStringList{message});
+    const QVariant accountBank = f.value(
+        QStringLiteral("SELECT ID_Bank FROM BankScore WHERE ID_BankScore = ?"), {t.account});
+    if (stored == 0) {
+        QCOMPARE(editor.Hint, QStringLiteral("Cancel"));
+        QCOMPARE(f.count(QStringLiteral("Bank")), banks);
+        QCOMPARE(accountBank.toInt(), 300001);
+        return;
+    }
+    QCOMPARE(editor.Hint, QStringLiteral("Ok"));
+    if (bankForm)
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT Name FROM Bank WHERE ID_Bank = ?"), {stored}).toString(),
+            QStringLiteral("Банк \"Обрій\""));
+    else
+        QCOMPARE(accountBank.toInt(), stored);
 }
 
 // Deleting a firm takes its staff and accounts with it in one step; a firm
