@@ -844,59 +844,35 @@ std::optional<Sex> sexOfFirstName(const QString& firstName)
     return isFemaleFirstName(lower) ? Sex::Female : Sex::Male;
 }
 
-// Then the surname's own form: a feminine adjective is a woman's, a
-// masculine one a man's; any other form tells nothing.
-std::optional<Sex> sexOfSurname(const QString& surname)
+// Last of all, the surname's own form: a feminine adjective is a woman's.
+Sex sexOfSurname(const QString& surname)
 {
     static const QStringList feminine = endings({u"ська", u"цька", u"зька", u"ова", u"ева", u"єва",
                                                  u"іна", u"їна", u"шина", u"чина", u"цина", u"ая"});
-    static const QStringList masculine = endings({u"ий", u"ой"});
     const QString last = trimBlanks(surname).section(QLatin1Char('-'), -1);
-    const auto endsWithAny = [&](const QStringList& list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&](const QString& ending) { return last.endsWith(ending); });
-    };
-    if (endsWithAny(feminine))
-        return Sex::Female;
-    if (endsWithAny(masculine))
-        return Sex::Male;
-    return std::nullopt;
+    const bool female = std::any_of(feminine.begin(), feminine.end(),
+                                    [&](const QString& ending) { return last.endsWith(ending); });
+    return female ? Sex::Female : Sex::Male;
 }
 
-// The person's sex, or none when the name gives only initials and the surname
-// does not tell: such a name is no more a man's than a woman's. A name with
-// no clue at all (a surname alone) is taken as a man's.
-std::optional<Sex> personSex(const QString& surname, const QString& firstName,
-                             const QString& patronymic)
+// An initial tells nothing of the person's sex, so a name of initials only
+// falls to the surname's form, as a surname alone does.
+Sex personSex(const QString& surname, const QString& firstName, const QString& patronymic)
 {
     if (const auto sex = sexOfPatronymic(patronymic))
-        return sex;
+        return *sex;
     if (const auto sex = sexOfFirstName(firstName))
-        return sex;
-    if (const auto sex = sexOfSurname(surname))
-        return sex;
-    if (isInitial(firstName) || isInitial(patronymic))
-        return std::nullopt;
-    return Sex::Male;
-}
-
-// Of a person whose sex is unknown, a surname is declined only where a man's
-// and a woman's forms agree (Сковорода → Сковороді); else it stays as written
-// (Кравченко: Кравченку for a man, Кравченко for a woman).
-QString declineSurnamePart(const QString& part, std::optional<Sex> sex, NameCase nameCase)
-{
-    if (sex)
-        return applyRules(part, *sex == Sex::Male ? maleSurnames() : femaleSurnames(), nameCase);
-    const QString male = applyRules(part, maleSurnames(), nameCase);
-    return male == applyRules(part, femaleSurnames(), nameCase) ? male : trimBlanks(part);
+        return *sex;
+    return sexOfSurname(surname);
 }
 
 // Each part of a double surname is declined (Нечуй-Левицький → Нечуя-Левицького).
-QString declineSurname(const QString& surname, std::optional<Sex> sex, NameCase nameCase)
+QString declineSurname(const QString& surname, Sex sex, NameCase nameCase)
 {
+    const RuleTable& rules = sex == Sex::Male ? maleSurnames() : femaleSurnames();
     QStringList parts = trimBlanks(surname).split(QLatin1Char('-'));
     for (QString& part : parts)
-        part = declineSurnamePart(part, sex, nameCase);
+        part = applyRules(part, rules, nameCase);
     return parts.join(QLatin1Char('-'));
 }
 
@@ -1034,7 +1010,7 @@ QString NameToGenitive(const QString& text)
         return trimBlanks(text);
     if (pieces.size() == 2)
         return trimBlanks(text) + QLatin1Char(' ');
-    const std::optional<Sex> sex = personSex(pieces.at(0), pieces.at(1), pieces.at(2));
+    const Sex sex = personSex(pieces.at(0), pieces.at(1), pieces.at(2));
     return declineSurname(pieces.at(0), sex, NameCase::Genitive) + QLatin1Char(' ') +
            FirstNameGenitive(pieces.at(1)) + QLatin1Char(' ') + PatronymicGenitive(pieces.at(2));
 }

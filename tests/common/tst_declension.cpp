@@ -27,7 +27,7 @@ private slots:
         QTest::newRow("initials without blank") << "Петренко.І.П."
                                                 << "";
         QTest::newRow("initials") << "Петренко І.П."
-                                  << "Петренко І П";
+                                  << "Петренку І П";
         QTest::newRow("parentheses dropped") << "Петренко (Коваль) Марія Іванівна"
                                              << "Петренко Марії Іванівні";
         QTest::newRow("slashes are blanks") << "Петренко/Марія\\Іванівна Ш"
@@ -160,14 +160,14 @@ private slots:
         // A patronymic that tells nothing: the first name does.
         row("f by first name", "Алієва Лейла кизи", "Алієвої Лейли кизи", "Алієвій Лейлі кизи");
         row("m by first name", "Мамедов Алі огли", "Мамедова Алі огли", "Мамедову Алі огли");
-        // An initial is kept as written and tells nothing of the person's sex:
-        // the first name or the surname's form does; a name with initials only
-        // keeps a surname whose man's and woman's forms differ as written.
-        row("initials in one word", "Кравченко П.А.", "Кравченко П.А. ", "Кравченко П А");
-        row("initials apart", "Кравченко П. А.", "Кравченко П. А.", "Кравченко П А");
-        row("initials, patronymic not in -а", "Кравченко П. І.", "Кравченко П. І.",
-            "Кравченко П І");
-        row("initials, consonant", "Шевчук О. А.", "Шевчук О. А.", "Шевчук О А");
+        // An initial is kept as written and tells nothing of the person's sex
+        // (a patronymic initial in "-а" is no woman's): the first name or the
+        // surname's form does, and a name of initials only is taken as a man's.
+        row("initials in one word", "Кравченко П.А.", "Кравченко П.А. ", "Кравченку П А");
+        row("initials apart", "Кравченко П. А.", "Кравченка П. А.", "Кравченку П А");
+        row("initials, patronymic not in -а", "Кравченко П. І.", "Кравченка П. І.",
+            "Кравченку П І");
+        row("initials, consonant", "Шевчук О. А.", "Шевчука О. А.", "Шевчуку О А");
         row("man's name, patronymic initial", "Бондаренко Олег А.", "Бондаренка Олега А.",
             "Бондаренку Олегу А");
         row("woman's name, patronymic initial", "Бондаренко Олена А.", "Бондаренко Олени А.",
@@ -175,7 +175,7 @@ private slots:
         row("man's surname form", "Грушевський П. А.", "Грушевського П. А.", "Грушевському П А");
         row("woman's surname form", "Іванова О. І.", "Іванової О. І.", "Івановій О І");
         row("forms of both sexes agree", "Сковорода Г. С.", "Сковороди Г. С.", "Сковороді Г С");
-        row("lower-case initials", "Петренко о. а.", "Петренко о. а.", "Петренко о а");
+        row("lower-case initials", "Петренко о. а.", "Петренка о. а.", "Петренку о а");
         // After an apostrophe "я" becomes "ї", and the apostrophe typed stays; a
         // stem that gains one takes the keyboard's.
         row("keyboard", "Петренко Дар'я Іванівна", "Петренко Дар'ї Іванівни",
@@ -203,11 +203,11 @@ private slots:
     void initialsAmongPersons()
     {
         QCOMPARE(NamesToDative(QStringLiteral("Кравченко П.А., Шевчук Петро Іванович")),
-                 QStringLiteral("Кравченко П А та Шевчуку Петру Івановичу"));
+                 QStringLiteral("Кравченку П А та Шевчуку Петру Івановичу"));
         QCOMPARE(SurnameDative(QStringLiteral("Кравченко"), QStringLiteral("А.")),
-                 QStringLiteral("Кравченко"));
+                 QStringLiteral("Кравченку"));
         QCOMPARE(SurnameGenitive(QStringLiteral("Кравченко"), QStringLiteral("А")),
-                 QStringLiteral("Кравченко"));
+                 QStringLiteral("Кравченка"));
     }
 
     // Without a patronymic the first name tells a man from a woman.
