@@ -2,12 +2,12 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/ui/DateBox.h"
 #include "shell/FMain.h"
 #include "shell/LstSelect.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,9 +36,8 @@ QComboBox* combo(const char* name)
 
 QDateEdit* picker(const char* name)
 {
-    auto* edit = named(new QDateEdit(QDate::currentDate()), name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    auto* edit = named(new DateBox, name);
+    edit->setDate(QDate::currentDate());
     return edit;
 }
 

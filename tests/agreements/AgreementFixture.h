@@ -8,12 +8,12 @@
 #include "agreements/EdAgreement.h"
 #include "data/FSetup.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
