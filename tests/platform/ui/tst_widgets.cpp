@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -249,18 +250,6 @@ QString cellText(const DbGrid& grid, int row, int column)
     return grid.model()->index(row, column).data().toString();
 }
 
-// Types as a user does: key by key, digits and Latin letters with their key
-// codes, other letters as text.
-void typeKeys(QWidget* widget, const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            TestSupport::typeText(widget, QString(c));
-    }
-}
-
 // A window as a user meets a date box in a form: a box before it to come
 // from by Tab and a box after it to go to.
 struct DateWindow
@@ -278,33 +267,6 @@ struct DateWindow
     }
 
     QLineEdit* edit() const { return box->findChild<QLineEdit*>(); }
-
-    // Into the box by Tab from the box before it.
-    void tabIn()
-    {
-        before->setFocus();
-        QTRY_VERIFY(before->hasFocus());
-        QTest::keyClick(before, Qt::Key_Tab);
-        QTRY_VERIFY(box->hasFocus());
-    }
-
-    // A click on the text of a section, past its first character; on the
-    // blank of an empty box, into the box.
-    void clickIn(QDateTimeEdit::Section section)
-    {
-        const bool empty = !box->shownDate().isValid();
-        const int after = section == QDateTimeEdit::DaySection     ? 1
-                          : section == QDateTimeEdit::MonthSection ? 4
-                                                                   : 8;
-        const int y = edit()->height() / 2;
-        int x = 4;
-        while (!empty && x < edit()->width() && edit()->cursorPositionAt(QPoint(x, y)) < after)
-            ++x;
-        QTest::mouseClick(edit(), Qt::LeftButton, {}, QPoint(x, y));
-        QTRY_VERIFY(box->hasFocus());
-        if (!empty)
-            QCOMPARE(box->currentSection(), section);
-    }
 
     // The paste of the edit's context menu, picked as the user picks it.
     void pasteFromMenu()
@@ -326,16 +288,6 @@ struct DateWindow
                                     edit()->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(box, &menuEvent);
         QVERIFY(picked);
-    }
-
-    // What a window manager does on "minimise" and on a click on the task bar.
-    void minimiseAndRestore()
-    {
-        window.showMinimized();
-        QCoreApplication::processEvents();
-        window.showNormal();
-        QApplication::setActiveWindow(&window);
-        QCoreApplication::processEvents();
     }
 
     QWidget window;
@@ -797,24 +749,26 @@ void TestWidgets::dateTypedReplacesTheShownDate()
     if (!typed.isValid())
         script->answer(mrOk);
     if (entry == QLatin1String("paste") || entry == QLatin1String("menu")) {
-        w.tabIn();
-        QGuiApplication::clipboard()->setText(text);
-        if (entry == QLatin1String("paste"))
-            QTest::keySequence(w.box, QKeySequence::Paste);
-        else
+        TestSupport::tabInto(w.box);
+        if (entry == QLatin1String("paste")) {
+            TestSupport::pasteInto(w.box, text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
             w.pasteFromMenu();
+        }
     } else {
         if (entry == QLatin1String("tab"))
-            w.tabIn();
+            TestSupport::tabInto(w.box);
         else
-            w.clickIn(entry == QLatin1String("day")     ? QDateTimeEdit::DaySection
-                      : entry == QLatin1String("month") ? QDateTimeEdit::MonthSection
-                                                        : QDateTimeEdit::YearSection);
-        typeKeys(w.box, text);
+            TestSupport::clickDateSection(
+                w.box, entry == QLatin1String("day")     ? QDateTimeEdit::DaySection
+                       : entry == QLatin1String("month") ? QDateTimeEdit::MonthSection
+                                                         : QDateTimeEdit::YearSection);
+        TestSupport::typeKeys(w.box, text);
         if (finish != QLatin1String("none"))
             QCOMPARE(w.edit()->text(), text); // the text as typed, not a date's sections
         if (finish == QLatin1String("minimise")) {
-            w.minimiseAndRestore();
+            TestSupport::minimiseAndRestore(w.window);
             QCOMPARE(w.edit()->text(), text);
             QCOMPARE(t.held(), before);
         }
@@ -862,7 +816,7 @@ void TestWidgets::dateBoxKeysBesideTyping()
     DialogScript script;
     DateBoxUnderTest t(journal, QStringLiteral("DbDateEdit"), true);
     DateWindow& w = *t.window;
-    w.tabIn();
+    TestSupport::tabInto(w.box);
     QTest::keyClicks(w.box, QStringLiteral("15.5"));
     QVERIFY(w.box->typingText());
     QTest::keyClick(w.box, Qt::Key_Escape);
@@ -871,7 +825,7 @@ void TestWidgets::dateBoxKeysBesideTyping()
     QVERIFY(w.window.isVisible()); // Esc went no further than the box
     QCOMPARE(t.held(), QDate(2024, 3, 1));
 
-    w.clickIn(QDateTimeEdit::MonthSection);
+    TestSupport::clickDateSection(w.box, QDateTimeEdit::MonthSection);
     QTest::keyClick(w.box, Qt::Key_Up);
     QCOMPARE(t.held(), QDate(2024, 4, 1));
 
