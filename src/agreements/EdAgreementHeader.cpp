@@ -406,6 +406,7 @@ void TNewAgreement::textNumberButton(DocumentNumber kind, const QString& dateFie
     ensureEditing();
     Field& number = field(TDM1::DocumentNumberField(kind));
     DatePair& date = *datePair(dateField);
+    date.picker->readTypedText(); // the number follows the date as typed
     const auto actDateToday = [&] {
         if (kind != DocumentNumber::Akt)
             return;

@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DateBox.h"
 #include "shell/FMain.h"
 #include "shell/LstSelect.h"
@@ -243,9 +244,12 @@ bool TSelect::criteriaPageActive() const
     return PageControl1->currentIndex() == 0;
 }
 
+// A date still being typed counts (the button is also pressed by its key,
+// which leaves the focus in the date).
 void TSelect::sbFindClick()
 {
-    ListSelect().ShowModal();
+    if (Application::guarded([this] { DateBox::readTypedTexts(this); }))
+        ListSelect().ShowModal();
 }
 
 void TSelect::sbNewClick()

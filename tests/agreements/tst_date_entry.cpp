@@ -120,6 +120,7 @@ private slots:
 
     void dateTypedIntoAFormIsStored_data();
     void dateTypedIntoAFormIsStored();
+    void invoiceNumberFollowsTheTypedDate();
 };
 
 void TestDateEntry::dateTypedIntoAFormIsStored_data()
@@ -202,6 +203,36 @@ void TestDateEntry::dateTypedIntoAFormIsStored()
     }
     QCOMPARE(messages(script), QStringList{QStringLiteral("'%1' не верный формат даты").arg(text)});
     QCOMPARE(saved.toDateTime().date(), shownBefore);
+}
+
+// The "№" button beside the invoice takes no focus: it makes the number from
+// the invoice date as it is being typed, the month of the three-part layout
+// included.
+void TestDateEntry::invoiceNumberFollowsTheTypedDate()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    numberByKey(f, office);
+    f.start();
+    const int month = QDate::currentDate().month() % 12 + 1; // not today's
+    DialogScript script;
+    QString number;
+    QDate dated;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        const DatePair& pair = *editor.datePair(QStringLiteral("Score_Date"));
+        if (!pair.check->isChecked())
+            QTest::mouseClick(pair.check, Qt::LeftButton, {}, QPoint(4, pair.check->height() / 2));
+        TestSupport::tabInto(pair.picker);
+        TestSupport::typeKeys(pair.picker, QStringLiteral("5.%1.08").arg(month));
+        QTest::mouseClick(editor.SpeedButton8, Qt::LeftButton);
+        number = DM1()->QbAgreement->FieldByName(QStringLiteral("Score_Num")).AsString();
+        dated = pair.picker->date();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(dated, QDate(2008, month, 5));
+    QCOMPARE(number, QStringLiteral("42/%1/07").arg(month, 2, 10, QLatin1Char('0')));
 }
 
 VORN_DB_TEST_MAIN(TestDateEntry)

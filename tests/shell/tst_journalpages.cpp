@@ -3,6 +3,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "support/UrlRecorder.h"
+#include "support/UserInput.h"
 
 #include "data/JournalSearch.h"
 #include "data/MainRoutines.h"
@@ -242,6 +243,26 @@ void chooseDays(QDateEdit* from, QDateEdit* to, QDate first, QDate last)
     QTest::keyClick(to, Qt::Key_Return);
 }
 
+// Days typed over the days the two boxes show, as a user enters them: Tab
+// into the first, a short date; Tab to the second, then Enter after a full
+// date, or a short one and a click on "Відбір даних" (a button that takes
+// no focus: the second date is still being typed).
+void typeDays(QDateEdit* from, QDateEdit* to, QDate first, QDate last, QToolButton* select)
+{
+    TestSupport::tabInto(from);
+    TestSupport::typeKeys(from, first.toString(QStringLiteral("d.M.yy")));
+    QTest::keyClick(from, Qt::Key_Tab);
+    QTRY_VERIFY(to->hasFocus());
+    if (select) {
+        TestSupport::typeKeys(to, last.toString(QStringLiteral("d.M.yy")));
+        QTest::mouseClick(select, Qt::LeftButton);
+        QVERIFY(to->hasFocus());
+    } else {
+        TestSupport::typeKeys(to, last.toString(QStringLiteral("dd.MM.yyyy")));
+        QTest::keyClick(to, Qt::Key_Return);
+    }
+}
+
 using Apply = std::function<void(Window&)>;
 
 // Text typed into a filter's editor, then Enter.
@@ -280,6 +301,13 @@ QList<PageCase> pageCases()
                        today.addDays(last));
         };
     };
+    const auto typedDays = [today](QDateEdit* TMain::*from, QDateEdit* TMain::*to, int first,
+                                   int last, bool select = false) {
+        return [=](Window& w) {
+            typeDays(w.main.get()->*from, w.main.get()->*to, today.addDays(first),
+                     today.addDays(last), select ? w->sbSelect : nullptr);
+        };
+    };
     const QString obrien = QStringLiteral("O'Brien Ltd");
     // clang-format off
     return {
@@ -309,6 +337,10 @@ QList<PageCase> pageCases()
          days(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5), {"7"}},
         {"payment days, both limits", 1, true,
          days(&TMain::pPayDate1, &TMain::pPayDate2, -10, -1), {"15", "7", "16"}},
+        {"payment days typed over the days shown", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -10, -1), {"15", "7", "16"}},
+        {"payment days typed, then the select button", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -10, -1, true), {"15", "7", "16"}},
         {"filters together", 1, true,
          [days](Window& w) {
              pick(w->sbTypeOrder, QStringLiteral("пибутковий"));
@@ -327,6 +359,8 @@ QList<PageCase> pageCases()
          typeAndEnter(&TMain::sbTaxCustomer, obrien), {}},
         {"document day, its time of day counts", 2, true,
          days(&TMain::pTaxDate1, &TMain::pTaxDate2, 0, 0), {"2"}},
+        {"document day typed over the days shown", 2, true,
+         typedDays(&TMain::pTaxDate1, &TMain::pTaxDate2, 0, 0), {"2"}},
     };
     // clang-format on
 }
