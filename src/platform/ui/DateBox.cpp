@@ -226,6 +226,12 @@ void DateBox::focusOutEvent(QFocusEvent* event)
     QDateEdit::focusOutEvent(event);
 }
 
+// The focus back from another window finds the text as it was left.
+void DateBox::focusInEvent(QFocusEvent* event)
+{
+    keepingTypedText([&] { QDateEdit::focusInEvent(event); });
+}
+
 void DateBox::showEvent(QShowEvent* event)
 {
     keepingTypedText([&] { QDateEdit::showEvent(event); });

@@ -14,9 +14,12 @@
 // eight digits of a date. A paste (Ctrl+V, Shift+Insert, the context menu)
 // replaces the date likewise and is read at once. A text that names no date
 // is shown as the conversion error and leaves the box on the date it had;
-// Esc gives the date back too. Up and Down step the day, month or year under
-// the cursor. A text being typed survives the window being minimised or
-// deactivated; it is read when the user leaves the box.
+// Esc gives the date back too. Backspace or Delete makes the shown text a
+// text being typed, with that key as its first change. Tab leaves the box
+// (it does not step through the day, month and year); Up and Down step the
+// one under the cursor. A text being typed survives the window being
+// minimised or deactivated; it is read when the user leaves the box, and
+// readTypedTexts() reads it when a form saves without a change of focus.
 class DateBox : public QDateEdit
 {
     Q_OBJECT
@@ -52,6 +55,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
