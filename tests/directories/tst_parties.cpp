@@ -5,12 +5,12 @@
 #include "directories/Firms.h"
 #include "directories/People.h"
 #include "directories/SeekWindows.h"
-#include "platform/ui/DateBox.h"
 #include "platform/ui/DbRadioGroup.h"
 #include "support/UserInput.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -231,9 +231,9 @@ void TestParties::personDateTypedOverTheShownOne()
     TNewPeople& editor = peopleEditor();
     DialogScript script;
     script->modal(drive([&](QDialog&) {
-        auto* box = qobject_cast<DateBox*>(editor.editorOf(QStringLiteral("Pas_Date")));
+        auto* box = qobject_cast<QDateEdit*>(editor.editorOf(QStringLiteral("Pas_Date")));
         QVERIFY(box);
-        QCOMPARE(box->shownDate(), issued);
+        QCOMPARE(box->date(), issued);
         if (!stored.isValid())
             script->answer(mrOk);
         TestSupport::tabInto(box);

@@ -243,24 +243,38 @@ void chooseDays(QDateEdit* from, QDateEdit* to, QDate first, QDate last)
     QTest::keyClick(to, Qt::Key_Return);
 }
 
-// Days typed over the days the two boxes show, as a user enters them: Tab
-// into the first, a short date; Tab to the second, then Enter after a full
-// date, or a short one and a click on "Відбір даних" (a button that takes
-// no focus: the second date is still being typed).
-void typeDays(QDateEdit* from, QDateEdit* to, QDate first, QDate last, QToolButton* select)
+// How the user enters the two days of a filter over the days they show.
+enum class DayEntry
+{
+    Typed,  // Tab in, a short date; Tab, a full one; Enter
+    Select, // Tab in, a short date; Tab, a short one; "Відбір даних" (it takes no focus)
+    Pasted  // Tab in, Ctrl+V; Tab, Ctrl+V; Enter
+};
+
+void enterDays(QDateEdit* from, QDateEdit* to, QDate first, QDate last, DayEntry how,
+               QToolButton* select)
 {
     TestSupport::tabInto(from);
-    TestSupport::typeKeys(from, first.toString(QStringLiteral("d.M.yy")));
+    if (how == DayEntry::Pasted)
+        TestSupport::pasteInto(from, first.toString(QStringLiteral("dd.MM.yyyy")));
+    else
+        TestSupport::typeKeys(from, first.toString(QStringLiteral("d.M.yy")));
     QTest::keyClick(from, Qt::Key_Tab);
     QTRY_VERIFY(to->hasFocus());
-    if (select) {
+    switch (how) {
+    case DayEntry::Typed:
+        TestSupport::typeKeys(to, last.toString(QStringLiteral("dd.MM.yyyy")));
+        break;
+    case DayEntry::Select:
         TestSupport::typeKeys(to, last.toString(QStringLiteral("d.M.yy")));
         QTest::mouseClick(select, Qt::LeftButton);
         QVERIFY(to->hasFocus());
-    } else {
-        TestSupport::typeKeys(to, last.toString(QStringLiteral("dd.MM.yyyy")));
-        QTest::keyClick(to, Qt::Key_Return);
+        return;
+    case DayEntry::Pasted:
+        TestSupport::pasteInto(to, last.toString(QStringLiteral("d.M.yy")));
+        break;
     }
+    QTest::keyClick(to, Qt::Key_Return);
 }
 
 using Apply = std::function<void(Window&)>;
@@ -302,10 +316,10 @@ QList<PageCase> pageCases()
         };
     };
     const auto typedDays = [today](QDateEdit* TMain::*from, QDateEdit* TMain::*to, int first,
-                                   int last, bool select = false) {
+                                   int last, DayEntry how) {
         return [=](Window& w) {
-            typeDays(w.main.get()->*from, w.main.get()->*to, today.addDays(first),
-                     today.addDays(last), select ? w->sbSelect : nullptr);
+            enterDays(w.main.get()->*from, w.main.get()->*to, today.addDays(first),
+                      today.addDays(last), how, w->sbSelect);
         };
     };
     const QString obrien = QStringLiteral("O'Brien Ltd");
@@ -337,10 +351,12 @@ QList<PageCase> pageCases()
          days(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5), {"7"}},
         {"payment days, both limits", 1, true,
          days(&TMain::pPayDate1, &TMain::pPayDate2, -10, -1), {"15", "7", "16"}},
-        {"payment days typed over the days shown", 1, true,
-         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -10, -1), {"15", "7", "16"}},
-        {"payment days typed, then the select button", 1, true,
-         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -10, -1, true), {"15", "7", "16"}},
+        {"payment day typed over the days shown", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5, DayEntry::Typed), {"7"}},
+        {"payment day typed, then the select button", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5, DayEntry::Select), {"7"}},
+        {"payment day pasted over the days shown", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5, DayEntry::Pasted), {"7"}},
         {"filters together", 1, true,
          [days](Window& w) {
              pick(w->sbTypeOrder, QStringLiteral("пибутковий"));
@@ -360,7 +376,7 @@ QList<PageCase> pageCases()
         {"document day, its time of day counts", 2, true,
          days(&TMain::pTaxDate1, &TMain::pTaxDate2, 0, 0), {"2"}},
         {"document day typed over the days shown", 2, true,
-         typedDays(&TMain::pTaxDate1, &TMain::pTaxDate2, 0, 0), {"2"}},
+         typedDays(&TMain::pTaxDate1, &TMain::pTaxDate2, 0, 0, DayEntry::Typed), {"2"}},
     };
     // clang-format on
 }
