@@ -24,7 +24,7 @@ class DbText;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -47,7 +47,7 @@ struct DatePair
 {
     QString field;
     QCheckBox* check = nullptr;
-    QDateEdit* picker = nullptr;
+    DateBox* picker = nullptr;
     QDateTime shown; // the column's value when the form showed it
 };
 
@@ -210,7 +210,7 @@ private:
     QWidget* buildPaymentsPage();
     void buildDetailPages();
     void buildActions();
-    QDateEdit* addDatePair(const QString& field, const QString& caption);
+    DateBox* addDatePair(const QString& field, const QString& caption);
     void bindData();
     void enableFormCommands();
 

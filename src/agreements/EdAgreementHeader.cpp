@@ -9,6 +9,7 @@
 #include "data/FSetup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -69,7 +69,7 @@ QWidget* TNewAgreement::buildHeaderPage()
                                const QString& dateField, const QString& dateCaption) {
         QWidget* date = nullptr;
         if (!dateField.isEmpty()) {
-            QDateEdit* picker = addDatePair(dateField, dateCaption);
+            DateBox* picker = addDatePair(dateField, dateCaption);
             date = inRow({datePair(dateField)->check, picker});
         }
         row(left, at++, caption, {number, fill});
@@ -107,7 +107,7 @@ QWidget* TNewAgreement::buildHeaderPage()
     row(left, at++, QStringLiteral("бухгалтер"), {cbReg_Writeing}, 2);
 
     const auto dateRow = [&](const char* dateField, const QString& caption) {
-        QDateEdit* picker = addDatePair(QString::fromLatin1(dateField), caption);
+        DateBox* picker = addDatePair(QString::fromLatin1(dateField), caption);
         left->addWidget(datePair(QString::fromLatin1(dateField))->check, at, 0);
         left->addWidget(picker, at++, 1);
     };
@@ -406,6 +406,7 @@ void TNewAgreement::textNumberButton(DocumentNumber kind, const QString& dateFie
     ensureEditing();
     Field& number = field(TDM1::DocumentNumberField(kind));
     DatePair& date = *datePair(dateField);
+    date.picker->readTypedText(); // the number follows the date as typed
     const auto actDateToday = [&] {
         if (kind != DocumentNumber::Akt)
             return;

@@ -10,11 +10,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>

@@ -305,6 +305,7 @@ QString DirectoryEditForm::firstUnfilled() const
 // A value still being typed goes into its field first.
 void DirectoryEditForm::writePendingTyping()
 {
+    DateBox::readTypedTexts(this);
     for (DbEdit* edit : findChildren<DbEdit*>())
         edit->updateRecord();
 }

@@ -992,11 +992,7 @@ void TestAgreement::numbersByKey()
     JournalFixture f;
     Office office;
     office.seed(f);
-    f.insert(QStringLiteral("INSERT INTO Agreement (ID_Agreement, Reg_Firm) VALUES (41, ?)"),
-             {office.firm}, QStringLiteral("ID_Agreement"));
-    f.settings->cbCalcNum = true;
-    f.settings->cbFormatScore = true;
-    f.settings->edUniqueCode = QStringLiteral("07");
+    numberByKey(f, office);
     f.start();
     DialogScript script;
     QStringList numbers;

@@ -6,9 +6,11 @@
 #include "directories/People.h"
 #include "directories/SeekWindows.h"
 #include "platform/ui/DbRadioGroup.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -78,6 +80,8 @@ private slots:
     void personEditorMainPath();
     void personEditorRefusals_data();
     void personEditorRefusals();
+    void personDateTypedOverTheShownOne_data();
+    void personDateTypedOverTheShownOne();
     void loginOnlyWithItsRight_data();
     void loginOnlyWithItsRight();
     void peopleListFollowsMode();
@@ -202,6 +206,59 @@ void TestParties::personEditorMainPath()
                             "буд. 5, кв. 7"));
     // The list stands on the saved person.
     QCOMPARE(field(*f.dm1->QbPeople, "Family"), kFamily);
+}
+
+void TestParties::personDateTypedOverTheShownOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("stored"); // invalid: a message, the date as it was
+    QTest::newRow("a date") << "15.5.2008" << QDate(2008, 5, 15);
+    QTest::newRow("no date") << "31.02.2008" << QDate();
+}
+
+// The passport date of a person shown in the editor: Tab into it, type, the
+// editor minimised and restored, "Зберегти".
+void TestParties::personDateTypedOverTheShownOne()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, stored);
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    const QDate issued(2001, 1, 1);
+    const int person = f.addPerson(kFamily);
+    f.db->exec(QStringLiteral("UPDATE People SET Pas_Date = ? WHERE ID_People = ?"),
+               {issued.startOfDay(), person});
+    f.dm1->QbPeople->Refresh();
+    QVERIFY(f.dm1->QbPeople->Locate(QStringLiteral("ID_People"), person));
+    TNewPeople& editor = peopleEditor();
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        auto* box = qobject_cast<QDateEdit*>(editor.editorOf(QStringLiteral("Pas_Date")));
+        QVERIFY(box);
+        QCOMPARE(box->date(), issued);
+        if (!stored.isValid())
+            script->answer(mrOk);
+        TestSupport::tabInto(box);
+        TestSupport::typeKeys(box, text);
+        TestSupport::minimiseAndRestore(editor);
+        save(editor);
+        if (editor.isVisible())
+            editor.close();
+    }));
+    editor.Hint = FormHint::Edit;
+    editor.ShowModal();
+    QVERIFY(script->finished());
+    QStringList errors;
+    for (const ScriptedDialogs::Shown& shown : script->shown())
+        if (shown.kind == ScriptedDialogs::Kind::Message)
+            errors.append(shown.text);
+    QCOMPARE(errors, stored.isValid()
+                         ? QStringList()
+                         : QStringList{QStringLiteral("'%1' не верный формат даты").arg(text)});
+    QCOMPARE(f.value(QStringLiteral("SELECT Pas_Date FROM People WHERE ID_People = ?"), {person})
+                 .toDateTime()
+                 .date(),
+             stored.isValid() ? stored : issued);
 }
 
 // What the person editor refuses: a missing name, a birth date from a short,
