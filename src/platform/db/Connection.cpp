@@ -141,10 +141,10 @@ void Connection::fail(QSqlQuery&& q)
     throw DbError(reason);
 }
 
-QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
+QSqlQuery Connection::run(const QString& sql, const QVariantList& binds, bool wholeResult)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(!wholeResult || engine() == Engine::SQLite);
     const QString text = m_dialect->orderedAlike(sql);
     bool ok;
     if (binds.isEmpty()) {
@@ -162,28 +162,64 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
     return q;
 }
 
-QSqlQuery& Connection::runKept(const QString& sql, const QVariantList& binds)
+struct Connection::KeptStatement
+{
+    QSqlQuery query;
+    bool lent = false;
+};
+
+Connection::KeptRun::KeptRun(std::shared_ptr<KeptStatement> statement)
+    : m_statement(std::move(statement))
+{
+    m_statement->lent = true;
+}
+
+Connection::KeptRun::~KeptRun()
+{
+    if (!m_statement)
+        return;
+    m_statement->query.finish();
+    m_statement->lent = false;
+}
+
+QSqlQuery& Connection::KeptRun::query()
+{
+    return m_statement->query;
+}
+
+std::shared_ptr<Connection::KeptStatement> Connection::keptStatement(const QString& sql)
 {
     constexpr size_t kPreparedKept = 256;
-    auto kept = m_prepared.find(sql);
-    if (kept == m_prepared.end()) {
-        auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(m_dialect->orderedAlike(sql)))
-            fail(std::move(*q));
-        if (m_prepared.size() >= kPreparedKept)
-            m_prepared.clear();
-        kept = m_prepared.emplace(sql, std::move(q)).first;
-    }
-    QSqlQuery& q = *kept->second;
+    const auto kept = m_prepared.find(sql);
+    if (kept != m_prepared.end() && !kept->second->lent)
+        return kept->second;
+    auto statement = std::make_shared<KeptStatement>();
+    statement->query = QSqlQuery(m_db);
+    // Rows read whole on PostgreSQL: a run's rows stay while another statement runs.
+    statement->query.setForwardOnly(engine() == Engine::SQLite);
+    if (!statement->query.prepare(m_dialect->orderedAlike(sql)))
+        fail(std::exchange(statement->query, QSqlQuery()));
+    if (kept != m_prepared.end())
+        return statement; // the kept one is busy: this one serves a single run
+    if (m_prepared.size() >= kPreparedKept)
+        std::erase_if(m_prepared, [](const auto& entry) { return !entry.second->lent; });
+    m_prepared.emplace(sql, statement);
+    return statement;
+}
+
+Connection::KeptRun Connection::runKept(const QString& sql, const QVariantList& binds)
+{
+    KeptRun run(keptStatement(sql));
+    QSqlQuery& q = run.query();
     for (qsizetype i = 0; i < binds.size(); ++i)
         q.bindValue(int(i), m_dialect->bindValue(binds.at(i)));
     if (!q.exec()) {
-        QSqlQuery failed = std::move(q);
-        m_prepared.erase(kept);
-        fail(std::move(failed));
+        if (const auto kept = m_prepared.find(sql);
+            kept != m_prepared.end() && &kept->second->query == &q)
+            m_prepared.erase(kept);
+        fail(std::exchange(q, QSqlQuery()));
     }
-    return q;
+    return run;
 }
 
 // SQLite prepares a kept statement again by itself when the schema changed;
@@ -200,10 +236,8 @@ int Connection::exec(const QString& sql, const QVariantList& binds)
         return 0;
     if (!keepsPrepared(binds))
         return run(sql, binds).numRowsAffected();
-    QSqlQuery& q = runKept(sql, binds);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
+    KeptRun run = runKept(sql, binds);
+    return run.query().numRowsAffected();
 }
 
 QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
@@ -224,14 +258,15 @@ QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
 void Connection::forEachRow(const QString& sql, const QVariantList& binds,
                             const std::function<void(const QSqlQuery&)>& row)
 {
+    // The handler may run other statements while the rows are handed out.
     if (!keepsPrepared(binds)) {
-        QSqlQuery q = run(sql, binds);
+        QSqlQuery q = run(sql, binds, true);
         while (q.next())
             row(q);
         return;
     }
-    QSqlQuery& q = runKept(sql, binds);
-    const auto finish = qScopeGuard([&q] { q.finish(); });
+    KeptRun run = runKept(sql, binds);
+    QSqlQuery& q = run.query();
     while (q.next())
         row(q);
 }
@@ -251,21 +286,16 @@ QVariantList Connection::firstValues(const QString& sql, const QVariantList& bin
         QSqlQuery q = run(sql, binds);
         return valuesOf(q);
     }
-    QSqlQuery& q = runKept(sql, binds);
-    const QVariantList values = valuesOf(q);
-    q.finish();
-    return values;
+    KeptRun run = runKept(sql, binds);
+    return valuesOf(run.query());
 }
 
 QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                         const QString& keyColumn)
 {
-    QSqlQuery& q = runKept(m_dialect->insertReturning(insertSql, keyColumn), binds);
-    const QVariant key = m_dialect->keyFromLastInsertId() ? q.lastInsertId()
-                         : q.next()                       ? q.value(0)
-                                                          : QVariant();
-    q.finish();
-    return key;
+    KeptRun run = runKept(m_dialect->insertReturning(insertSql, keyColumn), binds);
+    QSqlQuery& q = run.query();
+    return m_dialect->keyFromLastInsertId() ? q.lastInsertId() : q.next() ? q.value(0) : QVariant();
 }
 
 void Connection::runScript(const QString& text)

@@ -106,9 +106,32 @@ private:
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     void preparePostgres();
-    QSqlQuery run(const QString& sql, const QVariantList& binds);
-    // A statement of m_prepared, run with the values; its result stays there.
-    QSqlQuery& runKept(const QString& sql, const QVariantList& binds);
+    // wholeResult: the rows are read from the server at once, so that other
+    // statements may run while they are handed out (the PostgreSQL driver
+    // drops a result still being read when another statement runs).
+    QSqlQuery run(const QString& sql, const QVariantList& binds, bool wholeResult = false);
+    struct KeptStatement;
+    // A kept statement lent to one run: no other run uses it until the run
+    // ends, and the connection may drop it from its cache meanwhile.
+    class KeptRun
+    {
+    public:
+        explicit KeptRun(std::shared_ptr<KeptStatement> statement);
+        ~KeptRun();
+        KeptRun(KeptRun&&) = default;
+        KeptRun(const KeptRun&) = delete;
+        KeptRun& operator=(const KeptRun&) = delete;
+        KeptRun& operator=(KeptRun&&) = delete;
+        QSqlQuery& query();
+
+    private:
+        std::shared_ptr<KeptStatement> m_statement;
+    };
+    // The statement of the text from m_prepared (prepared and kept on first
+    // use; prepared apart when the kept one is lent to a run still going),
+    // run with the values, its rows read whole.
+    KeptRun runKept(const QString& sql, const QVariantList& binds);
+    std::shared_ptr<KeptStatement> keptStatement(const QString& sql);
     bool keepsPrepared(const QVariantList& binds) const;
     QVariantList firstValues(const QString& sql, const QVariantList& binds, bool wholeRow);
     [[noreturn]] void fail(QSqlQuery&& q);
@@ -122,7 +145,7 @@ private:
     QSqlQuery m_failedQuery;
     // Statements whose results this class reads itself (writes, inserts with
     // their new key), prepared once per text and bound anew on each run.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    std::unordered_map<QString, std::shared_ptr<KeptStatement>> m_prepared;
     struct SqliteExtras;
     std::unique_ptr<SqliteExtras> m_sqlite;
 };

@@ -27,6 +27,8 @@ private slots:
     void numbersOfEveryColumnWaitForAnOpenWrite();
     void numbersTakenInAnyOrderNeverDeadlock();
     void lostConnectionGivesClearErrors();
+    void keptStatementsRunInsideAnother_data();
+    void keptStatementsRunInsideAnother();
 };
 
 void TestConnection::openFailureGivesServerReason()
@@ -270,6 +272,48 @@ void TestConnection::lostConnectionGivesClearErrors()
     people->Close();
     QVERIFY_THROWS_EXCEPTION(DbError, people->Open());
     QVERIFY(!people->Active());
+}
+
+void TestConnection::keptStatementsRunInsideAnother_data()
+{
+    QTest::addColumn<bool>("sameText");
+    QTest::newRow("more statements than the connection keeps") << false;
+    QTest::newRow("its own text again") << true;
+}
+
+// A statement read row by row stays whole while the rows' handler runs
+// others: more distinct ones than the connection keeps, or its own text.
+void TestConnection::keptStatementsRunInsideAnother()
+{
+    QFETCH(bool, sameText);
+    DbFixture f;
+    Connection& c = f.connection();
+    constexpr int kRows = 300;
+    {
+        Transaction t(c);
+        for (int i = 1; i <= kRows; ++i)
+            c.exec("INSERT INTO Firm (ID_Firm, Number) VALUES (?, ?)", {i, i * 10});
+        t.commit();
+    }
+    const QString outer = "SELECT ID_Firm, Number FROM Firm WHERE ID_Firm >= ? ORDER BY ID_Firm";
+    QList<int> seen;
+    QStringList wrong;
+    c.forEachRow(outer, {1}, [&](const QSqlQuery& row) {
+        const int id = row.value(0).toInt();
+        seen.append(id);
+        const QVariant inner =
+            sameText
+                ? c.firstRow(outer, {kRows - id + 1}).value(1)
+                : c.scalar(QStringLiteral("SELECT Number + %1 FROM Firm WHERE ID_Firm = ?").arg(id),
+                           {id});
+        if (inner.toInt() != (sameText ? (kRows - id + 1) * 10 : id * 11))
+            wrong.append(QStringLiteral("%1: inner %2").arg(id).arg(inner.toString()));
+        if (row.value(1).toInt() != id * 10)
+            wrong.append(QStringLiteral("%1: row read %2").arg(id).arg(row.value(1).toString()));
+    });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join("; ")));
+    QCOMPARE(seen.size(), kRows);
+    QCOMPARE(seen.last(), kRows);
 }
 
 VORN_DB_TEST_MAIN(TestConnection)
