@@ -9,6 +9,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 
+#include <libpq-fe.h>
+
 #include <QSqlQuery>
 #include <QThread>
 
@@ -87,6 +89,9 @@ private slots:
     void missingTablesAndColumnsAreAdded();
     void pageQueries_data();
     void pageQueries();
+    void pageQueryCommentKeepsTheOrder_data();
+    void pageQueryCommentKeepsTheOrder();
+    void newestAgreementFoundAlongItsIndex();
     void softDeletedRowsHidden_data();
     void softDeletedRowsHidden();
     void unsafeListTextRefused();
@@ -460,6 +465,111 @@ void TestJournal::pageQueries()
         f.writeWorkFile(QStringLiteral("vorn2.sql"), file);
     f.start(); // the administrator sees deleted rows: the text stays as read
     QCOMPARE(f.dm1->QbAgreement->CommandText(), commandText);
+}
+
+void TestJournal::pageQueryCommentKeepsTheOrder_data()
+{
+    QTest::addColumn<QString>("pageText");
+    QTest::addColumn<bool>("mayDelete");
+    QTest::addColumn<QStringList>("shown");
+    const QString descending =
+        QStringLiteral("Select * From Agreement\r\nOrder By Score_Num Desc -- newest first\r\n");
+    const QStringList newestFirst = {"І-4", "Ґ-3", "Б-1", "А-2", ""};
+    QTest::newRow("descending, a comment after it") << descending << true << newestFirst;
+    QTest::newRow("descending, a comment after it, restricted")
+        << descending << false << newestFirst;
+    QTest::newRow("a text expression, a comment after it")
+        << QStringLiteral("Select * From Agreement Order By Score_Num || '' -- as text") << true
+        << QStringList{"", "А-2", "Б-1", "Ґ-3", "І-4"};
+}
+
+// The firm's own page query may end its order with a comment: the list is
+// ordered as the text says on both engines, an empty number where the
+// program's order puts it, the texts in the Ukrainian alphabet.
+void TestJournal::pageQueryCommentKeepsTheOrder()
+{
+    QFETCH(QString, pageText);
+    QFETCH(bool, mayDelete);
+    QFETCH(QStringList, shown);
+    JournalFixture f;
+    for (const QVariant& number :
+         {QVariant("Б-1"), QVariant(), QVariant("А-2"), QVariant("І-4"), QVariant("Ґ-3")})
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm) VALUES (?, 1)"),
+                   {number});
+    f.writeWorkFile(QStringLiteral("vorn2.sql"), pageText);
+    if (!mayDelete)
+        f.keepRights(without(kAllRights, 170));
+    f.start();
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), shown);
+}
+
+// The plans a PostgreSQL connection's statements run by, as the server's
+// auto_explain reports them while this lives.
+class ServerPlans
+{
+public:
+    explicit ServerPlans(Connection& connection) : m_connection(connection)
+    {
+        m_previous = PQsetNoticeProcessor(connection.postgresHandle(), &ServerPlans::notice, this);
+        connection.exec(QStringLiteral("LOAD 'auto_explain'"));
+        connection.exec(QStringLiteral("SET auto_explain.log_min_duration = 0"));
+        connection.exec(QStringLiteral("SET client_min_messages = log"));
+    }
+    ~ServerPlans()
+    {
+        m_connection.exec(QStringLiteral("SET auto_explain.log_min_duration = -1"));
+        m_connection.exec(QStringLiteral("RESET client_min_messages"));
+        PQsetNoticeProcessor(m_connection.postgresHandle(), m_previous, nullptr);
+    }
+    ServerPlans(const ServerPlans&) = delete;
+    ServerPlans& operator=(const ServerPlans&) = delete;
+
+    // The plans of the statements whose text holds `words`.
+    QStringList of(const QString& words) const
+    {
+        QStringList found;
+        for (const QString& plan : m_plans)
+            if (plan.contains(words, Qt::CaseInsensitive))
+                found.append(plan);
+        return found;
+    }
+
+private:
+    static void notice(void* self, const char* message)
+    {
+        static_cast<ServerPlans*>(self)->m_plans.append(QString::fromUtf8(message));
+    }
+
+    Connection& m_connection;
+    PQnoticeProcessor m_previous = nullptr;
+    QStringList m_plans;
+};
+
+// The newest agreement of a firm (the number a new one continues) is found
+// by reading the firm's index backwards from its end, not by sorting all the
+// firm's agreements: its key never holds Null, so the order names no Nulls.
+void TestJournal::newestAgreementFoundAlongItsIndex()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("the plans asked for are the PostgreSQL server's");
+    JournalFixture f;
+    f.start();
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm) SELECT 'N-' || g, g % 4 "
+                              "FROM generate_series(1, 20000) g"));
+    f.db->exec(QStringLiteral(
+        "INSERT INTO Agreement (Score_Num) SELECT 'M-' || g FROM generate_series(1, 2000) g"));
+    f.db->exec(QStringLiteral("ANALYZE Agreement"));
+    Connection& program = f.dm2->connection();
+    ServerPlans plans(program);
+    QCOMPARE(JournalNumbers::newestScoreNumber(program, 1), QStringLiteral("N-19997"));
+    QCOMPARE(JournalNumbers::newestScoreNumber(program, 0), QStringLiteral("M-2000"));
+    const QStringList lookUps = plans.of(QStringLiteral("Order By ID_Agreement Desc"));
+    QCOMPARE(lookUps.size(), 3); // the firm's, and firm 0's and those of no firm
+    for (const QString& plan : lookUps) {
+        QVERIFY2(plan.contains(QStringLiteral("Index Scan Backward using agreement_")),
+                 qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("Sort")), qPrintable(plan));
+    }
 }
 
 void TestJournal::softDeletedRowsHidden_data()

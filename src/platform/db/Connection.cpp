@@ -86,6 +86,22 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+void Connection::setCatalog(const MetaCatalog* catalog)
+{
+    m_catalog = catalog;
+    m_ordered.clear();
+}
+
+QString Connection::orderedAlike(const QString& sql)
+{
+    constexpr qsizetype kRemembered = 1024;
+    if (const auto found = m_ordered.constFind(sql); found != m_ordered.cend())
+        return *found;
+    if (m_ordered.size() >= kRemembered)
+        m_ordered.clear();
+    return *m_ordered.insert(sql, m_dialect->orderedAlike(sql, m_catalog));
+}
+
 sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
 {
     constexpr size_t kKept = 128;
@@ -145,7 +161,7 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& binds, bool wh
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(!wholeResult || engine() == Engine::SQLite);
-    const QString text = m_dialect->orderedAlike(sql);
+    const QString text = orderedAlike(sql);
     bool ok;
     if (binds.isEmpty()) {
         ok = q.exec(text);
@@ -197,7 +213,7 @@ std::shared_ptr<Connection::KeptStatement> Connection::keptStatement(const QStri
     statement->query = QSqlQuery(m_db);
     // Rows read whole on PostgreSQL: a run's rows stay while another statement runs.
     statement->query.setForwardOnly(engine() == Engine::SQLite);
-    if (!statement->query.prepare(m_dialect->orderedAlike(sql)))
+    if (!statement->query.prepare(orderedAlike(sql)))
         fail(std::exchange(statement->query, QSqlQuery()));
     if (kept != m_prepared.end())
         return statement; // the kept one is busy: this one serves a single run

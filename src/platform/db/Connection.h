@@ -4,6 +4,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TableMeta.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -44,8 +45,11 @@ public:
     const Params& params() const { return m_params; }
 
     // Table shapes that datasets read their fields' canonical names from.
-    void setCatalog(const MetaCatalog* catalog) { m_catalog = catalog; }
+    void setCatalog(const MetaCatalog* catalog);
     const MetaCatalog* catalog() const { return m_catalog; }
+    // The statement as this connection runs it (SqlDialect::orderedAlike
+    // with the catalogue's tables).
+    QString orderedAlike(const QString& sql);
 
     // Runs one statement with bound values; throws DbError. "SET DATEFORMAT" is skipped.
     int exec(const QString& sql, const QVariantList& binds = {}); // returns rows affected
@@ -141,6 +145,10 @@ private:
     QSqlDatabase m_db;
     const SqlDialect* m_dialect;
     const MetaCatalog* m_catalog = nullptr;
+    // The same few statements are run again and again (a detail list on each
+    // move of its master, an import's every row): scanning them is dearer
+    // than running them.
+    QHash<QString, QString> m_ordered;
     int m_depth = 0;
     QSqlQuery m_failedQuery;
     // Statements whose results this class reads itself (writes, inserts with

@@ -92,6 +92,18 @@ QStringList splitStatements(const QString& batch)
     return statements;
 }
 
+// Whether an order term reads a column its table declares NOT NULL.
+bool neverEmpty(const QString& statement, const SqlScan::OrderTerm& term,
+                const MetaCatalog& catalog)
+{
+    const std::optional<SqlScan::TableColumn> source =
+        SqlScan::termColumn(statement, term, catalog);
+    if (!source)
+        return false;
+    const ColumnMeta* column = catalog.table(source->table)->column(source->column);
+    return column->required || column->key != KeyKind::None;
+}
+
 int twoDigits(const QString& text, int at)
 {
     const int high = text[at].digitValue();
@@ -437,28 +449,14 @@ QString SqlDialect::collationName() const
                                       : QStringLiteral("\"uk-x-icu\"");
 }
 
-QString SqlDialect::orderedAlike(const QString& statement) const
+QString SqlDialect::orderedAlike(const QString& given, const MetaCatalog* catalog) const
 {
-    // The same few statements are run again and again (a detail list on each
-    // move of its master, an import's every row); scanning them is dearer
-    // than running them. The dialects are shared by every thread's connection.
-    constexpr qsizetype kRemembered = 1024;
-    thread_local QHash<QString, QString> remembered[2];
-    QHash<QString, QString>& seen = remembered[m_engine == Engine::SQLite ? 0 : 1];
-    if (const auto found = seen.constFind(statement); found != seen.cend())
-        return *found;
-    if (seen.size() >= kRemembered)
-        seen.clear();
-    const QString ordered = orderedAlikeScanned(statement);
-    seen.insert(statement, ordered);
-    return ordered;
-}
-
-QString SqlDialect::orderedAlikeScanned(const QString& statement) const
-{
+    // Comments cut first: a term ends at its last word, never inside a
+    // comment that follows it (where an added word would be lost).
+    const QString statement = SqlScan::withoutComments(given);
     const QList<SqlScan::OrderTerm> terms = SqlScan::orderTerms(statement);
     if (terms.isEmpty())
-        return statement;
+        return given;
     // Insertions from the last position back, so that earlier ones stay put
     // (an order nested in a term ends inside it).
     QList<std::pair<qsizetype, QString>> inserts;
@@ -466,7 +464,7 @@ QString SqlDialect::orderedAlikeScanned(const QString& statement) const
         if (term.begin == term.end)
             continue;
         if (m_engine == Engine::PostgreSQL) {
-            if (!term.nullsGiven)
+            if (!term.nullsGiven && !(catalog && neverEmpty(statement, term, *catalog)))
                 inserts.append({term.end, term.descending ? QStringLiteral(" NULLS LAST")
                                                           : QStringLiteral(" NULLS FIRST")});
         } else if (term.collateAt < 0) {
@@ -476,6 +474,8 @@ QString SqlDialect::orderedAlikeScanned(const QString& statement) const
                 inserts.append({term.expressionEnd, QStringLiteral(" COLLATE ") + collationName()});
         }
     }
+    if (inserts.isEmpty())
+        return given;
     std::stable_sort(inserts.begin(), inserts.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     QString sql = statement;

@@ -109,9 +109,12 @@ public:
     // PostgreSQL is told NULLS FIRST or LAST), and on SQLite an expression
     // (not a plain column, which carries its own collation) ordered by the
     // Ukrainian collation as PostgreSQL orders a text built from its columns.
-    // What a term writes out itself (NULLS, COLLATE) stays as written. Every
-    // statement the program sends passes through here.
-    QString orderedAlike(const QString& statement) const;
+    // What a term writes out itself (NULLS, COLLATE) stays as written, and
+    // so does a term that reads a column the catalogue declares never empty
+    // (its index serves such an order both ways on PostgreSQL, not one that
+    // names where Nulls go). Comments are cut out first. Every statement the
+    // program sends passes through here (Connection::orderedAlike).
+    QString orderedAlike(const QString& statement, const MetaCatalog* catalog = nullptr) const;
 
     // The value to bind for a parameter: dates become ISO text on SQLite.
     QVariant bindValue(const QVariant& value) const;
@@ -132,6 +135,5 @@ public:
 
 private:
     explicit SqlDialect(Engine engine) : m_engine(engine) {}
-    QString orderedAlikeScanned(const QString& statement) const;
     Engine m_engine;
 };

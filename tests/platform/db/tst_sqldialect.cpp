@@ -38,6 +38,8 @@ private slots:
 
     void orderedAlike_data();
     void orderedAlike();
+    void nullOrderOnlyWhereAColumnMayBeEmpty_data();
+    void nullOrderOnlyWhereAColumnMayBeEmpty();
     void emptyValuesOrderedAlike_data();
     void emptyValuesOrderedAlike();
     void cyrillicMatchingWhateverTheDatabaseLocale_data();
@@ -424,6 +426,14 @@ void TestSqlDialect::orderedAlike_data()
         << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1"
         << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1"
         << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1";
+    QTest::newRow("a comment after the last term")
+        << "SELECT * FROM t ORDER BY Family || Name -- by name"
+        << "SELECT * FROM t ORDER BY Family || Name COLLATE UKRAINIAN  "
+        << "SELECT * FROM t ORDER BY Family || Name NULLS FIRST  ";
+    QTest::newRow("comments between the words of terms")
+        << "SELECT * FROM t ORDER BY a DESC -- newest\n, b /* then */ DESC"
+        << "SELECT * FROM t ORDER BY a DESC -- newest\n, b /* then */ DESC"
+        << "SELECT * FROM t ORDER BY a DESC NULLS LAST  \n, b   DESC NULLS LAST";
     QTest::newRow("a closing semicolon") << "SELECT * FROM t ORDER BY a DESC;"
                                          << "SELECT * FROM t ORDER BY a DESC;"
                                          << "SELECT * FROM t ORDER BY a DESC NULLS LAST;";
@@ -436,6 +446,69 @@ void TestSqlDialect::orderedAlike()
     QFETCH(QString, postgres);
     QCOMPARE(SqlDialect::forEngine(Engine::SQLite).orderedAlike(statement), sqlite);
     QCOMPARE(SqlDialect::forEngine(Engine::PostgreSQL).orderedAlike(statement), postgres);
+}
+
+void TestSqlDialect::nullOrderOnlyWhereAColumnMayBeEmpty_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("postgres");
+    const auto same = [](const char* name, const char* statement) {
+        QTest::newRow(name) << QString(statement) << QString(statement);
+    };
+    same("the key, newest first", "SELECT * FROM People ORDER BY ID_People DESC LIMIT 1");
+    same("a max-plus-one key and a comment", "SELECT * FROM Firm ORDER BY ID_Firm DESC -- newest");
+    same("a required column, distinct", "SELECT DISTINCT Family FROM People ORDER BY Family");
+    same("keys qualified by aliases of an inner join",
+         "SELECT p.* FROM People p JOIN AgrObject o ON o.ID_People = p.ID_People ORDER BY "
+         "p.ID_People, o.ID_AgrObject DESC");
+    same("a window's order", "SELECT row_number() OVER (ORDER BY ID_People DESC) FROM People");
+    same(
+        "a sub-select's own order",
+        "SELECT * FROM (SELECT * FROM People ORDER BY Family LIMIT 3) s ORDER BY s.ID_People NULLS "
+        "LAST");
+    QTest::newRow("a column that may be empty")
+        << "SELECT * FROM People ORDER BY Family, Name DESC"
+        << "SELECT * FROM People ORDER BY Family, Name DESC NULLS LAST";
+    QTest::newRow("the key of a left-joined table")
+        << "SELECT * FROM People p LEFT JOIN AgrObject o ON o.ID_People = p.ID_People ORDER BY "
+           "o.ID_AgrObject, p.Family"
+        << "SELECT * FROM People p LEFT JOIN AgrObject o ON o.ID_People = p.ID_People ORDER BY "
+           "o.ID_AgrObject NULLS FIRST, p.Family";
+    QTest::newRow("the tables before a right join")
+        << "SELECT * FROM People p RIGHT OUTER JOIN AgrObject o ON o.ID_People = p.ID_People "
+           "ORDER BY p.ID_People"
+        << "SELECT * FROM People p RIGHT OUTER JOIN AgrObject o ON o.ID_People = p.ID_People "
+           "ORDER BY p.ID_People NULLS FIRST";
+    QTest::newRow("an output alias of another column")
+        << "SELECT Name AS Family FROM People ORDER BY Family"
+        << "SELECT Name AS Family FROM People ORDER BY Family NULLS FIRST";
+    QTest::newRow("an expression of the key")
+        << "SELECT * FROM People ORDER BY ID_People + 0 DESC"
+        << "SELECT * FROM People ORDER BY ID_People + 0 DESC NULLS LAST";
+    QTest::newRow("a sub-select's column")
+        << "SELECT * FROM (SELECT * FROM People) s ORDER BY ID_People"
+        << "SELECT * FROM (SELECT * FROM People) s ORDER BY ID_People NULLS FIRST";
+    QTest::newRow("a union")
+        << "SELECT ID_People FROM People UNION SELECT ID_AgrObject FROM AgrObject ORDER BY "
+           "ID_People"
+        << "SELECT ID_People FROM People UNION SELECT ID_AgrObject FROM AgrObject ORDER BY "
+           "ID_People NULLS FIRST";
+    QTest::newRow("a table the catalogue does not know")
+        << "SELECT * FROM People, Other ORDER BY ID_People"
+        << "SELECT * FROM People, Other ORDER BY ID_People NULLS FIRST";
+}
+
+// PostgreSQL is told where Nulls go only where the column may hold one (an
+// order with NULLS keeps it from reading a key's index backwards); SQLite's
+// text is the same with the catalogue or without it.
+void TestSqlDialect::nullOrderOnlyWhereAColumnMayBeEmpty()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, postgres);
+    const TestCatalog catalog;
+    QCOMPARE(SqlDialect::forEngine(Engine::PostgreSQL).orderedAlike(statement, &catalog), postgres);
+    const SqlDialect& sqlite = SqlDialect::forEngine(Engine::SQLite);
+    QCOMPARE(sqlite.orderedAlike(statement, &catalog), sqlite.orderedAlike(statement));
 }
 
 void TestSqlDialect::emptyValuesOrderedAlike_data()
@@ -469,6 +542,15 @@ void TestSqlDialect::emptyValuesOrderedAlike_data()
         << "SELECT ID_People FROM (SELECT ID_People, Area FROM People ORDER BY Area LIMIT 3) s "
            "ORDER BY ID_People"
         << "2 3 5";
+    QTest::newRow("a comment after a term")
+        << "SELECT * FROM People ORDER BY Name -- by name\n, ID_People"
+        << "2 4 3 5 1";
+    QTest::newRow("a comment after a descending term")
+        << "SELECT * FROM People ORDER BY Born DESC /* newest */, ID_People -- then"
+        << "5 1 4 2 3";
+    QTest::newRow("a comment after a text expression")
+        << "SELECT * FROM People ORDER BY COALESCE(Name, Note) -- shown"
+        << "4 3 5 1 2";
     QTest::newRow("window order")
         << "SELECT ID_People FROM (SELECT ID_People, row_number() OVER (ORDER BY Born DESC, "
            "ID_People) AS n FROM People) s ORDER BY n"
