@@ -11,6 +11,7 @@
 
 #include <libpq-fe.h>
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -92,6 +93,9 @@ private slots:
     void pageQueryCommentKeepsTheOrder_data();
     void pageQueryCommentKeepsTheOrder();
     void newestAgreementFoundAlongItsIndex();
+    void widenedColumnsKeepTheirCollation();
+    void loginNotOwningTheTablesStarts();
+    void serverWithoutIcuSaysSoAndSearches();
     void softDeletedRowsHidden_data();
     void softDeletedRowsHidden();
     void unsafeListTextRefused();
@@ -570,6 +574,133 @@ void TestJournal::newestAgreementFoundAlongItsIndex()
                  qPrintable(plan));
         QVERIFY2(!plan.contains(QStringLiteral("Sort")), qPrintable(plan));
     }
+}
+
+namespace {
+
+// A text column's declared length and collation ("" for the database's
+// default, or on SQLite).
+QString columnShape(Connection& db, const QString& table, const QString& column)
+{
+    if (db.engine() == Engine::SQLite)
+        return QString::number(db.dialect().varcharSize(db.database(), table, column));
+    const QVariantList shape = db.firstRow(
+        QStringLiteral("SELECT character_maximum_length, collation_name FROM "
+                       "information_schema.columns WHERE table_schema = current_schema() AND "
+                       "table_name = lower(?) AND column_name = lower(?)"),
+        {table, column});
+    return shape.value(0).toString() + u' ' + shape.value(1).toString();
+}
+
+} // namespace
+
+// An older catalogue's narrower account numbers are widened at the start
+// with the collation each column has, and the reference module's column
+// upkeep widens the same way and never narrows a column.
+void TestJournal::widenedColumnsKeepTheirCollation()
+{
+    JournalFixture f;
+    const bool postgres = f.db->engine() == Engine::PostgreSQL;
+    if (postgres) {
+        f.db->exec(QStringLiteral("ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE "
+                                  "varchar(20) COLLATE \"uk-x-icu\""));
+        f.db->exec(QStringLiteral(
+            "ALTER TABLE AgrPay ALTER COLUMN ID_BankScore TYPE varchar(20) COLLATE \"C\""));
+    }
+    f.start();
+    Connection& db = *f.db;
+    const auto shape = [&](const QString& table, const QString& column) {
+        return columnShape(db, table, column);
+    };
+    QCOMPARE(shape("BankScore", "CountNumber"), QString(postgres ? "34 uk-x-icu" : "34"));
+    QCOMPARE(shape("AgrPay", "ID_BankScore"), QString(postgres ? "34 C" : "34"));
+
+    f.startup.progress.lines.clear();
+    f.dm2->UpdateDb = {{QStringLiteral("CountNumber"), QStringLiteral("40")}};
+    f.dm2->UpdateFields(QStringLiteral("BankScore"));
+    // SQLite keeps text of any length in any text column: it changes nothing.
+    QCOMPARE(shape("BankScore", "CountNumber"), QString(postgres ? "40 uk-x-icu" : "34"));
+    QCOMPARE(f.startup.progress.lines,
+             postgres ? QStringList{"Изменение поля CountNumber для базы BankScore"}
+                      : QStringList());
+    f.dm2->UpdateDb = {{QStringLiteral("CountNumber"), QStringLiteral("10")}};
+    f.dm2->UpdateFields(QStringLiteral("BankScore"));
+    QCOMPARE(shape("BankScore", "CountNumber"), QString(postgres ? "40 uk-x-icu" : "34"));
+    QCOMPARE(f.startup.progress.lines.size(), postgres ? 1 : 0);
+}
+
+// A login that does not own the tables starts on a catalogue that is due a
+// wider column and an index: the start says what the owner has to run, and
+// that, run by the owner, brings the catalogue up to date.
+void TestJournal::loginNotOwningTheTablesStarts()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no owners");
+    JournalFixture f;
+    f.db->exec(QStringLiteral("ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE varchar(20) "
+                              "COLLATE \"uk-x-icu\""));
+    f.db->exec(QStringLiteral("DROP INDEX agreement_ix_reg_firm_id_agreement"));
+    TestSupport::PlainLogin plain(f.params);
+    const auto loggedOut = qScopeGuard([&] {
+        f.dm1.reset();
+        f.dm2.reset();
+    });
+    f.logInAs(plain.name(), plain.params().password);
+    {
+        DialogScript dialogs;
+        dialogs->acknowledge();
+        f.start();
+        QVERIFY(f.startup.progress.DM1Created);
+        const QStringList shown = dialogs->shownTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(plain.name()), qPrintable(shown[0]));
+        const QString statements = shown[0].section(QStringLiteral(":\n"), 1);
+        QVERIFY2(statements.contains(QStringLiteral(
+                     "ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE varchar(34)")),
+                 qPrintable(statements));
+        QVERIFY2(statements.contains(QStringLiteral("CREATE INDEX")), qPrintable(statements));
+        f.db->runScript(statements);
+    }
+    QCOMPARE(columnShape(*f.db, "BankScore", "CountNumber"), QString("34 uk-x-icu"));
+    QVERIFY(f.db->dialect().indexExists(f.db->database(), "Agreement_IX_Reg_Firm_ID_Agreement"));
+    // The next start has nothing left to say.
+    f.dm1.reset();
+    f.dm2.reset();
+    DialogScript quiet;
+    f.start();
+    QVERIFY(quiet->shown().isEmpty());
+}
+
+// A server without the Ukrainian ICU collation: the start says what the
+// server lacks, and a search for typed text still finds names in any case.
+void TestJournal::serverWithoutIcuSaysSoAndSearches()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue registers its own collation");
+    JournalFixture f;
+    for (const char* family : {"Ґудзь", "ГУДЗЕНКО", "Іваненко"})
+        f.addPerson(QString::fromUtf8(family));
+    TestSupport::PlainLogin plain(f.params);
+    const auto loggedOut = qScopeGuard([&] {
+        f.dm1.reset();
+        f.dm2.reset();
+    });
+    f.logInAs(plain.name(), plain.params().password);
+    f.db->exec(
+        QStringLiteral("ALTER COLLATION pg_catalog.\"uk-x-icu\" RENAME TO \"uk-x-icu-gone\""));
+    DialogScript dialogs;
+    dialogs->acknowledge();
+    f.start();
+    QVERIFY(f.startup.progress.DM1Created);
+    QCOMPARE(dialogs->shownTexts().size(), 1);
+    QVERIFY2(dialogs->shownTexts()[0].contains(QStringLiteral("ICU")),
+             qPrintable(dialogs->shownTexts()[0]));
+    QCOMPARE(f.dm1->NamesStartingWith(QStringLiteral("People"), QStringLiteral("Family"),
+                                      QStringLiteral("ґУД")),
+             QStringList{QStringLiteral("Ґудзь")});
+    QCOMPARE(f.dm1->NamesStartingWith(QStringLiteral("People"), QStringLiteral("Family"),
+                                      QStringLiteral("гуд")),
+             QStringList{QStringLiteral("ГУДЗЕНКО")});
 }
 
 void TestJournal::softDeletedRowsHidden_data()

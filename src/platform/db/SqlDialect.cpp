@@ -120,6 +120,11 @@ const SqlDialect& SqlDialect::forEngine(Engine engine)
     return engine == Engine::SQLite ? sqlite : postgres;
 }
 
+std::unique_ptr<SqlDialect> SqlDialect::postgresWithCollation(const QString& collation)
+{
+    return std::unique_ptr<SqlDialect>(new SqlDialect(Engine::PostgreSQL, collation));
+}
+
 QString SqlDialect::columnType(ColumnType type, int size) const
 {
     switch (type) {
@@ -255,13 +260,16 @@ QString SqlDialect::addColumnSql(const QString& table, const ColumnMeta& column)
         .arg(quoteName(plainTableName(table)), columnDefinition(added));
 }
 
-QString SqlDialect::resizeColumnSql(const QString& table, const ColumnMeta& column) const
+QString SqlDialect::resizeColumnSql(const QString& table, const ColumnMeta& column,
+                                    const QString& collation) const
 {
     if (m_engine == Engine::SQLite)
         return QString();
-    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+    // Without COLLATE the server gives the column its type's default collation.
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3%4")
         .arg(quoteName(plainTableName(table)), quoteName(column.name),
-             columnType(column.type, column.size));
+             columnType(column.type, column.size),
+             collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + collation);
 }
 
 bool SqlDialect::tableExists(QSqlDatabase& db, const QString& table) const
@@ -324,6 +332,23 @@ int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QStrin
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = varchar.match(query.value(0).toString());
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString SqlDialect::columnCollation(QSqlDatabase& db, const QString& table,
+                                    const QString& column) const
+{
+    if (m_engine == Engine::SQLite)
+        return {};
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_attribute a "
+        "JOIN pg_class t ON t.oid = a.attrelid JOIN pg_namespace tn ON tn.oid = t.relnamespace "
+        "JOIN pg_collation co ON co.oid = a.attcollation JOIN pg_namespace cn ON cn.oid = "
+        "co.collnamespace WHERE tn.nspname = current_schema() AND t.relname = lower(?) AND "
+        "a.attname = lower(?) AND NOT a.attisdropped"));
+    query.addBindValue(plainTableName(table));
+    query.addBindValue(column);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
 QString SqlDialect::insertReturning(const QString& insertSql, const QString& keyColumn) const
@@ -445,6 +470,8 @@ QString SqlDialect::collated(const QString& expr) const
 
 QString SqlDialect::collationName() const
 {
+    if (!m_collation.isEmpty())
+        return m_collation;
     return m_engine == Engine::SQLite ? QStringLiteral("UKRAINIAN")
                                       : QStringLiteral("\"uk-x-icu\"");
 }

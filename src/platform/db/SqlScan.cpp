@@ -143,7 +143,8 @@ QList<SqlScan::OrderTerm> termsFrom(const QString& text, const QString& code,
     return terms;
 }
 
-// The words of the code at parenthesis depth `level` between two positions.
+// The words of the code at parenthesis depth `level` (any depth when it is
+// below 0) between two positions.
 struct Word
 {
     qsizetype begin, end;
@@ -155,7 +156,8 @@ QList<Word> wordsAt(const QString& code, const QList<int>& depth, int level, qsi
 {
     QList<Word> words;
     for (qsizetype i = from; i < to; ++i) {
-        if (depth[i] != level || !isWordChar(code[i]) || (i > 0 && isWordChar(code[i - 1])))
+        if ((level >= 0 && depth[i] != level) || !isWordChar(code[i]) ||
+            (i > 0 && isWordChar(code[i - 1])))
             continue;
         qsizetype end = i;
         while (end < to && isWordChar(code[end]))
@@ -420,6 +422,42 @@ QList<OrderTerm> termList(const QString& terms)
 {
     const QString code = codeOnly(terms);
     return termsFrom(terms, code, depths(code), 0, 0);
+}
+
+bool writesRows(const QString& statement)
+{
+    // The first word, after blanks, comments and opening parentheses.
+    qsizetype i = 0;
+    while (i < statement.size()) {
+        const QChar c = statement[i];
+        const QStringView rest = QStringView(statement).mid(i);
+        if (c.isSpace() || c == u'(') {
+            ++i;
+        } else if (rest.startsWith(u"--")) {
+            const qsizetype end = statement.indexOf(u'\n', i);
+            i = end < 0 ? statement.size() : end;
+        } else if (rest.startsWith(u"/*")) {
+            const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? statement.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < statement.size() && isWordChar(statement[end]))
+        ++end;
+    const QStringView first = QStringView(statement).mid(i, end - i);
+    static const std::initializer_list<const char*> writes = {"INSERT", "UPDATE", "DELETE", "MERGE",
+                                                              "TRUNCATE"};
+    if (isAnyWord(first, writes))
+        return true;
+    if (!isWord(first, "WITH"))
+        return false;
+    const QString code = codeOnly(statement);
+    for (const Word& word : wordsAt(code, depths(code), -1, 0, code.size()))
+        if (isAnyWord(word.text, writes))
+            return true;
+    return false;
 }
 
 bool isPlainName(const QString& expression)

@@ -48,6 +48,10 @@ QList<OrderTerm> orderTerms(const QString& statement);
 // The terms of a bare list ("Family DESC, Name").
 QList<OrderTerm> termList(const QString& terms);
 
+// Whether a statement writes rows: INSERT, UPDATE, DELETE, MERGE, TRUNCATE,
+// or a WITH that holds one of them.
+bool writesRows(const QString& statement);
+
 // Whether an expression is a plain name: a column, qualified or quoted, or
 // an alias of the select list.
 bool isPlainName(const QString& expression);

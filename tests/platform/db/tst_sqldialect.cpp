@@ -45,6 +45,8 @@ private slots:
     void cyrillicMatchingWhateverTheDatabaseLocale_data();
     void cyrillicMatchingWhateverTheDatabaseLocale();
     void databaseCreatedWithCyrillicLocale();
+    void serverWithoutIcuCollation_data();
+    void serverWithoutIcuCollation();
 };
 
 void TestSqlDialect::splitScript_data()
@@ -683,6 +685,72 @@ void TestSqlDialect::databaseCreatedWithCyrillicLocale()
     auto created = Connection::open(params);
     QCOMPARE(created->scalar("SELECT lower(?) || upper(?)", {"ҐЄІЇЁ", "ґєіїё"}).toString(),
              QString("ґєіїёҐЄІЇЁ"));
+}
+
+void TestSqlDialect::serverWithoutIcuCollation_data()
+{
+    QTest::addColumn<bool>("ownLocaleFolds");
+    QTest::newRow("the database's own locale folds Cyrillic") << true;
+    QTest::newRow("the database's locale is C") << false;
+}
+
+// A server without the Ukrainian ICU collation, reached by a login that may
+// not declare it: the connection says in words what the server lacks, and
+// typed text still matches Cyrillic in any case (by the database's own
+// lowering, or a locale of the server that folds it), and lists are ordered.
+void TestSqlDialect::serverWithoutIcuCollation()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue registers its own collation");
+    QFETCH(bool, ownLocaleFolds);
+    Connection::Params params = TestSupport::TestDatabase::serverParams();
+    auto maintenance = Connection::open(params);
+    const QString name = QStringLiteral("vorn_t_noicu_%1")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString locale = ownLocaleFolds ? maintenance->cyrillicLocale() : QStringLiteral("C");
+    maintenance->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE '%2' LC_CTYPE "
+                                     "'%2' TEMPLATE template0")
+                          .arg(name, locale));
+    const auto drop = qScopeGuard([&] {
+        maintenance->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    });
+    params.database = name;
+    const QStringList texts = {"Дем'янчук", "ҐУДЗЬ ЄВА", "ІВАН ЇЖАК", "ЁЛКИН ЪЫ", "Демченко Ґ"};
+    {
+        auto owner = Connection::open(params);
+        owner->exec("CREATE TABLE Named (Plain varchar(60), Collated varchar(60) COLLATE "
+                    "\"uk-x-icu\")");
+        for (const QString& text : texts)
+            owner->exec("INSERT INTO Named (Plain, Collated) VALUES (?, ?)", {text, text});
+    }
+    TestSupport::PlainLogin login(params);
+    // The server's ICU collation is gone from this database (the columns keep theirs).
+    Connection::open(params)->exec(
+        "ALTER COLLATION pg_catalog.\"uk-x-icu\" RENAME TO \"uk-x-icu-gone\"");
+    auto c = Connection::open(login.params());
+    QVERIFY2(c->serverShortcoming().contains("\"uk-x-icu\""), qPrintable(c->serverShortcoming()));
+    for (const QString& column : {QStringLiteral("Plain"), QStringLiteral("Collated")}) {
+        for (const auto& [typed, found] : {std::pair<QString, QString>{"%ґудзь є%", "ҐУДЗЬ ЄВА"},
+                                           {"дем'%", "Дем'янчук"},
+                                           {"%ёлкин ъ%", "ЁЛКИН ЪЫ"}}) {
+            QSqlQuery q = c->query("SELECT " + column + " FROM Named WHERE " +
+                                       c->dialect().caseInsensitiveLike(column, "?"),
+                                   {typed});
+            QVERIFY2(q.next() && q.value(0).toString() == found, qPrintable(typed));
+            QVERIFY(!q.next());
+        }
+        QCOMPARE(c->scalar("SELECT " + column + " FROM Named WHERE " +
+                               c->dialect().caseInsensitiveEquals(column, "?"),
+                           {"іван їжак"})
+                     .toString(),
+                 QString("ІВАН ЇЖАК"));
+        QSqlQuery ordered =
+            c->query("SELECT " + column + " FROM Named ORDER BY " + c->dialect().collated(column));
+        int rows = 0;
+        while (ordered.next())
+            ++rows;
+        QCOMPARE(rows, int(texts.size()));
+    }
 }
 
 VORN_DB_TEST_MAIN(TestSqlDialect)
