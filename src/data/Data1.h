@@ -473,6 +473,7 @@ private:
     void openSharedTables();
     void ensureTable(const QString& table);
     void addMissingIndexes();
+    void tellUpkeepLeftForOwner();
     void openJournalTable(const QString& table, std::initializer_list<Dataset*> datasets,
                           bool announce = true);
     void readInterfaceState();
@@ -555,6 +556,7 @@ private:
 
     TDM2& m_dm2;
     QList<Dataset*> m_components;
+    QStringList m_leftForOwner; // upkeep statements of the start this login may not run
     QList<DataSource*> m_sources;
 
     QVariant m_serviceEmployee; // employee a new work-progress row takes

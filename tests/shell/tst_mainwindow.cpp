@@ -584,24 +584,13 @@ void TestMainWindow::sortOrdersTheRowsHeld()
     j.seed(f);
     Window w(f);
     w.allFirms();
-    // The same rows, not read again. On PostgreSQL a transaction of another
-    // database ending in between has them read again (never stale): a few
-    // tries find a quiet moment of the shared test server.
-    bool sameRows = false;
-    Bookmark held;
-    for (int attempt = 0; attempt < 20 && !sameRows; ++attempt) {
-        if (attempt > 0)
-            w->sbSortScore->click();
-        QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
-        held = w.list().GetBookmark();
-        w->sbSortSumm->click();
-        QCOMPARE(w.shown(), QStringList({"7/5", "12/5", "1/5", "3/12/5"}));
-        QCOMPARE(w.currentKey(), j.a3);
-        sameRows = w.list().BookmarkValid(held);
-        if (f.db->engine() != Engine::PostgreSQL)
-            break;
-    }
-    QVERIFY(sameRows);
+    // The same rows, not read again.
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
+    const Bookmark held = w.list().GetBookmark();
+    w->sbSortSumm->click();
+    QCOMPARE(w.shown(), QStringList({"7/5", "12/5", "1/5", "3/12/5"}));
+    QCOMPARE(w.currentKey(), j.a3);
+    QVERIFY(w.list().BookmarkValid(held));
     QVERIFY(
         w.list().CommandText().endsWith(AgreementQuery::orderClause(AgreementFilter::SortSumm)));
     w->sbSortSumm->click();

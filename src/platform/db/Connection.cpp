@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/SqlScan.h"
 #include "platform/db/SqliteFunctions.h"
 
 #include <libpq-fe.h>
@@ -34,6 +35,15 @@ QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("vorn_db_%1").arg(++counter);
+}
+
+// The channel every write transaction of the program notifies on commit.
+const QString kChangesChannel = QStringLiteral("vorn_changes");
+
+QString quotedName(QString name)
+{
+    name.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + name + u'"';
 }
 
 QString reasonOf(const QSqlError& error)
@@ -86,6 +96,22 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+void Connection::setCatalog(const MetaCatalog* catalog)
+{
+    m_catalog = catalog;
+    m_ordered.clear();
+}
+
+QString Connection::orderedAlike(const QString& sql)
+{
+    constexpr qsizetype kRemembered = 1024;
+    if (const auto found = m_ordered.constFind(sql); found != m_ordered.cend())
+        return *found;
+    if (m_ordered.size() >= kRemembered)
+        m_ordered.clear();
+    return *m_ordered.insert(sql, m_dialect->orderedAlike(sql, m_catalog));
+}
+
 sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
 {
     constexpr size_t kKept = 128;
@@ -121,14 +147,53 @@ void Connection::preparePostgres()
 {
     exec(QStringLiteral("SET standard_conforming_strings = on"));
     exec(QStringLiteral("SET client_encoding = 'UTF8'"));
-    const QVariant collation =
-        scalar(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'uk-x-icu'"));
-    if (collation.isNull()) {
-        // A server without the ICU entry: try to declare it (needs ICU and the right).
+    chooseCollation();
+}
+
+// The Ukrainian ICU collation orders and folds text alike whatever the
+// database's locale. Without it every statement naming it would fail: the
+// connection compares text by another collation and says so.
+void Connection::chooseCollation()
+{
+    const auto hasIcu = [this] {
+        return scalar(QStringLiteral("SELECT to_regcollation('\"uk-x-icu\"') IS NOT NULL"))
+            .toBool();
+    };
+    if (!hasIcu()) {
+        // Declared where the server has ICU and the login may create it.
         QSqlQuery create(m_db);
         create.exec(QStringLiteral(
             "CREATE COLLATION IF NOT EXISTS \"uk-x-icu\" (provider = icu, locale = 'uk')"));
     }
+    if (hasIcu())
+        return;
+    QString collation = QStringLiteral("\"default\"");
+    m_shortcoming = QStringLiteral("Сервер бази даних не має українського порівняння тексту ICU "
+                                   "(\"uk-x-icu\"), і програма не може його створити. ");
+    if (lowersCyrillic(collation)) {
+        m_shortcoming += QStringLiteral("Списки впорядковуються, а пошук без урахування великих і "
+                                        "малих літер іде за правилами самої бази даних.");
+    } else if (const auto [name, locale] = cyrillicCollation(); !name.isEmpty()) {
+        collation = quotedName(name);
+        m_shortcoming += QStringLiteral("Списки впорядковуються, а пошук без урахування великих і "
+                                        "малих літер іде за правилами мови сервера %1.")
+                             .arg(locale);
+    } else {
+        m_shortcoming += QStringLiteral("Пошук без урахування великих і малих літер розрізняє "
+                                        "великі й малі кириличні літери: ні база даних, ні "
+                                        "сервер їх не знають.");
+    }
+    m_ownDialect = SqlDialect::postgresWithCollation(collation);
+    m_dialect = m_ownDialect.get();
+    m_ordered.clear();
+}
+
+bool Connection::lowersCyrillic(const QString& collation)
+{
+    static const QString capitals = QStringLiteral("ҐЄІЇЁЪ"), small = QStringLiteral("ґєіїёъ");
+    return scalar(QStringLiteral("SELECT lower(CAST(? AS text) COLLATE %1)").arg(collation),
+                  {capitals})
+               .toString() == small;
 }
 
 void Connection::fail(QSqlQuery&& q)
@@ -141,11 +206,12 @@ void Connection::fail(QSqlQuery&& q)
     throw DbError(reason);
 }
 
-QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
+QSqlQuery Connection::run(const QString& sql, const QVariantList& binds, bool wholeResult)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    const QString text = m_dialect->orderedAlike(sql);
+    q.setForwardOnly(!wholeResult || engine() == Engine::SQLite);
+    noteWrites(sql);
+    const QString text = orderedAlike(sql);
     bool ok;
     if (binds.isEmpty()) {
         ok = q.exec(text);
@@ -162,28 +228,98 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
     return q;
 }
 
-QSqlQuery& Connection::runKept(const QString& sql, const QVariantList& binds)
+struct Connection::KeptStatement
+{
+    QSqlQuery query;
+    bool lent = false;
+};
+
+Connection::KeptRun::KeptRun(std::shared_ptr<KeptStatement> statement)
+    : m_statement(std::move(statement))
+{
+    m_statement->lent = true;
+}
+
+Connection::KeptRun::~KeptRun()
+{
+    if (!m_statement)
+        return;
+    m_statement->query.finish();
+    m_statement->lent = false;
+}
+
+QSqlQuery& Connection::KeptRun::query()
+{
+    return m_statement->query;
+}
+
+std::shared_ptr<Connection::KeptStatement> Connection::keptStatement(const QString& sql)
 {
     constexpr size_t kPreparedKept = 256;
-    auto kept = m_prepared.find(sql);
-    if (kept == m_prepared.end()) {
-        auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(m_dialect->orderedAlike(sql)))
-            fail(std::move(*q));
-        if (m_prepared.size() >= kPreparedKept)
-            m_prepared.clear();
-        kept = m_prepared.emplace(sql, std::move(q)).first;
-    }
-    QSqlQuery& q = *kept->second;
+    const auto kept = m_prepared.find(sql);
+    if (kept != m_prepared.end() && !kept->second->lent)
+        return kept->second;
+    auto statement = std::make_shared<KeptStatement>();
+    statement->query = QSqlQuery(m_db);
+    // Rows read whole on PostgreSQL: a run's rows stay while another statement runs.
+    statement->query.setForwardOnly(engine() == Engine::SQLite);
+    if (!statement->query.prepare(orderedAlike(sql)))
+        fail(std::exchange(statement->query, QSqlQuery()));
+    if (kept != m_prepared.end())
+        return statement; // the kept one is busy: this one serves a single run
+    if (m_prepared.size() >= kPreparedKept)
+        std::erase_if(m_prepared, [](const auto& entry) { return !entry.second->lent; });
+    m_prepared.emplace(sql, statement);
+    return statement;
+}
+
+Connection::KeptRun Connection::runKept(const QString& sql, const QVariantList& binds)
+{
+    KeptRun run(keptStatement(sql));
+    noteWrites(sql);
+    QSqlQuery& q = run.query();
     for (qsizetype i = 0; i < binds.size(); ++i)
         q.bindValue(int(i), m_dialect->bindValue(binds.at(i)));
     if (!q.exec()) {
-        QSqlQuery failed = std::move(q);
-        m_prepared.erase(kept);
-        fail(std::move(failed));
+        if (const auto kept = m_prepared.find(sql);
+            kept != m_prepared.end() && &kept->second->query == &q)
+            m_prepared.erase(kept);
+        fail(std::exchange(q, QSqlQuery()));
     }
-    return q;
+    return run;
+}
+
+bool Connection::writesAlone(const QString& sql) const
+{
+    return m_depth == 0 && engine() == Engine::PostgreSQL && SqlScan::writesRows(sql);
+}
+
+// A transaction of its own, not under the write lock: the statement waits
+// for nothing it would not wait for alone.
+template <typename Run> auto Connection::inWriteUnit(const QString& sql, Run&& run)
+{
+    if (!writesAlone(sql))
+        return run();
+    exec(QStringLiteral("BEGIN"));
+    m_depth = 1;
+    try {
+        auto result = run();
+        commitLevel();
+        return result;
+    } catch (...) {
+        try {
+            rollbackLevel();
+        } catch (const DbError&) {
+            // The server is gone: nothing was written.
+        }
+        throw;
+    }
+}
+
+void Connection::noteWrites(const QString& sql)
+{
+    if (m_depth > 0 && !m_wroteRows && engine() == Engine::PostgreSQL)
+        m_wroteRows = SqlScan::writesRows(sql);
 }
 
 // SQLite prepares a kept statement again by itself when the schema changed;
@@ -198,17 +334,19 @@ int Connection::exec(const QString& sql, const QVariantList& binds)
 {
     if (SqlDialect::isIgnoredStatement(sql))
         return 0;
-    if (!keepsPrepared(binds))
-        return run(sql, binds).numRowsAffected();
-    QSqlQuery& q = runKept(sql, binds);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
+    return inWriteUnit(sql, [&] {
+        if (!keepsPrepared(binds))
+            return run(sql, binds).numRowsAffected();
+        KeptRun kept = runKept(sql, binds);
+        return kept.query().numRowsAffected();
+    });
 }
 
 QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
 {
-    return run(sql, binds);
+    // Rows of a write read whole: its transaction ends before they are read.
+    const bool alone = writesAlone(sql);
+    return inWriteUnit(sql, [&] { return run(sql, binds, alone); });
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
@@ -224,16 +362,20 @@ QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
 void Connection::forEachRow(const QString& sql, const QVariantList& binds,
                             const std::function<void(const QSqlQuery&)>& row)
 {
-    if (!keepsPrepared(binds)) {
-        QSqlQuery q = run(sql, binds);
+    // The handler may run other statements while the rows are handed out.
+    inWriteUnit(sql, [&] {
+        if (!keepsPrepared(binds)) {
+            QSqlQuery q = run(sql, binds, true);
+            while (q.next())
+                row(q);
+            return true;
+        }
+        KeptRun kept = runKept(sql, binds);
+        QSqlQuery& q = kept.query();
         while (q.next())
             row(q);
-        return;
-    }
-    QSqlQuery& q = runKept(sql, binds);
-    const auto finish = qScopeGuard([&q] { q.finish(); });
-    while (q.next())
-        row(q);
+        return true;
+    });
 }
 
 QVariantList Connection::firstValues(const QString& sql, const QVariantList& binds, bool wholeRow)
@@ -247,25 +389,27 @@ QVariantList Connection::firstValues(const QString& sql, const QVariantList& bin
         }
         return values;
     };
-    if (!keepsPrepared(binds)) {
-        QSqlQuery q = run(sql, binds);
-        return valuesOf(q);
-    }
-    QSqlQuery& q = runKept(sql, binds);
-    const QVariantList values = valuesOf(q);
-    q.finish();
-    return values;
+    return inWriteUnit(sql, [&] {
+        if (!keepsPrepared(binds)) {
+            QSqlQuery q = run(sql, binds);
+            return valuesOf(q);
+        }
+        KeptRun kept = runKept(sql, binds);
+        return valuesOf(kept.query());
+    });
 }
 
 QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                         const QString& keyColumn)
 {
-    QSqlQuery& q = runKept(m_dialect->insertReturning(insertSql, keyColumn), binds);
-    const QVariant key = m_dialect->keyFromLastInsertId() ? q.lastInsertId()
-                         : q.next()                       ? q.value(0)
-                                                          : QVariant();
-    q.finish();
-    return key;
+    const QString sql = m_dialect->insertReturning(insertSql, keyColumn);
+    return inWriteUnit(sql, [&] {
+        KeptRun kept = runKept(sql, binds);
+        QSqlQuery& q = kept.query();
+        return m_dialect->keyFromLastInsertId() ? q.lastInsertId()
+               : q.next()                       ? q.value(0)
+                                                : QVariant();
+    });
 }
 
 void Connection::runScript(const QString& text)
@@ -282,6 +426,11 @@ void Connection::runScript(const QString& text)
 
 QString Connection::cyrillicLocale()
 {
+    return cyrillicCollation().second;
+}
+
+std::pair<QString, QString> Connection::cyrillicCollation()
+{
     // Ukrainian first, then other languages written in Cyrillic, then the
     // neutral UTF-8 locales (glibc's C.UTF-8 knows every letter's case).
     QSqlQuery candidates = query(QStringLiteral(
@@ -293,15 +442,9 @@ QString Connection::cyrillicLocale()
     QList<std::pair<QString, QString>> found;
     while (candidates.next())
         found.append({candidates.value(0).toString(), candidates.value(1).toString()});
-    static const QString capitals = QStringLiteral("ҐЄІЇЁЪ"), small = QStringLiteral("ґєіїёъ");
-    for (const auto& [name, locale] : std::as_const(found)) {
-        QString quoted = name;
-        quoted.replace(u'"', QStringLiteral("\"\""));
-        if (scalar(QStringLiteral("SELECT lower(CAST(? AS text) COLLATE \"%1\")").arg(quoted),
-                   {capitals})
-                .toString() == small)
-            return locale;
-    }
+    for (const auto& candidate : std::as_const(found))
+        if (lowersCyrillic(quotedName(candidate.first)))
+            return candidate;
     return {};
 }
 
@@ -331,9 +474,26 @@ QByteArray Connection::changeStamp()
         return scalar(QStringLiteral("PRAGMA data_version")).toByteArray() + ':' +
                QByteArray::number(sqlite3_total_changes64(handle));
     }
-    // The transactions still running and the next one to finish: each
-    // transaction that ends changes them.
-    return scalar(QStringLiteral("SELECT txid_current_snapshot()::text")).toByteArray();
+    pg_conn* handle = postgresHandle();
+    if (!handle)
+        return {};
+    // Either statement is a round trip: the server hands over the commits
+    // heard before it answers.
+    const int backend = PQbackendPID(handle);
+    if (backend != m_listeningBackend) {
+        exec(QStringLiteral("LISTEN ") + kChangesChannel);
+        m_listeningBackend = backend;
+    } else {
+        exec(QStringLiteral("SELECT 1"));
+    }
+    PQconsumeInput(handle);
+    while (PGnotify* notice = PQnotifies(handle)) {
+        if (kChangesChannel == QLatin1String(notice->relname))
+            ++m_commitsHeard;
+        PQfreemem(notice);
+    }
+    // A new server process (the connection made again) heard nothing before.
+    return QByteArray::number(backend) + ':' + QByteArray::number(m_commitsHeard);
 }
 
 bool Connection::tableExists(const QString& table)
@@ -381,10 +541,15 @@ void Connection::commitLevel()
 {
     Q_ASSERT(m_depth > 0);
     const int level = m_depth - 1;
-    if (level == 0)
-        exec(QStringLiteral("COMMIT"));
-    else
+    if (level > 0) {
         exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
+    } else {
+        // Heard by every connection of the database that listens, once committed.
+        if (m_wroteRows)
+            exec(QStringLiteral("NOTIFY ") + kChangesChannel);
+        exec(QStringLiteral("COMMIT"));
+        m_wroteRows = false;
+    }
     m_depth = level;
 }
 
@@ -396,6 +561,7 @@ void Connection::rollbackLevel()
     m_depth = level;
     const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
     if (level == 0) {
+        m_wroteRows = false;
         exec(QStringLiteral("ROLLBACK"));
     } else {
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT vorn_level_%1").arg(level));

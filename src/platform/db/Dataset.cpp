@@ -1257,7 +1257,7 @@ void Dataset::readRows()
     if (m_masterSource)
         m_impl->lastLinkValues = masterLinkValues();
     QVariantList binds;
-    const QString sql = m_connection->dialect().orderedAlike(selectSql(binds));
+    const QString sql = m_connection->orderedAlike(selectSql(binds));
     invalidateIndexes();
     // Taken before the read: a commit in between makes the next stamp differ.
     m_impl->readStamp = m_tracksChanges ? m_connection->changeStamp() : QByteArray();
