@@ -255,8 +255,9 @@ void TestCommands::paymentFromAgreementAsksWhenPaid()
     QCOMPARE(script->shownTexts().filter(QStringLiteral("Оплата")).size(), 0);
 
     j.addPayment(f, 1000, 0, {}, j.agreement);
-    const QString question = QStringLiteral("Оплата даного рахунку вже виконано на суму "
-                                            "1\u00A0000,00 грн. !\r\nСтворити платіжне доручення ?");
+    const QString question =
+        QStringLiteral("Оплата даного рахунку вже виконано на суму "
+                       "1\u00A0000,00 грн. !\r\nСтворити платіжне доручення ?");
     script->answer(mrCancel);
     w->N72Click();
     script->answer(mrOk).cancelInput();

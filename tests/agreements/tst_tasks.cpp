@@ -197,8 +197,7 @@ void TestTasks::employeePageTwins()
         shown,
         (QStringList{QStringLiteral("№ 9/24 від 01.02.2024 року"), QStringLiteral("Д'яченко О."),
                      QStringLiteral("Технічна документація"),
-                     Money::text(2500.5) + QStringLiteral(" грн"),
-                     QStringLiteral("Дем'яненко")}));
+                     Money::text(2500.5) + QStringLiteral(" грн"), QStringLiteral("Дем'яненко")}));
     QCOMPARE(f.value(QStringLiteral("SELECT DateSigned FROM AgrTask")).toDateTime().date(),
              QDate(2024, 7, 1));
     QCOMPARE(f.count(QStringLiteral("EventEdit WHERE TableName = 'agrtask_sql'")), 1);

@@ -249,6 +249,23 @@ PdfExport expectPdfExport(DialogScript& dialogs, const QString& folder, const QS
     return pdf;
 }
 
+// "Установки програми": the user types a VAT rate and saves.
+void setVatRateInTheSettings(PrintWindow& w, const QString& rate)
+{
+    DialogScript dialogs;
+    dialogs->modal([rate](QDialog& form) {
+        auto& setup = static_cast<TSetup&>(form);
+        setup.edNDS->setFocus();
+        setup.edNDS->lineEdit()->selectAll();
+        QTest::keyClicks(setup.edNDS->lineEdit(), rate);
+        setup.BitBtn1->click();
+        return int(QDialog::Accepted);
+    });
+    w->N59Click();
+    QVERIFY(dialogs->finished());
+    QCOMPARE(Setup().edNDS->currentText(), rate);
+}
+
 // The document's text holds every one of the expected words and none of the absent.
 void expectWords(const QString& content, const QStringList& expected, const QStringList& absent)
 {
@@ -325,8 +342,6 @@ private slots:
     void emptyDetailsLeaveNoStrayLabels();
     void firmDocumentsToPdf_data();
     void firmDocumentsToPdf();
-    void linesAndTotalAfterTheVatRateChanged_data();
-    void linesAndTotalAfterTheVatRateChanged();
     void estimateHeadUnderCustomer();
     void taxInvoiceRegisterPrintsItsPeriod();
     void estimateReadsTheCatalogueModule();
@@ -778,6 +793,29 @@ void TestPrinting::firmDocumentsToPdf_data()
                                           << QStringList{QStringLiteral("1 250,00 250,00 1 500,00"),
                                                          QStringLiteral("Разом (1 накладна)")}
                                           << wrongCases;
+    // The estimate was calculated at 20 % (stored 3 090,00 with VAT 515,00);
+    // the user has set 7 % in the settings since. At 7 % the estimate's
+    // 2 575,00 would give VAT 180,25 and 2 755,25: the lines stay those of
+    // the stored total.
+    const QStringList recomputed{QStringLiteral("180,25"), QStringLiteral("2 755,25"),
+                                 QStringLiteral("Договірна ціна")};
+    QTest::newRow("estimate, VAT rate changed since")
+        << "estimate"
+        << "vat, rate changed"
+        << QStringList{QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 ПДВ "
+                                      "515,00 Кошторисна вартість робіт 3 090,00"),
+                       QStringLiteral("Всього за кошторисом: Три тисячі дев`яносто гривень 00 "
+                                      "копійок, у тому числі ПДВ П`ятсот п`ятнадцять гривень 00 "
+                                      "копійок.")}
+        << recomputed;
+    QTest::newRow("invoice, VAT rate changed since")
+        << "invoice"
+        << "vat, rate changed"
+        << QStringList{QStringLiteral("Разом без ПДВ: 2 575,00 у т. ч. державна експертиза: 75,00 "
+                                      "ПДВ: 515,00 Всього з ПДВ: 3 090,00 Всього на суму: Три "
+                                      "тисячі дев`яносто гривень 00 копійок у т. ч. ПДВ: П`ятсот "
+                                      "п`ятнадцять гривень 00 копійок")}
+        << recomputed;
 }
 
 // The documents a firm sends, exported to PDF as the user does and read back
@@ -796,9 +834,16 @@ void TestPrinting::firmDocumentsToPdf()
     FirmJournal journal;
     journal.seed(f);
     PrintWindow w(f, true);
-    const int agreement = customer == QLatin1String("vat")      ? journal.withVat
-                          : customer == QLatin1String("no vat") ? journal.withoutVat
-                                                                : journal.person;
+    const int agreement = customer.startsWith(QLatin1String("vat")) ? journal.withVat
+                          : customer == QLatin1String("no vat")     ? journal.withoutVat
+                                                                    : journal.person;
+    const bool rateChanged = customer == QLatin1String("vat, rate changed");
+    const auto usualRate = qScopeGuard([rateChanged] {
+        if (rateChanged)
+            StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    });
+    if (rateChanged)
+        setVatRateInTheSettings(w, QStringLiteral("7"));
     for (const char* name :
          {"Договор для юридических лиц.fr3", "Договор для физических лиц.fr3",
           "Акт сдачи выполненных работ для юридических лиц.fr3", "Смета.fr3", "Счёт.fr3",
@@ -844,74 +889,6 @@ void TestPrinting::firmDocumentsToPdf()
         out.write(text.toUtf8());
     }
     const QString content = text.simplified();
-    expectWords(content, expected, absent);
-}
-
-void TestPrinting::linesAndTotalAfterTheVatRateChanged_data()
-{
-    QTest::addColumn<QString>("document");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QStringList>("absent");
-    // At 7 % the estimate's 2 575,00 would give VAT 180,25 and 2 755,25.
-    const QStringList recomputed{QStringLiteral("180,25"), QStringLiteral("2 755,25"),
-                                 QStringLiteral("Договірна ціна")};
-    QTest::newRow("estimate")
-        << "estimate"
-        << QStringList{QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 ПДВ "
-                                      "515,00 Кошторисна вартість робіт 3 090,00"),
-                       QStringLiteral("Всього за кошторисом: Три тисячі дев`яносто гривень 00 "
-                                      "копійок, у тому числі ПДВ П`ятсот п`ятнадцять гривень 00 "
-                                      "копійок.")}
-        << recomputed;
-    QTest::newRow("invoice") << "invoice"
-                             << QStringList{QStringLiteral(
-                                    "Разом без ПДВ: 2 575,00 у т. ч. державна експертиза: 75,00 "
-                                    "ПДВ: 515,00 Всього з ПДВ: 3 090,00 Всього на суму: Три тисячі "
-                                    "дев`яносто гривень 00 копійок у т. ч. ПДВ: П`ятсот "
-                                    "п`ятнадцять гривень 00 копійок")}
-                             << recomputed;
-}
-
-// The agreement's estimate was calculated at 20 % VAT (stored 3 090,00 with
-// VAT 515,00); the user then sets 7 % in the settings and prints: the lines
-// of the document are those of the stored total, and add up to it.
-void TestPrinting::linesAndTotalAfterTheVatRateChanged()
-{
-    QFETCH(QString, document);
-    QFETCH(QStringList, expected);
-    QFETCH(QStringList, absent);
-    if (!havePdfToText())
-        QSKIP("pdftotext (poppler-utils) is not installed");
-    JournalFixture f;
-    FirmJournal journal;
-    journal.seed(f);
-    PrintWindow w(f, true);
-    w.shipTemplate(QStringLiteral("Смета.fr3"));
-    w.shipTemplate(QStringLiteral("Счёт.fr3"));
-    const auto usualRate = qScopeGuard([] {
-        Setup().edNDS->setEditText(QStringLiteral("20"));
-        Setup().LoadOrSave(0);
-    });
-    DialogScript dialogs;
-    // "Установки програми": the rate becomes 7 %, saved.
-    dialogs->modal([](QDialog& form) {
-        auto& setup = static_cast<TSetup&>(form);
-        setup.edNDS->setFocus();
-        setup.edNDS->lineEdit()->selectAll();
-        QTest::keyClicks(setup.edNDS->lineEdit(), QStringLiteral("7"));
-        setup.BitBtn1->click();
-        return int(QDialog::Accepted);
-    });
-    w->N59Click();
-    QCOMPARE(Setup().edNDS->currentText(), QStringLiteral("7"));
-    w.goTo(journal.withVat);
-    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), document);
-    if (document == QLatin1String("estimate"))
-        w->mPrintCostClick();
-    else
-        w->mPrintScoreClick();
-    QVERIFY(dialogs->finished());
-    const QString content = pdf.text().simplified();
     expectWords(content, expected, absent);
 }
 
