@@ -143,7 +143,7 @@ QWidget* TNewAgreement::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     const auto shown = [footer, row](const char* name, const QString& fieldName,
                                      const QString& caption) {
-        return shownField(footer, row, name, fieldName, caption, QStringLiteral("0000000.00"));
+        return shownField(footer, row, name, fieldName, caption, QStringLiteral("0 000 000,00"));
     };
     dbFootPDV = shown("dbFootPDV", QStringLiteral("Sum_PDV"), QStringLiteral("Сума ПДВ"));
     dbFootSumm = shown("dbFootSumm", QStringLiteral("Summ"), QStringLiteral("Всього до сплати"));

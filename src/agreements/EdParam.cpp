@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Money.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -570,7 +571,9 @@ void TEditParam::ApplyHeaderValue(int Kind)
 {
     const auto display = [](const QString& name) { return agreementField(name).DisplayText(); };
     if (Kind == 0) {
-        cbSum_Real->setEditText(display(QStringLiteral("Sum_Real")));
+        // The price box is typed into: it offers the amount as it reads back.
+        const Field& price = agreementField(QStringLiteral("Sum_Real"));
+        cbSum_Real->setEditText(price.IsNull() ? QString() : Money::editText(price.AsFloat()));
         cbArea->setEditText(display(QStringLiteral("Area")));
         cbPerimetr->setEditText(display(QStringLiteral("Perimeter")));
         cbCountObject->setEditText(display(QStringLiteral("CountObjects")));

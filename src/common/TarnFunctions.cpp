@@ -217,15 +217,16 @@ TTxtValues SplitAtSeparator(const QString& text, QChar separator)
 
 double RoundToPower(int power, double value)
 {
-    const double p = power >= 0 ? std::pow(10.0, power) : 1.0 / std::pow(10.0, -power);
-    const double q = value / p;
-    const double kept = std::trunc(q);
-    const double dropped = (q - kept) * 10.0;
-    const double digit = std::trunc(dropped);
-    const double rest = dropped - digit;
-    // A dropped part a millionth of the last place short of a half is a half.
-    const bool up = digit >= 5.0 || (digit == 4.0 && std::fabs(1.0 - rest) < 0.00001);
-    return up ? (kept + 1.0) * p : kept * p;
+    if (!std::isfinite(value) || value == 0.0)
+        return value;
+    // Half away from zero on the decimal value, negative amounts as positive
+    // ones; a dropped part a millionth of the last kept place short of a half
+    // counts as a half.
+    const double place = std::pow(10.0, power);
+    const double nudged = std::fabs(value) + place * 1e-6;
+    const double magnitude = power <= 0 ? DelphiFormat::roundHalfAway(nudged, -power)
+                                        : DelphiFormat::roundHalfAway(nudged / place, 0) * place;
+    return magnitude == 0.0 ? 0.0 : std::copysign(magnitude, value);
 }
 
 QVariant RoundVariant(const QVariant& value, int decimals, bool asText,

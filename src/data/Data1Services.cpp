@@ -491,7 +491,8 @@ void TDM1::declareDetailEvents()
 
 void TDM1::declareCalculatedFields()
 {
-    QbAgreement->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+    // The agreement's sum and the sums the links show are amounts, as the columns they come from.
+    QbAgreement->addCalculatedField(QStringLiteral("Summ"), FieldType::Float).setMoney(true);
     QbAgreement->addCalculatedField(QStringLiteral("S"), FieldType::Float);
     QbAgreement->addCalculatedField(QStringLiteral("AgrTree"), FieldType::String, 250);
     QbPayment->addCalculatedField(QStringLiteral("ListName"), FieldType::String, 250);
@@ -512,11 +513,11 @@ void TDM1::declareCalculatedFields()
                                         : QStringLiteral("Agreement_Date"),
                                   FieldType::DateTime);
         links->addCalculatedField(QStringLiteral("Cust_Name"), FieldType::String, 250);
-        links->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+        links->addCalculatedField(QStringLiteral("Summ"), FieldType::Float).setMoney(true);
     }
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("PaymentDate"), FieldType::DateTime);
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("Number"), FieldType::String, 10);
-    TbTaxBlankLnk->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+    TbTaxBlankLnk->addCalculatedField(QStringLiteral("Summ"), FieldType::Float).setMoney(true);
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("ID_TypePayment"), FieldType::Integer);
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("Firm_Name"), FieldType::String, 250);
     TbBankScore->addCalculatedField(QStringLiteral("BankName"), FieldType::String, 200);

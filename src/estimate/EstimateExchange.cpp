@@ -8,6 +8,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QDateTime>
@@ -28,6 +29,7 @@ enum class Kind
 {
     Integer,
     Real,
+    Amount, // money: read in to the kopeck
     Text,
     Flag,
     Moment,
@@ -60,9 +62,9 @@ const Level kCollections{"CostSrv",
                          {{"ID_Service", Kind::Integer},
                           {"Number", Kind::Integer},
                           {"Name", Kind::Text},
-                          {"Summ", Kind::Real},
-                          {"Sum_Field", Kind::Real},
-                          {"Sum_Cameral", Kind::Real},
+                          {"Summ", Kind::Amount},
+                          {"Sum_Field", Kind::Amount},
+                          {"Sum_Cameral", Kind::Amount},
                           {"fActive", Kind::Flag}}};
 
 const Level kSections{"CostLnk",
@@ -76,11 +78,11 @@ const Level kSections{"CostLnk",
                        {"ID_ServiceType", Kind::Integer},
                        {"Name", Kind::Text},
                        {"Note", Kind::Text},
-                       {"Sum", Kind::Real},
+                       {"Sum", Kind::Amount},
                        {"fActive", Kind::Flag},
                        {"ID_Unit", Kind::Integer},
-                       {"Sum_Field", Kind::Real},
-                       {"Sum_Cameral", Kind::Real},
+                       {"Sum_Field", Kind::Amount},
+                       {"Sum_Cameral", Kind::Amount},
                        {"Kof", Kind::Real},
                        {"KofA", Kind::Real},
                        {"KofB", Kind::Real},
@@ -124,7 +126,7 @@ const Level kValues{"CostValue",
                      {"ParamB", Kind::Real},
                      {"Description", Kind::Text},
                      {"Calculation", Kind::Text},
-                     {"SumValue", Kind::Real},
+                     {"SumValue", Kind::Amount},
                      {"ID_ServiceKof", Kind::Integer},
                      {"FullName", Kind::Shown},
                      {"ID_TypeKof", Kind::Integer}}};
@@ -162,6 +164,7 @@ QString valueText(const QVariant& value, Kind kind)
     case Kind::Integer:
         return QString::number(value.toLongLong());
     case Kind::Real:
+    case Kind::Amount:
         return numberText(value.toDouble());
     case Kind::Flag:
         return value.toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
@@ -417,6 +420,8 @@ QVariant columnValue(Kind kind, const QString& text)
         return TxtToInt(text);
     case Kind::Real:
         return TxtToFloat(text, 0);
+    case Kind::Amount:
+        return Money::round(TxtToFloat(text, 0));
     case Kind::Flag:
         return flagOf(text);
     case Kind::Moment:

@@ -7,9 +7,11 @@
 
 #include "common/TarnFunctions.h"
 #include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbText.h"
 
 #include <QLabel>
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace AgreementTest;
@@ -104,6 +106,9 @@ private slots:
     void handoverDateFromThePayment();
     void discountAndVat_data();
     void discountAndVat();
+    void footerShowsAmounts();
+    void amountsSavedToTheKopeck_data();
+    void amountsSavedToTheKopeck();
     void advanceShare();
     void numbersByKey();
     void numbersByKind_data();
@@ -888,15 +893,21 @@ void TestAgreement::discountAndVat_data()
         << "" << false << QVariant(900.0) << QVariant(150.0) << "10";
     QTest::newRow("agreed price 850 of 1000")
         << true << true << "20" << 1000.0 << ""
-        << "850" << false << QVariant(850.0) << QVariant(850.0 / 6) << "15";
+        << "850" << false << QVariant(850.0) << QVariant(141.67) << "15";
+    QTest::newRow("VAT of 2575: a sixth, to the kopeck")
+        << true << false << "20" << 2575.0 << ""
+        << "" << true << none << QVariant(429.17) << "";
+    QTest::newRow("discount 7 of 1234.56") << true << false << "20" << 1234.56 << "7"
+                                           << "" << false << QVariant(1148.14) << none << "7";
+    QTest::newRow("half a kopeck of VAT") << true << false << "20" << 0.33 << ""
+                                          << "" << true << none << QVariant(0.06) << "";
     QTest::newRow("no agreed price: VAT of the estimate")
         << true << false << "20" << 1200.0 << ""
         << "" << true << none << QVariant(200.0) << "";
     QTest::newRow("no sums: no VAT") << true << false << "20" << 0.0 << ""
                                      << "" << true << none << none << "";
     QTest::newRow("rate 13") << true << true << "13" << 1000.0 << ""
-                             << "1000" << false << QVariant(1000.0)
-                             << QVariant(1000.0 / (1.13 / 0.13)) << "0";
+                             << "1000" << false << QVariant(1000.0) << QVariant(115.04) << "0";
     QTest::newRow("executor pays no VAT") << true << false << "20" << 1000.0 << "10"
                                           << "" << false << QVariant(900.0) << none << "10";
     QTest::newRow("no executor") << false << true << "20" << 1000.0 << "5"
@@ -921,9 +932,10 @@ void TestAgreement::discountAndVat()
     Office office;
     office.seed(f, paysVat);
     f.start();
-    TSetup& setup = Setup();
-    const QString was = setup.edNDS->currentText();
-    setup.edNDS->setCurrentText(rate);
+    StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), rate);
+    const auto usualRate = qScopeGuard([] {
+        StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    });
     DialogScript script;
     QVariant gotReal, gotVat;
     QString gotDiscount;
@@ -933,7 +945,7 @@ void TestAgreement::discountAndVat()
         else
             DM1()->QbAgreement->FieldByName(QStringLiteral("Reg_Firm")).Clear();
         if (full > 0)
-            typeSum(editor.dbSum_Full, QString::number(full));
+            typeSum(editor.dbSum_Full, QString::number(full).replace(u'.', u','));
         if (!discount.isEmpty())
             type(editor.cbPercent, discount);
         if (!real.isEmpty())
@@ -946,16 +958,102 @@ void TestAgreement::discountAndVat()
         gotDiscount = editor.cbPercent->currentText();
         QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
     });
-    setup.edNDS->setCurrentText(was);
     QVERIFY(script->finished()); // no SQL error without an executor
-    QCOMPARE(gotReal.isNull(), wantReal.isNull());
-    if (!wantReal.isNull())
-        QVERIFY(qAbs(gotReal.toDouble() - wantReal.toDouble()) < 1e-9);
-    QCOMPARE(gotVat.isNull(), wantVat.isNull());
-    if (!wantVat.isNull())
-        QVERIFY2(qAbs(gotVat.toDouble() - wantVat.toDouble()) < 1e-9,
-                 qPrintable(gotVat.toString()));
+    // The amounts to the kopeck, exactly.
+    const auto exactly = [](const QVariant& got, const QVariant& want) {
+        return got.isNull() == want.isNull() &&
+               (want.isNull() || got.toDouble() == want.toDouble());
+    };
+    QVERIFY2(exactly(gotReal, wantReal), qPrintable(QString::number(gotReal.toDouble(), 'g', 17)));
+    QVERIFY2(exactly(gotVat, wantVat), qPrintable(QString::number(gotVat.toDouble(), 'g', 17)));
     QCOMPARE(gotDiscount, wantDiscount);
+}
+
+void TestAgreement::amountsSavedToTheKopeck_data()
+{
+    QTest::addColumn<QString>("full");     // typed into "Сума за кошторисом"
+    QTest::addColumn<QString>("discount"); // typed into "Знижка, %", or empty
+    QTest::addColumn<QVariant>("wantFull");
+    QTest::addColumn<QVariant>("wantReal");
+    QTest::addColumn<QVariant>("wantVat");
+    const QVariant none;
+    QTest::newRow("VAT a sixth of 2575") << "2575"
+                                         << "" << QVariant(2575.0) << none << QVariant(429.17);
+    QTest::newRow("discount 7 of 1234,56")
+        << "1234,56"
+        << "7" << QVariant(1234.56) << QVariant(1148.14) << QVariant(191.36);
+    QTest::newRow("typed beyond the kopeck") << "1000,005"
+                                             << "" << QVariant(1000.01) << none << QVariant(166.67);
+    QTest::newRow("negative, beyond the kopeck") << "-100,005"
+                                                 << "" << QVariant(-100.01) << none << none;
+    QTest::newRow("a binary sum typed") << "832,4"
+                                        << "" << QVariant(832.40) << none << QVariant(138.73);
+}
+
+// The user edits an agreement: types the estimate total, a discount, asks
+// for the VAT and saves. What the database holds is the amounts to the
+// kopeck, exactly, a negative one rounded as a positive one.
+void TestAgreement::amountsSavedToTheKopeck()
+{
+    QFETCH(QString, full);
+    QFETCH(QString, discount);
+    QFETCH(QVariant, wantFull);
+    QFETCH(QVariant, wantReal);
+    QFETCH(QVariant, wantVat);
+    JournalFixture f;
+    Office office;
+    office.seed(f, true);
+    const int person = f.insert(
+        QStringLiteral("INSERT INTO People (Family, Taxcode) VALUES (?, ?)"),
+        {QStringLiteral("Сидоренко"), QStringLiteral("1112223334")}, QStringLiteral("ID_People"));
+    const int id = addAgreement(f, office,
+                                {{"Score_Num", QStringLiteral("5/26")},
+                                 {"Cust_TypeUser", 1},
+                                 {"Cust_People", person},
+                                 {"Cust_Name", QStringLiteral("Сидоренко")}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        typeSum(editor.dbSum_Full, full);
+        if (!discount.isEmpty())
+            type(editor.cbPercent, discount);
+        QTest::mouseClick(editor.sbCalcNDS, Qt::LeftButton);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    for (const auto& [column, want] :
+         {std::pair{"Sum_Full", wantFull}, std::pair{"Sum_Real", wantReal},
+          std::pair{"Sum_PDV", wantVat}}) {
+        const QVariant saved = agreementValue(f, QString::fromLatin1(column), id);
+        QVERIFY2(saved.isNull() == want.isNull() &&
+                     (want.isNull() || saved.toDouble() == want.toDouble()),
+                 qPrintable(QStringLiteral("%1 = %2").arg(
+                     QString::fromLatin1(column), QString::number(saved.toDouble(), 'g', 17))));
+    }
+}
+
+// The user types the estimate total and asks for the VAT: the footer shows
+// both as amounts, two decimals and thousands grouped.
+void TestAgreement::footerShowsAmounts()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f, true);
+    f.start();
+    DialogScript script;
+    QString vat, total;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        typeSum(editor.dbSum_Full, QStringLiteral("2575"));
+        QTest::mouseClick(editor.sbCalcNDS, Qt::LeftButton);
+        vat = editor.dbFootPDV->text();
+        total = editor.dbFootSumm->text();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(vat, QStringLiteral("429,17"));
+    QCOMPARE(total, QStringLiteral("2\u00A0575,00"));
 }
 
 void TestAgreement::advanceShare()

@@ -14,6 +14,7 @@
 #include "data/JournalSearch.h"
 #include "data/SettingsKeys.h"
 #include "directories/EdForAll.h"
+#include "platform/text/Money.h"
 #include "platform/ui/DbMemo.h"
 #include "shell/AgrTreeView.h"
 #include "support/TestDatabase.h"
@@ -260,8 +261,9 @@ void TestCommands::paymentFromAgreementAsksWhenPaid()
     QCOMPARE(script->shownTexts().filter(QStringLiteral("Оплата")).size(), 0);
 
     j.addPayment(f, 1000, 0, {}, j.agreement);
-    const QString question = QStringLiteral("Оплата даного рахунку вже виконано на суму 1000,00 "
-                                            "грн. !\r\nСтворити платіжне доручення ?");
+    const QString question =
+        QStringLiteral("Оплата даного рахунку вже виконано на суму "
+                       "1\u00A0000,00 грн. !\r\nСтворити платіжне доручення ?");
     script->answer(mrCancel);
     w->N72Click();
     script->answer(mrOk).cancelInput();
@@ -384,7 +386,7 @@ void TestCommands::paymentDeletedInTheEditorLeavesItsEdits()
         editor.nPayDelete->trigger();
         sumWhileOpen = stored("Sum_Full");
         QCOMPARE(DM1()->QbAgreement->State(), DatasetState::Edit);
-        QCOMPARE(editor.dbSum_Full->text(), QStringLiteral("777"));
+        QCOMPARE(editor.dbSum_Full->text(), QStringLiteral("777,00"));
         QCOMPARE(editor.dbPayment_Sum->text(), QString());
         QTest::mouseClick(saved ? editor.SpeedButton1 : editor.SpeedButton2, Qt::LeftButton);
     }));
@@ -856,7 +858,7 @@ void TestCommands::taxInvoiceTotalFollowsLinks()
     QVERIFY(script->finished());
     QCOMPARE(offered, 2); // no outgoing order
     QCOMPARE(totals, (QStringList{"100 / 16.67", "350 / 58.33", "250 / 41.67"}));
-    QCOMPARE(shownTotal.toDouble(), 350.0);
+    QCOMPARE(shownTotal, QStringLiteral("350,00"));
     QCOMPARE(shownVat, QStringLiteral("58,33"));
     QCOMPARE(total(), QStringLiteral("250 / 41.67"));
     QCOMPARE(f.count(QStringLiteral("AgrTaxLnk")), 1);
@@ -922,7 +924,7 @@ void TestCommands::taxInvoiceLinksLeaveItsEdits()
     QVERIFY(script->finished());
     const double total = command == "delete" ? 250 : 400;
     QCOMPARE(numberWhileOpen.toString(), QStringLiteral("17"));
-    QCOMPARE(shownTotal.toDouble(), total);
+    QCOMPARE(shownTotal, Money::text(total));
     QCOMPARE(stored("Number").toString(), QStringLiteral("17"));
     QCOMPARE(stored("Summ").toDouble(), total);
     Dataset& list = *f.dm1->QbTaxBlank;

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -224,6 +225,7 @@ private slots:
     void parameterEditorDeletesAnEmptiedCollection();
     void parameterEditorLeftAndEnteredAgain();
     void exchangeFileThroughThePage();
+    void amountsShownAsAmounts();
 };
 
 // A template's section enters the estimate, the parameter editor opens on
@@ -648,6 +650,48 @@ void TestEstimatePage::parameterEditorLeftAndEnteredAgain()
     QCOMPARE(printed.toDouble(), 3.0);
     QCOMPARE(shownAfterPrint, (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
     QCOMPARE(sections, (QStringList{QStringLiteral("Перший"), QStringLiteral("Другий")}));
+}
+
+// The user types an area and a price into the parameter editor's header and
+// calculates: its bold total, the price box, the page's bold total and its
+// collections' grid show the amounts as amounts are shown everywhere.
+void TestEstimatePage::amountsShownAsAmounts()
+{
+    Catalogue c;
+    c.oneSection();
+    DialogScript script;
+    QString total, price, pageTotal, collection;
+    const auto retypeHeader = [](QComboBox* box, const QString& text) {
+        QLineEdit* line = box->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentWidget(editor.tsCost);
+        EstimatePage& page = estimatePageOf(editor);
+        script->modal(inEditor([&](TEditParam& params) {
+            retypeHeader(params.cbArea, QStringLiteral("25000")); // 2.5 ha: 2500 by 1.2
+            retypeHeader(params.cbSum_Real, QStringLiteral("3050,5"));
+            params.tbCalc->trigger();
+            total = params.lbSumFull->text();
+            price = params.cbSum_Real->currentText();
+        }));
+        page.nEditParam->trigger();
+        pageTotal = page.dbSumFull->text();
+        const DatasetModel& model = *page.DBGridCostSrv->datasetModel();
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (model.fieldAt(column) && model.fieldAt(column)->FieldName() == u"Summ")
+                collection = model.index(0, column).data().toString();
+        close(editor);
+    });
+    QVERIFY(script->finished());
+    const QString nbsp(QChar(0x00A0));
+    QCOMPARE(total, "3" + nbsp + "000,00");
+    QCOMPARE(pageTotal, "3" + nbsp + "000,00");
+    QCOMPARE(collection, "3" + nbsp + "000,00");
+    QCOMPARE(price, QStringLiteral("3050,50")); // typed into, so not grouped
 }
 
 VORN_DB_TEST_MAIN(TestEstimatePage)

@@ -750,7 +750,8 @@ void TestJournalPages::taskAgreementPanel()
     QCOMPARE(w->edCustomer->text(), QStringLiteral("Іваненко Петро"));
     QCOMPARE(w->edTypeAgreement->text(), QStringLiteral("Топозйомка"));
     QCOMPARE(w->edTypeState->text(), QStringLiteral("Підписано"));
-    QCOMPARE(w->edSumm->text(), QStringLiteral("1500,00 грн"));
+    QCOMPARE(w->edSumm->text(),
+             QStringLiteral("1\u00A0500,00 грн")); // an amount as shown everywhere
     QCOMPARE(w->edDate_Sart->text(), QStringLiteral("01.03.2024"));
     QCOMPARE(w->edAddress->text(), QStringLiteral("вул. Шевченка, 5"));
     QCOMPARE(w->edArea->text(), QStringLiteral("1,2500 га"));
@@ -1206,6 +1207,15 @@ void TestJournalPages::styles_data()
     QTest::newRow("paid in full: bold")
         << "agreement" << with(plain, {{"Summ", 1000.0}, {"Payment_Sum", 1000.0}}) << 1 << false
         << noon << black << none << true << false;
+    QTest::newRow("paid in full, a binary sum above: bold")
+        << "agreement" << with(plain, {{"Summ", 343.80 + 488.60}, {"Payment_Sum", 832.40}}) << 1
+        << false << noon << black << none << true << false;
+    QTest::newRow("paid in full, a binary payment below: bold")
+        << "agreement" << with(plain, {{"Summ", 0.30}, {"Payment_Sum", 0.10 + 0.20}}) << 1 << false
+        << noon << black << none << true << false;
+    QTest::newRow("a kopeck short: italic")
+        << "agreement" << with(plain, {{"Summ", 343.80 + 488.60}, {"Payment_Sum", 832.39}}) << 1
+        << false << noon << black << none << false << true;
     QTest::newRow("partly paid: italic")
         << "agreement" << with(plain, {{"Summ", 1000.0}, {"Payment_Sum", 400.0}}) << 1 << false
         << noon << black << none << false << true;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
 
@@ -228,6 +229,23 @@ void expectPreview(DialogScript& dialogs, bool print, QStringList* texts = nullp
             preview->printAction()->trigger();
         return int(QDialog::Accepted);
     });
+}
+
+// "Установки програми": the user types a VAT rate and saves.
+void setVatRateInTheSettings(PrintWindow& w, const QString& rate)
+{
+    DialogScript dialogs;
+    dialogs->modal([rate](QDialog& form) {
+        auto& setup = static_cast<TSetup&>(form);
+        setup.edNDS->setFocus();
+        setup.edNDS->lineEdit()->selectAll();
+        QTest::keyClicks(setup.edNDS->lineEdit(), rate);
+        setup.BitBtn1->click();
+        return int(QDialog::Accepted);
+    });
+    w->N59Click();
+    QVERIFY(dialogs->finished());
+    QCOMPARE(Setup().edNDS->currentText(), rate);
 }
 
 // Answers the period dialog with two dates.
@@ -745,6 +763,29 @@ void TestPrinting::firmDocumentsToPdf_data()
                                           << QStringList{QStringLiteral("1 250,00 250,00 1 500,00"),
                                                          QStringLiteral("Разом (1 накладна)")}
                                           << wrongCases;
+    // The estimate was calculated at 20 % (stored 3 090,00 with VAT 515,00);
+    // the user has set 7 % in the settings since. At 7 % the estimate's
+    // 2 575,00 would give VAT 180,25 and 2 755,25: the lines stay those of
+    // the stored total.
+    const QStringList recomputed{QStringLiteral("180,25"), QStringLiteral("2 755,25"),
+                                 QStringLiteral("Договірна ціна")};
+    QTest::newRow("estimate, VAT rate changed since")
+        << "estimate"
+        << "vat, rate changed"
+        << QStringList{QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 ПДВ "
+                                      "515,00 Кошторисна вартість робіт 3 090,00"),
+                       QStringLiteral("Всього за кошторисом: Три тисячі дев`яносто гривень 00 "
+                                      "копійок, у тому числі ПДВ П`ятсот п`ятнадцять гривень 00 "
+                                      "копійок.")}
+        << recomputed;
+    QTest::newRow("invoice, VAT rate changed since")
+        << "invoice"
+        << "vat, rate changed"
+        << QStringList{QStringLiteral("Разом без ПДВ: 2 575,00 у т. ч. державна експертиза: 75,00 "
+                                      "ПДВ: 515,00 Всього з ПДВ: 3 090,00 Всього на суму: Три "
+                                      "тисячі дев`яносто гривень 00 копійок у т. ч. ПДВ: П`ятсот "
+                                      "п`ятнадцять гривень 00 копійок")}
+        << recomputed;
 }
 
 // The documents a firm sends, exported to PDF as the user does and read back
@@ -763,9 +804,16 @@ void TestPrinting::firmDocumentsToPdf()
     FirmJournal journal;
     journal.seed(f);
     PrintWindow w(f, true);
-    const int agreement = customer == QLatin1String("vat")      ? journal.withVat
-                          : customer == QLatin1String("no vat") ? journal.withoutVat
-                                                                : journal.person;
+    const int agreement = customer.startsWith(QLatin1String("vat")) ? journal.withVat
+                          : customer == QLatin1String("no vat")     ? journal.withoutVat
+                                                                    : journal.person;
+    const bool rateChanged = customer == QLatin1String("vat, rate changed");
+    const auto usualRate = qScopeGuard([rateChanged] {
+        if (rateChanged)
+            StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    });
+    if (rateChanged)
+        setVatRateInTheSettings(w, QStringLiteral("7"));
     for (const char* name :
          {"Договор для юридических лиц.fr3", "Договор для физических лиц.fr3",
           "Акт сдачи выполненных работ для юридических лиц.fr3", "Смета.fr3", "Счёт.fr3",

@@ -1103,6 +1103,8 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
         if (const auto format = m_displayFormats.constFind(name.toLower());
             format != m_displayFormats.cend())
             field->setDisplayFormat(*format);
+        if (column)
+            field->m_money = column->money;
         field->m_required =
             column && fromUpdateTable && column->required && column->key != KeyKind::Identity;
         field->m_outsideUpdateTable =
