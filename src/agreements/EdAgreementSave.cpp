@@ -155,7 +155,7 @@ void TNewAgreement::writeDerivedFields()
             paid.AsDateTime().addDays(field(QStringLiteral("Termin")).AsInteger()));
     field(QStringLiteral("ListName")).setAsString(TDM1::AgreementListName(agreement()));
     const double paidSum = field(QStringLiteral("Payment_Sum")).AsFloat();
-    if (paidSum > 0 && paidSum >= field(QStringLiteral("Summ")).AsFloat())
+    if (paidSum > 0 && TDM1::PaidInFull(paidSum, field(QStringLiteral("Summ")).AsFloat()))
         field(QStringLiteral("fPay")).setAsBoolean(true);
     if (!field(QStringLiteral("Akt_Date")).IsNull() &&
         !field(QStringLiteral("Akt_Num")).AsString().trimmed().isEmpty())

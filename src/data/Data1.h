@@ -212,6 +212,10 @@ public:
     int PaymentAgreement = 0;
     // The sum of the payment orders linked to the agreement; deleted ones do not count.
     double PaidSum(int agreement);
+    // Whether payments of `paid` cover the amount `due` (an agreement's sum):
+    // compared in whole kopecks, so that a sum stored as the binary total of
+    // its rounded parts is covered by the same amount paid.
+    static bool PaidInFull(double paid, double due);
     // The agreement's paid state from all its links, written through the
     // module's own command (no form's record is posted or moved): Payment_Sum
     // the total of its payment orders (deleted ones do not count) capped at

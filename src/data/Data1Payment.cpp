@@ -10,6 +10,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
 #include <QSqlQuery>
@@ -21,6 +22,15 @@ namespace {
 QDateTime today()
 {
     return QDate::currentDate().startOfDay();
+}
+
+// A date-time column as the engine returns it: a date-time, or ISO text on SQLite.
+QDateTime storedDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return QDateTime();
+    return value.typeId() == QMetaType::QDateTime ? value.toDateTime()
+                                                  : SqlDialect::parseIsoDateTime(value.toString());
 }
 
 bool hasLinkedRow(const Dataset& rows, const QString& key, const QVariant& id)
@@ -91,6 +101,10 @@ void TDM1::QbPaymentBeforeEdit(Dataset& d)
 void TDM1::QbPaymentBeforePost(Dataset& d)
 {
     stampEdited(d);
+    // The amount as it is paid and printed: to the kopeck.
+    Field& amount = d.FieldByName(QStringLiteral("Summ"));
+    if (!amount.IsNull() && amount.AsFloat() != Money::round(amount.AsFloat()))
+        amount.setAsFloat(Money::round(amount.AsFloat()));
     if (d.State() != DatasetState::Insert || m_offeredCashNumber.isEmpty() ||
         d.FieldByName(QStringLiteral("ID_TypePayment")).AsInteger() != 1)
         return;
@@ -115,29 +129,35 @@ QString TDM1::NextCashNumber()
 }
 
 // The payment orders that count for an agreement: linked and not deleted.
+// Each amount counts as the kopecks it shows, so that the sum of the orders
+// is the sum of the amounts on them, whatever binary residue each holds.
 TDM1::PaidOrders TDM1::paidOrders(const QVariant& agreement)
 {
-    QSqlQuery q = connection().query(
-        QStringLiteral("Select Count(*), Sum(P.Summ), Max(P.PaymentDate) From AgrPay P, "
-                       "AgrPayLnk L Where L.ID_Agreement = ? And P.ID_AgrPay = L.ID_AgrPay And "
-                       "(P.fDelete Is Null Or P.fDelete = 0)"),
-        {agreement});
     PaidOrders orders;
-    if (!q.next())
-        return orders;
-    orders.count = q.value(0).toInt();
-    orders.sum = q.value(1).toDouble();
-    const QVariant last = q.value(2);
-    if (!last.isNull())
-        orders.last = last.typeId() == QMetaType::QDateTime
-                          ? last.toDateTime()
-                          : SqlDialect::parseIsoDateTime(last.toString());
+    qint64 kopecks = 0;
+    connection().forEachRow(
+        QStringLiteral("Select P.Summ, P.PaymentDate From AgrPay P, AgrPayLnk L Where "
+                       "L.ID_Agreement = ? And P.ID_AgrPay = L.ID_AgrPay And (P.fDelete Is Null "
+                       "Or P.fDelete = 0)"),
+        {agreement}, [&](const QSqlQuery& row) {
+            ++orders.count;
+            kopecks += Money::kopecks(row.value(0).toDouble());
+            const QDateTime when = storedDateTime(row.value(1));
+            if (when.isValid() && (!orders.last.isValid() || when > orders.last))
+                orders.last = when;
+        });
+    orders.sum = Money::fromKopecks(kopecks);
     return orders;
 }
 
 double TDM1::PaidSum(int agreement)
 {
     return paidOrders(agreement).sum;
+}
+
+bool TDM1::PaidInFull(double paid, double due)
+{
+    return Money::kopecks(paid) >= Money::kopecks(due);
 }
 
 void TDM1::PostPayment()
@@ -266,33 +286,29 @@ void TDM1::UpdateAgreementPayment(const QVariant& agreement)
     const double real = row.value(0).toDouble();
     const double sum = real > 0 ? real : row.value(1).toDouble();
     const int days = row.value(2).toInt();
-    const auto moment = [](const QVariant& v) {
-        if (v.isNull())
-            return QDateTime();
-        return v.typeId() == QMetaType::QDateTime ? v.toDateTime()
-                                                  : SqlDialect::parseIsoDateTime(v.toString());
-    };
     const QVariant oldSum = row.value(3);
-    const QDateTime oldDate = moment(row.value(4));
-    const QDateTime oldDue = moment(row.value(5));
+    const QDateTime oldDate = storedDateTime(row.value(4));
+    const QDateTime oldDue = storedDateTime(row.value(5));
     const bool oldPaid = row.value(6).toInt() == 1;
 
+    // In whole kopecks: a sum stored as the binary total of its rounded
+    // parts (832.40000000000009) is paid by 832.40, and the paid sum is
+    // written rounded to the kopeck.
     const PaidOrders orders = paidOrders(agreement);
     const bool anyPayment = orders.count > 0;
-    const double total = DelphiFormat::roundHalfAway(orders.sum, 2);
     QVariant paymentSum, paymentDate, dueDate;
     bool covered = oldPaid;
     if (anyPayment) {
-        paymentSum = std::min(total, sum);
-        covered = covered || total >= sum;
+        paymentSum = Money::fromKopecks(std::min(Money::kopecks(orders.sum), Money::kopecks(sum)));
+        covered = covered || PaidInFull(orders.sum, sum);
         if (orders.last.isValid()) {
             paymentDate = orders.last;
             dueDate = orders.last.addDays(days);
         }
     }
     const bool same = oldSum.isNull() == paymentSum.isNull() &&
-                      (oldSum.isNull() || oldSum.toDouble() == paymentSum.toDouble()) &&
-                      oldDate == moment(paymentDate) && oldDue == moment(dueDate) &&
+                      (oldSum.isNull() || Money::same(oldSum.toDouble(), paymentSum.toDouble())) &&
+                      oldDate == storedDateTime(paymentDate) && oldDue == storedDateTime(dueDate) &&
                       covered == oldPaid;
     if (same)
         return;

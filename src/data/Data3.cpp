@@ -6,6 +6,7 @@
 #include "data/ImportUnit.h"
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
 #include <QDir>
@@ -367,12 +368,15 @@ bool TDM3::ImportAgreement(int row)
     };
     for (const Copy& copy : copies)
         field(copy.target).setValue(legacy(copy.source));
+    if (!legacy("Payment_Sum").isNull())
+        field("Payment_Sum").setAsFloat(Money::round(legacy("Payment_Sum").toDouble()));
     SetImportedText(field("Application_Num"), DisplayText(legacy("Application_Num")));
     SetImportedText(field("Score_Num"), number);
     SetImportedText(field("Agreement_Num"), DisplayText(legacy("Agreement_num")));
     SetImportedText(field("Akt_Num"), DisplayText(legacy("Akt_Number")));
     SetImportedText(field("Note"), DisplayText(legacy("Note")));
-    field("fPay").setAsBoolean(legacy("Payment_Sum").toDouble() >= legacy("Sum").toDouble());
+    field("fPay").setAsBoolean(
+        TDM1::PaidInFull(legacy("Payment_Sum").toDouble(), legacy("Sum").toDouble()));
 
     // The executor with its two staff members and its account.
     const int executorFirm = importLegacyFirm(executor);

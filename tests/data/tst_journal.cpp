@@ -8,6 +8,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
+#include "platform/text/Money.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -63,6 +64,18 @@ void postAgreement(TDM1& dm1, const QList<QPair<QString, QVariant>>& values = {}
 QString field(Dataset& d, const QString& name)
 {
     return d.FieldByName(name).AsString();
+}
+
+// A new payment order of the amount, posted through the payment list and
+// linked to the agreement through its link list, as the editors save them.
+void payAgreement(TDM1& dm1, int agreement, double amount)
+{
+    dm1.QbPayment->Append();
+    dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(amount);
+    dm1.QbPayment->Post();
+    dm1.TbPaymentLnk->Append();
+    dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(agreement);
+    dm1.TbPaymentLnk->Post();
 }
 
 } // namespace
@@ -121,6 +134,8 @@ private slots:
     // payments and tax invoices
     void paymentLink_data();
     void paymentLink();
+    void paidStateInWholeKopecks_data();
+    void paidStateInWholeKopecks();
     void paidSumTotalsTheLinks();
     void paymentLinkedToTwoAgreements();
     void deletingPaymentClearsAgreements();
@@ -1207,6 +1222,63 @@ void TestJournal::paymentLink()
     QCOMPARE(list.FieldByName(QStringLiteral("Termin_Date")).AsDateTime(),
              QDateTime(QDate(2024, 5, 11), {}));
     QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2 %1 ").arg(agreement)));
+}
+
+void TestJournal::paidStateInWholeKopecks_data()
+{
+    QTest::addColumn<double>("sumFull"); // as the estimate stored it
+    QTest::addColumn<QList<double>>("payments");
+    QTest::addColumn<double>("paymentSum");
+    QTest::addColumn<bool>("fPay");
+    // Sums whose binary value lies above the decimal one...
+    QTest::newRow("343.80 + 488.60 paid at once")
+        << 343.80 + 488.60 << QList<double>{832.40} << 832.40 << true;
+    QTest::newRow("0.10 + 0.20 paid 0.30") << 0.10 + 0.20 << QList<double>{0.30} << 0.30 << true;
+    QTest::newRow("one kopeck short")
+        << 343.80 + 488.60 << QList<double>{832.39} << 832.39 << false;
+    QTest::newRow("three parts paid in three")
+        << 100.10 + 200.20 + 300.30 << QList<double>{100.10, 200.20, 300.30} << 600.60 << true;
+    // ... and below it.
+    QTest::newRow("0.70 + 0.10 paid 0.80") << 0.70 + 0.10 << QList<double>{0.80} << 0.80 << true;
+    QTest::newRow("below, one kopeck short") << 0.70 + 0.10 << QList<double>{0.79} << 0.79 << false;
+    // A refund counts against the payments (paid, once set, stays set).
+    QTest::newRow("refund, then payment") << 100.0 << QList<double>{-50.0, 150.0} << 100.0 << true;
+    QTest::newRow("refund leaves it short")
+        << 100.0 << QList<double>{-50.01, 150.0} << 99.99 << false;
+    // An amount typed with a fraction of a kopeck is paid as rounded.
+    QTest::newRow("typed fraction of a kopeck")
+        << 832.40 << QList<double>{832.404} << 832.40 << true;
+}
+
+// The paid state compares the payments with the agreement's sum in whole
+// kopecks, the sum as stored (an estimate's total of rounded parts is not
+// always the decimal number it shows); the paid sum is written rounded.
+void TestJournal::paidStateInWholeKopecks()
+{
+    QFETCH(double, sumFull);
+    QFETCH(QList<double>, payments);
+    QFETCH(double, paymentSum);
+    QFETCH(bool, fPay);
+    JournalFixture f;
+    const int agreement =
+        f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full) VALUES ('1', ?)"),
+                 {sumFull}, QStringLiteral("ID_Agreement"));
+    f.start();
+    for (double amount : payments)
+        payAgreement(*f.dm1, agreement, amount);
+    const QVariantList row = f.db->firstRow(
+        QStringLiteral("SELECT Payment_Sum, fPay FROM Agreement WHERE ID_Agreement = ?"),
+        {agreement});
+    QCOMPARE(row.value(0).toDouble(), paymentSum); // exactly the rounded amount
+    QCOMPARE(row.value(1).toInt() == 1, fPay);
+    // Each payment order holds its amount to the kopeck.
+    QList<double> stored;
+    f.db->forEachRow(QStringLiteral("SELECT Summ FROM AgrPay ORDER BY ID_AgrPay"), {},
+                     [&stored](const QSqlQuery& q) { stored.append(q.value(0).toDouble()); });
+    QList<double> rounded;
+    for (double amount : payments)
+        rounded.append(Money::round(amount));
+    QCOMPARE(stored, rounded);
 }
 
 // Two payments of 1 500 and 1 590 for an agreement of 3 090: the paid sum is
