@@ -324,10 +324,7 @@ bool TDM3::ImportAgreement(int row)
         return stored(TbAgreements.value(row, QString::fromLatin1(name)));
     };
     const QString number = DisplayText(legacy("Score_num"));
-    TDM2& dm2 = m_dm1.dm2();
-    ImportUnit unit(m_dm1, {m_dm1.QbAgreement, m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.TbWorking,
-                            m_dm1.QbBank, m_dm1.TbBankScore, m_dm1.QbDecision, m_dm1.TbAgrUser,
-                            m_dm1.TbAgrObject, m_dm1.TbAgrService, dm2.TbTypeWork});
+    ImportUnit unit(m_dm1);
     Dataset* agreement = m_dm1.QbAgreement;
     const auto field = [agreement](const char* name) -> Field& {
         return agreement->FieldByName(QString::fromLatin1(name));

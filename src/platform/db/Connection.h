@@ -4,6 +4,8 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TableMeta.h"
 
+#include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -16,6 +18,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+class Dataset;
 
 // One open database: an embedded SQLite catalogue file or a PostgreSQL
 // database. Each object has its own Qt connection, so several (two
@@ -101,6 +104,12 @@ public:
     void beginLevel();
     void commitLevel();
     void rollbackLevel();
+    // A dataset that took rows in or changed its pending record inside the
+    // innermost open level joins it (nothing outside a transaction). When
+    // that level rolls back the dataset is told and returns to what the
+    // database holds; when it commits, the dataset belongs to the enclosing
+    // level, until the outermost commits.
+    void joinLevel(Dataset& dataset);
 
 private:
     Connection(const Params& params, const QString& name);
@@ -112,6 +121,8 @@ private:
     bool keepsPrepared(const QVariantList& binds) const;
     QVariantList firstValues(const QString& sql, const QVariantList& binds, bool wholeRow);
     [[noreturn]] void fail(QSqlQuery&& q);
+    // Tells the datasets that joined the level of this depth that it ended.
+    void endLevel(int depth, bool committed);
 
     Params m_params;
     QString m_name;
@@ -119,6 +130,8 @@ private:
     const SqlDialect* m_dialect;
     const MetaCatalog* m_catalog = nullptr;
     int m_depth = 0;
+    // The datasets that joined each open level, outermost first.
+    std::vector<QList<QPointer<Dataset>>> m_joined;
     QSqlQuery m_failedQuery;
     // Statements whose results this class reads itself (writes, inserts with
     // their new key), prepared once per text and bound anew on each run.
