@@ -154,7 +154,7 @@ public:
     // The staff member of the firm with that surname (letter case ignored); 0 for none.
     int StaffMemberByFamily(int firm, const QString& family);
     // Reads the people, firms, banks and the classifiers the customer uses
-    // again, after a save that wrote them was rolled back.
+    // again: what another workstation added since they were read.
     void ReloadParties();
     // The number a numbering button gives, decided under the numbering lock
     // from the settings and the agreements the database holds; dateText is
@@ -229,11 +229,11 @@ public:
     // Posts the current payment order; a new one made for PaymentAgreement
     // gets its link to it in the same transaction.
     void PostPayment();
-    // The current tax invoice's total, the sum of its linked payment orders,
-    // and the VAT it holds, written to its row and taken into the list; a
-    // pending edit of the invoice stays pending (and takes the total unless
-    // it changed it).
-    void SaveTaxInvoiceTotal();
+    // The tax invoice's total, the sum of its linked payment orders, and the
+    // VAT it holds, written to its row (inside the caller's transaction, the
+    // one of the change it follows) and taken into the list; a pending edit
+    // of the invoice stays pending (and takes the total unless it changed it).
+    void SaveTaxInvoiceTotal(const QVariant& invoice);
     // The VAT a tax invoice's total holds at the settings' rate (PercentNDS),
     // rounded to the kopeck: 250.00 of 1 500.00 at 20 %.
     static double TaxInvoiceVat(double total);
@@ -443,8 +443,6 @@ public:
     void TbPaymentLnkNewRecord(Dataset& d);
     void TbPaymentLnkBeforePost(Dataset& d);
     void TbPaymentLnkAfterWrite(Dataset& d);
-    void TbPaymentLnkBeforeDelete(Dataset& d);
-    void TbPaymentLnkAfterDelete(Dataset& d);
     void TbPaymentLnkCalcFields(Dataset& d);
     void TtPaymentCalcFields(Dataset& d);
     void TaPaymentCalcFields(Dataset& d);
@@ -456,6 +454,7 @@ public:
     void QbTaxBlankBeforeDelete(Dataset& d);
     void TbTaxBlankLnkNewRecord(Dataset& d);
     void TbTaxBlankLnkBeforePost(Dataset& d);
+    void TbTaxBlankLnkAfterWrite(Dataset& d);
     void TbTaxBlankLnkCalcFields(Dataset& d);
 
 private:
@@ -501,6 +500,9 @@ private:
     static QString newestAgreementText(int firm);
     static QStringList firstNumberFields();
     void updateAgreementsPaidBy(const QVariant& payment);
+    void updateTaxInvoicesOf(const QVariant& payment);
+    void unlinkTaxInvoices(const QVariant& payment);
+    QVariantList linkedTo(const QString& table, const QString& key, const QVariant& payment);
     void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);
     void writeAgreementEvent(const QVariant& agreement);
     struct PaidOrders
@@ -570,7 +572,6 @@ private:
     QString m_offeredCashNumber;        // the cash number NextCashNumber gave last
     bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
     bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
-    QVariant m_unlinkedAgreement;       // the agreement of the payment link being deleted
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

@@ -190,6 +190,8 @@ private slots:
     void taxInvoiceEditorChecks();
     void deleteAndRestore_data();
     void deleteAndRestore();
+    void paymentDeletedForGoodLeavesNoTaxInvoiceLink_data();
+    void paymentDeletedForGoodLeavesNoTaxInvoiceLink();
     void deleteSelected();
     void copyAgreement();
     void markAndState();
@@ -948,6 +950,77 @@ void TestCommands::deleteAndRestore()
     QCOMPARE(row(QStringLiteral("fDelete IS NULL"), marked), deleteRight ? 1 : 0);
     QCOMPARE(f.events().filter(QStringLiteral("%1 5 %2 ").arg(p.tag).arg(marked)).size(),
              deleteRight ? 1 : 0);
+}
+
+void TestCommands::paymentDeletedForGoodLeavesNoTaxInvoiceLink_data()
+{
+    QTest::addColumn<bool>("deleteRight");
+    QTest::newRow("deleted for good") << true;
+    QTest::newRow("marked deleted") << false;
+}
+
+// A payment order on two tax invoices, deleted from the payment page as a
+// user does it: deleted for good, it leaves neither invoice, whose totals and
+// VAT are those of the orders left, and the tax-invoice editor no longer
+// lists it; marked deleted, it stays on them as it was.
+void TestCommands::paymentDeletedForGoodLeavesNoTaxInvoiceLink()
+{
+    QFETCH(bool, deleteRight);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const int deleted = j.addPayment(f, 100, 0, QStringLiteral("1"), j.agreement);
+    const int kept = j.addPayment(f, 250, 0, QStringLiteral("2"));
+    const auto invoice = [&](const char* number, QList<int> payments, double sum, double vat) {
+        const int id = f.insert(
+            QStringLiteral("INSERT INTO AgrTax (Number, DatePrint, Summ, PDV) VALUES (?, ?, ?, ?)"),
+            {QString::fromLatin1(number), QDateTime(QDate(2024, 3, 6), QTime()), sum, vat},
+            QStringLiteral("ID_AgrTax"));
+        for (int payment : payments)
+            f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
+                       {id, payment});
+        return id;
+    };
+    const int both = invoice("17", {deleted, kept}, 350, 58.33);
+    const int alone = invoice("18", {deleted}, 100, 16.67);
+    if (!deleteRight)
+        f.keepRights({60, 70, 71, 72, 73, 173});
+    const auto totals = [&](int id) {
+        const QVariantList row = f.db->firstRow(
+            QStringLiteral("SELECT Summ, PDV FROM AgrTax WHERE ID_AgrTax = ?"), {id});
+        return QStringLiteral("%1 / %2").arg(row.value(0).toDouble()).arg(row.value(1).toDouble());
+    };
+    Window w(f);
+    w.allFirms();
+    showPage(w, 1);
+    QVERIFY(f.dm1->QbPayment->Locate(QStringLiteral("ID_AgrPay"), deleted));
+    DialogScript script;
+    script->answer(mrOk);
+    w->command(QStringLiteral("nPaymentDel"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(f.count(QStringLiteral("AgrPay WHERE ID_AgrPay = ?"), {deleted}), deleteRight ? 0 : 1);
+    QCOMPARE(f.count(QStringLiteral("AgrTaxLnk WHERE ID_AgrPay = ?"), {deleted}),
+             deleteRight ? 0 : 2);
+    QCOMPARE(totals(both),
+             deleteRight ? QStringLiteral("250 / 41.67") : QStringLiteral("350 / 58.33"));
+    QCOMPARE(totals(alone), deleteRight ? QStringLiteral("0 / 0") : QStringLiteral("100 / 16.67"));
+
+    // The tax-invoice editor lists the orders it is on.
+    showPage(w, 2);
+    QVERIFY(f.dm1->QbTaxBlank->Locate(QStringLiteral("ID_AgrTax"), both));
+    QStringList listed;
+    double shownTotal = 0;
+    script->modal(drive<TNewTaxBlank>([&](TNewTaxBlank& editor) {
+        Dataset& links = *f.dm1->TbTaxBlankLnk;
+        for (links.First(); !links.Eof(); links.Next())
+            listed.append(links.FieldByName(QStringLiteral("Number")).AsString());
+        shownTotal = f.dm1->QbTaxBlank->FieldByName(QStringLiteral("Summ")).AsFloat();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    w->command(QStringLiteral("mTaxBlankEdit"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(listed, deleteRight ? QStringList{"2"} : QStringList({"1", "2"}));
+    QCOMPARE(shownTotal, deleteRight ? 250.0 : 350.0);
 }
 
 // "Видалити обрані": none selected, cancelled, then three rows in one step.
