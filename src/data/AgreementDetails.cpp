@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
 
@@ -140,6 +141,9 @@ PlotMatch plotWithNumber(Connection& connection, const QString& ikn, int own)
 bool writePlotTotals(TDM1& dm1)
 {
     try {
+        // A step of its own inside the caller's transaction: a failure takes
+        // back the totals alone, never the plot they follow.
+        Transaction step(dm1.connection());
         const int agreement = currentAgreement(dm1);
         QSqlQuery sums = dm1.connection().query(
             QStringLiteral("Select Sum(Area), Sum(Perimeter), Sum(PointsCount), Count(*) From "
@@ -159,6 +163,7 @@ bool writePlotTotals(TDM1& dm1)
                     row.FieldByName(QString::fromLatin1(name)).setAsFloat(total);
             }
         });
+        step.commit();
         return true;
     } catch (const std::exception&) {
         // The totals never stop the save of the plot.
