@@ -361,7 +361,7 @@ void TMain::CreatePaymentFromAgreement(int TypePayment)
     }
     const int id = agreement.FieldByName(QStringLiteral("ID_Agreement")).AsInteger();
     const double paid = dm1.PaidSum(id);
-    if (agreement.FieldByName(QStringLiteral("Summ")).AsFloat() <= paid &&
+    if (TDM1::PaidInFull(paid, agreement.FieldByName(QStringLiteral("Summ")).AsFloat()) &&
         !confirmed(QStringLiteral("Оплата даного рахунку вже виконано на суму ") +
                    RoundAmount(paid, 2, true).toString() + QStringLiteral(" грн. !\r\n") +
                    QStringLiteral("Створити платіжне доручення ?")))

@@ -174,6 +174,7 @@ private slots:
 
     void paymentFromAgreement();
     void paymentFromAgreementAsksWhenPaid();
+    void paymentFromAgreementPaidToTheKopeck();
     void paymentFromUnsavedAgreement();
     void paymentDeletedInTheEditorLeavesItsEdits_data();
     void paymentDeletedInTheEditorLeavesItsEdits();
@@ -273,6 +274,26 @@ void TestCommands::paymentFromAgreementAsksWhenPaid()
     QCOMPARE(f.count(QStringLiteral("AgrPay")), 2);
     QCOMPARE(f.count(QStringLiteral("AgrPayLnk")), 2);
     QVERIFY(w->DBGridAgreement->isEnabled());
+}
+
+// An agreement whose sum is stored as the binary total of its parts
+// (343.80 + 488.60) is paid by an order of 832.40: a new order is asked for.
+void TestCommands::paymentFromAgreementPaidToTheKopeck()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f, 343.80 + 488.60);
+    j.addPayment(f, 832.40, 0, {}, j.agreement);
+    Window w(f);
+    w.allFirms();
+    DialogScript script;
+    script->answer(mrCancel);
+    w->N72Click();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts(),
+             QStringList{QStringLiteral("Оплата даного рахунку вже виконано на суму 832,40 грн. "
+                                        "!\r\nСтворити платіжне доручення ?")});
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
 }
 
 // A payment order needs a saved agreement to link to: the editor asks to
