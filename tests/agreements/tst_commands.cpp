@@ -175,6 +175,7 @@ private slots:
     void paymentFromAgreement();
     void paymentFromAgreementAsksWhenPaid();
     void paymentFromAgreementPaidToTheKopeck();
+    void paymentNotLinkedStaysInTheEditor();
     void paymentFromUnsavedAgreement();
     void paymentDeletedInTheEditorLeavesItsEdits_data();
     void paymentDeletedInTheEditorLeavesItsEdits();
@@ -294,6 +295,42 @@ void TestCommands::paymentFromAgreementPaidToTheKopeck()
              QStringList{QStringLiteral("Оплата даного рахунку вже виконано на суму 832,40 грн. "
                                         "!\r\nСтворити платіжне доручення ?")});
     QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
+}
+
+// A payment order made from an agreement whose link cannot be written: the
+// order is not saved either, the editor stays open on it as typed, the list
+// holds no order the database does not, and "Відмінити" leaves nothing.
+void TestCommands::paymentNotLinkedStaysInTheEditor()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    showPage(w, 1);
+    TestSupport::refuseWrites(*f.db, QStringLiteral("AgrPayLnk"), QStringLiteral("INSERT"));
+    const int listed = f.dm1->QbPayment->RecordCount();
+    DialogScript script;
+    QString state;
+    script->input(QStringLiteral("1000")).modal(drive<TNewPayment>([&](TNewPayment& editor) {
+        script->answer(mrOk); // the error
+        QTest::mouseClick(editor.SpeedButton1, Qt::LeftButton);
+        const Dataset& payment = *f.dm1->QbPayment;
+        state = QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(editor.isVisible())
+                    .arg(int(payment.State()))
+                    .arg(payment.FieldByName(QStringLiteral("Summ")).AsFloat())
+                    .arg(payment.FieldByName(QStringLiteral("ID_AgrPay")).IsNull())
+                    .arg(payment.RecordCount());
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    w->N72Click();
+    QVERIFY(script->finished());
+    QVERIFY(script->shownTexts().last().contains(QStringLiteral("refused"))); // the server's reason
+    QCOMPARE(state, QStringLiteral("1 %1 1000 1 %2").arg(int(DatasetState::Insert)).arg(listed));
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 0);
+    QCOMPARE(f.dm1->QbPayment->RecordCount(), listed);
+    QCOMPARE(f.dm1->QbPayment->State(), DatasetState::Browse);
 }
 
 // A payment order needs a saved agreement to link to: the editor asks to

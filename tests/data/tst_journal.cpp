@@ -80,30 +80,6 @@ void payAgreement(TDM1& dm1, int agreement, double amount)
     dm1.TbPaymentLnk->Post();
 }
 
-// Makes the database refuse every change of a column, as a write failing
-// half-way through a save would; allowUpdates lifts it.
-void refuseUpdates(Connection& db, const QString& table, const QString& column)
-{
-    if (db.engine() == Engine::SQLite) {
-        db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE OF %2 ON %1 BEGIN SELECT "
-                               "RAISE(ABORT, 'refused'); END")
-                    .arg(table, column));
-        return;
-    }
-    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION vorn_refuse() RETURNS trigger AS $$ BEGIN "
-                           "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
-    db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE OF %2 ON %1 FOR EACH ROW "
-                           "EXECUTE FUNCTION vorn_refuse()")
-                .arg(table, column));
-}
-
-void allowUpdates(Connection& db, const QString& table)
-{
-    db.exec(db.engine() == Engine::SQLite
-                ? QStringLiteral("DROP TRIGGER refuse_%1").arg(table)
-                : QStringLiteral("DROP TRIGGER refuse_%1 ON %1").arg(table));
-}
-
 // The links of an agreement and of a tax invoice beside the totals written
 // of them: the agreement's paid sum against the sum of its payment orders,
 // the invoice's total and VAT against the sum of its orders.
@@ -1584,8 +1560,9 @@ void TestJournal::totalCommitsWithTheLinkChange()
             });
         }
     };
-    refuseUpdates(*f.db, refused,
-                  refused == "Agreement" ? QStringLiteral("Payment_Sum") : QStringLiteral("Summ"));
+    TestSupport::refuseWrites(*f.db, refused,
+                              refused == "Agreement" ? QStringLiteral("UPDATE OF Payment_Sum")
+                                                     : QStringLiteral("UPDATE OF Summ"));
     QVERIFY_THROWS_EXCEPTION(DbError, change());
     QCOMPARE(totals.state(), before);
     // The lists hold what the database does; a failed post stays pending.
@@ -1595,7 +1572,7 @@ void TestJournal::totalCommitsWithTheLinkChange()
     QCOMPARE(dm1.QbAgreement->FieldByName(QStringLiteral("Payment_Sum")).AsFloat(), 3090.0);
     QCOMPARE(dm1.QbTaxBlank->FieldByName(QStringLiteral("Summ")).AsFloat(), 1500.0);
 
-    allowUpdates(*f.db, refused);
+    TestSupport::allowWrites(*f.db, refused);
     change();
     QCOMPARE(totals.state(), after);
     QVERIFY(totals.consistent());
