@@ -501,6 +501,7 @@ private:
     static QStringList firstNumberFields();
     void updateAgreementsPaidBy(const QVariant& payment);
     void updateTaxInvoicesOf(const QVariant& payment);
+    void writeImportedTotals(const QVariant& agreement);
     void unlinkTaxInvoices(const QVariant& payment);
     QVariantList linkedTo(const QString& table, const QString& key, const QVariant& payment);
     void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);

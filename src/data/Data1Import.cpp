@@ -287,6 +287,27 @@ void SetImportedText(Field& field, const QString& text)
     field.setAsString(text);
 }
 
+// The agreement the unit is writing takes its plots' totals as a saved plot
+// gives them; it was logged as new in this unit, so they go to its row by
+// one statement and the journal list takes them in.
+void TDM1::writeImportedTotals(const QVariant& agreement)
+{
+    const QVariantMap totals = AgreementDetails::plotTotals(connection(), agreement.toInt());
+    if (totals.isEmpty())
+        return;
+    QStringList assignments;
+    QVariantList binds;
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        assignments.append(it.key() + QStringLiteral(" = ?"));
+        binds.append(it.value());
+    }
+    binds.append(agreement);
+    connection().exec(QStringLiteral("Update Agreement Set %1 Where ID_Agreement = ?")
+                          .arg(assignments.join(QStringLiteral(", "))),
+                      binds);
+    QbAgreement->takeWrittenValues({agreement}, totals);
+}
+
 bool TDM1::ImportSheetRow(const QStringList& cells)
 {
     const auto cell = [&cells](int column) { return cells.value(column - 1).trimmed(); };
@@ -350,7 +371,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     field(TbAgrObject, "PointsCount").setAsInteger(int(std::lround(TxtToFloat(cell(17), 0))));
     field(TbAgrObject, "Summ").setAsFloat(field(agreement, "Summ").AsFloat());
     TbAgrObject->Post();
-    AgreementDetails::writePlotTotals(*this);
+    writeImportedTotals(field(agreement, "ID_Agreement").Value());
 
     TbAgrUser->Append();
     field(TbAgrUser, "ID_TypeOwner")

@@ -2520,6 +2520,15 @@ int Dataset::findByKey(const QVariantList& key) const
         fields.append(&FieldByName(name));
         wanted.append(LocateValue::of(*fields.last(), key.value(wanted.size()), false));
     }
+    // The current row first: a row just written, or its values taken in, is
+    // mostly the one the cursor stands on, and a long list is not scanned.
+    if (const Row* current = currentRowData()) {
+        bool matches = true;
+        for (int i = 0; i < fields.size() && matches; ++i)
+            matches = locateValue(*fields[i], *current, false) == wanted[i];
+        if (matches)
+            return m_cursor;
+    }
     return scanRows(fields, wanted, false);
 }
 
