@@ -10,6 +10,7 @@
 #include "data/Data2.h"
 #include "data/MainRoutines.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbEdit.h"
@@ -266,7 +267,10 @@ bool TNewAgrObject::save()
     pLease_DateFirst->writeField(plotField("Lease_DateFirst"));
     pLease_DateLast->writeField(plotField("Lease_DateLast"));
     pRating_Date->writeField(plotField("Rating_Date"));
+    // The agreement's totals are written with the plot they follow.
+    Transaction transaction(dm1.connection());
     rows().Post();
     writePlotTotals(dm1);
+    transaction.commit();
     return true;
 }

@@ -53,35 +53,30 @@ bool TNewAgreement::SaveAgreement()
         showSaveRefused();
         return false;
     }
-    try {
-        Transaction transaction(dm1.connection());
-        writeExecutorStaff();
-        const CustomerKeys keys = dm1.WriteCustomer(customerEntry());
-        const bool firm = isFirmCustomer();
-        if ((firm && keys.firm == 0) || (!firm && keys.people == 0)) {
-            transaction.rollback();
-            dm1.ReloadParties();
-            showSaveRefused();
-            return false;
-        }
-        field(QStringLiteral("Cust_People")).setAsInteger(keys.people);
-        field(QStringLiteral("Cust_Firm")).setAsInteger(keys.firm);
-        field(QStringLiteral("Cust_BankScore")).setAsInteger(keys.bankScore);
-        if (tbPrinted->isChecked() != m_shownPrinted)
-            field(QStringLiteral("Flag"))
-                .setAsString(tbPrinted->isChecked() ? TDM1::PrintMark() : QString());
-        writeDates();
-        writeClassifiers();
-        writeDerivedFields();
-        confirmButtonNumbers();
-        agreement().Post();
-        transaction.commit();
-        m_ownKey = field(QStringLiteral("ID_Agreement")).AsInteger();
-    } catch (...) {
-        // Rows the lists took in before the rollback are read away again.
-        dm1.ReloadParties();
-        throw;
+    // A failure rolls back whatever the lists took in and leaves the record
+    // as it was before the save.
+    Transaction transaction(dm1.connection());
+    writeExecutorStaff();
+    const CustomerKeys keys = dm1.WriteCustomer(customerEntry());
+    const bool firm = isFirmCustomer();
+    if ((firm && keys.firm == 0) || (!firm && keys.people == 0)) {
+        transaction.rollback();
+        showSaveRefused();
+        return false;
     }
+    field(QStringLiteral("Cust_People")).setAsInteger(keys.people);
+    field(QStringLiteral("Cust_Firm")).setAsInteger(keys.firm);
+    field(QStringLiteral("Cust_BankScore")).setAsInteger(keys.bankScore);
+    if (tbPrinted->isChecked() != m_shownPrinted)
+        field(QStringLiteral("Flag"))
+            .setAsString(tbPrinted->isChecked() ? TDM1::PrintMark() : QString());
+    writeDates();
+    writeClassifiers();
+    writeDerivedFields();
+    confirmButtonNumbers();
+    agreement().Post();
+    transaction.commit();
+    m_ownKey = field(QStringLiteral("ID_Agreement")).AsInteger();
     m_claims.clear();
     dm1.RefreshWhenRead(dm1.TsAgreement);
     if (Hint == QLatin1String("New"))
@@ -174,7 +169,7 @@ void TNewAgreement::writeDerivedFields()
             paid.AsDateTime().addDays(field(QStringLiteral("Termin")).AsInteger()));
     field(QStringLiteral("ListName")).setAsString(TDM1::AgreementListName(agreement()));
     const double paidSum = field(QStringLiteral("Payment_Sum")).AsFloat();
-    if (paidSum > 0 && paidSum >= field(QStringLiteral("Summ")).AsFloat())
+    if (paidSum > 0 && TDM1::PaidInFull(paidSum, field(QStringLiteral("Summ")).AsFloat()))
         field(QStringLiteral("fPay")).setAsBoolean(true);
     if (!field(QStringLiteral("Akt_Date")).IsNull() &&
         !field(QStringLiteral("Akt_Num")).AsString().trimmed().isEmpty())

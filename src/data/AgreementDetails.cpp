@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
 
@@ -137,28 +138,38 @@ PlotMatch plotWithNumber(Connection& connection, const QString& ikn, int own)
     return match;
 }
 
+QVariantMap plotTotals(Connection& connection, int agreement)
+{
+    const QVariantList sums = connection.firstRow(
+        QStringLiteral("Select Sum(Area), Sum(Perimeter), Sum(PointsCount), Count(*) From "
+                       "AgrObject Where ID_Agreement = ?"),
+        {agreement});
+    QVariantMap totals;
+    int column = 0;
+    for (const char* name : {"Area", "Perimeter", "CountPoints", "CountObjects"}) {
+        const double total = sums.value(column++).toDouble();
+        if (total > 0)
+            totals.insert(QString::fromLatin1(name), total);
+    }
+    return totals;
+}
+
 bool writePlotTotals(TDM1& dm1)
 {
     try {
+        // A step of its own inside the caller's transaction: a failure takes
+        // back the totals alone, never the plot they follow.
+        Transaction step(dm1.connection());
         const int agreement = currentAgreement(dm1);
-        QSqlQuery sums = dm1.connection().query(
-            QStringLiteral("Select Sum(Area), Sum(Perimeter), Sum(PointsCount), Count(*) From "
-                           "AgrObject Where ID_Agreement = ?"),
-            {agreement});
-        if (agreement <= 0 || !sums.next())
+        if (agreement <= 0)
             return false;
-        QList<double> totals;
-        for (int column = 0; column < 4; ++column)
-            totals.append(sums.value(column).toDouble());
         // Through the agreement's own cursor: the editor's record stays its own.
+        const QVariantMap totals = plotTotals(dm1.connection(), agreement);
         dm1.WriteAgreementRow(agreement, [&totals](Dataset& row) {
-            int column = 0;
-            for (const char* name : {"Area", "Perimeter", "CountPoints", "CountObjects"}) {
-                const double total = totals.value(column++);
-                if (total > 0)
-                    row.FieldByName(QString::fromLatin1(name)).setAsFloat(total);
-            }
+            for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+                row.FieldByName(it.key()).setValue(it.value());
         });
+        step.commit();
         return true;
     } catch (const std::exception&) {
         // The totals never stop the save of the plot.

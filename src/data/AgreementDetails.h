@@ -85,8 +85,12 @@ struct PlotMatch
     QString address;
 };
 PlotMatch plotWithNumber(Connection& connection, const QString& ikn, int own);
-// Area, perimeter, points and plots of the current agreement summed over its
-// plots into the agreement; a total of 0 is not written. False when it failed.
+// Area, perimeter, points and plots of the agreement summed over its plots,
+// by the agreement's column; a total of 0 is left out (not written).
+QVariantMap plotTotals(Connection& connection, int agreement);
+// The same after a plot of the current agreement was saved, written through
+// the agreement's own cursor in a step of the caller's transaction. False
+// when it failed, which leaves the plot saved.
 bool writePlotTotals(TDM1& dm1);
 
 // --- the land registry ---

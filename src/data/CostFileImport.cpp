@@ -167,11 +167,7 @@ bool CostFileImport::step()
 
 void CostFileImport::importCost()
 {
-    TDM2& dm2 = m_dm1.dm2();
-    ImportUnit unit(m_dm1, {m_dm1.QbAgreement, m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.TbWorking,
-                            dm2.TbTypeWork, dm2.TbTypeWorking, dm2.TbTypeActivity,
-                            m_dm1.TbAgrObject, m_dm1.TbAgrUser, m_dm4.TbCostSrv, m_dm4.TbCostLnk,
-                            m_dm4.TbCostParam, m_dm4.TbCostValue});
+    ImportUnit unit(m_dm1);
     Dataset* agreement = m_dm1.QbAgreement;
     Dataset* plot = m_dm1.TbAgrObject;
     agreement->Append();

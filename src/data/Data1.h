@@ -154,7 +154,7 @@ public:
     // The staff member of the firm with that surname (letter case ignored); 0 for none.
     int StaffMemberByFamily(int firm, const QString& family);
     // Reads the people, firms, banks and the classifiers the customer uses
-    // again, after a save that wrote them was rolled back.
+    // again: what another workstation added since they were read.
     void ReloadParties();
     // The number a numbering button gives, decided under the numbering lock
     // from the settings and the agreements the database holds; dateText is
@@ -212,6 +212,10 @@ public:
     int PaymentAgreement = 0;
     // The sum of the payment orders linked to the agreement; deleted ones do not count.
     double PaidSum(int agreement);
+    // Whether payments of `paid` cover the amount `due` (an agreement's sum):
+    // compared in whole kopecks, so that a sum stored as the binary total of
+    // its rounded parts is covered by the same amount paid.
+    static bool PaidInFull(double paid, double due);
     // The agreement's paid state from all its links, written through the
     // module's own command (no form's record is posted or moved): Payment_Sum
     // the total of its payment orders (deleted ones do not count) capped at
@@ -225,11 +229,11 @@ public:
     // Posts the current payment order; a new one made for PaymentAgreement
     // gets its link to it in the same transaction.
     void PostPayment();
-    // The current tax invoice's total, the sum of its linked payment orders,
-    // and the VAT it holds, written to its row and taken into the list; a
-    // pending edit of the invoice stays pending (and takes the total unless
-    // it changed it).
-    void SaveTaxInvoiceTotal();
+    // The tax invoice's total, the sum of its linked payment orders, and the
+    // VAT it holds, written to its row (inside the caller's transaction, the
+    // one of the change it follows) and taken into the list; a pending edit
+    // of the invoice stays pending (and takes the total unless it changed it).
+    void SaveTaxInvoiceTotal(const QVariant& invoice);
     // The VAT a tax invoice's total holds at the settings' rate (PercentNDS),
     // rounded to the kopeck: 250.00 of 1 500.00 at 20 %.
     static double TaxInvoiceVat(double total);
@@ -436,8 +440,6 @@ public:
     void TbPaymentLnkNewRecord(Dataset& d);
     void TbPaymentLnkBeforePost(Dataset& d);
     void TbPaymentLnkAfterWrite(Dataset& d);
-    void TbPaymentLnkBeforeDelete(Dataset& d);
-    void TbPaymentLnkAfterDelete(Dataset& d);
     void TbPaymentLnkCalcFields(Dataset& d);
     void TtPaymentCalcFields(Dataset& d);
     void TaPaymentCalcFields(Dataset& d);
@@ -449,6 +451,7 @@ public:
     void QbTaxBlankBeforeDelete(Dataset& d);
     void TbTaxBlankLnkNewRecord(Dataset& d);
     void TbTaxBlankLnkBeforePost(Dataset& d);
+    void TbTaxBlankLnkAfterWrite(Dataset& d);
     void TbTaxBlankLnkCalcFields(Dataset& d);
 
 private:
@@ -495,6 +498,10 @@ private:
     static QString newestAgreementText(int firm);
     static QStringList firstNumberFields();
     void updateAgreementsPaidBy(const QVariant& payment);
+    void updateTaxInvoicesOf(const QVariant& payment);
+    void writeImportedTotals(const QVariant& agreement);
+    void unlinkTaxInvoices(const QVariant& payment);
+    QVariantList linkedTo(const QString& table, const QString& key, const QVariant& payment);
     void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);
     void writeAgreementEvent(const QVariant& agreement);
     struct PaidOrders
@@ -565,7 +572,6 @@ private:
     QString m_offeredCashNumber;        // the cash number NextCashNumber gave last
     bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
     bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
-    QVariant m_unlinkedAgreement;       // the agreement of the payment link being deleted
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

@@ -107,23 +107,13 @@ bool TDM1::CopyAgreement(int agreement)
         QStringLiteral("Created"),       QStringLiteral("Edited")};
     Dataset& list = *QbAgreement;
     Transaction transaction(connection());
-    try {
-        list.Append();
-        copyColumns(original, list, notCopied);
-        list.Post();
-        const QHash<int, int> plots = copyDetailRows(*TbAgrObject, QStringLiteral("AgrObject"),
-                                                     QStringLiteral("ID_AgrObject"), agreement);
-        copyDetailRows(*TbAgrUser, QStringLiteral("AgrUser"), QStringLiteral("ID_AgrUser"),
-                       agreement, plots);
-        transaction.commit();
-    } catch (...) {
-        transaction.rollback();
-        for (Dataset* d : {TbAgrUser, TbAgrObject, QbAgreement})
-            if (d->State() != DatasetState::Browse)
-                d->Cancel();
-        // The list took in a copy that the database no longer holds.
-        list.Refresh();
-        throw;
-    }
+    list.Append();
+    copyColumns(original, list, notCopied);
+    list.Post();
+    const QHash<int, int> plots = copyDetailRows(*TbAgrObject, QStringLiteral("AgrObject"),
+                                                 QStringLiteral("ID_AgrObject"), agreement);
+    copyDetailRows(*TbAgrUser, QStringLiteral("AgrUser"), QStringLiteral("ID_AgrUser"), agreement,
+                   plots);
+    transaction.commit();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "data/Data1.h"
 
 #include "common/TarnFunctions.h"
+#include "data/AgreementDetails.h"
 #include "data/Data2.h"
 #include "data/ImportUnit.h"
 #include "platform/db/Connection.h"
@@ -193,11 +194,8 @@ QString ImportRun::summary() const
     return text;
 }
 
-ImportUnit::ImportUnit(TDM1& dm1, QList<Dataset*> touched) : m_dm1(dm1)
+ImportUnit::ImportUnit(TDM1& dm1) : m_dm1(dm1)
 {
-    for (Dataset* dataset : touched)
-        if (dataset)
-            m_touched.append(dataset);
     Dataset* list = m_dm1.QbAgreement;
     if (list->Active() && !list->IsEmpty())
         m_agreement = list->FieldByName(QStringLiteral("ID_Agreement")).Value();
@@ -225,31 +223,14 @@ void ImportUnit::discard()
 }
 
 // Nothing may escape here: the unit ends while its error goes to the caller.
+// The rollback takes the unit's rows out of the lists and drops the rows it
+// left pending; the journal list goes back to the agreement it stood on.
 void ImportUnit::undo()
 {
-    for (auto it = m_touched.crbegin(); it != m_touched.crend(); ++it) {
-        Dataset* dataset = *it;
-        if (dataset &&
-            (dataset->State() == DatasetState::Insert || dataset->State() == DatasetState::Edit)) {
-            try {
-                dataset->Cancel();
-            } catch (const std::exception& e) {
-                qWarning() << "cancelling an import row:" << e.what();
-            }
-        }
-    }
     try {
         m_transaction->rollback();
     } catch (const std::exception& e) {
         qWarning() << "rolling an import unit back:" << e.what();
-    }
-    for (Dataset* dataset : std::as_const(m_touched)) {
-        try {
-            if (dataset && dataset->Active())
-                dataset->Refresh();
-        } catch (const std::exception& e) {
-            qWarning() << "re-reading after a failed import row:" << e.what();
-        }
     }
     try {
         Dataset* list = m_dm1.QbAgreement;
@@ -306,6 +287,27 @@ void SetImportedText(Field& field, const QString& text)
     field.setAsString(text);
 }
 
+// The agreement the unit is writing takes its plots' totals as a saved plot
+// gives them; it was logged as new in this unit, so they go to its row by
+// one statement and the journal list takes them in.
+void TDM1::writeImportedTotals(const QVariant& agreement)
+{
+    const QVariantMap totals = AgreementDetails::plotTotals(connection(), agreement.toInt());
+    if (totals.isEmpty())
+        return;
+    QStringList assignments;
+    QVariantList binds;
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        assignments.append(it.key() + QStringLiteral(" = ?"));
+        binds.append(it.value());
+    }
+    binds.append(agreement);
+    connection().exec(QStringLiteral("Update Agreement Set %1 Where ID_Agreement = ?")
+                          .arg(assignments.join(QStringLiteral(", "))),
+                      binds);
+    QbAgreement->takeWrittenValues({agreement}, totals);
+}
+
 bool TDM1::ImportSheetRow(const QStringList& cells)
 {
     const auto cell = [&cells](int column) { return cells.value(column - 1).trimmed(); };
@@ -313,8 +315,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     const auto field = [](Dataset* d, const char* name) -> Field& {
         return d->FieldByName(QString::fromLatin1(name));
     };
-    ImportUnit unit(*this, {QbAgreement, QbPeople, QbFirm, TbWorking, m_dm2.TbTypeWorking,
-                            TbAgrObject, TbAgrUser});
+    ImportUnit unit(*this);
     Dataset* agreement = QbAgreement;
     // The new agreement's executor decides where its number must be free.
     agreement->Append();
@@ -370,6 +371,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     field(TbAgrObject, "PointsCount").setAsInteger(int(std::lround(TxtToFloat(cell(17), 0))));
     field(TbAgrObject, "Summ").setAsFloat(field(agreement, "Summ").AsFloat());
     TbAgrObject->Post();
+    writeImportedTotals(field(agreement, "ID_Agreement").Value());
 
     TbAgrUser->Append();
     field(TbAgrUser, "ID_TypeOwner")

@@ -325,7 +325,7 @@ int TDM1::StaffMemberByFamily(int firm, const QString& family)
     return id;
 }
 
-// After a save that was rolled back the lists may hold rows the database never kept.
+// Another workstation may have added to the lists since they were read.
 void TDM1::ReloadParties()
 {
     for (Dataset* list :

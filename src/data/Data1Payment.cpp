@@ -3,13 +3,12 @@
 #include "data/Data1.h"
 
 #include "common/TarnFunctions.h"
-#include "data/SettingsKeys.h"
-#include "data/WizardRules.h"
+#include "data/VatRate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
-#include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
 #include <QSqlQuery>
@@ -21,6 +20,15 @@ namespace {
 QDateTime today()
 {
     return QDate::currentDate().startOfDay();
+}
+
+// A date-time column as the engine returns it: a date-time, or ISO text on SQLite.
+QDateTime storedDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return QDateTime();
+    return value.typeId() == QMetaType::QDateTime ? value.toDateTime()
+                                                  : SqlDialect::parseIsoDateTime(value.toString());
 }
 
 bool hasLinkedRow(const Dataset& rows, const QString& key, const QVariant& id)
@@ -91,6 +99,10 @@ void TDM1::QbPaymentBeforeEdit(Dataset& d)
 void TDM1::QbPaymentBeforePost(Dataset& d)
 {
     stampEdited(d);
+    // The amount as it is paid and printed: to the kopeck.
+    Field& amount = d.FieldByName(QStringLiteral("Summ"));
+    if (!amount.IsNull() && amount.AsFloat() != Money::round(amount.AsFloat()))
+        amount.setAsFloat(Money::round(amount.AsFloat()));
     if (d.State() != DatasetState::Insert || m_offeredCashNumber.isEmpty() ||
         d.FieldByName(QStringLiteral("ID_TypePayment")).AsInteger() != 1)
         return;
@@ -115,23 +127,24 @@ QString TDM1::NextCashNumber()
 }
 
 // The payment orders that count for an agreement: linked and not deleted.
+// Each amount counts as the kopecks it shows, so that the sum of the orders
+// is the sum of the amounts on them, whatever binary residue each holds.
 TDM1::PaidOrders TDM1::paidOrders(const QVariant& agreement)
 {
-    QSqlQuery q = connection().query(
-        QStringLiteral("Select Count(*), Sum(P.Summ), Max(P.PaymentDate) From AgrPay P, "
-                       "AgrPayLnk L Where L.ID_Agreement = ? And P.ID_AgrPay = L.ID_AgrPay And "
-                       "(P.fDelete Is Null Or P.fDelete = 0)"),
-        {agreement});
     PaidOrders orders;
-    if (!q.next())
-        return orders;
-    orders.count = q.value(0).toInt();
-    orders.sum = q.value(1).toDouble();
-    const QVariant last = q.value(2);
-    if (!last.isNull())
-        orders.last = last.typeId() == QMetaType::QDateTime
-                          ? last.toDateTime()
-                          : SqlDialect::parseIsoDateTime(last.toString());
+    qint64 kopecks = 0;
+    connection().forEachRow(
+        QStringLiteral("Select P.Summ, P.PaymentDate From AgrPay P, AgrPayLnk L Where "
+                       "L.ID_Agreement = ? And P.ID_AgrPay = L.ID_AgrPay And (P.fDelete Is Null "
+                       "Or P.fDelete = 0)"),
+        {agreement}, [&](const QSqlQuery& row) {
+            ++orders.count;
+            kopecks += Money::kopecks(row.value(0).toDouble());
+            const QDateTime when = storedDateTime(row.value(1));
+            if (when.isValid() && (!orders.last.isValid() || when > orders.last))
+                orders.last = when;
+        });
+    orders.sum = Money::fromKopecks(kopecks);
     return orders;
 }
 
@@ -140,44 +153,64 @@ double TDM1::PaidSum(int agreement)
     return paidOrders(agreement).sum;
 }
 
+bool TDM1::PaidInFull(double paid, double due)
+{
+    return Money::kopecks(paid) >= Money::kopecks(due);
+}
+
 void TDM1::PostPayment()
 {
     const bool link = PaymentAgreement > 0;
     Transaction transaction(connection());
-    try {
-        QbPayment->Post();
-        if (link && TbPaymentLnk->IsEmpty()) {
-            TbPaymentLnk->Append();
-            TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement"))
-                .setAsInteger(PaymentAgreement);
-            TbPaymentLnk->Post();
-        }
-        transaction.commit();
-    } catch (...) {
-        transaction.rollback();
-        // The order the list took in was rolled back with its link.
-        if (TbPaymentLnk->State() != DatasetState::Browse)
-            TbPaymentLnk->Cancel();
-        QbPayment->Refresh();
-        throw;
+    QbPayment->Post();
+    if (link && TbPaymentLnk->IsEmpty()) {
+        TbPaymentLnk->Append();
+        TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(PaymentAgreement);
+        TbPaymentLnk->Post();
     }
+    transaction.commit();
 }
 
+// A changed order (its amount, its date, its deletion mark): the agreements
+// it pays and the tax invoices it is on follow, in the order's transaction.
 void TDM1::QbPaymentAfterWrite(Dataset& d)
 {
     if (d.State() == DatasetState::Insert)
         m_offeredCashNumber.clear();
     writeSaveEvent(QStringLiteral("agrpay"), d);
-    if (d.State() == DatasetState::Edit)
-        updateAgreementsPaidBy(d.FieldByName(QStringLiteral("ID_AgrPay")).Value());
+    if (d.State() != DatasetState::Edit)
+        return;
+    const QVariant payment = d.FieldByName(QStringLiteral("ID_AgrPay")).Value();
+    updateAgreementsPaidBy(payment);
+    updateTaxInvoicesOf(payment);
 }
 
 // Deletion for good, inside the deletion's transaction: the log row first,
-// then every link (each clears the agreement it paid).
-void TDM1::QbPaymentBeforeDelete(Dataset&)
+// then every link to an agreement (each clears the agreement it paid) and to
+// a tax invoice (each invoice's total follows).
+void TDM1::QbPaymentBeforeDelete(Dataset& d)
 {
     WriteEventEdit(QStringLiteral("agrpay"), 3);
     deleteAll(TbPaymentLnk);
+    unlinkTaxInvoices(d.FieldByName(QStringLiteral("ID_AgrPay")).Value());
+}
+
+// A tax invoice lists no payment order that is gone; its total and VAT
+// are those of the orders left.
+void TDM1::unlinkTaxInvoices(const QVariant& payment)
+{
+    const QVariantList invoices =
+        linkedTo(QStringLiteral("AgrTaxLnk"), QStringLiteral("ID_AgrTax"), payment);
+    if (invoices.isEmpty())
+        return;
+    connection().exec(QStringLiteral("Delete From AgrTaxLnk Where ID_AgrPay = ?"), {payment});
+    for (const QVariant& invoice : invoices)
+        SaveTaxInvoiceTotal(invoice);
+    // The invoice shown lists its links without the ones gone.
+    Dataset& links = *TbTaxBlankLnk;
+    if (links.Active() && links.State() == DatasetState::Browse &&
+        !links.Lookup(QStringLiteral("ID_AgrPay"), payment, QStringLiteral("ID_AgrPay")).isNull())
+        links.Refresh();
 }
 
 void TDM1::QbPaymentCalcFields(Dataset& d)
@@ -212,44 +245,47 @@ void TDM1::TbPaymentLnkBeforePost(Dataset& d)
     stampEdited(d);
 }
 
-// Inside a link's post (so the agreement changes with the link or not at
-// all): the agreement it now names and, when the link was moved from another
-// agreement, that one too, take their paid state from their links.
+// Inside a link's write (so the agreement changes with the link or not at
+// all, under the write lock): the agreement it names, or named before it
+// was deleted or moved to another agreement, takes its paid state from its
+// links.
 void TDM1::TbPaymentLnkAfterWrite(Dataset& d)
 {
-    if (d.State() == DatasetState::Browse) // a deletion
-        return;
     const Field& agreement = d.FieldByName(QStringLiteral("ID_Agreement"));
-    UpdateAgreementPayment(agreement.Value());
+    UpdateAgreementPayment(agreement.Value()); // a deletion stands on the deleted row
     if (d.State() == DatasetState::Edit && agreement.OldValue() != agreement.Value())
         UpdateAgreementPayment(agreement.OldValue());
 }
 
-void TDM1::TbPaymentLnkBeforeDelete(Dataset& d)
+// The keys a link table holds beside a payment order.
+QVariantList TDM1::linkedTo(const QString& table, const QString& key, const QVariant& payment)
 {
-    m_unlinkedAgreement = d.FieldByName(QStringLiteral("ID_Agreement")).Value();
-}
-
-void TDM1::TbPaymentLnkAfterDelete(Dataset&)
-{
-    const QVariant agreement = std::exchange(m_unlinkedAgreement, QVariant());
-    UpdateAgreementPayment(agreement);
+    QVariantList keys;
+    if (payment.toInt() <= 0)
+        return keys;
+    connection().forEachRow(
+        QStringLiteral("Select Distinct %1 From %2 Where ID_AgrPay = ?").arg(key, table), {payment},
+        [&keys](const QSqlQuery& row) { keys.append(row.value(0)); });
+    return keys;
 }
 
 // A saved payment order: its sum or date may have changed, so every agreement
 // it pays follows.
 void TDM1::updateAgreementsPaidBy(const QVariant& payment)
 {
-    if (payment.toInt() <= 0)
-        return;
-    QSqlQuery linked = connection().query(
-        QStringLiteral("Select Distinct ID_Agreement From AgrPayLnk Where ID_AgrPay = ?"),
-        {payment});
-    QVariantList agreements;
-    while (linked.next())
-        agreements.append(linked.value(0));
-    for (const QVariant& agreement : std::as_const(agreements))
+    const QVariantList agreements =
+        linkedTo(QStringLiteral("AgrPayLnk"), QStringLiteral("ID_Agreement"), payment);
+    for (const QVariant& agreement : agreements)
         UpdateAgreementPayment(agreement);
+}
+
+// The same for the tax invoices it is on: their totals follow its amount.
+void TDM1::updateTaxInvoicesOf(const QVariant& payment)
+{
+    const QVariantList invoices =
+        linkedTo(QStringLiteral("AgrTaxLnk"), QStringLiteral("ID_AgrTax"), payment);
+    for (const QVariant& invoice : invoices)
+        SaveTaxInvoiceTotal(invoice);
 }
 
 void TDM1::UpdateAgreementPayment(const QVariant& agreement)
@@ -266,33 +302,29 @@ void TDM1::UpdateAgreementPayment(const QVariant& agreement)
     const double real = row.value(0).toDouble();
     const double sum = real > 0 ? real : row.value(1).toDouble();
     const int days = row.value(2).toInt();
-    const auto moment = [](const QVariant& v) {
-        if (v.isNull())
-            return QDateTime();
-        return v.typeId() == QMetaType::QDateTime ? v.toDateTime()
-                                                  : SqlDialect::parseIsoDateTime(v.toString());
-    };
     const QVariant oldSum = row.value(3);
-    const QDateTime oldDate = moment(row.value(4));
-    const QDateTime oldDue = moment(row.value(5));
+    const QDateTime oldDate = storedDateTime(row.value(4));
+    const QDateTime oldDue = storedDateTime(row.value(5));
     const bool oldPaid = row.value(6).toInt() == 1;
 
+    // In whole kopecks: a sum stored as the binary total of its rounded
+    // parts (832.40000000000009) is paid by 832.40, and the paid sum is
+    // written rounded to the kopeck.
     const PaidOrders orders = paidOrders(agreement);
     const bool anyPayment = orders.count > 0;
-    const double total = DelphiFormat::roundHalfAway(orders.sum, 2);
     QVariant paymentSum, paymentDate, dueDate;
     bool covered = oldPaid;
     if (anyPayment) {
-        paymentSum = std::min(total, sum);
-        covered = covered || total >= sum;
+        paymentSum = Money::fromKopecks(std::min(Money::kopecks(orders.sum), Money::kopecks(sum)));
+        covered = covered || PaidInFull(orders.sum, sum);
         if (orders.last.isValid()) {
             paymentDate = orders.last;
             dueDate = orders.last.addDays(days);
         }
     }
     const bool same = oldSum.isNull() == paymentSum.isNull() &&
-                      (oldSum.isNull() || oldSum.toDouble() == paymentSum.toDouble()) &&
-                      oldDate == moment(paymentDate) && oldDue == moment(dueDate) &&
+                      (oldSum.isNull() || Money::same(oldSum.toDouble(), paymentSum.toDouble())) &&
+                      oldDate == storedDateTime(paymentDate) && oldDue == storedDateTime(dueDate) &&
                       covered == oldPaid;
     if (same)
         return;
@@ -406,59 +438,67 @@ void TDM1::QbTaxBlankBeforeDelete(Dataset&)
 void TDM1::CreateTaxInvoice(const QVariantMap& values, const QVariant& payment)
 {
     Transaction transaction(connection());
-    try {
-        QbTaxBlank->Append();
-        for (auto it = values.begin(); it != values.end(); ++it)
-            QbTaxBlank->FieldByName(it.key()).setValue(it.value());
-        QbTaxBlank->Post();
-        TbTaxBlankLnk->Append();
-        TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setValue(payment);
-        TbTaxBlankLnk->Post();
-        transaction.commit();
-    } catch (...) {
-        transaction.rollback();
-        for (Dataset* d : {TbTaxBlankLnk, QbTaxBlank})
-            if (d->State() != DatasetState::Browse)
-                d->Cancel();
-        QbTaxBlank->Refresh();
-        throw;
-    }
+    QbTaxBlank->Append();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        QbTaxBlank->FieldByName(it.key()).setValue(it.value());
+    QbTaxBlank->Post();
+    TbTaxBlankLnk->Append();
+    TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setValue(payment);
+    TbTaxBlankLnk->Post();
+    transaction.commit();
 }
 
 double TDM1::TaxInvoiceVat(double total)
 {
-    const double rate =
-        TxtToFloat(ReadRegString(Registry::Root::LocalMachine, SettingsKeys::program(),
-                                 QStringLiteral("PercentNDS"), QStringLiteral("20")),
-                   20);
-    return DelphiFormat::roundHalfAway(WizardRules::vatPart(total, rate), 2);
+    return VatRate::containedIn(total, VatRate::percent());
 }
 
-// After every saved or deleted link: the invoice's total and the VAT it holds
-// follow its links. They go to the table by their own statement and the list
-// takes them in, so edits of the invoice that an open editor holds stay
-// unsaved and its checks still stand before them.
-void TDM1::SaveTaxInvoiceTotal()
+// After a change of its links or of the amount of a payment order on it: the
+// invoice's total (each order counting as the kopecks it shows) and the VAT
+// it holds. They go to the table by their own statement and the list takes
+// them in, so edits of the invoice that an open editor holds stay unsaved
+// and its checks still stand before them.
+void TDM1::SaveTaxInvoiceTotal(const QVariant& invoice)
 {
-    Dataset& invoice = *QbTaxBlank;
-    if (m_deletingTaxInvoice || !invoice.Active() || invoice.IsEmpty() ||
-        invoice.State() == DatasetState::Insert)
+    if (invoice.toInt() <= 0)
         return;
-    const QVariant id = invoice.FieldByName(QStringLiteral("ID_AgrTax")).Value();
-    const double total =
-        connection()
-            .scalar(QStringLiteral("Select Sum(P.Summ) From AgrTaxLnk L, AgrPay P Where "
-                                   "L.ID_AgrTax = ? And P.ID_AgrPay = L.ID_AgrPay"),
-                    {id})
-            .toDouble();
+    Connection& db = connection();
+    const QVariantList stored =
+        db.firstRow(QStringLiteral("Select Summ, PDV From AgrTax Where ID_AgrTax = ?"), {invoice});
+    if (stored.isEmpty())
+        return;
+    qint64 kopecks = 0;
+    db.forEachRow(QStringLiteral("Select P.Summ From AgrTaxLnk L, AgrPay P Where L.ID_AgrTax = ? "
+                                 "And P.ID_AgrPay = L.ID_AgrPay"),
+                  {invoice}, [&kopecks](const QSqlQuery& row) {
+                      kopecks += Money::kopecks(row.value(0).toDouble());
+                  });
+    const double total = Money::fromKopecks(kopecks);
     const double vat = TaxInvoiceVat(total);
+    if (!stored.value(0).isNull() && !stored.value(1).isNull() &&
+        Money::same(stored.value(0).toDouble(), total) &&
+        Money::same(stored.value(1).toDouble(), vat))
+        return;
     const QDateTime edited = WallClock::now();
-    connection().exec(
-        QStringLiteral("Update AgrTax Set Summ = ?, PDV = ?, Edited = ? Where ID_AgrTax = ?"),
-        {total, vat, edited, id});
-    invoice.takeWrittenValues({id}, {{QStringLiteral("Summ"), total},
-                                     {QStringLiteral("PDV"), vat},
-                                     {QStringLiteral("Edited"), edited}});
+    db.exec(QStringLiteral("Update AgrTax Set Summ = ?, PDV = ?, Edited = ? Where ID_AgrTax = ?"),
+            {total, vat, edited, invoice});
+    if (QbTaxBlank->Active())
+        QbTaxBlank->takeWrittenValues({invoice}, {{QStringLiteral("Summ"), total},
+                                                  {QStringLiteral("PDV"), vat},
+                                                  {QStringLiteral("Edited"), edited}});
+}
+
+// Inside a link's write, as the payment links do: the invoice it belongs to
+// (and the one it left, when moved) takes its total from its links. An
+// invoice being deleted takes none.
+void TDM1::TbTaxBlankLnkAfterWrite(Dataset& d)
+{
+    if (m_deletingTaxInvoice)
+        return;
+    const Field& invoice = d.FieldByName(QStringLiteral("ID_AgrTax"));
+    SaveTaxInvoiceTotal(invoice.Value());
+    if (d.State() == DatasetState::Edit && invoice.OldValue() != invoice.Value())
+        SaveTaxInvoiceTotal(invoice.OldValue());
 }
 
 void TDM1::TbTaxBlankLnkNewRecord(Dataset& d)
@@ -492,8 +532,6 @@ void TDM1::declarePaymentEvents()
     TbPaymentLnk->OnNewRecord = [this](Dataset& d) { TbPaymentLnkNewRecord(d); };
     TbPaymentLnk->BeforePost = [this](Dataset& d) { TbPaymentLnkBeforePost(d); };
     TbPaymentLnk->AfterWrite = [this](Dataset& d) { TbPaymentLnkAfterWrite(d); };
-    TbPaymentLnk->BeforeDelete = [this](Dataset& d) { TbPaymentLnkBeforeDelete(d); };
-    TbPaymentLnk->AfterDelete = [this](Dataset& d) { TbPaymentLnkAfterDelete(d); };
     TbPaymentLnk->OnCalcFields = [this](Dataset& d) { TbPaymentLnkCalcFields(d); };
     TtPaymentLnk->OnCalcFields = [this](Dataset& d) { TtPaymentLnkCalcFields(d); };
     // The links show their payment order's and agreement's fields as those
@@ -510,6 +548,5 @@ void TDM1::declarePaymentEvents()
     TbTaxBlankLnk->OnNewRecord = [this](Dataset& d) { TbTaxBlankLnkNewRecord(d); };
     TbTaxBlankLnk->BeforePost = [this](Dataset& d) { TbTaxBlankLnkBeforePost(d); };
     TbTaxBlankLnk->OnCalcFields = [this](Dataset& d) { TbTaxBlankLnkCalcFields(d); };
-    TbTaxBlankLnk->AfterPost = [this](Dataset&) { SaveTaxInvoiceTotal(); };
-    TbTaxBlankLnk->AfterDelete = [this](Dataset&) { SaveTaxInvoiceTotal(); };
+    TbTaxBlankLnk->AfterWrite = [this](Dataset& d) { TbTaxBlankLnkAfterWrite(d); };
 }

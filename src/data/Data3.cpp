@@ -6,6 +6,7 @@
 #include "data/ImportUnit.h"
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
 #include <QDir>
@@ -323,10 +324,7 @@ bool TDM3::ImportAgreement(int row)
         return stored(TbAgreements.value(row, QString::fromLatin1(name)));
     };
     const QString number = DisplayText(legacy("Score_num"));
-    TDM2& dm2 = m_dm1.dm2();
-    ImportUnit unit(m_dm1, {m_dm1.QbAgreement, m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.TbWorking,
-                            m_dm1.QbBank, m_dm1.TbBankScore, m_dm1.QbDecision, m_dm1.TbAgrUser,
-                            m_dm1.TbAgrObject, m_dm1.TbAgrService, dm2.TbTypeWork});
+    ImportUnit unit(m_dm1);
     Dataset* agreement = m_dm1.QbAgreement;
     const auto field = [agreement](const char* name) -> Field& {
         return agreement->FieldByName(QString::fromLatin1(name));
@@ -367,12 +365,15 @@ bool TDM3::ImportAgreement(int row)
     };
     for (const Copy& copy : copies)
         field(copy.target).setValue(legacy(copy.source));
+    if (!legacy("Payment_Sum").isNull())
+        field("Payment_Sum").setAsFloat(Money::round(legacy("Payment_Sum").toDouble()));
     SetImportedText(field("Application_Num"), DisplayText(legacy("Application_Num")));
     SetImportedText(field("Score_Num"), number);
     SetImportedText(field("Agreement_Num"), DisplayText(legacy("Agreement_num")));
     SetImportedText(field("Akt_Num"), DisplayText(legacy("Akt_Number")));
     SetImportedText(field("Note"), DisplayText(legacy("Note")));
-    field("fPay").setAsBoolean(legacy("Payment_Sum").toDouble() >= legacy("Sum").toDouble());
+    field("fPay").setAsBoolean(
+        TDM1::PaidInFull(legacy("Payment_Sum").toDouble(), legacy("Sum").toDouble()));
 
     // The executor with its two staff members and its account.
     const int executorFirm = importLegacyFirm(executor);

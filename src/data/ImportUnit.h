@@ -88,28 +88,26 @@ private:
 
 // One unit of an import (an agreement with its customer, plot, right holder
 // and what else it brings) as one transaction: it is written whole or not
-// at all. Unless committed, the end of the unit cancels what the datasets it
-// touched hold pending, rolls the transaction back and reads those datasets
-// again, so no row of the failed unit stays in them; the journal list goes
-// back to the agreement it stood on.
+// at all. Unless committed, the end of the unit rolls the transaction back,
+// which leaves no row of the failed unit in the lists (Dataset), and the
+// journal list goes back to the agreement it stood on.
 class ImportUnit
 {
 public:
-    ImportUnit(TDM1& dm1, QList<Dataset*> touched);
+    explicit ImportUnit(TDM1& dm1);
     ~ImportUnit();
     ImportUnit(const ImportUnit&) = delete;
     ImportUnit& operator=(const ImportUnit&) = delete;
 
     void commit();
-    // Ends a unit that wrote nothing (its pending rows cancelled by the
-    // caller): the transaction goes back, no list is read again.
+    // Ends a unit that wrote nothing: the transaction goes back, and the
+    // journal list stays where the unit left it.
     void discard();
 
 private:
     void undo();
 
     TDM1& m_dm1;
-    QList<QPointer<Dataset>> m_touched;
     QVariant m_agreement; // the journal's current agreement at the start
     std::optional<Transaction> m_transaction;
 };

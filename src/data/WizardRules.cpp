@@ -86,10 +86,6 @@ void writeCategory(TDM1& dm1, const WizardEntry& entry)
         field(dm1, "ID_AgrTree").setAsInteger(chosen);
     } catch (const std::exception&) {
         step.rollback();
-        Dataset& categories = *dm1.QbAgrTree;
-        if (categories.State() != DatasetState::Browse &&
-            categories.State() != DatasetState::Inactive)
-            categories.Cancel();
     }
 }
 
@@ -187,42 +183,6 @@ void showRefused()
     Dialogs::current().messageDlg(QStringLiteral("Перед тим, як зберегти необхідно заповнити поле "
                                                  "\"Виконавець\" та \"Замовник\" !"),
                                   MsgType::Error, mbOK);
-}
-
-// The unsaved row's values, to be laid into a new row when a save that had
-// already posted it is rolled back.
-QVariantMap rowValues(const Dataset& row)
-{
-    QVariantMap values;
-    for (int i = 0; i < row.FieldCount(); ++i) {
-        const Field& f = row.Fields(i);
-        if (!f.Calculated() && !f.ReadOnly())
-            values.insert(f.FieldName(), f.Value());
-    }
-    return values;
-}
-
-// After a rollback the lists hold nothing the database did not keep, and the
-// agreement is an unsaved row with the values it had before the save.
-void undoSave(TDM1& dm1, const QVariantMap& before)
-{
-    Dataset& agreement = *dm1.QbAgreement;
-    for (Dataset* rows : {dm1.TbAgrObject, dm1.TbAgrUser, dm1.dm2().TbUses, dm1.QbAgrTree})
-        if (rows->State() == DatasetState::Insert || rows->State() == DatasetState::Edit)
-            rows->Cancel();
-    if (agreement.State() == DatasetState::Insert || agreement.State() == DatasetState::Edit) {
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            agreement.FieldByName(it.key()).setValue(it.value());
-    } else {
-        agreement.Refresh();
-        agreement.Append();
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (it.key().compare(QLatin1String("ID_Agreement"), Qt::CaseInsensitive) != 0)
-                agreement.FieldByName(it.key()).setValue(it.value());
-    }
-    dm1.ReloadParties();
-    dm1.dm2().TbUses->Refresh();
-    dm1.TbAgrTree->Refresh();
 }
 
 } // namespace
@@ -359,42 +319,37 @@ bool saveAgreement(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
         showRefused();
         return false;
     }
-    const QVariantMap before = rowValues(agreement);
     const bool firm = TDM1::IsFirmCustomer(entry.customer.kind);
-    try {
-        Transaction transaction(dm1.connection());
-        writeCategory(dm1, entry);
-        const CustomerKeys keys = dm1.WriteCustomer(entry.customer);
-        if ((firm && keys.firm == 0) || (!firm && keys.people == 0)) {
-            transaction.rollback();
-            undoSave(dm1, before);
-            showRefused();
-            return false;
-        }
-        field(dm1, "Cust_People").setAsInteger(keys.people);
-        field(dm1, "Cust_Firm").setAsInteger(keys.firm);
-        TDM2& dm2 = dm1.dm2();
-        field(dm1, "ID_TypeAgreement")
-            .setValue(dm1.ClassifierKey(*dm2.TbTypeAgreement, QStringLiteral("ID_TypeAgreement"),
-                                        QStringLiteral("Name"), entry.subject));
-        field(dm1, "ID_TypeWork")
-            .setValue(dm1.ClassifierKey(*dm2.TbTypeWork, QStringLiteral("ID_TypeWork"),
-                                        QStringLiteral("Name"), entry.work));
-        writeSums(dm1, entry, vat);
-        writeNames(dm1, firm);
-        // A text for the lists; the numbering of the post lays the numbers in.
-        field(dm1, "ListName").setAsString(TDM1::AgreementListName(agreement));
-        const QList<PlotEntry> plots = plotsToWrite(entry);
-        writeTotals(dm1, plots, entry.fields);
-        agreement.Post();
-        for (const PlotEntry& plot : plots)
-            writePlot(dm1, plot);
-        writeRightHolder(dm1);
-        transaction.commit();
-    } catch (...) {
-        undoSave(dm1, before);
-        throw;
+    // A failure rolls back whatever the lists took in and leaves the
+    // agreement an unsaved row with the values it had before the save.
+    Transaction transaction(dm1.connection());
+    writeCategory(dm1, entry);
+    const CustomerKeys keys = dm1.WriteCustomer(entry.customer);
+    if ((firm && keys.firm == 0) || (!firm && keys.people == 0)) {
+        transaction.rollback();
+        showRefused();
+        return false;
     }
+    field(dm1, "Cust_People").setAsInteger(keys.people);
+    field(dm1, "Cust_Firm").setAsInteger(keys.firm);
+    TDM2& dm2 = dm1.dm2();
+    field(dm1, "ID_TypeAgreement")
+        .setValue(dm1.ClassifierKey(*dm2.TbTypeAgreement, QStringLiteral("ID_TypeAgreement"),
+                                    QStringLiteral("Name"), entry.subject));
+    field(dm1, "ID_TypeWork")
+        .setValue(dm1.ClassifierKey(*dm2.TbTypeWork, QStringLiteral("ID_TypeWork"),
+                                    QStringLiteral("Name"), entry.work));
+    writeSums(dm1, entry, vat);
+    writeNames(dm1, firm);
+    // A text for the lists; the numbering of the post lays the numbers in.
+    field(dm1, "ListName").setAsString(TDM1::AgreementListName(agreement));
+    const QList<PlotEntry> plots = plotsToWrite(entry);
+    writeTotals(dm1, plots, entry.fields);
+    agreement.Post();
+    for (const PlotEntry& plot : plots)
+        writePlot(dm1, plot);
+    writeRightHolder(dm1);
+    transaction.commit();
     dm1.RefreshWhenRead(dm1.TsAgreement);
     return true;
 }

@@ -137,22 +137,15 @@ void TMain::N61Click()
     Dataset& list = *dm1.QbAgreement;
     const QString key = QStringLiteral("ID_Agreement");
     Transaction transaction(dm1.connection());
-    try {
-        for (const QVariant& id : keys) {
-            if (!list.Locate(key, id))
-                continue;
-            if (dm1.RightDelAgreement)
-                list.Delete();
-            else
-                dm1.SoftDelete(list, QStringLiteral("agreement"));
-        }
-        transaction.commit();
-    } catch (...) {
-        transaction.rollback();
-        // The list held what the database no longer does.
-        reopenKeeping(&list, key);
-        throw;
+    for (const QVariant& id : keys) {
+        if (!list.Locate(key, id))
+            continue;
+        if (dm1.RightDelAgreement)
+            list.Delete();
+        else
+            dm1.SoftDelete(list, QStringLiteral("agreement"));
     }
+    transaction.commit();
     if (!dm1.RightDelAgreement) {
         list.Next();
         RefreshAgreements(0);
@@ -245,22 +238,14 @@ void TMain::forTargetAgreements(const std::function<void(Dataset&)>& change)
     if (keys.isEmpty())
         keys.append(list.FieldByName(QStringLiteral("ID_Agreement")).Value());
     Transaction transaction(dm1.connection());
-    try {
-        for (const QVariant& id : keys) {
-            if (!list.Locate(QStringLiteral("ID_Agreement"), id))
-                continue;
-            list.Edit();
-            change(list);
-            list.Post();
-        }
-        transaction.commit();
-    } catch (...) {
-        if (list.State() != DatasetState::Browse)
-            list.Cancel();
-        transaction.rollback();
-        reopenKeeping(&list, QStringLiteral("ID_Agreement"));
-        throw;
+    for (const QVariant& id : keys) {
+        if (!list.Locate(QStringLiteral("ID_Agreement"), id))
+            continue;
+        list.Edit();
+        change(list);
+        list.Post();
     }
+    transaction.commit();
 }
 
 void TMain::N36Click()
@@ -377,7 +362,7 @@ void TMain::CreatePaymentFromAgreement(int TypePayment)
     }
     const int id = agreement.FieldByName(QStringLiteral("ID_Agreement")).AsInteger();
     const double paid = dm1.PaidSum(id);
-    if (agreement.FieldByName(QStringLiteral("Summ")).AsFloat() <= paid &&
+    if (TDM1::PaidInFull(paid, agreement.FieldByName(QStringLiteral("Summ")).AsFloat()) &&
         !confirmed(QStringLiteral("Оплата даного рахунку вже виконано на суму ") +
                    Money::text(paid) + QStringLiteral(" грн. !\r\n") +
                    QStringLiteral("Створити платіжне доручення ?")))

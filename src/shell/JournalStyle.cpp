@@ -63,7 +63,7 @@ void agreement(const RowValue& row, int column, bool highlighted, const QDateTim
     const double sum = number(row(QStringLiteral("Summ")));
     const double paid = number(row(QStringLiteral("Payment_Sum")));
     if (sum != 0 || paid != 0) {
-        if (Money::kopecks(paid) >= Money::kopecks(sum))
+        if (TDM1::PaidInFull(paid, sum))
             style.bold = true;
         else if (paid != 0)
             style.italic = true;

@@ -177,6 +177,8 @@ private slots:
 
     void paymentFromAgreement();
     void paymentFromAgreementAsksWhenPaid();
+    void paymentFromAgreementPaidToTheKopeck();
+    void paymentNotLinkedStaysInTheEditor();
     void paymentFromUnsavedAgreement();
     void paymentDeletedInTheEditorLeavesItsEdits_data();
     void paymentDeletedInTheEditorLeavesItsEdits();
@@ -197,6 +199,8 @@ private slots:
     void taxInvoiceEditorChecks();
     void deleteAndRestore_data();
     void deleteAndRestore();
+    void paymentDeletedForGoodLeavesNoTaxInvoiceLink_data();
+    void paymentDeletedForGoodLeavesNoTaxInvoiceLink();
     void deleteSelected();
     void copyAgreement();
     void markAndState();
@@ -279,6 +283,62 @@ void TestCommands::paymentFromAgreementAsksWhenPaid()
     QCOMPARE(f.count(QStringLiteral("AgrPay")), 2);
     QCOMPARE(f.count(QStringLiteral("AgrPayLnk")), 2);
     QVERIFY(w->DBGridAgreement->isEnabled());
+}
+
+// An agreement whose sum is stored as the binary total of its parts
+// (343.80 + 488.60) is paid by an order of 832.40: a new order is asked for.
+void TestCommands::paymentFromAgreementPaidToTheKopeck()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f, 343.80 + 488.60);
+    j.addPayment(f, 832.40, 0, {}, j.agreement);
+    Window w(f);
+    w.allFirms();
+    DialogScript script;
+    script->answer(mrCancel);
+    w->N72Click();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts(),
+             QStringList{QStringLiteral("Оплата даного рахунку вже виконано на суму 832,40 грн. "
+                                        "!\r\nСтворити платіжне доручення ?")});
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
+}
+
+// A payment order made from an agreement whose link cannot be written: the
+// order is not saved either, the editor stays open on it as typed, the list
+// holds no order the database does not, and "Відмінити" leaves nothing.
+void TestCommands::paymentNotLinkedStaysInTheEditor()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    showPage(w, 1);
+    TestSupport::refuseWrites(*f.db, QStringLiteral("AgrPayLnk"), QStringLiteral("INSERT"));
+    const int listed = f.dm1->QbPayment->RecordCount();
+    DialogScript script;
+    QString state;
+    script->input(QStringLiteral("1000")).modal(drive<TNewPayment>([&](TNewPayment& editor) {
+        script->answer(mrOk); // the error
+        QTest::mouseClick(editor.SpeedButton1, Qt::LeftButton);
+        const Dataset& payment = *f.dm1->QbPayment;
+        state = QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(editor.isVisible())
+                    .arg(int(payment.State()))
+                    .arg(payment.FieldByName(QStringLiteral("Summ")).AsFloat())
+                    .arg(payment.FieldByName(QStringLiteral("ID_AgrPay")).IsNull())
+                    .arg(payment.RecordCount());
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    w->N72Click();
+    QVERIFY(script->finished());
+    QVERIFY(script->shownTexts().last().contains(QStringLiteral("refused"))); // the server's reason
+    QCOMPARE(state, QStringLiteral("1 %1 1000 1 %2").arg(int(DatasetState::Insert)).arg(listed));
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 0);
+    QCOMPARE(f.dm1->QbPayment->RecordCount(), listed);
+    QCOMPARE(f.dm1->QbPayment->State(), DatasetState::Browse);
 }
 
 // A payment order needs a saved agreement to link to: the editor asks to
@@ -1082,6 +1142,77 @@ void TestCommands::deleteAndRestore()
     QCOMPARE(row(QStringLiteral("fDelete IS NULL"), marked), deleteRight ? 1 : 0);
     QCOMPARE(f.events().filter(QStringLiteral("%1 5 %2 ").arg(p.tag).arg(marked)).size(),
              deleteRight ? 1 : 0);
+}
+
+void TestCommands::paymentDeletedForGoodLeavesNoTaxInvoiceLink_data()
+{
+    QTest::addColumn<bool>("deleteRight");
+    QTest::newRow("deleted for good") << true;
+    QTest::newRow("marked deleted") << false;
+}
+
+// A payment order on two tax invoices, deleted from the payment page as a
+// user does it: deleted for good, it leaves neither invoice, whose totals and
+// VAT are those of the orders left, and the tax-invoice editor no longer
+// lists it; marked deleted, it stays on them as it was.
+void TestCommands::paymentDeletedForGoodLeavesNoTaxInvoiceLink()
+{
+    QFETCH(bool, deleteRight);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const int deleted = j.addPayment(f, 100, 0, QStringLiteral("1"), j.agreement);
+    const int kept = j.addPayment(f, 250, 0, QStringLiteral("2"));
+    const auto invoice = [&](const char* number, QList<int> payments, double sum, double vat) {
+        const int id = f.insert(
+            QStringLiteral("INSERT INTO AgrTax (Number, DatePrint, Summ, PDV) VALUES (?, ?, ?, ?)"),
+            {QString::fromLatin1(number), QDateTime(QDate(2024, 3, 6), QTime()), sum, vat},
+            QStringLiteral("ID_AgrTax"));
+        for (int payment : payments)
+            f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES (?, ?)"),
+                       {id, payment});
+        return id;
+    };
+    const int both = invoice("17", {deleted, kept}, 350, 58.33);
+    const int alone = invoice("18", {deleted}, 100, 16.67);
+    if (!deleteRight)
+        f.keepRights({60, 70, 71, 72, 73, 173});
+    const auto totals = [&](int id) {
+        const QVariantList row = f.db->firstRow(
+            QStringLiteral("SELECT Summ, PDV FROM AgrTax WHERE ID_AgrTax = ?"), {id});
+        return QStringLiteral("%1 / %2").arg(row.value(0).toDouble()).arg(row.value(1).toDouble());
+    };
+    Window w(f);
+    w.allFirms();
+    showPage(w, 1);
+    QVERIFY(f.dm1->QbPayment->Locate(QStringLiteral("ID_AgrPay"), deleted));
+    DialogScript script;
+    script->answer(mrOk);
+    w->command(QStringLiteral("nPaymentDel"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(f.count(QStringLiteral("AgrPay WHERE ID_AgrPay = ?"), {deleted}), deleteRight ? 0 : 1);
+    QCOMPARE(f.count(QStringLiteral("AgrTaxLnk WHERE ID_AgrPay = ?"), {deleted}),
+             deleteRight ? 0 : 2);
+    QCOMPARE(totals(both),
+             deleteRight ? QStringLiteral("250 / 41.67") : QStringLiteral("350 / 58.33"));
+    QCOMPARE(totals(alone), deleteRight ? QStringLiteral("0 / 0") : QStringLiteral("100 / 16.67"));
+
+    // The tax-invoice editor lists the orders it is on.
+    showPage(w, 2);
+    QVERIFY(f.dm1->QbTaxBlank->Locate(QStringLiteral("ID_AgrTax"), both));
+    QStringList listed;
+    double shownTotal = 0;
+    script->modal(drive<TNewTaxBlank>([&](TNewTaxBlank& editor) {
+        Dataset& links = *f.dm1->TbTaxBlankLnk;
+        for (links.First(); !links.Eof(); links.Next())
+            listed.append(links.FieldByName(QStringLiteral("Number")).AsString());
+        shownTotal = f.dm1->QbTaxBlank->FieldByName(QStringLiteral("Summ")).AsFloat();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    w->command(QStringLiteral("mTaxBlankEdit"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(listed, deleteRight ? QStringList{"2"} : QStringList({"1", "2"}));
+    QCOMPARE(shownTotal, deleteRight ? 250.0 : 350.0);
 }
 
 // "Видалити обрані": none selected, cancelled, then three rows in one step.

@@ -164,6 +164,27 @@ void saveWizard(TFirstAgreement& wizard)
     QTest::mouseClick(wizard.sbNext, Qt::LeftButton);
 }
 
+// A plot number taken under a unique index: a plot saved with it cannot be written.
+QString takenPlotNumber(WizardFixture& w)
+{
+    const QString taken = QStringLiteral("3222486200:03:002:0002");
+    w.f.db->exec(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN) VALUES (?, ?)"),
+                 {w.d.agreement, taken});
+    w.f.db->exec(QStringLiteral("CREATE UNIQUE INDEX wizard_taken_ikn ON AgrObject (IKN)"));
+    return taken;
+}
+
+// The rows of the tables a wizard's save writes.
+const QStringList kSavedTables{"Agreement", "AgrObject", "People", "AgrTree", "Uses", "TypeWork"};
+
+QList<int> savedRows(WizardFixture& w)
+{
+    QList<int> rows;
+    for (const QString& table : kSavedTables)
+        rows.append(w.f.count(table));
+    return rows;
+}
+
 // The VAT settings as the settings form saves them.
 void setVat(bool payer, const QString& rate)
 {
@@ -192,6 +213,7 @@ private slots:
     void saveWritesTheAgreementWithItsRows();
     void refusedOrFailedSaveWritesNothing_data();
     void refusedOrFailedSaveWritesNothing();
+    void failedSaveLeavesTheListsAsTheDatabase();
     void pickedCategoryWithApostropheIsFound();
     void personFoundOnSave_data();
     void personFoundOnSave();
@@ -471,16 +493,8 @@ void TestWizard::refusedOrFailedSaveWritesNothing()
     QFETCH(bool, named);
     QFETCH(bool, broken);
     WizardFixture w;
-    const QString taken = QStringLiteral("3222486200:03:002:0002");
-    if (broken) {
-        w.f.db->exec(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN) VALUES (?, ?)"),
-                     {w.d.agreement, taken});
-        w.f.db->exec(QStringLiteral("CREATE UNIQUE INDEX wizard_taken_ikn ON AgrObject (IKN)"));
-    }
-    const QStringList tables{"Agreement", "AgrObject", "People", "AgrTree", "Uses", "TypeWork"};
-    QList<int> before;
-    for (const QString& table : tables)
-        before.append(w.f.count(table));
+    const QString taken = broken ? takenPlotNumber(w) : QStringLiteral("3222486200:03:002:0002");
+    const QList<int> before = savedRows(w);
     DialogScript script;
     QString answer;
     bool unsaved = false;
@@ -500,13 +514,72 @@ void TestWizard::refusedOrFailedSaveWritesNothing()
     QVERIFY(script->finished());
     QCOMPARE(answer, QString());
     QVERIFY2(unsaved, qPrintable(messages(script).join(u'/')));
-    for (int i = 0; i < tables.size(); ++i)
-        QCOMPARE(w.f.count(tables[i]), before[i]);
+    QCOMPARE(savedRows(w), before);
     const QStringList shown = messages(script);
     QCOMPARE(shown.size(), 1);
     if (!broken)
         QCOMPARE(shown.first(), QStringLiteral("Перед тим, як зберегти необхідно заповнити поле "
                                                "\"Виконавець\" та \"Замовник\" !"));
+}
+
+// A save that fails on its plot after it posted the agreement and added the
+// customer, category, land use and kind of work: the lists show none of
+// them, the agreement is unsaved again with no key the rollback took back,
+// and the save, once the plot's number is free, writes each of them once.
+void TestWizard::failedSaveLeavesTheListsAsTheDatabase()
+{
+    WizardFixture w;
+    const QString taken = takenPlotNumber(w);
+    const QList<int> before = savedRows(w);
+    const auto names = [] {
+        TDM1& dm1 = *DM1();
+        QStringList found;
+        const auto seek = [&found](Dataset* list, const char* field, const QString& name) {
+            if (list->Active() && list->Locate(QString::fromLatin1(field), name))
+                found.append(name);
+        };
+        seek(dm1.QbPeople, "Family", QStringLiteral("Новий Замовник"));
+        seek(dm1.TbAgrTree, "Name", QStringLiteral("Нова категорія"));
+        seek(DM2()->TbUses, "Name", QStringLiteral("Нове використання"));
+        seek(DM2()->TbTypeWork, "Name", QStringLiteral("Новий вид"));
+        return found;
+    };
+    DialogScript script;
+    QStringList afterFailure, afterSave;
+    QString recordBefore, recordAfter;
+    const auto record = [] {
+        const Dataset& agreement = *DM1()->QbAgreement;
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(int(agreement.State()))
+            .arg(agreement.FieldByName(QStringLiteral("ID_Agreement")).AsString(),
+                 agreement.FieldByName(QStringLiteral("Cust_People")).AsString(),
+                 agreement.FieldByName(QStringLiteral("ID_AgrTree")).AsString());
+    };
+    openWizard(script, 1, [&](TFirstAgreement& wizard) {
+        type(wizard.cbUserName, QStringLiteral("Новий Замовник"));
+        retype(wizard.edObjectIKN, taken);
+        wizard.cbUses->setEditText(QStringLiteral("Нове використання"));
+        wizard.cbAgrTree->setEditText(QStringLiteral("Нова категорія"));
+        wizard.cbTypeWork->setPlainText(QStringLiteral("Новий вид"));
+        recordBefore = record();
+        script->answer(mrOk); // the error
+        saveWizard(wizard);
+        afterFailure = names();
+        recordAfter = record();
+        retype(wizard.edObjectIKN, QStringLiteral("3222486200:03:002:0009"));
+        saveWizard(wizard);
+        afterSave = names();
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(afterFailure, QStringList());
+    QCOMPARE(recordAfter, recordBefore);
+    QVERIFY(recordBefore.startsWith(QStringLiteral("%1  ").arg(int(DatasetState::Insert))));
+    QCOMPARE(FirstAgreement().result(), int(mrOk));
+    QCOMPARE(messages(script).size(), 1);
+    QCOMPARE(afterSave.size(), 4);
+    const QList<int> after = savedRows(w);
+    for (int i = 0; i < after.size(); ++i)
+        QCOMPARE(after[i], before[i] + 1);
 }
 
 // A category picked from the list is the one of that name, apostrophe and

@@ -8,6 +8,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
+#include "platform/text/Money.h"
 
 #include <libpq-fe.h>
 
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -67,6 +70,68 @@ QString field(Dataset& d, const QString& name)
 {
     return d.FieldByName(name).AsString();
 }
+
+// A new payment order of the amount, posted through the payment list and
+// linked to the agreement through its link list, as the editors save them.
+void payAgreement(TDM1& dm1, int agreement, double amount)
+{
+    dm1.QbPayment->Append();
+    dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(amount);
+    dm1.QbPayment->Post();
+    dm1.TbPaymentLnk->Append();
+    dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(agreement);
+    dm1.TbPaymentLnk->Post();
+}
+
+// The links of an agreement and of a tax invoice beside the totals written
+// of them: the agreement's paid sum against the sum of its payment orders,
+// the invoice's total and VAT against the sum of its orders.
+struct LinkTotals
+{
+    JournalFixture& f;
+    int agreement = 0, invoice = 0;
+
+    double linkedSum(const QString& links, const QString& key, int id)
+    {
+        return f
+            .value(QStringLiteral("SELECT SUM(P.Summ) FROM AgrPay P, %1 L WHERE L.%2 = ? AND "
+                                  "P.ID_AgrPay = L.ID_AgrPay")
+                       .arg(links, key),
+                   {id})
+            .toDouble();
+    }
+    // "links paid / invoice total VAT" as the database holds them.
+    QString state()
+    {
+        const QVariantList tax = f.db->firstRow(
+            QStringLiteral("SELECT Summ, PDV FROM AgrTax WHERE ID_AgrTax = ?"), {invoice});
+        return QStringLiteral("%1 %2 paid %3 / %4 %5 %6")
+            .arg(f.count(QStringLiteral("AgrPayLnk")))
+            .arg(f.count(QStringLiteral("AgrTaxLnk")))
+            .arg(f.value(QStringLiteral("SELECT Payment_Sum FROM Agreement WHERE ID_Agreement = ?"),
+                         {agreement})
+                     .toDouble())
+            .arg(linkedSum(QStringLiteral("AgrPayLnk"), QStringLiteral("ID_Agreement"), agreement))
+            .arg(tax.value(0).toDouble())
+            .arg(tax.value(1).toDouble());
+    }
+    // Whether each total is the sum of its links.
+    bool consistent()
+    {
+        const QVariantList tax = f.db->firstRow(
+            QStringLiteral("SELECT Summ, PDV FROM AgrTax WHERE ID_AgrTax = ?"), {invoice});
+        const double invoiced =
+            linkedSum(QStringLiteral("AgrTaxLnk"), QStringLiteral("ID_AgrTax"), invoice);
+        const double paid = f.value(QStringLiteral("SELECT Payment_Sum FROM Agreement WHERE "
+                                                   "ID_Agreement = ?"),
+                                    {agreement})
+                                .toDouble();
+        return Money::same(paid, linkedSum(QStringLiteral("AgrPayLnk"),
+                                           QStringLiteral("ID_Agreement"), agreement)) &&
+               Money::same(tax.value(0).toDouble(), invoiced) &&
+               Money::same(tax.value(1).toDouble(), TDM1::TaxInvoiceVat(invoiced));
+    }
+};
 
 } // namespace
 
@@ -130,8 +195,14 @@ private slots:
     // payments and tax invoices
     void paymentLink_data();
     void paymentLink();
+    void paidStateInWholeKopecks_data();
+    void paidStateInWholeKopecks();
     void paidSumTotalsTheLinks();
     void paymentLinkedToTwoAgreements();
+    void totalCommitsWithTheLinkChange_data();
+    void totalCommitsWithTheLinkChange();
+    void linksChangedOnTwoWorkstationsKeepTheirTotals_data();
+    void linksChangedOnTwoWorkstationsKeepTheirTotals();
     void deletingPaymentClearsAgreements();
     void taxInvoiceNumbers();
     void taxInvoiceWithoutPredecessorFails();
@@ -1450,6 +1521,63 @@ void TestJournal::paymentLink()
     QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2 %1 ").arg(agreement)));
 }
 
+void TestJournal::paidStateInWholeKopecks_data()
+{
+    QTest::addColumn<double>("sumFull"); // as the estimate stored it
+    QTest::addColumn<QList<double>>("payments");
+    QTest::addColumn<double>("paymentSum");
+    QTest::addColumn<bool>("fPay");
+    // Sums whose binary value lies above the decimal one...
+    QTest::newRow("343.80 + 488.60 paid at once")
+        << 343.80 + 488.60 << QList<double>{832.40} << 832.40 << true;
+    QTest::newRow("0.10 + 0.20 paid 0.30") << 0.10 + 0.20 << QList<double>{0.30} << 0.30 << true;
+    QTest::newRow("one kopeck short")
+        << 343.80 + 488.60 << QList<double>{832.39} << 832.39 << false;
+    QTest::newRow("three parts paid in three")
+        << 100.10 + 200.20 + 300.30 << QList<double>{100.10, 200.20, 300.30} << 600.60 << true;
+    // ... and below it.
+    QTest::newRow("0.70 + 0.10 paid 0.80") << 0.70 + 0.10 << QList<double>{0.80} << 0.80 << true;
+    QTest::newRow("below, one kopeck short") << 0.70 + 0.10 << QList<double>{0.79} << 0.79 << false;
+    // A refund counts against the payments (paid, once set, stays set).
+    QTest::newRow("refund, then payment") << 100.0 << QList<double>{-50.0, 150.0} << 100.0 << true;
+    QTest::newRow("refund leaves it short")
+        << 100.0 << QList<double>{-50.01, 150.0} << 99.99 << false;
+    // An amount typed with a fraction of a kopeck is paid as rounded.
+    QTest::newRow("typed fraction of a kopeck")
+        << 832.40 << QList<double>{832.404} << 832.40 << true;
+}
+
+// The paid state compares the payments with the agreement's sum in whole
+// kopecks, the sum as stored (an estimate's total of rounded parts is not
+// always the decimal number it shows); the paid sum is written rounded.
+void TestJournal::paidStateInWholeKopecks()
+{
+    QFETCH(double, sumFull);
+    QFETCH(QList<double>, payments);
+    QFETCH(double, paymentSum);
+    QFETCH(bool, fPay);
+    JournalFixture f;
+    const int agreement =
+        f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full) VALUES ('1', ?)"),
+                 {sumFull}, QStringLiteral("ID_Agreement"));
+    f.start();
+    for (double amount : payments)
+        payAgreement(*f.dm1, agreement, amount);
+    const QVariantList row = f.db->firstRow(
+        QStringLiteral("SELECT Payment_Sum, fPay FROM Agreement WHERE ID_Agreement = ?"),
+        {agreement});
+    QCOMPARE(row.value(0).toDouble(), paymentSum); // exactly the rounded amount
+    QCOMPARE(row.value(1).toInt() == 1, fPay);
+    // Each payment order holds its amount to the kopeck.
+    QList<double> stored;
+    f.db->forEachRow(QStringLiteral("SELECT Summ FROM AgrPay ORDER BY ID_AgrPay"), {},
+                     [&stored](const QSqlQuery& q) { stored.append(q.value(0).toDouble()); });
+    QList<double> rounded;
+    for (double amount : payments)
+        rounded.append(Money::round(amount));
+    QCOMPARE(stored, rounded);
+}
+
 // Two payments of 1 500 and 1 590 for an agreement of 3 090: the paid sum is
 // their total, the agreement paid, the dates those of the later payment; a
 // changed payment, a link moved to another agreement and a deleted link each
@@ -1555,6 +1683,212 @@ void TestJournal::paymentLinkedToTwoAgreements()
     QVERIFY(rows.next());
     QCOMPARE(rows.value(0).toDouble(), 500.0);
     QVERIFY(rows.value(1).isNull());
+}
+
+namespace {
+
+// An agreement of 10 000 paid by orders of 1 500 and 1 590, a tax invoice on
+// the first, and an order of 700 on neither; the payment list stands on the
+// order of 1 590, the invoice list on the invoice.
+struct LinkedPayments
+{
+    int agreement = 0, invoice = 0, first = 0, second = 0, loose = 0;
+
+    explicit LinkedPayments(JournalFixture& f)
+    {
+        agreement = f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full, Termin) "
+                                            "VALUES ('1', 10000, 10)"),
+                             {}, QStringLiteral("ID_Agreement"));
+        f.start();
+        TDM1& dm1 = *f.dm1;
+        dm1.QbPayment->Append();
+        dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(700);
+        dm1.QbPayment->Post();
+        loose = key(dm1);
+        payAgreement(dm1, agreement, 1500);
+        first = key(dm1);
+        payAgreement(dm1, agreement, 1590);
+        second = key(dm1);
+        dm1.QbTaxBlank->Append();
+        dm1.QbTaxBlank->FieldByName(QStringLiteral("Number")).setAsString(QStringLiteral("5"));
+        dm1.QbTaxBlank->Post();
+        invoice = dm1.QbTaxBlank->FieldByName(QStringLiteral("ID_AgrTax")).AsInteger();
+        dm1.TbTaxBlankLnk->Append();
+        dm1.TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(first);
+        dm1.TbTaxBlankLnk->Post();
+    }
+    static int key(TDM1& dm1)
+    {
+        return dm1.QbPayment->FieldByName(QStringLiteral("ID_AgrPay")).AsInteger();
+    }
+};
+
+// Posts a pending row (one a failed post left), or else begins the change.
+void postOr(Dataset& rows, const std::function<void()>& begin)
+{
+    if (rows.State() == DatasetState::Browse)
+        begin();
+    rows.Post();
+}
+
+} // namespace
+
+void TestJournal::totalCommitsWithTheLinkChange_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("refused"); // the table whose total cannot be written
+    QTest::addColumn<QString>("after");   // the state once the change went through
+    QTest::newRow("payment link deleted") << "payment link deleted"
+                                          << "Agreement"
+                                          << "1 1 paid 1500 / 1500 1500 250";
+    QTest::newRow("payment link added") << "payment link added"
+                                        << "Agreement"
+                                        << "3 1 paid 3790 / 3790 1500 250";
+    QTest::newRow("payment order changed") << "payment order changed"
+                                           << "Agreement"
+                                           << "2 1 paid 2500 / 2500 1500 250";
+    QTest::newRow("tax link added") << "tax link added"
+                                    << "AgrTax"
+                                    << "2 2 paid 3090 / 3090 3090 515";
+    QTest::newRow("tax link deleted") << "tax link deleted"
+                                      << "AgrTax"
+                                      << "2 0 paid 3090 / 3090 0 0";
+    QTest::newRow("invoiced payment order changed") << "invoiced payment order changed"
+                                                    << "AgrTax"
+                                                    << "2 1 paid 2590 / 2590 1000 166.67";
+}
+
+// A change of links, or of a linked payment order's amount, and the totals
+// that follow it commit together: when the total cannot be written the
+// change is not either, and the lists show what the database holds; once it
+// can, both are written and each total is the sum of its links.
+void TestJournal::totalCommitsWithTheLinkChange()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, refused);
+    QFETCH(QString, after);
+    JournalFixture f;
+    const LinkedPayments p(f);
+    TDM1& dm1 = *f.dm1;
+    LinkTotals totals{f, p.agreement, p.invoice};
+    QVERIFY(totals.consistent());
+    const QString before = totals.state();
+    QCOMPARE(before, QStringLiteral("2 1 paid 3090 / 3090 1500 250"));
+
+    const auto change = [&] {
+        if (operation == "payment link deleted") {
+            dm1.TbPaymentLnk->Delete();
+        } else if (operation == "payment link added") {
+            postOr(*dm1.TbPaymentLnk, [&] {
+                QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), p.loose));
+                dm1.TbPaymentLnk->Append();
+                dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement"))
+                    .setAsInteger(p.agreement);
+            });
+        } else if (operation == "tax link added") {
+            postOr(*dm1.TbTaxBlankLnk, [&] {
+                dm1.TbTaxBlankLnk->Append();
+                dm1.TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(p.second);
+            });
+        } else if (operation == "tax link deleted") {
+            dm1.TbTaxBlankLnk->Delete();
+        } else {
+            const int order = operation.startsWith(QLatin1String("invoiced")) ? p.first : p.second;
+            postOr(*dm1.QbPayment, [&] {
+                QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), order));
+                dm1.QbPayment->Edit();
+                dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(1000);
+            });
+        }
+    };
+    TestSupport::refuseWrites(*f.db, refused,
+                              refused == "Agreement" ? QStringLiteral("UPDATE OF Payment_Sum")
+                                                     : QStringLiteral("UPDATE OF Summ"));
+    QVERIFY_THROWS_EXCEPTION(DbError, change());
+    QCOMPARE(totals.state(), before);
+    // The lists hold what the database does; a failed post stays pending.
+    QCOMPARE(dm1.TbPaymentLnk->RecordCount(), operation == "payment link added" ? 0 : 1);
+    QCOMPARE(dm1.TbTaxBlankLnk->RecordCount(), 1);
+    QVERIFY(dm1.QbAgreement->Locate(QStringLiteral("ID_Agreement"), p.agreement));
+    QCOMPARE(dm1.QbAgreement->FieldByName(QStringLiteral("Payment_Sum")).AsFloat(), 3090.0);
+    QCOMPARE(dm1.QbTaxBlank->FieldByName(QStringLiteral("Summ")).AsFloat(), 1500.0);
+
+    TestSupport::allowWrites(*f.db, refused);
+    change();
+    QCOMPARE(totals.state(), after);
+    QVERIFY(totals.consistent());
+}
+
+void TestJournal::linksChangedOnTwoWorkstationsKeepTheirTotals_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("payment link deleted") << "payment link deleted";
+    QTest::newRow("tax link deleted") << "tax link deleted";
+    QTest::newRow("tax link added") << "tax link added";
+}
+
+// Links of one agreement and one tax invoice changed on two workstations at
+// once: right after this workstation's change, another one links a new
+// payment order of 900 to both and writes their totals from the links, in a
+// transaction it holds open while this workstation goes on. Each total ends
+// as the sum of its links: no workstation writes one it read before the
+// other's change.
+void TestJournal::linksChangedOnTwoWorkstationsKeepTheirTotals()
+{
+    QFETCH(QString, operation);
+    JournalFixture f;
+    const LinkedPayments p(f);
+    TDM1& dm1 = *f.dm1;
+    LinkTotals totals{f, p.agreement, p.invoice};
+    const int agreement = p.agreement, invoice = p.invoice;
+    const auto otherWorkstation = [agreement, invoice](Connection& c) {
+        const QVariant order =
+            c.insertReturningKey(QStringLiteral("INSERT INTO AgrPay (Summ) VALUES (900)"), {},
+                                 QStringLiteral("ID_AgrPay"));
+        c.exec(QStringLiteral("INSERT INTO AgrPayLnk (ID_AgrPay, ID_Agreement) VALUES (?, ?)"),
+               {order, agreement});
+        c.exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrPay, ID_AgrTax) VALUES (?, ?)"),
+               {order, invoice});
+        c.exec(QStringLiteral("UPDATE Agreement SET Payment_Sum = (SELECT SUM(P.Summ) FROM AgrPay "
+                              "P, AgrPayLnk L WHERE L.ID_Agreement = ? AND P.ID_AgrPay = "
+                              "L.ID_AgrPay) WHERE ID_Agreement = ?"),
+               {agreement, agreement});
+        const double invoiced = c.scalar(QStringLiteral("SELECT SUM(P.Summ) FROM AgrPay P, "
+                                                        "AgrTaxLnk L WHERE L.ID_AgrTax = ? AND "
+                                                        "P.ID_AgrPay = L.ID_AgrPay"),
+                                         {invoice})
+                                    .toDouble();
+        c.exec(QStringLiteral("UPDATE AgrTax SET Summ = ?, PDV = ? WHERE ID_AgrTax = ?"),
+               {invoiced, TDM1::TaxInvoiceVat(invoiced), invoice});
+    };
+    std::optional<TestSupport::HeldTransaction> other;
+    // Right after this workstation's change reaches the database.
+    Dataset& changed =
+        operation.startsWith(QLatin1String("payment")) ? *dm1.TbPaymentLnk : *dm1.TbTaxBlankLnk;
+    const Dataset::Handler after =
+        operation.endsWith(QLatin1String("deleted")) ? changed.AfterDelete : changed.AfterPost;
+    const Dataset::Handler interleaved = [&](Dataset& d) {
+        other.emplace(f.params, otherWorkstation);
+        QVERIFY(other->waitInside());
+        if (after)
+            after(d);
+    };
+    (operation.endsWith(QLatin1String("deleted")) ? changed.AfterDelete : changed.AfterPost) =
+        interleaved;
+    if (operation == "tax link added") {
+        changed.Append();
+        changed.FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(p.second);
+        changed.Post();
+    } else {
+        changed.Delete();
+    }
+    QVERIFY(other);
+    QCOMPARE(other->finish(), QString());
+    QVERIFY2(totals.consistent(), qPrintable(totals.state()));
+    const QString expected = operation == "payment link deleted" ? "2 2 paid 2400 / 2400 2400 400"
+                             : operation == "tax link deleted"   ? "3 1 paid 3990 / 3990 900 150"
+                                                                 : "3 3 paid 3990 / 3990 3990 665";
+    QCOMPARE(totals.state(), expected);
 }
 
 void TestJournal::deletingPaymentClearsAgreements()

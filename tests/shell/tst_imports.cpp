@@ -1180,6 +1180,47 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("People")), 1);
     }
 
+    // The agreements a workbook brings take their plot's totals in the
+    // import's own transaction, as a plot saved in the editor gives them:
+    // area, perimeter, points and the number of plots; a total of 0 is not
+    // written.
+    void importedAgreementsTakeTheirPlotTotals()
+    {
+        JournalFixture f;
+        TestSupport::TempFolder folder;
+        const QString book = folder.file(QStringLiteral("totals.xls"));
+        QVariantList measured = sheetRow(QStringLiteral("П-1"), d(2008, 3, 5), {}, {}, {}, {},
+                                         QStringLiteral("Петренко Іван Петрович"), {}, 1000, 0,
+                                         QStringLiteral("3210100000:01:001:0001"), 25000, 12);
+        measured[15] = 640;
+        QVariantList bare = sheetRow(QStringLiteral("П-2"), d(2008, 3, 6), {}, {}, {}, {},
+                                     QStringLiteral("Коваль Олег Іванович"), {}, 500, 0, {}, 0, 0);
+        bare[15] = QVariant();
+        QCOMPARE(ImportFiles::writeWorkbook(book, withHeader({measured, bare})), QString());
+        Window w(f);
+        DialogScript dialogs;
+        importWorkbook(w, dialogs, book);
+        QVERIFY(dialogs->finished());
+        const auto totals = [&](const QString& number) {
+            const QVariantList row = f.db->firstRow(
+                QStringLiteral("SELECT Area, Perimeter, CountPoints, CountObjects FROM Agreement "
+                               "WHERE Score_Num = ?"),
+                {number});
+            QStringList shown;
+            for (const QVariant& value : row)
+                shown.append(value.isNull() ? QStringLiteral("-")
+                                            : QString::number(value.toDouble()));
+            return shown.join(u' ');
+        };
+        QCOMPARE(totals(QStringLiteral("П-1")), QStringLiteral("25000 640 12 1"));
+        QCOMPARE(totals(QStringLiteral("П-2")), QStringLiteral("- - - 1"));
+        // The journal shows them as written.
+        Dataset& list = *f.dm1->QbAgreement;
+        QVERIFY(list.Locate(QStringLiteral("Score_Num"), QStringLiteral("П-1")));
+        QCOMPARE(list.FieldByName(QStringLiteral("Area")).AsFloat(), 25000.0);
+        QCOMPARE(list.FieldByName(QStringLiteral("CountPoints")).AsInteger(), 12);
+    }
+
     // --- files written by another program ----------------------------------------
 
     // The same workbook saved by gnumeric as BIFF8 and as BIFF5 (its texts in
@@ -1250,6 +1291,11 @@ private slots:
         QCOMPARE(plot("Area", first).toDouble(), 0.2534);
         QCOMPARE(plot("Perimeter", first).toDouble(), 1.0119);
         QCOMPARE(plot("PointsCount", first).toInt(), 4);
+        // The agreement holds its plot's totals.
+        QCOMPARE(field(f, "Agreement", "Area", "ID_Agreement", first).toDouble(), 0.2534);
+        QCOMPARE(field(f, "Agreement", "Perimeter", "ID_Agreement", first).toDouble(), 1.0119);
+        QCOMPARE(field(f, "Agreement", "CountPoints", "ID_Agreement", first).toInt(), 4);
+        QCOMPARE(field(f, "Agreement", "CountObjects", "ID_Agreement", first).toInt(), 1);
         QCOMPARE(plot("IKN", first).toString(), QStringLiteral("3210100000:01:001:0001"));
 
         // A date made by a formula; numbers with exponents in full.

@@ -127,6 +127,28 @@ PlainLogin::~PlainLogin()
     }
 }
 
+void refuseWrites(Connection& db, const QString& table, const QString& event)
+{
+    if (db.engine() == Engine::SQLite) {
+        db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1 BEGIN SELECT "
+                               "RAISE(ABORT, 'refused'); END")
+                    .arg(table, event));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION vorn_refuse() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
+    db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %2 ON %1 FOR EACH ROW EXECUTE "
+                           "FUNCTION vorn_refuse()")
+                .arg(table, event));
+}
+
+void allowWrites(Connection& db, const QString& table)
+{
+    db.exec(db.engine() == Engine::SQLite
+                ? QStringLiteral("DROP TRIGGER refuse_%1").arg(table)
+                : QStringLiteral("DROP TRIGGER refuse_%1 ON %1").arg(table));
+}
+
 int runOnEveryEngine(QObject& tests, int argc, char** argv)
 {
     int failures = 0;

@@ -70,6 +70,12 @@ private:
     Connection::Params m_owner, m_params;
 };
 
+// Makes the database refuse a write to a table, as a write failing half-way
+// through a save would: `event` is "INSERT", "DELETE" or "UPDATE OF <column>".
+// allowWrites lifts it.
+void refuseWrites(Connection& db, const QString& table, const QString& event);
+void allowWrites(Connection& db, const QString& table);
+
 // Runs a test object once per engine of testEngines(); the exit code counts
 // the failures of every pass.
 int runOnEveryEngine(QObject& tests, int argc, char** argv);

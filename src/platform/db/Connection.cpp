@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/db/SqlScan.h"
 #include "platform/db/SqliteFunctions.h"
 
@@ -551,6 +552,7 @@ void Connection::commitLevel()
         m_wroteRows = false;
     }
     m_depth = level;
+    endLevel(level + 1, true);
 }
 
 void Connection::rollbackLevel()
@@ -559,6 +561,8 @@ void Connection::rollbackLevel()
     const int level = m_depth - 1;
     // The level ends whatever the server answers, so that later work starts clean.
     m_depth = level;
+    // Last, once the server has rolled back: its datasets read what it holds.
+    const auto tell = qScopeGuard([this, level] { endLevel(level + 1, false); });
     const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
     if (level == 0) {
         m_wroteRows = false;
@@ -566,6 +570,39 @@ void Connection::rollbackLevel()
     } else {
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT vorn_level_%1").arg(level));
         exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
+    }
+}
+
+void Connection::joinLevel(Dataset& dataset)
+{
+    if (m_depth == 0)
+        return;
+    if (m_joined.size() < size_t(m_depth))
+        m_joined.resize(size_t(m_depth));
+    QList<QPointer<Dataset>>& joined = m_joined[size_t(m_depth) - 1];
+    if (!joined.contains(&dataset))
+        joined.append(&dataset);
+}
+
+// A committed level's datasets join the enclosing one: its rollback undoes
+// their changes too. The list is taken first, so that a dataset reading
+// again while it is told joins the level it reads in.
+void Connection::endLevel(int depth, bool committed)
+{
+    if (m_joined.size() < size_t(depth))
+        return;
+    const QList<QPointer<Dataset>> joined = std::move(m_joined[size_t(depth) - 1]);
+    m_joined.resize(size_t(depth) - 1);
+    if (!committed)
+        for (const QPointer<Dataset>& dataset : joined)
+            if (dataset)
+                dataset->dropRecordBegunIn(depth);
+    for (const QPointer<Dataset>& dataset : joined) {
+        if (!dataset)
+            continue;
+        if (committed)
+            joinLevel(*dataset);
+        dataset->levelEnded(depth, committed);
     }
 }
 

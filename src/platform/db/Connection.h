@@ -5,6 +5,8 @@
 #include "platform/db/TableMeta.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -17,6 +19,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+class Dataset;
 
 // One open database: an embedded SQLite catalogue file or a PostgreSQL
 // database. Each object has its own Qt connection, so several (two
@@ -112,6 +115,12 @@ public:
     void beginLevel();
     void commitLevel();
     void rollbackLevel();
+    // A dataset that took rows in or changed its pending record inside the
+    // innermost open level joins it (nothing outside a transaction). When
+    // that level rolls back the dataset is told and returns to what the
+    // database holds; when it commits, the dataset belongs to the enclosing
+    // level, until the outermost commits.
+    void joinLevel(Dataset& dataset);
 
 private:
     Connection(const Params& params, const QString& name);
@@ -158,6 +167,8 @@ private:
     void noteWrites(const QString& sql);
     QVariantList firstValues(const QString& sql, const QVariantList& binds, bool wholeRow);
     [[noreturn]] void fail(QSqlQuery&& q);
+    // Tells the datasets that joined the level of this depth that it ended.
+    void endLevel(int depth, bool committed);
 
     Params m_params;
     QString m_name;
@@ -175,6 +186,8 @@ private:
     // PostgreSQL: the server process that listens for commits, and how many it heard.
     int m_listeningBackend = 0;
     quint64 m_commitsHeard = 0;
+    // The datasets that joined each open level, outermost first.
+    std::vector<QList<QPointer<Dataset>>> m_joined;
     QSqlQuery m_failedQuery;
     // Statements whose results this class reads itself (writes, inserts with
     // their new key), prepared once per text and bound anew on each run.

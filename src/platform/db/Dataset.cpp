@@ -25,6 +25,7 @@
 #include <limits>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -318,6 +319,16 @@ struct Dataset::LocateIndex
     QMultiHash<LocateValue, int> rows;
 };
 
+// A record being inserted or edited, as it stood at some moment.
+struct Dataset::PendingRecord
+{
+    DatasetState state = DatasetState::Browse;
+    QVariantList buffer, original;
+    bool modified = false;
+    int insertAt = -1;
+    int beganAt = 0; // the transaction depth its insert or edit began at
+};
+
 struct Dataset::Impl
 {
     script::Expression filter;
@@ -343,6 +354,14 @@ struct Dataset::Impl
     QVariantList lastLinkValues;
     std::unique_ptr<RowArena> arena; // where the snapshot's packed rows live
     QByteArray readStamp;            // the connection's change stamp before the last read
+    // The open transaction levels (by depth, the deepest last) that rows
+    // held here were read, written or taken in at.
+    std::vector<int> rowLevels;
+    // The pending record as each open level first changed it, for that
+    // level's rollback (by depth, the deepest last).
+    std::vector<std::pair<int, PendingRecord>> keptRecords;
+    int pendingDepth = 0;       // the transaction depth the pending record began at
+    bool droppedRecord = false; // dropped by a rollback, not yet told
 };
 
 namespace {
@@ -1282,6 +1301,7 @@ void Dataset::readRows()
     }
     parseFilter();
     rebuildView();
+    tookRowsInLevel();
 }
 
 // SQLite: read straight from the statement into packed rows, without a
@@ -2237,6 +2257,7 @@ void Dataset::startInsert(bool append)
     fire(BeforeInsert);
     m_buffer = QVariantList(qsizetype(m_fieldOrder.size()));
     m_insertAt = append || m_cursor < 0 ? int(m_view.size()) : m_cursor;
+    beginPending();
     setState(DatasetState::Insert);
     try {
         fillLinkFields();
@@ -2278,6 +2299,7 @@ void Dataset::Edit()
     m_originalId = current.id;
     m_buffer = m_original;
     m_modified = false;
+    beginPending();
     setState(DatasetState::Edit);
 }
 
@@ -2303,6 +2325,7 @@ void Dataset::Post()
     for (const QPointer<DataSource>& source : std::as_const(m_sources))
         if (source)
             source->checkBrowseMode();
+    keepRecordForLevel();
     // A failed post leaves the record as the user left it: no number the
     // before-post step assigned and no identity key of a rolled-back row, so
     // a retry assigns them anew under its own transaction.
@@ -2358,6 +2381,7 @@ void Dataset::Post()
         m_bof = m_cursor <= 0;
     }
     discardBuffer();
+    tookRowsInLevel();
     setState(DatasetState::Browse);
     {
         m_notifyingPost = true;
@@ -2378,6 +2402,9 @@ bool Dataset::takeWrittenValues(const QVariantList& key, const QVariantMap& valu
     const int rowIndex = m_view[size_t(position)];
     const Row& held = m_rows[size_t(rowIndex)];
     const bool edited = m_state == DatasetState::Edit && m_originalId == held.id;
+    if (edited)
+        keepRecordForLevel();
+    tookRowsInLevel();
     QVariantList stored;
     stored.reserve(m_storedColumns);
     for (int column = 0; column < m_storedColumns; ++column)
@@ -2410,6 +2437,7 @@ void Dataset::Cancel()
 {
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         return;
+    keepRecordForLevel();
     discardBuffer();
     setState(DatasetState::Browse);
     notify(RecordEvent);
@@ -2426,6 +2454,7 @@ void Dataset::Delete()
             QStringLiteral("Операція неможлива: набір даних %1 порожній.").arg(objectName()));
     checkWritable();
     if (m_state == DatasetState::Edit) {
+        keepRecordForLevel();
         discardBuffer();
         setState(DatasetState::Browse);
     }
@@ -2451,6 +2480,7 @@ void Dataset::Delete()
         m_cursor = int(m_view.size()) - 1;
     m_bof = m_cursor <= 0;
     m_eof = wasLast;
+    tookRowsInLevel();
     notify(DataEvent);
     fire(AfterDelete);
     notify(ScrollEvent);
@@ -2491,6 +2521,15 @@ int Dataset::findByKey(const QVariantList& key) const
     for (const QString& name : KeyFields()) {
         fields.append(&FieldByName(name));
         wanted.append(LocateValue::of(*fields.last(), key.value(wanted.size()), false));
+    }
+    // The current row first: a row just written, or its values taken in, is
+    // mostly the one the cursor stands on, and a long list is not scanned.
+    if (const Row* current = currentRowData()) {
+        bool matches = true;
+        for (int i = 0; i < fields.size() && matches; ++i)
+            matches = locateValue(*fields[i], *current, false) == wanted[i];
+        if (matches)
+            return m_cursor;
     }
     return scanRows(fields, wanted, false);
 }
@@ -2587,6 +2626,162 @@ void Dataset::writeDelete(const Row& row)
     m_connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), binds);
 }
 
+// --- transaction levels ---------------------------------------------------------
+//
+// Work that rolls back leaves the database as it was; these keep the rows and
+// the pending record in step with it, so that no caller has to read its lists
+// again after a rollback.
+
+void Dataset::tookRowsInLevel()
+{
+    const int depth = m_connection ? m_connection->transactionDepth() : 0;
+    if (depth == 0)
+        return;
+    std::vector<int>& levels = m_impl->rowLevels;
+    if (levels.empty() || levels.back() < depth)
+        levels.push_back(depth);
+    m_connection->joinLevel(*this);
+}
+
+// A form's record, begun before the level, is the form's own: what the
+// level's work does to it (fields set, a post, a cancel) goes back with the
+// level. A record begun inside the level is that work's own.
+void Dataset::keepRecordForLevel()
+{
+    if (!m_connection || (m_state != DatasetState::Edit && m_state != DatasetState::Insert))
+        return;
+    const int depth = m_connection->transactionDepth();
+    auto& kept = m_impl->keptRecords;
+    if (depth <= m_impl->pendingDepth || (!kept.empty() && kept.back().first >= depth))
+        return;
+    kept.emplace_back(depth, pendingRecord());
+    m_connection->joinLevel(*this);
+}
+
+// A record begun inside a level is that level's work: its rollback drops it.
+void Dataset::beginPending()
+{
+    m_impl->pendingDepth = m_connection ? m_connection->transactionDepth() : 0;
+    if (m_impl->pendingDepth > 0)
+        m_connection->joinLevel(*this);
+}
+
+// Before any dataset of a rolled-back level is told: a record the level
+// began is dropped without a word, so that no detail following a master
+// told first posts it.
+void Dataset::dropRecordBegunIn(int depth) noexcept
+{
+    if ((m_state == DatasetState::Edit || m_state == DatasetState::Insert) &&
+        m_impl->pendingDepth >= depth) {
+        discardBuffer();
+        m_state = DatasetState::Browse;
+        m_impl->droppedRecord = true;
+    }
+}
+
+Dataset::PendingRecord Dataset::pendingRecord() const
+{
+    return {m_state, m_buffer, m_original, m_modified, m_insertAt, m_impl->pendingDepth};
+}
+
+void Dataset::levelEnded(int depth, bool committed) noexcept
+{
+    if (!committed) {
+        try {
+            rollBackLevel(depth);
+        } catch (const std::exception& e) {
+            qWarning("%s: reading again after a rollback failed: %s", qPrintable(objectName()),
+                     e.what());
+        }
+        return;
+    }
+    // What came in at the level, and a record it began, now belong to the
+    // enclosing one (nothing more to undo after the outermost).
+    m_impl->pendingDepth = std::min(m_impl->pendingDepth, depth - 1);
+    for (auto& [keptAt, record] : m_impl->keptRecords)
+        record.beganAt = std::min(record.beganAt, depth - 1);
+    std::vector<int>& levels = m_impl->rowLevels;
+    if (!levels.empty() && levels.back() >= depth) {
+        levels.pop_back();
+        if (depth > 1 && (levels.empty() || levels.back() < depth - 1))
+            levels.push_back(depth - 1);
+    }
+    auto& kept = m_impl->keptRecords;
+    if (kept.empty() || kept.back().first < depth)
+        return;
+    const bool enclosingKeepsOne = kept.size() > 1 && kept[kept.size() - 2].first >= depth - 1;
+    if (depth > 1 && !enclosingKeepsOne && kept.back().second.beganAt < depth - 1)
+        kept.back().first = depth - 1;
+    else
+        kept.pop_back();
+}
+
+void Dataset::rollBackLevel(int depth)
+{
+    std::vector<int>& levels = m_impl->rowLevels;
+    bool readAgain = false;
+    while (!levels.empty() && levels.back() >= depth) {
+        levels.pop_back();
+        readAgain = true;
+    }
+    std::optional<PendingRecord> restored;
+    auto& kept = m_impl->keptRecords;
+    while (!kept.empty() && kept.back().first >= depth) {
+        restored = std::move(kept.back().second);
+        kept.pop_back();
+    }
+    if (!Active())
+        return;
+    if (std::exchange(m_impl->droppedRecord, false)) {
+        notify(StateEvent);
+        notify(RecordEvent);
+        fire(AfterCancel);
+    }
+    const bool pending = m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    if (pending && readAgain && !restored)
+        restored = pendingRecord();
+    if (!readAgain && !restored)
+        return;
+    if (readAgain) {
+        if (m_state != DatasetState::Browse) {
+            discardBuffer(); // laid back below
+            m_state = DatasetState::Browse;
+        }
+        reloadKeepingRow();
+        fire(AfterRefresh);
+    }
+    if (restored)
+        reinstate(*restored);
+}
+
+void Dataset::reinstate(const PendingRecord& record)
+{
+    discardBuffer();
+    if (record.state == DatasetState::Edit) {
+        const int position =
+            KeyFields().isEmpty() ? -1 : findByKey(bufferKeyValues(record.original));
+        if (position < 0) { // its row is gone: nothing left to edit
+            setState(DatasetState::Browse);
+            notify(RecordEvent);
+            return;
+        }
+        if (position != m_cursor) {
+            m_cursor = position;
+            m_bof = m_eof = false;
+            notify(ScrollEvent);
+        }
+        m_originalId = m_rows[size_t(m_view[size_t(position)])].id;
+    } else {
+        m_insertAt = qBound(0, record.insertAt, int(m_view.size()));
+    }
+    m_buffer = record.buffer;
+    m_original = record.original;
+    m_modified = record.modified;
+    m_impl->pendingDepth = record.beganAt;
+    setState(record.state);
+    notify(RecordEvent);
+}
+
 // --- field values ---------------------------------------------------------------
 
 QVariant Dataset::fieldValueOutsideBrowse(const Field& field) const
@@ -2638,6 +2833,7 @@ void Dataset::setFieldValue(Field& field, const QVariant& value)
                           .arg(objectName()));
     if (field.ReadOnly() && !field.m_calculated)
         throw DbError(QStringLiteral("Поле '%1' не можна змінити.").arg(field.FieldName()));
+    keepRecordForLevel();
     m_buffer[field.m_column] = field.toWrite(value);
     m_modified = true;
     if (!field.m_calculated)

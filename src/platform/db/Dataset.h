@@ -63,7 +63,11 @@ using Bookmark = quint64;
 // transaction: a number allocated in BeforePost goes in with the row, and a
 // failure leaves nothing of either behind. AfterWrite runs in the same
 // transaction after the row is written (a new identity key already read
-// back) or deleted, so rows it writes commit or roll back with it.
+// back) or deleted, so rows it writes commit or roll back with it. Rows
+// read, posted, deleted or taken in inside a caller's transaction follow it:
+// when its level rolls back they are read again, a record begun inside it is
+// dropped, and a record begun before it (a form's) is pending again with
+// what it held when the level first changed it.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -279,6 +283,7 @@ public:
 private:
     friend class Field;
     friend class DataSource;
+    friend class Connection;
     struct Row
     {
         QByteArrayView packed; // the stored values (PackedRow), kept in the dataset's arena
@@ -405,6 +410,26 @@ private:
     void checkWritable() const;
     void checkActive() const;
     void setState(DatasetState state);
+    // transaction levels
+    struct PendingRecord;
+    // Rows read, written or taken in while a transaction is open: the level
+    // they came in at is noted, and the dataset joins it.
+    void tookRowsInLevel();
+    // Before a pending record begun outside the innermost open level changes
+    // inside it: the record as it stood is kept for that level's rollback.
+    void keepRecordForLevel();
+    PendingRecord pendingRecord() const;
+    void beginPending();
+    void dropRecordBegunIn(int depth) noexcept;
+    void reinstate(const PendingRecord& record);
+    // A level of the connection ended (depth 1 the outermost). On a rollback
+    // a pending record begun inside it is cancelled, the rows are read again
+    // when rows came in at it, and a pending record begun before it returns
+    // to what it held when the level first changed it (a record posted in
+    // the level is pending again). Never throws: it may run while an
+    // exception unwinds.
+    void levelEnded(int depth, bool committed) noexcept;
+    void rollBackLevel(int depth);
     // links
     void notify(int event, Field* field = nullptr);
     void masterChanged(int event, Field* field);

@@ -6,7 +6,10 @@ class Connection;
 // on destruction unless commit() was called. The outermost transaction takes
 // the write lock at once (SQLite BEGIN IMMEDIATE, on PostgreSQL the one
 // advisory lock every write transaction takes first), so writers on several
-// workstations queue instead of failing; nested ones are savepoints.
+// workstations queue instead of failing; nested ones are savepoints. When a
+// level rolls back, the datasets that took rows in inside it read what the
+// database holds again, and a form's pending record that the level changed
+// or posted is pending again as the level found it (Dataset).
 class Transaction
 {
 public:

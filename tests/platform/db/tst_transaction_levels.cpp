@@ -1,0 +1,317 @@
+#include "DbFixture.h"
+
+#include "platform/db/Transaction.h"
+#include "platform/text/AppError.h"
+
+#include <optional>
+
+// What the lists show once work inside a transaction level that wrote
+// through them rolls back: the rows the database holds, and a form's
+// pending record as the form left it.
+class TestTransactionLevels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rolledBackLevelLeavesItsRowsInNoList_data();
+    void rolledBackLevelLeavesItsRowsInNoList();
+    void formRecordGetsBackWhatTheLevelDid_data();
+    void formRecordGetsBackWhatTheLevelDid();
+    void rowsBegunInsideARolledBackLevelAreCancelled();
+    void detailFollowsItsMasterBack();
+};
+
+namespace {
+
+// Enough people that a list reading them all again is a real read.
+constexpr int kPeople = 300;
+
+struct People
+{
+    DbFixture f;
+    int target = 0;
+
+    People()
+    {
+        Connection& c = f.connection();
+        Transaction fill(c);
+        for (int i = 0; i < kPeople; ++i)
+            c.exec(QStringLiteral("INSERT INTO People (Family, Name, Area) VALUES (?, ?, ?)"),
+                   {QStringLiteral("Особа %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Ім'я"),
+                    double(i)});
+        fill.commit();
+        target = f.addPerson(QStringLiteral("Ціль"), QStringLiteral("Олег"), 10.0);
+    }
+
+    std::unique_ptr<Dataset> list()
+    {
+        auto people = f.table(QStringLiteral("People"), QStringLiteral("ID_People"));
+        people->Open();
+        people->Locate(QStringLiteral("ID_People"), target);
+        return people;
+    }
+};
+
+// Every row a list holds, as "key family name", and where its cursor stands.
+QStringList shown(Dataset& list)
+{
+    const Bookmark at = list.GetBookmark();
+    QStringList rows;
+    for (list.First(); !list.Eof(); list.Next())
+        rows.append(QStringLiteral("%1 %2 %3")
+                        .arg(list.FieldByName(QStringLiteral("ID_People")).AsString(),
+                             list.FieldByName(QStringLiteral("Family")).AsString(),
+                             list.FieldByName(QStringLiteral("Name")).AsString()));
+    if (at != 0)
+        list.GotoBookmark(at);
+    return rows;
+}
+
+QStringList stored(Connection& c)
+{
+    QStringList rows;
+    c.forEachRow(QStringLiteral("SELECT ID_People, Family, Name FROM People ORDER BY ID_People"),
+                 {}, [&rows](const QSqlQuery& q) {
+                     rows.append(QStringLiteral("%1 %2 %3")
+                                     .arg(q.value(0).toString(), q.value(1).toString(),
+                                          q.value(2).toString()));
+                 });
+    return rows;
+}
+
+} // namespace
+
+void TestTransactionLevels::rolledBackLevelLeavesItsRowsInNoList_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("savepoint");
+    for (const char* operation : {"insert", "edit", "delete", "values taken in", "read"})
+        for (bool savepoint : {false, true})
+            QTest::addRow("%s, %s", operation, savepoint ? "savepoint" : "outermost")
+                << QString::fromLatin1(operation) << savepoint;
+}
+
+// A post, a delete, values taken in or a read inside a level that then rolls
+// back: every list shows what the database holds again, the cursor on the
+// row it stood on. A savepoint's rollback keeps what the enclosing level
+// wrote, and the enclosing level may still commit it.
+void TestTransactionLevels::rolledBackLevelLeavesItsRowsInNoList()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, savepoint);
+    People p;
+    Connection& c = p.f.connection();
+    auto list = p.list();
+    auto reader = p.list(); // another list of the same table that only reads
+    const QStringList before = shown(*list);
+    QStringList expected = before;
+
+    std::optional<Transaction> outer(std::in_place, c);
+    if (savepoint) {
+        // The enclosing level's own row, posted through the list.
+        list->Append();
+        list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Зовнішній"));
+        list->Post();
+        expected.append(QStringLiteral("%1 Зовнішній ")
+                            .arg(list->FieldByName(QStringLiteral("ID_People")).AsString()));
+        QVERIFY(list->Locate(QStringLiteral("ID_People"), p.target));
+    }
+    std::optional<Transaction> inner;
+    if (savepoint)
+        inner.emplace(c);
+    if (operation == "insert") {
+        list->Append();
+        list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Новий"));
+        list->Post();
+    } else if (operation == "edit") {
+        list->Edit();
+        list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Змінено"));
+        list->Post();
+    } else if (operation == "delete") {
+        list->Delete();
+    } else if (operation == "values taken in") {
+        c.exec(QStringLiteral("UPDATE People SET Family = ? WHERE ID_People = ?"),
+               {QStringLiteral("Змінено"), p.target});
+        QVERIFY(list->takeWrittenValues({p.target},
+                                        {{QStringLiteral("Family"), QStringLiteral("Змінено")}}));
+    } else {
+        c.exec(QStringLiteral("INSERT INTO People (Family) VALUES ('Прочитаний')"));
+        list->Refresh();
+    }
+    reader->Refresh();
+    QVERIFY(shown(*list) != expected);
+    QVERIFY(shown(*reader) != expected);
+
+    if (savepoint) {
+        inner->rollback();
+        QCOMPARE(shown(*list), expected);
+        QCOMPARE(shown(*reader), expected);
+        outer->commit();
+    } else {
+        outer.reset(); // rolled back as the work's scope ends
+    }
+    QCOMPARE(shown(*list), expected);
+    QCOMPARE(shown(*reader), expected);
+    QCOMPARE(list->State(), DatasetState::Browse);
+    if (operation != "insert" && operation != "delete")
+        QCOMPARE(list->FieldByName(QStringLiteral("ID_People")).AsInteger(), p.target);
+    QCOMPARE(stored(c), expected);
+    // Nothing more is undone by a later rollback of unrelated work.
+    {
+        Transaction unrelated(c);
+    }
+    QCOMPARE(shown(*list), expected);
+}
+
+void TestTransactionLevels::formRecordGetsBackWhatTheLevelDid_data()
+{
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<QString>("ending");
+    for (const char* pending : {"insert", "edit"})
+        for (const char* ending : {"rollback", "failure after the post", "rollback before the post",
+                                   "savepoint failure", "commit"})
+            QTest::addRow("%s, %s", pending, ending)
+                << QString::fromLatin1(pending) << QString::fromLatin1(ending);
+}
+
+// A form's record, begun before the save's transaction: the save fills a
+// field and posts it, and the transaction rolls back (or fails later on).
+// The record is pending again with what the user typed and without what
+// the save filled in; no key of a row that is not there; the list holds no
+// such row. Posted again, it is written once. A save that commits leaves it
+// posted.
+void TestTransactionLevels::formRecordGetsBackWhatTheLevelDid()
+{
+    QFETCH(QString, pending);
+    QFETCH(QString, ending);
+    People p;
+    Connection& c = p.f.connection();
+    auto list = p.list();
+    const QStringList before = shown(*list);
+    const QStringList storedBefore = stored(c);
+    const DatasetState state = pending == "insert" ? DatasetState::Insert : DatasetState::Edit;
+    pending == "insert" ? list->Append() : list->Edit();
+    list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Набрано"));
+    const QString name = list->FieldByName(QStringLiteral("Name")).AsString();
+
+    const auto save = [&] {
+        Transaction transaction(c);
+        list->FieldByName(QStringLiteral("Name")).setValue(QStringLiteral("Заповнено"));
+        if (ending == "rollback before the post")
+            return transaction.rollback();
+        if (ending == "savepoint failure") {
+            Transaction step(c);
+            list->Post();
+            throw AppError(QStringLiteral("the step failed"));
+        }
+        list->Post();
+        c.exec(QStringLiteral("INSERT INTO AgrObject (ID_People, Address) VALUES (?, ?)"),
+               {list->FieldByName(QStringLiteral("ID_People")).Value(), QStringLiteral("Адреса")});
+        if (ending == "failure after the post")
+            throw AppError(QStringLiteral("the save failed"));
+        if (ending == "commit")
+            return transaction.commit();
+        transaction.rollback();
+    };
+    if (ending.contains(QLatin1String("failure")))
+        QVERIFY_THROWS_EXCEPTION(AppError, save());
+    else
+        save();
+
+    if (ending == "commit") {
+        QCOMPARE(list->State(), DatasetState::Browse);
+        QCOMPARE(p.f.count(QStringLiteral("AgrObject")), 1);
+        return;
+    }
+    QCOMPARE(list->State(), state);
+    QCOMPARE(list->FieldByName(QStringLiteral("Family")).AsString(), QStringLiteral("Набрано"));
+    QCOMPARE(list->FieldByName(QStringLiteral("Name")).AsString(), name);
+    if (state == DatasetState::Insert)
+        QVERIFY(list->FieldByName(QStringLiteral("ID_People")).IsNull());
+    else
+        QCOMPARE(list->FieldByName(QStringLiteral("ID_People")).AsInteger(), p.target);
+    QCOMPARE(stored(c), storedBefore);
+    QCOMPARE(p.f.count(QStringLiteral("AgrObject")), 0);
+    list->Cancel();
+    QCOMPARE(shown(*list), before);
+
+    // Saved once more, by the user: one row, with what was typed.
+    pending == "insert" ? list->Append() : list->Edit();
+    list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Набрано"));
+    list->Post();
+    QCOMPARE(p.f.count(QStringLiteral("People WHERE Family = 'Набрано'")), 1);
+    QCOMPARE(p.f.count(QStringLiteral("People")), storedBefore.size() + (pending == "insert"));
+}
+
+// A row the rolled-back work itself began is its own: it is cancelled, and
+// so is a failed post of it.
+void TestTransactionLevels::rowsBegunInsideARolledBackLevelAreCancelled()
+{
+    People p;
+    Connection& c = p.f.connection();
+    auto list = p.list();
+    const QStringList before = shown(*list);
+    list->BeforePost = [](Dataset& d) {
+        if (d.FieldByName(QStringLiteral("Family")).AsString() == QStringLiteral("Відмова"))
+            throw AppError(QStringLiteral("refused"));
+    };
+    {
+        Transaction work(c);
+        list->Append();
+        list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Перший"));
+        list->Post();
+        list->Append();
+        list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Відмова"));
+        QVERIFY_THROWS_EXCEPTION(AppError, list->Post());
+        QCOMPARE(list->State(), DatasetState::Insert);
+    }
+    QCOMPARE(list->State(), DatasetState::Browse);
+    QCOMPARE(shown(*list), before);
+    QCOMPARE(list->FieldByName(QStringLiteral("ID_People")).AsInteger(), p.target);
+}
+
+// A new master with its detail rows, rolled back: the master's list returns
+// to its rows and the detail shows the rows of the master it stands on; a
+// detail row still pending is dropped, not posted as its master moves.
+void TestTransactionLevels::detailFollowsItsMasterBack()
+{
+    People p;
+    Connection& c = p.f.connection();
+    p.f.addPlot(p.target, QStringLiteral("Наявна"), 5);
+    auto people = p.list();
+    DataSource source;
+    source.setDataSet(people.get());
+    auto plots = p.f.table(QStringLiteral("AgrObject"), QStringLiteral("ID_AgrObject"));
+    plots->setMasterSource(&source, QStringLiteral("ID_People"));
+    plots->Open();
+    QCOMPARE(DbFixture::column(*plots, QStringLiteral("Address")), QStringList{"Наявна"});
+    const QStringList before = shown(*people);
+    {
+        Transaction work(c);
+        people->Append();
+        people->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Новий"));
+        people->Post();
+        for (const char* address : {"Перша", "Друга"}) {
+            plots->Append();
+            plots->FieldByName(QStringLiteral("Address")).setValue(QString::fromUtf8(address));
+            plots->Post();
+        }
+        QCOMPARE(plots->RecordCount(), 2);
+        QVERIFY(people->Locate(QStringLiteral("ID_People"), p.target));
+        QVERIFY(people->Locate(QStringLiteral("Family"), QStringLiteral("Новий")));
+        // A third plot typed in when the work fails: it is never written.
+        plots->Append();
+        plots->FieldByName(QStringLiteral("Address")).setValue(QStringLiteral("Третя"));
+    }
+    QCOMPARE(plots->State(), DatasetState::Browse);
+    QCOMPARE(shown(*people), before);
+    const int shownPerson = people->FieldByName(QStringLiteral("ID_People")).AsInteger();
+    const int plotsOfIt =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM AgrObject WHERE ID_People = ?"),
+                 {shownPerson})
+            .toInt();
+    QCOMPARE(plots->RecordCount(), plotsOfIt);
+    QCOMPARE(p.f.count(QStringLiteral("AgrObject")), 1);
+}
+
+VORN_DB_TEST_MAIN(TestTransactionLevels)
+#include "tst_transaction_levels.moc"
