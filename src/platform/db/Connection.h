@@ -30,9 +30,19 @@ public:
         QString host;
         int port = 5432;
         QString database, login, password;
+        // How long the start of a write waits for another workstation's
+        // write to end (the write lock; on SQLite every wait for the file's
+        // lock) before it is refused.
+        int writeLockWaitMs = 5000;
+        // PostgreSQL: a transaction its workstation leaves idle this long is
+        // ended by the server, so that a hung workstation frees the write lock.
+        int idleTransactionMs = 30000;
     };
 
-    // Opens the database; throws DbError with the server's reason.
+    // Opens the database; throws DbError with the server's reason. A
+    // PostgreSQL session probes its peer when idle (TCP keepalives on both
+    // ends), so a workstation cut off from the server, or a server gone from
+    // the workstation, is noticed within a minute.
     static std::unique_ptr<Connection> open(const Params& params);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -46,6 +56,26 @@ public:
     // Table shapes that datasets read their fields' canonical names from.
     void setCatalog(const MetaCatalog* catalog) { m_catalog = catalog; }
     const MetaCatalog* catalog() const { return m_catalog; }
+
+    // The wait for another workstation's write (see Params::writeLockWaitMs).
+    void setWriteLockWait(int milliseconds);
+    int writeLockWait() const { return m_params.writeLockWaitMs; }
+
+    // A PostgreSQL connection the server dropped (restarted, ended the
+    // session) is opened again before the next statement outside a
+    // transaction: kept statements are dropped, the session is prepared
+    // anew, and a read or the start of a transaction that found it gone is
+    // run again at once. Work inside a transaction fails whole with the
+    // loss; the next try reconnects. `generation` counts the reopenings, so
+    // rows read before one are known to need a new read.
+    quint64 generation() const { return m_generation; }
+    // Opens the connection again when it is known to be lost and no
+    // transaction is open; true when it did.
+    bool reopenWhenLost();
+    // The error for a failed statement, in words where the cause lies outside
+    // it (see DbError::Cause); a session the server ended is noted as lost.
+    // `code` is PostgreSQL's SQLSTATE or SQLite's result code.
+    DbError failure(const QString& reason, const QString& code);
 
     // Runs one statement with bound values; throws DbError. "SET DATEFORMAT" is skipped.
     int exec(const QString& sql, const QVariantList& binds = {}); // returns rows affected
@@ -96,7 +126,9 @@ public:
 
     // Transaction nesting, used by Transaction: the outermost level is a
     // write transaction holding the write lock (SQLite BEGIN IMMEDIATE, on
-    // PostgreSQL an advisory lock), inner levels are savepoints.
+    // PostgreSQL an advisory lock), inner levels are savepoints. The lock is
+    // waited for at most writeLockWait(); past it beginLevel throws DbError
+    // (Cause::LockWait) with nothing begun.
     int transactionDepth() const { return m_depth; }
     void beginLevel();
     void commitLevel();
@@ -106,6 +138,11 @@ private:
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     void preparePostgres();
+    void beginWrite();
+    bool connectionLost() const;
+    void reopen();
+    // Runs `read` again once when it met a lost connection outside a transaction.
+    template <typename Read> decltype(auto) readAgainWhenLost(const QString& sql, Read read);
     QSqlQuery run(const QString& sql, const QVariantList& binds);
     // A statement of m_prepared, run with the values; its result stays there.
     QSqlQuery& runKept(const QString& sql, const QVariantList& binds);
@@ -119,6 +156,9 @@ private:
     const SqlDialect* m_dialect;
     const MetaCatalog* m_catalog = nullptr;
     int m_depth = 0;
+    quint64 m_generation = 0;
+    bool m_lost = false;          // the server ended the session
+    QString m_sessionLockTimeout; // PostgreSQL: the session's own lock_timeout
     QSqlQuery m_failedQuery;
     // Statements whose results this class reads itself (writes, inserts with
     // their new key), prepared once per text and bound anew on each run.
