@@ -511,6 +511,7 @@ void TDM2::tryConnect()
     try {
         m_connection = openCatalogue();
         m_connection->setCatalog(&Schema::catalog());
+        applyWriteLockWait();
         for (Dataset* dataset : m_datasets)
             dataset->setConnection(m_connection.get());
     } catch (const AppError& error) {
@@ -546,6 +547,15 @@ std::unique_ptr<Connection> TDM2::openCatalogue()
         throw DbError(connectionFailedText(LoginName));
     }
     return connection;
+}
+
+void TDM2::applyWriteLockWait()
+{
+    if (!Connected())
+        return;
+    const int seconds =
+        TxtToInt(programSetting(SettingsKeys::lockWait(), SettingsKeys::lockWaitDefault()));
+    connection().setWriteLockWait(std::max(seconds, 1) * 1000);
 }
 
 void TDM2::writeConnectionValues() const

@@ -34,6 +34,9 @@ public:
 
     bool Connected() const;
     Connection& connection() const;
+    // Gives the connection the stored wait for another workstation's write
+    // (the setting SettingsKeys::lockWait(), at least a second).
+    void applyWriteLockWait();
 
     QString LoginName;
     QString ServerName;
