@@ -652,9 +652,33 @@ void TDM2::DataModuleDestroy()
 
 // --- services ---------------------------------------------------------------
 
-void TDM2::QueryFailed(const QString& sql) const
+void TDM2::QueryFailed(const QString& sql, const std::exception_ptr& error) const
 {
-    Dialogs::current().showMessage(QStringLiteral("Не можливо виконати SQL запрос:\n") + sql);
+    ReportFailedQuery(connection(), sql, error);
+}
+
+void ReportFailedQuery(const Connection& connection, const QString& sql,
+                       const std::exception_ptr& error)
+{
+    const QString notice = QStringLiteral("Не можливо виконати SQL запрос:\n") + sql;
+    const bool lockHeld = connection.transactionDepth() > 0;
+    const QString ledText = notice + QStringLiteral("\n\n");
+    try {
+        std::rethrow_exception(error);
+    } catch (const DbError& e) {
+        if (e.interrupted())
+            throw;
+        if (lockHeld)
+            throw DbError(ledText + e.text());
+    } catch (const ConversionError& e) {
+        if (lockHeld)
+            throw ConversionError(ledText + e.text());
+    } catch (const AppError& e) {
+        if (lockHeld)
+            throw AppError(ledText + e.text());
+    }
+    Dialogs::current().showMessage(notice);
+    std::rethrow_exception(error);
 }
 
 void TDM2::assignNextKey(Dataset& dataset, bool onlyWhenNull)
@@ -682,8 +706,7 @@ TDM2::LastValue TDM2::lastFirstColumn(const QString& sql)
         last.type = query.record().field(0).metaType();
         return last;
     } catch (const AppError&) {
-        QueryFailed(sql);
-        throw;
+        QueryFailed(sql, std::current_exception());
     }
 }
 
@@ -700,11 +723,11 @@ qint64 TDM2::NextId64(const QString& sql)
         return 1;
     bool ok = last.value.isNull();
     const qint64 value = ok ? 0 : last.value.toString().trimmed().toLongLong(&ok);
-    if (!ok) {
-        QueryFailed(sql);
-        throw ConversionError(
-            QStringLiteral("'%1' is not a valid integer value").arg(last.value.toString()));
-    }
+    if (!ok)
+        QueryFailed(
+            sql,
+            std::make_exception_ptr(ConversionError(
+                QStringLiteral("'%1' is not a valid integer value").arg(last.value.toString()))));
     return value + 1;
 }
 
