@@ -75,12 +75,13 @@ QString interruptedText()
                           "виконання). Нічого з цієї дії не записано; спробуйте ще раз.");
 }
 
-// SQLite: the file's lock is held by another connection.
+// SQLite: the file's lock is held by another connection (SQLITE_LOCKED is a
+// conflict inside this one, a fault of the program's own).
 bool isSqliteLockCode(const QString& code)
 {
     bool number = false;
     const int value = code.toInt(&number) & 0xff;
-    return number && (value == SQLITE_BUSY || value == SQLITE_LOCKED);
+    return number && value == SQLITE_BUSY;
 }
 
 // PostgreSQL: the server ended the session (shut down, restarted, ended by

@@ -170,6 +170,12 @@ void TestWaits::sessionsProbeTheirPeer()
     QCOMPARE(setting("tcp_keepalives_idle"), QString("20"));
     QCOMPARE(setting("tcp_keepalives_interval"), QString("10"));
     QCOMPARE(setting("tcp_keepalives_count"), QString("3"));
+    {
+        // The write lock's own wait ends with the lock: later statements of
+        // the transaction wait as the session does.
+        Transaction t(c);
+        QCOMPARE(setting("lock_timeout"), QString("0"));
+    }
     QHash<QString, QString> client;
     PQconninfoOption* options = PQconninfo(c.postgresHandle());
     for (PQconninfoOption* option = options; option && option->keyword; ++option)
@@ -257,10 +263,19 @@ void TestWaits::droppedConnectionReopensOnNextUse()
     }
     QCOMPARE(c.transactionDepth(), 0);
     QCOMPARE(c.scalar("SELECT COUNT(*) FROM People").toInt(), 1);
+    {
+        // Lost at the commit: the commit fails and leaves no level open.
+        Transaction cut(c);
+        c.exec("INSERT INTO People (Family) VALUES ('Без підтвердження')");
+        dropConnections();
+        QVERIFY_THROWS_EXCEPTION(DbError, cut.commit());
+    }
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(c.scalar("SELECT COUNT(*) FROM People").toInt(), 1);
     typeFamily(*edited, "Франко");
     edited->Post();
     QCOMPARE(storedFamily(c, person), QString("Франко"));
-    QCOMPARE(c.generation(), quint64(2));
+    QCOMPARE(c.generation(), quint64(3));
 }
 
 VORN_DB_TEST_MAIN(TestWaits)
