@@ -60,6 +60,17 @@ int addAgreement(JournalFixture& f, const Office& office, const QVariantMap& col
                     values, QStringLiteral("ID_Agreement"));
 }
 
+// The office's agreement with these columns, the journal started on it.
+int startOnAgreement(JournalFixture& f, Office& office, const QVariantMap& columns)
+{
+    office.seed(f);
+    const int id = addAgreement(f, office, columns);
+    f.start();
+    if (!f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id))
+        qFatal("the agreement just added is not in the journal");
+    return id;
+}
+
 QVariant nullText()
 {
     return QVariant(QMetaType(QMetaType::QString));
@@ -425,10 +436,7 @@ void TestAgreement::cancelKeepsTheRecord()
 {
     JournalFixture f;
     Office office;
-    office.seed(f);
-    const int id = addAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
-    f.start();
-    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    const int id = startOnAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
     DialogScript script;
     openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
         typeSum(editor.dbSum_Real, QStringLiteral("700"));
@@ -1226,10 +1234,7 @@ void TestAgreement::saveAfterTheServerDroppedTheConnection()
         QSKIP("an embedded catalogue cannot lose its server");
     JournalFixture f;
     Office office;
-    office.seed(f);
-    const int id = addAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
-    f.start();
-    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    const int id = startOnAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
     DialogScript script;
     openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
         namePerson(editor, QStringLiteral("1112223334"), QStringLiteral("Сидоренко"));

@@ -32,6 +32,32 @@ struct Fill
     QString text;
 };
 
+QStringList textsOf(const QList<Fill>& typed)
+{
+    QStringList texts;
+    for (const Fill& fill : typed)
+        texts.append(fill.text);
+    return texts;
+}
+
+// What the editor's boxes of the typed fields show.
+QStringList shownTexts(DirectoryEditForm& form, const QList<Fill>& typed)
+{
+    QStringList shown;
+    for (const Fill& fill : typed)
+        shown.append(qobject_cast<DbEdit*>(form.editorOf(fill.field))->text());
+    return shown;
+}
+
+// Opens a directory editor on a new row, as its list does.
+void openOnNewRow(DirectoryEditForm& form)
+{
+    if (!form.description().opensRow)
+        form.dataset().Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+}
+
 // A row of a classifier written straight into its table; the key is given
 // unless the database numbers the rows.
 void addRow(JournalFixture& f, const QString& table, int key, const QString& name)
@@ -433,20 +459,13 @@ void TestTypeLists::minimisedEditorKeepsItsRow()
             form.showNormal();
             QCoreApplication::processEvents();
         }
-        for (const Fill& fill : typed)
-            shown.append(qobject_cast<DbEdit*>(form.editorOf(fill.field))->text());
+        shown = shownTexts(form, typed);
         save(form);
     }));
-    if (!form.description().opensRow)
-        rows.Append();
-    form.Hint = FormHint::New;
-    form.ShowModal();
+    openOnNewRow(form);
     QVERIFY(script->finished());
     QCOMPARE(form.Hint, FormHint::Ok);
-    QStringList texts;
-    for (const Fill& fill : typed)
-        texts.append(fill.text);
-    QCOMPARE(shown, texts);
+    QCOMPARE(shown, textsOf(typed));
     QCOMPARE(fx.f.count(table), before + 1);
     QCOMPARE(fx.f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, typed.first().field),
                         {typed.first().text}),
@@ -484,15 +503,11 @@ void TestTypeLists::editorWaitsForAnotherWorkstation()
         afterRefusal = fx.f.count(table);
         openAfterRefusal = dialog.isVisible() && dialog.result() == 0;
         hintAfterRefusal = form.Hint;
-        for (const Fill& fill : typed)
-            shown.append(qobject_cast<DbEdit*>(form.editorOf(fill.field))->text());
+        shown = shownTexts(form, typed);
         QCOMPARE(other.command(QStringLiteral("commit")), QStringLiteral("committed"));
         save(form);
     }));
-    if (!form.description().opensRow)
-        rows.Append();
-    form.Hint = FormHint::New;
-    form.ShowModal();
+    openOnNewRow(form);
     QVERIFY(script->finished());
     QCOMPARE(script->shown().at(1).type, MsgType::Error);
     QVERIFY2(script->shown().at(1).text.startsWith(
@@ -501,10 +516,7 @@ void TestTypeLists::editorWaitsForAnotherWorkstation()
     QCOMPARE(afterRefusal, before);
     QVERIFY(openAfterRefusal);
     QCOMPARE(hintAfterRefusal, FormHint::New);
-    QStringList texts;
-    for (const Fill& fill : typed)
-        texts.append(fill.text);
-    QCOMPARE(shown, texts);
+    QCOMPARE(shown, textsOf(typed));
     QCOMPARE(form.Hint, FormHint::Ok);
     QCOMPARE(fx.f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, typed.first().field),
                         {typed.first().text}),
