@@ -6,11 +6,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,13 +21,11 @@
 // --- CheckedDate -------------------------------------------------------------------------------
 
 CheckedDate::CheckedDate(const QString& name, const QString& caption, QWidget* parent)
-    : QWidget(parent), check(new QCheckBox(caption, this)), picker(new QDateEdit(this))
+    : QWidget(parent), check(new QCheckBox(caption, this)), picker(new DateBox(this))
 {
     setObjectName(name);
     check->setObjectName(QStringLiteral("cb") + name);
     picker->setObjectName(QStringLiteral("p") + name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(check);
@@ -117,6 +115,7 @@ void DetailEditor::beforeFormClose()
 
 void DetailEditor::commitPendingEdits()
 {
+    DateBox::readTypedTexts(this);
     for (DbEdit* edit : findChildren<DbEdit*>())
         edit->updateRecord();
     QWidget* focused = focusWidget();

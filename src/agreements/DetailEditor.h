@@ -9,12 +9,12 @@
 #include <optional>
 
 class DataSource;
+class DateBox;
 class Dataset;
 class DbEdit;
 class Field;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGridLayout;
 class QPushButton;
 
@@ -29,7 +29,7 @@ public:
     // The picked date when ticked, Null otherwise.
     void writeField(Field& field) const;
     QCheckBox* check;
-    QDateEdit* picker;
+    DateBox* picker;
 };
 
 // The edit form of one row that belongs to an agreement: the caller or the

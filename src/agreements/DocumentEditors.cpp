@@ -4,6 +4,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -103,12 +104,18 @@ QHBoxLayout* RecordEditor::buttonRow(std::initializer_list<QWidget*> left)
     return buttons;
 }
 
-void RecordEditor::commitTyping()
+bool RecordEditor::commitTyping()
 {
     QWidget* typing = focusWidget();
     SpeedButton1->setFocus();
     if (typing)
         typing->setFocus();
+    if (DbEdit::refusedIn(*this))
+        return false;
+    // A text still waiting in a box that was not left is refused here, aloud.
+    for (DbEdit* box : findChildren<DbEdit*>())
+        box->updateRecord();
+    return true;
 }
 
 void RecordEditor::setCaption(const QString& whenNew, const QString& whenEdit)

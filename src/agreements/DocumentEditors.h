@@ -62,8 +62,10 @@ protected:
     void FormShow() override = 0;
     // The two buttons at the right of a row that starts with `left`.
     QHBoxLayout* buttonRow(std::initializer_list<QWidget*> left = {});
-    // The text being typed reaches its field: the focus leaves the box and comes back.
-    void commitTyping();
+    // The text being typed reaches its field: the focus leaves the box and
+    // comes back. False when a box keeps a text its field refused (the box
+    // has said why); throws for a waiting text no box has refused yet.
+    bool commitTyping();
     // The caption for "New" or "Edit".
     void setCaption(const QString& whenNew, const QString& whenEdit);
 

@@ -74,7 +74,7 @@ TNewAgrObject::TNewAgrObject(QWidget* parent)
     lbAreaWarning->setStyleSheet(QStringLiteral("color: red"));
     addRow(QString(), lbAreaWarning);
     addEdit(QStringLiteral("Періметр, м"), "dbPerimeter", QStringLiteral("Perimeter"), source);
-    addEdit(QStringLiteral("Cума"), "dbSumm", QStringLiteral("Summ"), source);
+    addEdit(QStringLiteral("Сума"), "dbSumm", QStringLiteral("Summ"), source);
 
     cbUses = new QComboBox(this);
     cbUses->setObjectName(QStringLiteral("cbUses"));

@@ -92,7 +92,7 @@ TNewAgrPlan::TNewAgrPlan(QWidget* parent)
     addEdit(QStringLiteral("Порядковий номер"), "dbNumber", QStringLiteral("Number"), source);
     addRow(QStringLiteral("Початок дії"), dateBox(this, source, "Date_Start"));
     addRow(QStringLiteral("Закінчення дії"), dateBox(this, source, "Date_Finish"));
-    addEdit(QStringLiteral("Cума етапу робіт, грн"), "dbPayment", QStringLiteral("Payment"),
+    addEdit(QStringLiteral("Сума етапу робіт, грн"), "dbPayment", QStringLiteral("Payment"),
             source);
     addRow(QStringLiteral("Дата оплати"), dateBox(this, source, "Payment_Date"));
     addStamps(source);

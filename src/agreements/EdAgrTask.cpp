@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Money.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbEdit.h"
@@ -210,9 +211,8 @@ void TaskEditor::showAgreement()
     edTypeAgreement->setText(row.value(3).toString());
     edTypeState->setText(row.value(4).toString());
     const double real = row.value(5).toDouble();
-    edSumm->setText(
-        MainRoutines::RoundAmount(real > 0 ? real : row.value(6).toDouble(), 2, true).toString() +
-        QStringLiteral(" грн"));
+    edSumm->setText(Money::text(real > 0 ? real : row.value(6).toDouble()) +
+                    QStringLiteral(" грн"));
     edDate_Sart->setText(date(7));
     edDate_Termin->setText(date(8));
     edDate_Finish->setText(date(9));

@@ -13,6 +13,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -143,7 +143,7 @@ QWidget* TNewAgreement::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     const auto shown = [footer, row](const char* name, const QString& fieldName,
                                      const QString& caption) {
-        return shownField(footer, row, name, fieldName, caption, QStringLiteral("0000000.00"));
+        return shownField(footer, row, name, fieldName, caption, QStringLiteral("0 000 000,00"));
     };
     dbFootPDV = shown("dbFootPDV", QStringLiteral("Sum_PDV"), QStringLiteral("Сума ПДВ"));
     dbFootSumm = shown("dbFootSumm", QStringLiteral("Summ"), QStringLiteral("Всього до сплати"));
@@ -261,7 +261,8 @@ void TNewAgreement::FormShow()
         setWindowTitle(QStringLiteral("Зміна існуючого рахунку та угоди на виконання послуг"));
     lbUserName->clear();
     hideSuggestions();
-    tbPrinted->setChecked(field(QStringLiteral("Flag")).AsString() == TDM1::PrintMark());
+    m_shownPrinted = field(QStringLiteral("Flag")).AsString() == TDM1::PrintMark();
+    tbPrinted->setChecked(m_shownPrinted);
     showDates();
     showClassifiers();
     showDiscount();
@@ -389,9 +390,11 @@ bool TNewAgreement::active(QWidget* control) const
     return isVisible() && focused && (focused == control || control->isAncestorOf(focused));
 }
 
-// A text still being typed into a bound box reaches its field.
+// A text still being typed into a bound box reaches its field, one typed
+// into a date picker its picker.
 void TNewAgreement::commitPendingEdits()
 {
+    DateBox::readTypedTexts(this);
     QWidget* focused = focusWidget();
     SpeedButton1->setFocus();
     if (focused)
@@ -406,18 +409,16 @@ DatePair* TNewAgreement::datePair(const QString& fieldName)
     return nullptr;
 }
 
-QDateEdit* TNewAgreement::addDatePair(const QString& fieldName, const QString& caption)
+DateBox* TNewAgreement::addDatePair(const QString& fieldName, const QString& caption)
 {
     DatePair pair;
     pair.field = fieldName;
     pair.check = new QCheckBox(caption, this);
     pair.check->setObjectName(QStringLiteral("c") + fieldName);
-    pair.picker = new QDateEdit(this);
+    pair.picker = new DateBox(this);
     pair.picker->setObjectName(QStringLiteral("p") + fieldName);
-    pair.picker->setCalendarPopup(true);
-    pair.picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     pair.picker->setEnabled(false);
-    QDateEdit* picker = pair.picker;
+    DateBox* picker = pair.picker;
     connect(pair.check, &QCheckBox::toggled, picker, &QWidget::setEnabled);
     Dates.append(pair);
     return picker;

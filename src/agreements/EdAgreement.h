@@ -24,7 +24,7 @@ class DbText;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -47,7 +47,7 @@ struct DatePair
 {
     QString field;
     QCheckBox* check = nullptr;
-    QDateEdit* picker = nullptr;
+    DateBox* picker = nullptr;
     QDateTime shown; // the column's value when the form showed it
 };
 
@@ -210,7 +210,7 @@ private:
     QWidget* buildPaymentsPage();
     void buildDetailPages();
     void buildActions();
-    QDateEdit* addDatePair(const QString& field, const QString& caption);
+    DateBox* addDatePair(const QString& field, const QString& caption);
     void bindData();
     void enableFormCommands();
 
@@ -308,6 +308,9 @@ private:
     QList<NumberClaim> m_claims;
     // The agreement this opening edits: its key, 0 while the new row is not saved yet.
     int m_ownKey = 0;
+    // Whether "Віддруковано" showed the print mark when the form opened: the
+    // save writes the mark only when the user changed the toggle since.
+    bool m_shownPrinted = false;
     std::vector<DetailPage> m_pages;
     QPointer<DataSource> m_typeUsers;
     QWidget* m_suggestionsOwner = nullptr;

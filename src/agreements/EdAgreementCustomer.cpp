@@ -7,6 +7,7 @@
 #include "agreements/EditorParts.h"
 #include "common/TarnFunctions.h"
 #include "data/Data2.h"
+#include "data/PartyRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/DbLookupComboBox.h"
@@ -397,11 +398,11 @@ void TNewAgreement::edPeopleCodeChange()
 
 void TNewAgreement::edBankMfoChange()
 {
-    const QString mfo = edBankMfo->text();
-    if (!active(edBankMfo) || mfo.size() != 6)
+    const int code = PartyRules::bankCode(edBankMfo->text());
+    if (!active(edBankMfo) || code == 0)
         return;
     const Dataset& banks = *DM1()->QbBank;
-    const QVariant name = banks.Lookup(QStringLiteral("ID_Bank"), mfo, QStringLiteral("Name"));
+    const QVariant name = banks.Lookup(QStringLiteral("ID_Bank"), code, QStringLiteral("Name"));
     if (!name.isNull())
         edBankName->setText(name.toString());
 }

@@ -12,13 +12,13 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/WallClock.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DocumentOpener.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QMenu>
@@ -379,7 +379,7 @@ QWidget* TNewAgreement::buildPaymentsPage()
     auto* below = new QWidget;
     auto* fields = new QGridLayout(below);
     fields->setContentsMargins(0, 0, 0, 0);
-    QDateEdit* paid = addDatePair(QStringLiteral("Payment_Date"), QStringLiteral("Дата оплати"));
+    DateBox* paid = addDatePair(QStringLiteral("Payment_Date"), QStringLiteral("Дата оплати"));
     fields->addWidget(datePair(QStringLiteral("Payment_Date"))->check, 0, 0);
     fields->addWidget(paid, 0, 1);
     dbPayment_Sum = dbEdit(below, "dbPayment_Sum", QStringLiteral("Payment_Sum"));

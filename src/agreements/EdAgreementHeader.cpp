@@ -6,9 +6,11 @@
 #include "agreements/EditorParts.h"
 #include "common/TarnFunctions.h"
 #include "data/Data2.h"
-#include "data/FSetup.h"
+#include "data/VatRate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Money.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
@@ -17,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -69,7 +70,7 @@ QWidget* TNewAgreement::buildHeaderPage()
                                const QString& dateField, const QString& dateCaption) {
         QWidget* date = nullptr;
         if (!dateField.isEmpty()) {
-            QDateEdit* picker = addDatePair(dateField, dateCaption);
+            DateBox* picker = addDatePair(dateField, dateCaption);
             date = inRow({datePair(dateField)->check, picker});
         }
         row(left, at++, caption, {number, fill});
@@ -107,7 +108,7 @@ QWidget* TNewAgreement::buildHeaderPage()
     row(left, at++, QStringLiteral("бухгалтер"), {cbReg_Writeing}, 2);
 
     const auto dateRow = [&](const char* dateField, const QString& caption) {
-        QDateEdit* picker = addDatePair(QString::fromLatin1(dateField), caption);
+        DateBox* picker = addDatePair(QString::fromLatin1(dateField), caption);
         left->addWidget(datePair(QString::fromLatin1(dateField))->check, at, 0);
         left->addWidget(picker, at++, 1);
     };
@@ -326,7 +327,7 @@ void TNewAgreement::cbPercentChange()
         return;
     ensureEditing();
     const double full = field(QStringLiteral("Sum_Full")).AsFloat();
-    field(QStringLiteral("Sum_Real")).setAsFloat(RoundToPower(-2, full * (1 - percent / 100)));
+    field(QStringLiteral("Sum_Real")).setAsFloat(Money::round(full * (1 - percent / 100)));
     automaticVat();
 }
 
@@ -355,19 +356,18 @@ void TNewAgreement::automaticVat()
 }
 
 // The VAT a gross price holds (a sixth at 20 %), from the agreed price or
-// else the estimate total; not rounded.
+// else the estimate total, to the kopeck.
 void TNewAgreement::sbCalcNDSClick()
 {
-    const double rate = TxtToFloat(Setup().edNDS->currentText(), 20) / 100;
-    const double divisor = (rate + 1) / rate;
+    const double rate = VatRate::percent();
     const double real = TxtToFloat(dbSum_Real->text(), 0);
     const double full = TxtToFloat(dbSum_Full->text(), 0);
     ensureEditing();
     Field& vat = field(QStringLiteral("Sum_PDV"));
     if (real > 0)
-        vat.setAsFloat(real / divisor);
+        vat.setAsFloat(VatRate::containedIn(real, rate));
     else if (full > 0)
-        vat.setAsFloat(full / divisor);
+        vat.setAsFloat(VatRate::containedIn(full, rate));
     else
         vat.Clear();
 }
@@ -406,6 +406,7 @@ void TNewAgreement::textNumberButton(DocumentNumber kind, const QString& dateFie
     ensureEditing();
     Field& number = field(TDM1::DocumentNumberField(kind));
     DatePair& date = *datePair(dateField);
+    date.picker->readTypedText(); // the number follows the date as typed
     const auto actDateToday = [&] {
         if (kind != DocumentNumber::Akt)
             return;

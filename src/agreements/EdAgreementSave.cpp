@@ -10,11 +10,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -67,8 +67,9 @@ bool TNewAgreement::SaveAgreement()
         field(QStringLiteral("Cust_People")).setAsInteger(keys.people);
         field(QStringLiteral("Cust_Firm")).setAsInteger(keys.firm);
         field(QStringLiteral("Cust_BankScore")).setAsInteger(keys.bankScore);
-        field(QStringLiteral("Flag"))
-            .setAsString(tbPrinted->isChecked() ? TDM1::PrintMark() : QString());
+        if (tbPrinted->isChecked() != m_shownPrinted)
+            field(QStringLiteral("Flag"))
+                .setAsString(tbPrinted->isChecked() ? TDM1::PrintMark() : QString());
         writeDates();
         writeClassifiers();
         writeDerivedFields();
@@ -103,11 +104,29 @@ void TNewAgreement::writeExecutorStaff()
     write(cbReg_Writeing, QStringLiteral("Reg_Writeing"));
 }
 
-// A ticked box gives its picker's date (the time of day the column held stays
-// while the date is the same); an unticked one clears the column.
+namespace {
+
+// Whether the user changed a date pair since the form showed it: ticked or
+// unticked it, or picked another date.
+bool changedSinceShown(const DatePair& pair)
+{
+    const bool shownDated = pair.shown.isValid();
+    return pair.check->isChecked() != shownDated ||
+           (shownDated && pair.picker->date() != pair.shown.date());
+}
+
+} // namespace
+
+// The form writes back what the user changed, never what it only showed: the
+// print mark and the dates keep what this or another workstation stored while
+// the form was open (a printed document's mark, a payment's date).
+// A changed pair writes its picker's date when ticked (the time of day the
+// column held stays while the date is the same) and clears the column when not.
 void TNewAgreement::writeDates()
 {
     for (const DatePair& pair : std::as_const(Dates)) {
+        if (!changedSinceShown(pair))
+            continue;
         Field& date = field(pair.field);
         if (!pair.check->isChecked()) {
             date.Clear();

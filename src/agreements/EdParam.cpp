@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Money.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
@@ -156,9 +157,11 @@ TEditParam::TEditParam(QWidget* parent) : TForm(parent)
     tbFREdit = new QAction(QStringLiteral("Змінити шаблон"), this);
     tbListService = new QAction(QStringLiteral("Збірники цін"), this);
     tbListTemplate = new QAction(QStringLiteral("Заготовки кошторисів"), this);
-    // The agreement editor's commands of the same names.
+    // The agreement editor's commands of the same names, each in a window of
+    // its own that the user leaves this form for.
     const auto forward = [this](QAction* own, auto pick) {
-        connect(own, &QAction::triggered, this, guarded([pick] { pick()->trigger(); }));
+        connect(own, &QAction::triggered, this,
+                guarded([this, pick] { leaveFor([pick] { pick()->trigger(); }); }));
     };
     forward(tbPrint, [] { return NewAgreement().tbPrint; });
     forward(tbPrint2, [] { return NewAgreement().tbPrint2; });
@@ -329,6 +332,16 @@ void TEditParam::FormShow()
         BuildSectionTree(page().currentService(), page().currentCostLnk());
         LoadSectionValues();
     });
+}
+
+void TEditParam::leaveFor(const std::function<void()>& command)
+{
+    takeOpenEdit();
+    StoreSectionValues();
+    command();
+    ApplyHeaderValue(0);
+    BuildSectionTree(page().currentService(), page().currentCostLnk());
+    LoadSectionValues();
 }
 
 void TEditParam::done(int result)
@@ -558,7 +571,9 @@ void TEditParam::ApplyHeaderValue(int Kind)
 {
     const auto display = [](const QString& name) { return agreementField(name).DisplayText(); };
     if (Kind == 0) {
-        cbSum_Real->setEditText(display(QStringLiteral("Sum_Real")));
+        // The price box is typed into: it offers the amount as it reads back.
+        const Field& price = agreementField(QStringLiteral("Sum_Real"));
+        cbSum_Real->setEditText(price.IsNull() ? QString() : Money::editText(price.AsFloat()));
         cbArea->setEditText(display(QStringLiteral("Area")));
         cbPerimetr->setEditText(display(QStringLiteral("Perimeter")));
         cbCountObject->setEditText(display(QStringLiteral("CountObjects")));
@@ -672,7 +687,7 @@ void TEditParam::tbCrateListClick()
         return;
     SelectSection();
     if (page().SaveAsTemplate(true))
-        page().tbListTemplate->trigger();
+        leaveFor([] { page().tbListTemplate->trigger(); });
 }
 
 // The stored settings replace the agreement's flags, which the calculation then writes.

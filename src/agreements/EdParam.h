@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -73,6 +75,11 @@ private:
     void showToggles();
     void toggleChanged(QAction* toggle);
     void afterEditorCommand(void (*run)());
+    // Runs a command that opens another window: the values typed into the
+    // grid are stored before the form is left, and the header, the tree and
+    // the grid are read again when the user comes back (a print shows what
+    // was typed; the catalogue lists may have changed the estimate).
+    void leaveFor(const std::function<void()>& command);
     void ToolButton3Click();
     void tbNewClick();
     void tbDeleteClick();

@@ -7,6 +7,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/MainRoutines.h"
+#include "data/PartyRules.h"
 #include "platform/db/DataSource.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DbGrid.h"
@@ -83,6 +84,7 @@ TNewPayment::TNewPayment(QWidget* parent) : RecordEditor("NewPayment", parent)
     Label4 = qobject_cast<QLabel*>(grid->itemAtPosition(7, 0)->widget());
     Label4->setObjectName(QStringLiteral("Label4"));
     DBEdit9 = dbEdit(this, "DBEdit9", QStringLiteral("ID_Bank"));
+    DBEdit9->setTextReader(&PartyRules::bankCodeValue);
     row(grid, 8, QStringLiteral("МФО банку"), {DBEdit9});
     EditBank = lineEdit(this, "EditBank");
     SpeedButton3 =
@@ -185,7 +187,9 @@ void TNewPayment::showBankName(const QVariant& bank)
 
 bool TNewPayment::SavePayment(bool linkAgreement)
 {
-    commitTyping();
+    // A bank code or sum its box refused stops the save: nothing is written.
+    if (!commitTyping())
+        return false;
     TDM1& dm1 = *DM1();
     const int kind = field("ID_TypeUser").AsInteger();
     if (field("PaymentDate").DisplayText().trimmed().isEmpty() ||
@@ -266,7 +270,7 @@ void TNewPayment::SpeedButton3Click()
 void TNewPayment::DBEdit9Change()
 {
     if (pending(payment()))
-        showBankName(TxtToInt(DBEdit9->text()));
+        showBankName(PartyRules::bankCode(DBEdit9->text()));
 }
 
 void TNewPayment::cbTypeOrderChange()

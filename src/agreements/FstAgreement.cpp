@@ -4,8 +4,8 @@
 #include "common/TarnFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "data/FSetup.h"
 #include "data/MainRoutines.h"
+#include "data/VatRate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -609,8 +609,7 @@ void TFirstAgreement::fillPlotFields(const RegistryRow& row, const QString& obje
         entry.ikn = edObjectIKN->text();
     showEntry(entry);
     m_shownPlot = entry;
-    if (const auto mode =
-            WizardRules::vatModeByDecision(db, row.decision, Setup().cbNDS->isChecked()))
+    if (const auto mode = WizardRules::vatModeByDecision(db, row.decision, VatRate::payer()))
         cbPDV->setCurrentIndex(*mode);
 }
 
@@ -861,8 +860,8 @@ void TFirstAgreement::SpeedButton2Click()
     const double price =
         subjects.FieldByName(isFirmCustomer() ? QStringLiteral("fSumm") : QStringLiteral("pSumm"))
             .AsFloat();
-    const double sum = WizardRules::proposedSum(
-        price, edObjectsCount->text(), cbPDV->currentIndex() == 1, Setup().edNDS->currentText());
+    const double sum = WizardRules::proposedSum(price, edObjectsCount->text(),
+                                                cbPDV->currentIndex() == 1, VatRate::percent());
     edSum_Before->setText(MainRoutines::RoundAmount(sum, 2, false).toString());
 }
 
@@ -938,7 +937,7 @@ WizardRules::WizardEntry TFirstAgreement::wizardEntry() const
 bool TFirstAgreement::CreateAgreementFromWizard()
 {
     commitPendingEdits();
-    const WizardRules::VatSettings vat{Setup().cbNDS->isChecked(), Setup().edNDS->currentText()};
+    const WizardRules::VatSettings vat{VatRate::payer(), VatRate::percent()};
     if (!WizardRules::saveAgreement(*DM1(), wizardEntry(), vat))
         return false;
     MainRoutines::current().BuildCategoryTree();

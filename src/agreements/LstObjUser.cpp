@@ -132,6 +132,9 @@ TListObjUser::TListObjUser(QWidget* parent) : TForm(parent)
     N3 = item("N3", QStringLiteral("Продовжити пошук"), QKeySequence(Qt::Key_F3),
               &TListObjUser::ToolButton9Click);
     N1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Enter picks the row in the grid only: in the code box it reloads the list.
+    removeAction(N1);
+    DBGrid1->addAction(N1);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });

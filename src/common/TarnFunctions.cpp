@@ -13,6 +13,10 @@
 
 namespace {
 
+// The apostrophes people type inside a word: the keyboard's, the typographic
+// one, the modifier letter and a backquote. A declined name keeps the one typed.
+const QString kApostrophes = QStringLiteral("'\u2019\u02BC`");
+
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -213,15 +217,16 @@ TTxtValues SplitAtSeparator(const QString& text, QChar separator)
 
 double RoundToPower(int power, double value)
 {
-    const double p = power >= 0 ? std::pow(10.0, power) : 1.0 / std::pow(10.0, -power);
-    const double q = value / p;
-    const double kept = std::trunc(q);
-    const double dropped = (q - kept) * 10.0;
-    const double digit = std::trunc(dropped);
-    const double rest = dropped - digit;
-    // A dropped part a millionth of the last place short of a half is a half.
-    const bool up = digit >= 5.0 || (digit == 4.0 && std::fabs(1.0 - rest) < 0.00001);
-    return up ? (kept + 1.0) * p : kept * p;
+    if (!std::isfinite(value) || value == 0.0)
+        return value;
+    // Half away from zero on the decimal value, negative amounts as positive
+    // ones; a dropped part a millionth of the last kept place short of a half
+    // counts as a half.
+    const double place = std::pow(10.0, power);
+    const double nudged = std::fabs(value) + place * 1e-6;
+    const double magnitude = power <= 0 ? DelphiFormat::roundHalfAway(nudged, -power)
+                                        : DelphiFormat::roundHalfAway(nudged / place, 0) * place;
+    return magnitude == 0.0 ? 0.0 : std::copysign(magnitude, value);
 }
 
 QVariant RoundVariant(const QVariant& value, int decimals, bool asText,
@@ -309,12 +314,11 @@ bool IsOrganisationName(const QString& text)
     // A double quote always marks a firm's name; a single quote, a backquote
     // or a typographic apostrophe does only as a quotation mark: between two
     // letters it is an apostrophe, part of a word ("Мар'яна").
-    static const QString apostrophes = QStringLiteral("'`\u2019\u02BC");
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         if (c == u'"')
             return true;
-        if (!apostrophes.contains(c))
+        if (!kApostrophes.contains(c))
             continue;
         const bool inWord =
             i > 0 && i + 1 < name.size() && name.at(i - 1).isLetter() && name.at(i + 1).isLetter();
@@ -677,7 +681,7 @@ const RuleTable& masculineStems()
         {endings({u"вітер", u"бобер", u"майстер", u"свекор"}), {2, u"ра"}, {2, u"ру"}},
         {endings({u"бусел", u"орел", u"козел", u"котел", u"дятел", u"павел"}), {2, u"ла"}, {2, u"лу"}},
         {endings({u"журавель"}), {3, u"ля"}, {3, u"лю"}},
-        {endings({u"соловей"}), {2, u"`я"}, {2, u"`ю"}},
+        {endings({u"соловей"}), {2, u"'я"}, {2, u"'ю"}},
         {endings({u"бондар", u"грабар", u"крамар", u"пушкар", u"токар", u"лікар", u"пекар",
                   u"кобзар", u"вівчар", u"писар", u"кухар", u"шинкар", u"паламар", u"друкар",
                   u"чубар", u"коцар", u"січкар", u"слюсар", u"косар", u"аптекар", u"секретар",
@@ -698,11 +702,12 @@ const RuleTable& softStems()
     return rules;
 }
 
-// Words in "-а", "-я" of either sex (Сковорода, Ольга, Муха, Кваша, Зозуля, Марія).
+// Words in "-а", "-я" of either sex (Сковорода, Ольга, Муха, Кваша, Зозуля, Марія,
+// Дар'я: after a vowel, "й" or an apostrophe "я" becomes "ї").
 const RuleTable& firstDeclension()
 {
     static const RuleTable rules = {
-        {after(kVowels + QChar(0x0439), u"я"), {1, u"ї"}, {1, u"ї"}}, // й
+        {after(kVowels + QChar(0x0439) + kApostrophes, u"я"), {1, u"ї"}, {1, u"ї"}}, // й
         {endings({u"я"}), {1, u"і"}, {1, u"і"}},
         {endings({u"га"}), {1, u"и"}, {2, u"зі"}},
         {endings({u"ка"}), {1, u"и"}, {2, u"ці"}},
@@ -808,9 +813,21 @@ bool isFemaleFirstName(const QString& lowerName)
     return firstDeclension && !men.contains(lowerName);
 }
 
+// A single letter, with or without its dot: an initial, which is never declined
+// and tells nothing of the person's sex.
+bool isInitial(const QString& word)
+{
+    QString letters = trimBlanks(word);
+    if (letters.endsWith(QLatin1Char('.')))
+        letters.chop(1);
+    return letters.size() == 1 && letters.at(0).isLetter();
+}
+
 // A man's patronymic ends in "-ч", a woman's in "-а".
 std::optional<Sex> sexOfPatronymic(const QString& patronymic)
 {
+    if (isInitial(patronymic))
+        return std::nullopt;
     const QString lower = trimRightBlanks(patronymic).toLower();
     if (lower.endsWith(QChar(0x0447))) // ч
         return Sex::Male;
@@ -839,6 +856,8 @@ Sex sexOfSurname(const QString& surname)
     return female ? Sex::Female : Sex::Male;
 }
 
+// An initial tells nothing of the person's sex, so a name of initials only
+// falls to the surname's form, as a surname alone does.
 Sex personSex(const QString& surname, const QString& firstName, const QString& patronymic)
 {
     if (const auto sex = sexOfPatronymic(patronymic))
@@ -860,11 +879,15 @@ QString declineSurname(const QString& surname, Sex sex, NameCase nameCase)
 
 QString declineFirstName(const QString& firstName, NameCase nameCase)
 {
+    if (isInitial(firstName))
+        return trimBlanks(firstName);
     return applyRules(firstName, firstNames(), nameCase);
 }
 
 QString declinePatronymic(const QString& patronymic, NameCase nameCase)
 {
+    if (isInitial(patronymic))
+        return trimBlanks(patronymic);
     return applyRules(patronymic, patronymics(), nameCase);
 }
 

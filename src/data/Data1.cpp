@@ -10,6 +10,7 @@
 #include "platform/db/DbError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDebug>
 #include <QDir>
@@ -367,6 +368,7 @@ void TDM1::DataModuleCreate()
     progress.LogTableOpen(QStringLiteral("Agreement"));
     ensureTable(QStringLiteral("Agreement"));
     addMissingIndexes();
+    tellUpkeepLeftForOwner();
     readInterfaceState();
     readPageQueries();
     openJournalTables();
@@ -436,7 +438,7 @@ void TDM1::openSharedTables()
     installer.ensureColumn(QStringLiteral("Working"), QStringLiteral("ID_TypeActivity"));
     TbWorking->Open();
     progress.LogTableOpen(TbBankScore->TableName());
-    installer.widenColumns();
+    installer.widenColumns(&m_leftForOwner);
     TbBankScore->Open();
 }
 
@@ -444,11 +446,21 @@ void TDM1::openSharedTables()
 // them (not the catalogue's owner) works on without them.
 void TDM1::addMissingIndexes()
 {
-    try {
-        SchemaInstaller(connection(), MainFolders::current().StartPath).addMissingIndexes();
-    } catch (const DbError& e) {
-        qWarning() << "adding the journal's indexes:" << e.what();
-    }
+    SchemaInstaller(connection(), MainFolders::current().StartPath)
+        .addMissingIndexes(&m_leftForOwner);
+}
+
+// The upkeep a login that does not own the tables could not make: the work
+// goes on, and the user is told what the catalogue's owner has to run.
+void TDM1::tellUpkeepLeftForOwner()
+{
+    if (m_leftForOwner.isEmpty())
+        return;
+    Dialogs::current().showMessage(
+        QStringLiteral("Користувач %1 не є власником таблиць бази даних і не може їх оновити. "
+                       "Програма працює без цього оновлення; власник бази даних має виконати:\n%2;")
+            .arg(m_dm2.LoginName, m_leftForOwner.join(QStringLiteral(";\n"))));
+    m_leftForOwner.clear();
 }
 
 void TDM1::ensureTable(const QString& tableName)

@@ -262,9 +262,6 @@ public:
 
     // Customer kinds above 2 are firms (legal persons); the others are persons.
     static bool IsFirmCustomer(int custTypeUser) { return custTypeUser > 2; }
-    // The bank code (MFO) a typed text names: six digits, blanks between them
-    // allowed ("300 001"); 0 when the text is no such code.
-    static int BankCode(const QString& text);
     // The text the lists show an agreement by: its invoice and contract with
     // their numbers and dates. A new agreement's post builds it again once the
     // row has its numbers, whenever its caller gave one.
@@ -476,6 +473,7 @@ private:
     void openSharedTables();
     void ensureTable(const QString& table);
     void addMissingIndexes();
+    void tellUpkeepLeftForOwner();
     void openJournalTable(const QString& table, std::initializer_list<Dataset*> datasets,
                           bool announce = true);
     void readInterfaceState();
@@ -558,6 +556,7 @@ private:
 
     TDM2& m_dm2;
     QList<Dataset*> m_components;
+    QStringList m_leftForOwner; // upkeep statements of the start this login may not run
     QList<DataSource*> m_sources;
 
     QVariant m_serviceEmployee; // employee a new work-progress row takes

@@ -6,6 +6,7 @@
 
 #include "common/TarnFunctions.h"
 #include "data/Data2.h"
+#include "data/PartyRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/AppError.h"
@@ -198,39 +199,41 @@ void TDM1::writeStaffLink(const CustomerKeys& keys, const QString& field, const 
     staff.Post();
 }
 
-int TDM1::BankCode(const QString& text)
-{
-    QString digits;
-    for (QChar c : text.trimmed()) {
-        if (c.isSpace())
-            continue;
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-        digits.append(c);
-    }
-    return digits.size() == 6 ? digits.toInt() : 0;
-}
-
-// Only an account with all three parts named is written; a bank code that is
-// no code stops the save with a message.
+// An account with nothing typed is none. Otherwise the account number and a
+// bank code are needed, and the bank must be known or named: a known code
+// takes its bank (renamed when a name is typed), a new code with a name adds
+// the bank. What is missing stops the save with a message saying so; nothing
+// typed is dropped without a word.
 void TDM1::writeBankAccount(const BankAccountTexts& texts, CustomerKeys& keys)
 {
     const QString account = texts.account.trimmed();
     const QString mfo = texts.mfo.trimmed();
     const QString bankName = texts.bankName.trimmed();
-    if (account.isEmpty() || mfo.isEmpty() || bankName.isEmpty())
+    if (account.isEmpty() && mfo.isEmpty() && bankName.isEmpty())
         return;
-    const int code = BankCode(mfo);
+    if (account.isEmpty())
+        throw AppError(QStringLiteral("Банківський рахунок замовника не збережено: заповніть "
+                                      "поле \"р/рахунок\" або очистіть поля \"МФО\" та "
+                                      "\"Банк\"."));
+    if (mfo.isEmpty())
+        throw AppError(QStringLiteral("Банківський рахунок замовника не збережено: заповніть "
+                                      "поле \"МФО\"."));
+    const int code = PartyRules::bankCode(mfo);
     if (code == 0)
-        throw AppError(QStringLiteral("МФО банку \"%1\" невірне: код банку складається з шести "
-                                      "цифр.")
-                           .arg(mfo));
+        throw AppError(PartyRules::bankCodeRefusal(mfo));
     Dataset& bank = *QbBank;
-    editOrAppend(bank, bank.Locate(QStringLiteral("ID_Bank"), code));
-    bank.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(code);
-    bank.FieldByName(QStringLiteral("Name")).setAsString(bankName);
-    bank.Post();
-    QsBank->Refresh();
+    const bool known = bank.Locate(QStringLiteral("ID_Bank"), code);
+    if (!known && bankName.isEmpty())
+        throw AppError(QStringLiteral("Банку з МФО %1 немає у довіднику банків: заповніть поле "
+                                      "\"Банк\".")
+                           .arg(PartyRules::bankCodeText(code)));
+    if (!bankName.isEmpty()) {
+        editOrAppend(bank, known);
+        bank.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(code);
+        bank.FieldByName(QStringLiteral("Name")).setAsString(bankName);
+        bank.Post();
+        QsBank->Refresh();
+    }
     Dataset& accounts = *TbBankScore;
     editOrAppend(accounts, accounts.Locate(QStringLiteral("CountNumber"), account));
     accounts.FieldByName(QStringLiteral("CountNumber")).setAsString(account);

@@ -4,9 +4,11 @@
 
 #include "common/TarnFunctions.h"
 #include "data/Data2.h"
+#include "data/PartyRules.h"
 #include "data/ReferenceGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/text/AppError.h"
 #include "platform/text/WallClock.h"
 
 #include <QScopeGuard>
@@ -22,6 +24,23 @@ QDateTime today()
 constexpr int kUkraine = 804;
 
 const LocateOptions kIgnoreCase{true, false};
+
+// Refuses a bank code (MFO) that no bank of the directory has; an empty one
+// is left to the form that requires it.
+void requireKnownBank(Connection& connection, const QVariant& code)
+{
+    if (code.isNull() || code.toLongLong() == 0)
+        return;
+    if (connection.scalar(QStringLiteral("Select Count(*) From Bank Where ID_Bank = ?"), {code})
+            .toInt() > 0)
+        return;
+    const qint64 value = code.toLongLong();
+    const QString shown =
+        value > 0 && value <= 999999 ? PartyRules::bankCodeText(int(value)) : code.toString();
+    throw AppError(QStringLiteral("Банку з МФО %1 немає у довіднику банків: оберіть банк зі "
+                                  "списку або спершу додайте його до довідника.")
+                       .arg(shown));
+}
 
 } // namespace
 
@@ -355,11 +374,16 @@ void TDM1::declareDetailEvents()
             .setValue(QbFirm->FieldByName(QStringLiteral("ID_Firm")).Value());
         d.FieldByName(QStringLiteral("ID_TypeWorking")).setAsInteger(0);
     };
-    // Banks and accounts keep when they were created and last changed.
+    // Banks and accounts keep when they were created and last changed; an
+    // account names a bank of the directory, never a code without a bank.
     for (Dataset* stamped : {QbBank, TbBankScore}) {
         stamped->OnNewRecord = stampNewRow;
         stamped->BeforePost = stampPost;
     }
+    TbBankScore->BeforePost = [this](Dataset& d) {
+        requireKnownBank(connection(), d.FieldByName(QStringLiteral("ID_Bank")).Value());
+        stampEdited(d);
+    };
     for (Dataset* refreshed : {TbBankScore, TbDepartment, TbWorking})
         refreshed->AfterPost = refreshUnlessImporting;
     // A template goes with its lines, in the delete's transaction.
@@ -467,7 +491,8 @@ void TDM1::declareDetailEvents()
 
 void TDM1::declareCalculatedFields()
 {
-    QbAgreement->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+    // The agreement's sum and the sums the links show are amounts, as the columns they come from.
+    QbAgreement->addCalculatedField(QStringLiteral("Summ"), FieldType::Float).setMoney(true);
     QbAgreement->addCalculatedField(QStringLiteral("S"), FieldType::Float);
     QbAgreement->addCalculatedField(QStringLiteral("AgrTree"), FieldType::String, 250);
     QbPayment->addCalculatedField(QStringLiteral("ListName"), FieldType::String, 250);
@@ -488,11 +513,11 @@ void TDM1::declareCalculatedFields()
                                         : QStringLiteral("Agreement_Date"),
                                   FieldType::DateTime);
         links->addCalculatedField(QStringLiteral("Cust_Name"), FieldType::String, 250);
-        links->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+        links->addCalculatedField(QStringLiteral("Summ"), FieldType::Float).setMoney(true);
     }
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("PaymentDate"), FieldType::DateTime);
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("Number"), FieldType::String, 10);
-    TbTaxBlankLnk->addCalculatedField(QStringLiteral("Summ"), FieldType::Float);
+    TbTaxBlankLnk->addCalculatedField(QStringLiteral("Summ"), FieldType::Float).setMoney(true);
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("ID_TypePayment"), FieldType::Integer);
     TbTaxBlankLnk->addCalculatedField(QStringLiteral("Firm_Name"), FieldType::String, 250);
     TbBankScore->addCalculatedField(QStringLiteral("BankName"), FieldType::String, 200);

@@ -517,7 +517,10 @@ void TDM2::tryConnect()
     } catch (const AppError& error) {
         m_connection.reset();
         Dialogs::current().showMessage(connectionFailedText(LoginName, error.text()));
+        return;
     }
+    if (!m_connection->serverShortcoming().isEmpty())
+        Dialogs::current().showMessage(m_connection->serverShortcoming());
 }
 
 // Opens the catalogue the four values name. The embedded server has no logins
@@ -798,29 +801,28 @@ void TDM2::ExecScriptFile(const QString& fileName)
     transaction.commit();
 }
 
+// The schema installer brings each column to its entry: a column the
+// schema declares is added as declared, another as its type text says; a
+// type text that reads as a number is the size a text column is widened to.
 void TDM2::UpdateFields(const QString& tableName)
 {
-    Connection& db = connection();
+    const SchemaInstaller installer(connection(), MainFolders::current().StartPath);
     for (const TUpdateDb& entry : UpdateDb) {
-        if (!db.columnExists(tableName, entry.Name)) {
-            StartProgress::current().LogTableOpen(QStringLiteral("Создание поля ") + entry.Name +
-                                                  QStringLiteral(" для базы ") + tableName);
-            const ColumnMeta* declared =
-                Schema::find(tableName) ? Schema::find(tableName)->column(entry.Name) : nullptr;
-            db.exec(db.dialect().addColumnSql(
-                tableName, declared ? *declared : columnFromTypeText(entry.Name, entry.Type)));
+        const TableMeta* table = Schema::find(tableName);
+        const ColumnMeta* declared = table ? table->column(entry.Name) : nullptr;
+        ColumnMeta column = declared ? *declared : columnFromTypeText(entry.Name, entry.Type);
+        if (const int size = qRound(TxtToFloat(entry.Type, 0)); size > 0) {
+            column.type = ColumnType::Varchar;
+            column.size = size;
+        }
+        const SchemaInstaller::ColumnUpkeep upkeep = installer.columnUpkeep(tableName, column);
+        if (upkeep.change == SchemaInstaller::ColumnChange::None)
             continue;
-        }
-        const int size = qRound(TxtToFloat(entry.Type, 0));
-        const int current = db.dialect().varcharSize(db.database(), tableName, entry.Name);
-        // SQLite keeps text of any length in any text column; only the server widens.
-        const QString resize = db.dialect().resizeColumnSql(
-            tableName, ColumnMeta{entry.Name, ColumnType::Varchar, size});
-        if (current > 0 && size > 0 && size != current && !resize.isEmpty()) {
-            StartProgress::current().LogTableOpen(QStringLiteral("Изменение поля ") + entry.Name +
-                                                  QStringLiteral(" для базы ") + tableName);
-            db.exec(resize);
-        }
+        const bool added = upkeep.change == SchemaInstaller::ColumnChange::Added;
+        StartProgress::current().LogTableOpen(
+            (added ? QStringLiteral("Создание поля ") : QStringLiteral("Изменение поля ")) +
+            entry.Name + QStringLiteral(" для базы ") + tableName);
+        connection().exec(upkeep.statement);
     }
 }
 

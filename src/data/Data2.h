@@ -72,7 +72,8 @@ public:
     bool FieldExists(const QString& table, const QString& column);
     // Runs a "go"-separated script file in one transaction; nothing when the file is missing.
     void ExecScriptFile(const QString& fileName);
-    // Adds the columns of UpdateDb that the table lacks; widens text columns whose size differs.
+    // Adds the columns of UpdateDb that the table lacks; widens a text column
+    // held narrower than the entry's size (never narrows one).
     void UpdateFields(const QString& table);
     QString GetStreetName(int idStreet);
     // Shows "Не можливо виконати SQL запрос:", a line break and the text of a

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 #include "platform/ui/Dialogs.h"
 
@@ -324,22 +325,19 @@ void TDM4::declareEstimateEvents()
     TbCostLnk->BeforeDelete = [this](Dataset&) { cascade({TbCostParam, TbCostValue}); };
     refreshAfterPost({TbCostSrv, TbCostLnk, TbCostParam, TbCostValue, TsCostParam, TsCostValue});
 
-    // Money with two decimals, coefficients with three, wherever the estimate is shown.
+    // Coefficients with three decimals wherever the estimate is shown; the
+    // sums are money columns, shown as amounts are, and the costs of a value
+    // row are shown the same way.
     const auto formats = [](Dataset* d, const QString& format,
                             std::initializer_list<const char*> names) {
         for (const char* name : names)
             d->setFieldDisplayFormat(QString::fromLatin1(name), format);
     };
-    const QString money = QStringLiteral("0.00");
     const QString coefficient = QStringLiteral("0.000");
-    for (Dataset* collections : {TbCostSrv, TsCostSrv})
-        formats(collections, money, {"Summ", "Sum_Field", "Sum_Cameral"});
-    for (Dataset* sections : {TbCostLnk, TsCostLnk}) {
-        formats(sections, money, {"Sum", "Sum_Field", "Sum_Cameral"});
+    for (Dataset* sections : {TbCostLnk, TsCostLnk})
         formats(sections, coefficient, {"Kof", "KofA", "KofB"});
-    }
     for (Dataset* values : {TbCostValue, TsCostValue}) {
-        formats(values, money, {"A", "B", "SumValue"});
+        formats(values, Money::displayFormat(), {"A", "B"});
         formats(values, coefficient, {"Kof"});
     }
 

@@ -23,6 +23,40 @@ QDate birthDateFromTaxCode(const QString& taxCode, const QDate& today)
     return born;
 }
 
+int bankCode(const QString& text)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        if (c < u'0' || c > u'9')
+            return 0;
+        digits.append(c);
+    }
+    return digits.size() == 6 ? digits.toInt() : 0;
+}
+
+QString bankCodeRefusal(const QString& text)
+{
+    return QStringLiteral("МФО банку \"%1\" невірне: код банку складається з шести цифр.")
+        .arg(text.trimmed());
+}
+
+QVariant bankCodeValue(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    const int code = bankCode(text);
+    if (code == 0)
+        throw ConversionError(bankCodeRefusal(text));
+    return code;
+}
+
+QString bankCodeText(int code)
+{
+    return QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0'));
+}
+
 QString assembleAddress(const AddressParts& parts)
 {
     QString address = parts.codeName;

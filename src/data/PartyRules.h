@@ -2,11 +2,26 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 // Rules of the person and firm editors that need no form: the birth date an
-// individual tax number holds and the address assembled from a person's or
-// firm's administrative code, street and house.
+// individual tax number holds, the address assembled from a person's or
+// firm's administrative code, street and house, and the bank code (MFO)
+// wherever one is typed.
 namespace PartyRules {
+
+// The bank code (MFO) a typed text names: six digits, blanks between them
+// allowed ("300 465", "012345"); 0 when the text is no such code ("12345",
+// "9999999999", "000000", letters).
+int bankCode(const QString& text);
+// The message that refuses a text that is no bank code.
+QString bankCodeRefusal(const QString& text);
+// The value a bank code box writes into its field: Null for a blank text,
+// the code for a bank code; any other text throws ConversionError with the
+// refusal, so that nothing is written until the user corrects it.
+QVariant bankCodeValue(const QString& text);
+// The code as the lists show it, with six digits ("012345").
+QString bankCodeText(int code);
 
 // The birth date of an individual tax number: 1 January 1900 plus N - 1
 // days, N the number its first five characters form (N = 1: 1 January 1900).

@@ -54,8 +54,8 @@ QList<TableMeta> sharedClassifiers()
 QList<TableMeta> ownClassifiers()
 {
     return {
-        table("TypeStatus", {maxPlusOne("ID_TypeStatus"), varchar("Name", 100), real("RegCardSum"),
-                             real("TechDocSum"), real("GosAktSum")}),
+        table("TypeStatus", {maxPlusOne("ID_TypeStatus"), varchar("Name", 100), money("RegCardSum"),
+                             money("TechDocSum"), money("GosAktSum")}),
         table("TypeAgrState", {maxPlusOne("ID_TypeAgrState"), varchar("Name", 100)}),
         table("TypeWork", {maxPlusOne("ID_TypeWork"), varchar("Name", 200), varchar("Name2", 200)}),
         codeAndName("TypeBlank", 200),
@@ -63,7 +63,7 @@ QList<TableMeta> ownClassifiers()
         table("TypeActivity",
               {identity("ID_TypeActivity"), varchar("Name_Who", 250), varchar("Name_Whom", 250)}),
         table("TypeAgreement",
-              {identity("ID_TypeAgreement"), varchar("Name", 250), real("pSumm"), real("fSumm")}),
+              {identity("ID_TypeAgreement"), varchar("Name", 250), money("pSumm"), money("fSumm")}),
         table("TypeParameter", {maxPlusOne("ID_TypeParameter"), varchar("Name", 250),
                                 integer("ID_TypeValue"), integer("ID_TypeUnit")}),
         table("TypeUnit", {maxPlusOne("ID_TypeUnit"), varchar("Name", 50)}),

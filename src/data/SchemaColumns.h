@@ -27,6 +27,14 @@ inline ColumnMeta real(const QString& name)
 {
     return column(name, ColumnType::Float);
 }
+// An amount of money: double precision, written rounded to the kopeck and
+// shown with two decimals, thousands grouped.
+inline ColumnMeta money(const QString& name)
+{
+    ColumnMeta c = real(name);
+    c.money = true;
+    return c;
+}
 inline ColumnMeta bit(const QString& name)
 {
     return column(name, ColumnType::Bit);

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -122,43 +123,91 @@ QStringList SchemaInstaller::ensureAllTables()
     return ensureTables(names);
 }
 
-bool SchemaInstaller::ensureColumn(const QString& table, const QString& column)
+SchemaInstaller::ColumnUpkeep SchemaInstaller::columnUpkeep(const QString& table,
+                                                            const ColumnMeta& column) const
+{
+    Connection& db = m_connection;
+    const SqlDialect& dialect = db.dialect();
+    if (!db.tableExists(table))
+        return {};
+    if (!db.columnExists(table, column.name))
+        return {ColumnChange::Added, dialect.addColumnSql(table, column)};
+    if (column.type != ColumnType::Varchar)
+        return {};
+    // SQLite keeps text of any length in any text column: it has no statement.
+    const int current = dialect.varcharSize(db.database(), table, column.name);
+    const QString resize = dialect.resizeColumnSql(
+        table, column, dialect.columnCollation(db.database(), table, column.name));
+    if (current <= 0 || current >= column.size || resize.isEmpty())
+        return {};
+    return {ColumnChange::Widened, resize};
+}
+
+namespace {
+
+const ColumnMeta& declaredColumn(const QString& table, const QString& column)
 {
     const ColumnMeta* meta = declared(table).column(column);
     if (!meta)
         throw DbError(
             QStringLiteral("Поле %1 таблиці %2 не описане в схемі бази даних").arg(column, table));
-    if (!m_connection.tableExists(table) || m_connection.columnExists(table, column))
+    return *meta;
+}
+
+} // namespace
+
+bool SchemaInstaller::ensureColumn(const QString& table, const QString& column)
+{
+    const ColumnUpkeep upkeep = columnUpkeep(table, declaredColumn(table, column));
+    if (upkeep.change != ColumnChange::Added)
         return false;
-    m_connection.exec(m_connection.dialect().addColumnSql(table, *meta));
+    m_connection.exec(upkeep.statement);
     return true;
 }
 
 bool SchemaInstaller::ensureColumnWidth(const QString& table, const QString& column)
 {
     const ColumnMeta* meta = declared(table).column(column);
-    if (!meta || meta->type != ColumnType::Varchar || !m_connection.tableExists(table) ||
-        !m_connection.columnExists(table, column))
+    if (!meta)
         return false;
-    const int current =
-        m_connection.dialect().varcharSize(m_connection.database(), table, meta->name);
-    const QString resize = m_connection.dialect().resizeColumnSql(table, *meta);
-    if (current <= 0 || current >= meta->size || resize.isEmpty())
+    const ColumnUpkeep upkeep = columnUpkeep(table, *meta);
+    if (upkeep.change != ColumnChange::Widened)
         return false;
-    m_connection.exec(resize);
+    m_connection.exec(upkeep.statement);
     return true;
 }
 
-QList<Schema::AddedColumn> SchemaInstaller::widenColumns()
+bool SchemaInstaller::runUpkeep(const QString& statement, QStringList* leftForOwner)
+{
+    if (statement.isEmpty())
+        return false;
+    if (!leftForOwner) {
+        m_connection.exec(statement);
+        return true;
+    }
+    try {
+        m_connection.exec(statement);
+        return true;
+    } catch (const DbError& e) {
+        qWarning() << "left for the database's owner:" << statement << e.what();
+        leftForOwner->append(statement);
+        return false;
+    }
+}
+
+QList<Schema::AddedColumn> SchemaInstaller::widenColumns(QStringList* leftForOwner)
 {
     QList<Schema::AddedColumn> widened;
-    for (const Schema::AddedColumn& column : Schema::widenedColumns())
-        if (ensureColumnWidth(column.table, column.column))
+    for (const Schema::AddedColumn& column : Schema::widenedColumns()) {
+        const ColumnUpkeep upkeep =
+            columnUpkeep(column.table, declaredColumn(column.table, column.column));
+        if (upkeep.change == ColumnChange::Widened && runUpkeep(upkeep.statement, leftForOwner))
             widened.append(column);
+    }
     return widened;
 }
 
-void SchemaInstaller::ensureIndex(const QString& table, const QString& index)
+QString SchemaInstaller::missingIndexSql(const QString& table, const QString& index) const
 {
     const TableMeta& meta = declared(table);
     const IndexMeta* declaredIndex = meta.index(index);
@@ -167,15 +216,21 @@ void SchemaInstaller::ensureIndex(const QString& table, const QString& index)
                           .arg(index, table));
     // Asked first: PostgreSQL would note every start that it skipped the index.
     const SqlDialect& dialect = m_connection.dialect();
-    if (m_connection.tableExists(table) &&
-        !dialect.indexExists(m_connection.database(), SqlDialect::indexName(meta, *declaredIndex)))
-        m_connection.exec(dialect.createIndexSql(meta, *declaredIndex, true));
+    if (!m_connection.tableExists(table) ||
+        dialect.indexExists(m_connection.database(), SqlDialect::indexName(meta, *declaredIndex)))
+        return {};
+    return dialect.createIndexSql(meta, *declaredIndex, true);
 }
 
-void SchemaInstaller::addMissingIndexes()
+void SchemaInstaller::ensureIndex(const QString& table, const QString& index)
+{
+    runUpkeep(missingIndexSql(table, index), nullptr);
+}
+
+void SchemaInstaller::addMissingIndexes(QStringList* leftForOwner)
 {
     for (const Schema::AddedIndex& index : Schema::addedIndexes())
-        ensureIndex(index.table, index.index);
+        runUpkeep(missingIndexSql(index.table, index.index), leftForOwner);
 }
 
 QList<Schema::AddedColumn> SchemaInstaller::addMissingColumns()

@@ -34,6 +34,23 @@ public:
     // Every table of the schema.
     QStringList ensureAllTables();
 
+    // What brings a column of an existing table to a declaration: the table
+    // lacks it (added), or the database holds the text column narrower
+    // (widened, keeping the collation it has). A wider column is never
+    // narrowed. `statement` is empty when nothing is due.
+    enum class ColumnChange
+    {
+        None,
+        Added,
+        Widened
+    };
+    struct ColumnUpkeep
+    {
+        ColumnChange change = ColumnChange::None;
+        QString statement;
+    };
+    ColumnUpkeep columnUpkeep(const QString& table, const ColumnMeta& column) const;
+
     // Adds the column, declared as in the schema, when the table exists and
     // lacks it; returns whether it added the column.
     bool ensureColumn(const QString& table, const QString& column);
@@ -44,14 +61,24 @@ public:
     bool ensureColumnWidth(const QString& table, const QString& column);
     // Creates the declared index when the table exists and the database lacks it.
     void ensureIndex(const QString& table, const QString& index);
+
+    // The upkeep of older databases below only makes the work easier: given
+    // `leftForOwner`, a statement that fails (a login that does not own the
+    // tables may not alter them) goes there for the owner to run, and the
+    // rest goes on; without it the failure is thrown.
     // The indexes older databases lack.
-    void addMissingIndexes();
+    void addMissingIndexes(QStringList* leftForOwner = nullptr);
     // The text columns older databases hold narrower; returns those widened.
-    QList<Schema::AddedColumn> widenColumns();
+    QList<Schema::AddedColumn> widenColumns(QStringList* leftForOwner = nullptr);
 
 private:
     QString existingScriptFile(const QString& table) const;
     void runScript(const QString& table, const QString& script);
+    // The statement that creates the declared index when the table exists
+    // and the database lacks it; empty otherwise.
+    QString missingIndexSql(const QString& table, const QString& index) const;
+    // Runs an upkeep statement, or leaves it for the owner (as said above).
+    bool runUpkeep(const QString& statement, QStringList* leftForOwner);
 
     Connection& m_connection;
     QString m_workFolder;

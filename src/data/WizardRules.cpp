@@ -4,12 +4,13 @@
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "data/MainRoutines.h"
+#include "data/VatRate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 #include "platform/ui/Dialogs.h"
 
@@ -109,11 +110,10 @@ void writeSums(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
         vatSum.Clear();
         return;
     }
-    const double rate = TxtToFloat(vat.rate, 20);
     const double real = field(dm1, "Sum_Real").AsFloat();
     const double full = field(dm1, "Sum_Full").AsFloat();
     const double base = real > 0 ? real : full;
-    setOrClear(vatSum, vatPart(base, rate), base > 0);
+    setOrClear(vatSum, VatRate::containedIn(base, vat.percent), base > 0);
 }
 
 // The executor's and the customer's names as their records hold them.
@@ -292,20 +292,18 @@ std::optional<int> vatModeByDecision(Connection& connection, int decision, bool 
     return vatPayer ? 1 : 0;
 }
 
-double proposedSum(double price, const QString& objectsCount, bool withVat, const QString& rateText)
+double proposedSum(double price, const QString& objectsCount, bool withVat, double vatPercent)
 {
     const double count = std::nearbyint(TxtToFloat(objectsCount, 1));
     double sum = price * count;
     if (withVat)
-        sum *= 1 + TxtToFloat(rateText, 0) / 100;
-    return MainRoutines::RoundAmount(sum, 2, false).toDouble();
+        sum *= 1 + vatPercent / 100;
+    return Money::round(sum);
 }
 
 double vatPart(double sum, double rate)
 {
-    if (100 + rate <= 0)
-        return 0;
-    return sum * rate / (100 + rate);
+    return VatRate::containedIn(sum, rate);
 }
 
 int categoryKey(TDM1& dm1, const QString& name, bool picked, int parent)

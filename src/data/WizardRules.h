@@ -75,11 +75,11 @@ std::optional<int> vatModeByDecision(Connection& connection, int decision, bool 
 
 // The price the wizard proposes for a subject: the price for each object
 // (the count rounded half to even, an empty count is 1), with the VAT rate
-// added when the sum is to include VAT; rounded to the kopeck.
-double proposedSum(double price, const QString& objectsCount, bool withVat,
-                   const QString& rateText);
-// The VAT a sum that includes it holds at a rate in per cent: sum × r / (100 + r);
-// 0 for a rate of 0 (or any rate that leaves no sum without VAT).
+// (in percent) added when the sum is to include VAT; rounded to the kopeck.
+double proposedSum(double price, const QString& objectsCount, bool withVat, double vatPercent);
+// The VAT a sum that includes it holds at a rate in per cent: sum × r / (100 + r)
+// to the kopeck (VatRate::containedIn); 0 for a rate of 0 (or any rate that
+// leaves no sum without VAT).
 double vatPart(double sum, double rate);
 
 // The category of that name (letter case ignored, taken literally) under
@@ -91,7 +91,7 @@ int categoryKey(TDM1& dm1, const QString& name, bool picked, int parent);
 struct VatSettings
 {
     bool payer = false;
-    QString rate;
+    double percent = 20;
 };
 
 // Everything the wizard's boxes hold when it saves.

@@ -305,12 +305,15 @@ QString DirectoryEditForm::firstUnfilled() const
 // A value still being typed goes into its field first.
 void DirectoryEditForm::writePendingTyping()
 {
+    DateBox::readTypedTexts(this);
     for (DbEdit* edit : findChildren<DbEdit*>())
         edit->updateRecord();
 }
 
 void DirectoryEditForm::SpeedButton1Click()
 {
+    if (DbEdit::refusedIn(*this))
+        return; // the box that refused its text has said why
     writePendingTyping();
     if (!firstUnfilled().isEmpty() || (m_description.valid && !m_description.valid(*this))) {
         Dialogs::current().error(m_description.requiredMessage);

@@ -2,11 +2,13 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/PartyRules.h"
 #include "directories/FormParts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -160,6 +162,21 @@ EditField line(const char* field, const char* label, FieldWidget widget = FieldW
     return f;
 }
 
+// A bank code (MFO) box: what is typed becomes the code by the one rule of
+// bank codes, and a text that is no code is refused when the box is left.
+EditField bankCodeLine(const char* field, const char* label)
+{
+    EditField code = line(field, label, FieldWidget::Custom);
+    code.build = [](DirectoryEditForm& form, const EditField& self) -> QWidget* {
+        auto* box = new DbEdit;
+        box->setDataSource(form.source());
+        box->setDataField(self.field);
+        box->setTextReader(&PartyRules::bankCodeValue);
+        return box;
+    };
+    return code;
+}
+
 // The bank's name beside its code, looked up as the code changes.
 QWidget* bankNameBox(DirectoryEditForm& form, const EditField&)
 {
@@ -236,7 +253,7 @@ EditDescription bankScoresEdit()
     d.newCaption = QStringLiteral("Створення розрахункового рахунку");
     d.editCaption = QStringLiteral("Зміна розрахункового рахунку");
     d.dataset = [] { return DM1() ? DM1()->TbBankScore : nullptr; };
-    EditField bank = line("ID_Bank", "МФО банку");
+    EditField bank = bankCodeLine("ID_Bank", "МФО банку");
     bank.button = DirectoryForms::picker(
         QStringLiteral("TListBank"), [] { return DM1()->QbBank; }, QStringLiteral("ID_Bank"),
         QStringLiteral("..."), QStringLiteral("Список банків"));
@@ -277,7 +294,7 @@ EditDescription bankEdit()
     d.editCaption = QStringLiteral("Зміна існуючого банку");
     d.dataset = [] { return DM1() ? DM1()->QbBank : nullptr; };
     d.fields = {readOnly("Created", "Дата створення"), readOnly("Edited", "Дата зміни"),
-                line("ID_Bank", "МФО банку"), line("Name", "Назва банку")};
+                bankCodeLine("ID_Bank", "МФО банку"), line("Name", "Назва банку")};
     d.focusField = QStringLiteral("ID_Bank");
     d.required = {QStringLiteral("ID_Bank"), QStringLiteral("Name")};
     d.requiredMessage = QStringLiteral(

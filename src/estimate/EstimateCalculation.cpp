@@ -3,6 +3,8 @@
 // agreement's total with expertise, single tax and VAT.
 #include "estimate/EstimateRun.h"
 
+#include "platform/text/Money.h"
+
 namespace estimate {
 
 namespace {
@@ -78,7 +80,7 @@ void EstimateRun::calculate(Key agreementKey)
             if (section.serviceType == percentKind && !isSet(section.marked))
                 percentSection(section, rows.values.value(section.id), sums);
         m_store.writeCollectionSum(collection.id, nullWhenZero(sums.sum));
-        total += sums.sum;
+        total = Money::round(total + sums.sum);
     }
 
     const rules::Totals totals = rules::agreementTotals(total, rates);
@@ -103,9 +105,9 @@ void EstimateRun::sumSection(const SectionRow& section, const QList<ValueRow>& v
         if (values[i].description != result.descriptions.at(i) || values[i].sumValue)
             m_store.writeValueDescription(values[i].id, result.descriptions.at(i));
     m_store.writeSectionSum(section.id, result);
-    sums.field += result.sumField;
-    sums.cameral += result.sumCameral;
-    sums.sum += result.sum;
+    sums.field = Money::round(sums.field + result.sumField);
+    sums.cameral = Money::round(sums.cameral + result.sumCameral);
+    sums.sum = Money::round(sums.sum + result.sum);
     sums.daysA += result.daysA.value_or(0); // a section without person-days adds none
     sums.daysB += result.daysB.value_or(0);
 }

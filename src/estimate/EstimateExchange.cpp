@@ -8,6 +8,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QDateTime>
@@ -29,6 +30,7 @@ enum class Kind
 {
     Integer,
     Real,
+    Amount, // money: read in to the kopeck
     Text,
     Flag,
     Moment,
@@ -61,9 +63,9 @@ const Level kCollections{"CostSrv",
                          {{"ID_Service", Kind::Integer},
                           {"Number", Kind::Integer},
                           {"Name", Kind::Text},
-                          {"Summ", Kind::Real},
-                          {"Sum_Field", Kind::Real},
-                          {"Sum_Cameral", Kind::Real},
+                          {"Summ", Kind::Amount},
+                          {"Sum_Field", Kind::Amount},
+                          {"Sum_Cameral", Kind::Amount},
                           {"fActive", Kind::Flag}}};
 
 const Level kSections{"CostLnk",
@@ -77,11 +79,11 @@ const Level kSections{"CostLnk",
                        {"ID_ServiceType", Kind::Integer},
                        {"Name", Kind::Text},
                        {"Note", Kind::Text},
-                       {"Sum", Kind::Real},
+                       {"Sum", Kind::Amount},
                        {"fActive", Kind::Flag},
                        {"ID_Unit", Kind::Integer},
-                       {"Sum_Field", Kind::Real},
-                       {"Sum_Cameral", Kind::Real},
+                       {"Sum_Field", Kind::Amount},
+                       {"Sum_Cameral", Kind::Amount},
                        {"Kof", Kind::Real},
                        {"KofA", Kind::Real},
                        {"KofB", Kind::Real},
@@ -125,7 +127,7 @@ const Level kValues{"CostValue",
                      {"ParamB", Kind::Real},
                      {"Description", Kind::Text},
                      {"Calculation", Kind::Text},
-                     {"SumValue", Kind::Real},
+                     {"SumValue", Kind::Amount},
                      {"ID_ServiceKof", Kind::Integer},
                      {"FullName", Kind::Shown},
                      {"ID_TypeKof", Kind::Integer}}};
@@ -163,6 +165,7 @@ QString valueText(const QVariant& value, Kind kind)
     case Kind::Integer:
         return QString::number(value.toLongLong());
     case Kind::Real:
+    case Kind::Amount:
         return numberText(value.toDouble());
     case Kind::Flag:
         return value.toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
@@ -418,6 +421,8 @@ QVariant columnValue(Kind kind, const QString& text)
         return TxtToInt(text);
     case Kind::Real:
         return TxtToFloat(text, 0);
+    case Kind::Amount:
+        return Money::round(TxtToFloat(text, 0));
     case Kind::Flag:
         return flagOf(text);
     case Kind::Moment:
@@ -678,12 +683,32 @@ EstimateFile parseEstimate(const QByteArray& bytes)
     return Reader(bytes).read();
 }
 
+namespace {
+
+// The rows a section writes: itself, its parameters and its values.
+int rowsOf(const Section& section)
+{
+    return 1 + int(section.parameters.size()) + int(section.values.size());
+}
+
+// The rows the whole file writes, the measure of the import's progress.
+int rowsOf(const EstimateFile& file)
+{
+    int rows = 0;
+    for (const Collection& collection : file.collections) {
+        ++rows;
+        for (const Section& section : collection.sections)
+            rows += rowsOf(section);
+    }
+    return rows;
+}
+
+} // namespace
+
 QVariantMap importEstimate(Connection& connection, Key agreement, const EstimateFile& file,
                            const std::function<bool(int done, int total)>& carryOn)
 {
-    int total = 0;
-    for (const Collection& collection : file.collections)
-        total += int(collection.sections.size());
+    const int total = rowsOf(file);
     int done = 0;
     QVariantMap flags;
     for (const Element& element : file.flags)
@@ -694,6 +719,9 @@ QVariantMap importEstimate(Connection& connection, Key agreement, const Estimate
 
     RowWriter writer(connection);
     const QString number = QStringLiteral("Number");
+    int sections = 0, sectionsWritten = 0;
+    for (const Collection& collection : file.collections)
+        sections += int(collection.sections.size());
     try {
         for (const Collection& collection : file.collections) {
             // A collection is written with its first section (alone when it
@@ -708,6 +736,7 @@ QVariantMap importEstimate(Connection& connection, Key agreement, const Estimate
                     {number, writer.nextNumber(kCollections, {QStringLiteral("ID_Agreement")},
                                                {agreement})});
             writer.insert(kCollections, agreement, collection.row, numbered);
+            ++done;
             const QVariant service = serviceOf(collection.row);
             for (const Section& section : collection.sections) {
                 if (!transaction)
@@ -729,21 +758,25 @@ QVariantMap importEstimate(Connection& connection, Key agreement, const Estimate
                     writer.insert(kValues, sectionKey, value);
                 transaction->commit();
                 transaction.reset();
-                ++done;
+                ++sectionsWritten;
+                done += rowsOf(section);
                 if (carryOn && !carryOn(done, total))
                     return flags;
             }
             if (transaction)
                 transaction->commit();
+            // A collection without sections is a whole unit too.
+            if (collection.sections.isEmpty() && carryOn && !carryOn(done, total))
+                return flags;
         }
     } catch (const DbError& error) {
-        if (done == 0)
+        if (sectionsWritten == 0)
             throw;
         throw DbError(error.text() +
                           QStringLiteral("\nЗ файлу записано розділів кошторису: %1 з %2; решту "
                                          "не імпортовано.")
-                              .arg(done)
-                              .arg(total),
+                              .arg(sectionsWritten)
+                              .arg(sections),
                       error.cause());
     }
     return flags;

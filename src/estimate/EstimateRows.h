@@ -118,6 +118,7 @@ struct AgreementEstimate
     Key id = 0;
     OptFlag fPDV, fEDP, fExpert, fIndex, fSumParam;
     OptReal sumReal;
+    OptReal sumFull, sumPdv; // the estimate total and the VAT stored with the agreement
     OptReal area, perimeter;
     OptInt countObjects, countPoints;
 };

@@ -2,6 +2,7 @@
 
 #include "common/TarnFunctions.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 
 #include <cmath>
 
@@ -66,11 +67,6 @@ QString generalNumber(double value)
 }
 
 } // namespace
-
-double roundMoney(double value)
-{
-    return RoundToPower(-2, value);
-}
 
 QString moneyText(double value, const WorkstationLocale& locale)
 {
@@ -461,9 +457,9 @@ QString coefficientRowPart(const ValueRow& row, SumState& s, const FormulaValue&
 void takePersonDayRates(const ValueRow& row, SumState& s)
 {
     if (positive(row.daysA) && row.a)
-        s.perDayA = roundMoney(*row.a / *row.daysA);
+        s.perDayA = Money::round(*row.a / *row.daysA);
     if (positive(row.daysB) && row.b)
-        s.perDayB = roundMoney(*row.b / *row.daysB);
+        s.perDayB = Money::round(*row.b / *row.daysB);
 }
 
 } // namespace
@@ -484,17 +480,17 @@ SectionSum sectionSum(const QList<ValueRow>& rows, const Percentages& percentage
     const double a = s.baseA * s.kofA;
     const double b = s.baseB * s.kofB;
     if (p.exists && (p.field > 0 || p.field2 > 0 || p.cameral > 0 || p.cameral2 > 0)) {
-        result.sumField = roundMoney(a * p.field + b * p.field2);
-        result.sumCameral = roundMoney(a * p.cameral + b * p.cameral2);
+        result.sumField = Money::round(a * p.field + b * p.field2);
+        result.sumCameral = Money::round(a * p.cameral + b * p.cameral2);
     } else {
-        result.sumField = roundMoney(a);
-        result.sumCameral = roundMoney(b);
+        result.sumField = Money::round(a);
+        result.sumCameral = Money::round(b);
     }
     if (s.baseA > 0)
-        result.sumField += roundMoney(s.add);
+        result.sumField = Money::round(result.sumField + Money::round(s.add));
     else
-        result.sumCameral += roundMoney(s.add);
-    result.sum = result.sumField + result.sumCameral;
+        result.sumCameral = Money::round(result.sumCameral + Money::round(s.add));
+    result.sum = Money::round(result.sumField + result.sumCameral);
 
     if (s.baseA > 0 && s.baseB > 0)
         result.calculation =
@@ -561,26 +557,27 @@ RowParts percentRow(const ValueRow& row, const RunningSums& sums, const KindLook
     if (isCode(code, CalcField) || isCode(code, CalcFieldDays)) {
         const double base = isCode(code, CalcField) ? sums.field : sums.daysA;
         d = s + QLatin1Char('+') + moneyText(base, locale) + QLatin1Char('*') + x;
-        out.field = roundMoney(base * v);
+        out.field = Money::round(base * v);
         rowSum = out.field;
     } else if (isCode(code, CalcCameral) || isCode(code, CalcCameralDays)) {
         const double base = isCode(code, CalcCameral) ? sums.cameral : sums.daysB;
         d = s + QLatin1Char('+') + moneyText(base, locale) + QLatin1Char('*') + x;
-        out.office = roundMoney(base * v);
+        out.office = Money::round(base * v);
         rowSum = out.office;
     } else if (ofCollection) {
-        out.field = roundMoney((v - 1) * sums.field);
-        out.office = roundMoney((v - 1) * sums.cameral);
+        out.field = Money::round((v - 1) * sums.field);
+        out.office = Money::round((v - 1) * sums.cameral);
         rowSum = std::fabs(sums.sum - (sums.field + sums.cameral)) < 0.001
-                     ? out.field + out.office
-                     : roundMoney((v - 1) * sums.sum);
+                     ? Money::round(out.field + out.office)
+                     : Money::round((v - 1) * sums.sum);
         if (v > 0)
             d = s + QLatin1Char('*') +
                 (row.formula.trimmed().isEmpty() ? coefficientText(v, locale) : row.formula);
         if (hasFormula && positive(row.kof)) {
-            const double e = evaluate(row.formula);
-            out.field += e;
-            rowSum += e;
+            // An amount the formula adds, to the kopeck as every amount is.
+            const double e = Money::round(evaluate(row.formula));
+            out.field = Money::round(out.field + e);
+            rowSum = Money::round(rowSum + e);
             d += QLatin1Char('+') + moneyText(e, locale);
         }
         if (v > 0) {
@@ -590,24 +587,24 @@ RowParts percentRow(const ValueRow& row, const RunningSums& sums, const KindLook
         }
     } else if (isCode(code, CalcSum) && row.typeKof == 1) {
         d = s + QLatin1Char('+') + d;
-        rowSum = roundMoney(v);
-        out.office += rowSum;
+        rowSum = Money::round(v);
+        out.office = Money::round(out.office + rowSum);
         if (kind && kind->unitName)
             d += QLatin1Char(' ') + *kind->unitName;
     } else if (isCode(code, CalcA)) {
-        rowSum = roundMoney((v - 1) * sums.field);
+        rowSum = Money::round((v - 1) * sums.field);
         d = (sums.cameral != 0 ? moneyText(sums.cameral, locale) + QLatin1Char('+') : QString()) +
             moneyText(sums.field, locale) + QLatin1Char('*') + coefficientText(v, locale);
-        out.field += rowSum;
+        out.field = Money::round(out.field + rowSum);
         if (v > 0) {
             k.kof *= v;
             k.kofA *= v;
         }
     } else if (isCode(code, CalcB)) {
-        rowSum = roundMoney((v - 1) * sums.cameral);
+        rowSum = Money::round((v - 1) * sums.cameral);
         d = (sums.field != 0 ? moneyText(sums.field, locale) + QLatin1Char('+') : QString()) +
             moneyText(sums.cameral, locale) + QLatin1Char('*') + coefficientText(v, locale);
-        out.office += rowSum;
+        out.office = Money::round(out.office + rowSum);
         if (v > 0) {
             k.kof *= v;
             k.kofB *= v;
@@ -629,11 +626,11 @@ PercentSection percentageSection(const QList<ValueRow>& rows, RunningSums& sums,
     double field = 0, office = 0;
     for (const ValueRow& row : rows) {
         const RowParts parts = percentRow(row, sums, kinds, evaluate, k, locale);
-        sums.sum += parts.row.sumValue;
-        sums.field += parts.field;
-        sums.cameral += parts.office;
-        field += parts.field;
-        office += parts.office;
+        sums.sum = Money::round(sums.sum + parts.row.sumValue);
+        sums.field = Money::round(sums.field + parts.field);
+        sums.cameral = Money::round(sums.cameral + parts.office);
+        field = Money::round(field + parts.field);
+        office = Money::round(office + parts.office);
         section.rows.append(parts.row);
     }
     section.kof = k.kof;
@@ -641,24 +638,45 @@ PercentSection percentageSection(const QList<ValueRow>& rows, RunningSums& sums,
     section.kofB = k.kofB;
     section.sumField = field;
     section.sumCameral = office;
-    section.sum = field + office;
+    section.sum = Money::round(field + office);
     return section;
 }
 
 Totals agreementTotals(double total, const Rates& rates)
 {
     Totals t;
-    t.total = total;
+    t.total = Money::round(total);
     if (total <= 0)
         return t;
     if (rates.expertise > 0)
-        t.expertise = std::max(roundMoney(total * rates.expertise), rates.expertiseMinimum);
+        t.expertise =
+            Money::round(std::max(Money::round(t.total * rates.expertise), rates.expertiseMinimum));
     if (rates.singleTax > 0)
-        t.singleTax = roundMoney((total + t.expertise) * rates.singleTax);
+        t.singleTax = Money::round((t.total + t.expertise) * rates.singleTax);
     if (rates.vat > 0)
-        t.vat = roundMoney((total + t.expertise + t.singleTax) * rates.vat);
-    t.total = total + t.expertise + t.singleTax + t.vat;
+        t.vat = Money::round((t.total + t.expertise + t.singleTax) * rates.vat);
+    t.total = Money::round(t.total + t.expertise + t.singleTax + t.vat);
     return t;
+}
+
+std::optional<Totals> storedParts(const StoredEstimate& stored, const Rates& rates)
+{
+    const Totals today = agreementTotals(stored.works, rates);
+    const bool vatAsStored = !stored.vat || Money::same(*stored.vat, today.vat);
+    if (vatAsStored && Money::same(today.total, stored.total))
+        return today;
+    if (today.total <= 0)
+        return std::nullopt; // no works, no charges: a total there was typed
+    Totals parts = today;
+    parts.total = Money::round(stored.total);
+    const double beforeVat = Money::round(today.total - today.vat);
+    if (stored.vat)
+        parts.vat = Money::round(*stored.vat);
+    else
+        parts.vat = rates.vat > 0 ? Money::round(parts.total - beforeVat) : 0.0;
+    if (parts.vat < 0 || !Money::same(beforeVat + parts.vat, parts.total))
+        return std::nullopt;
+    return parts;
 }
 
 OptReal plotParameterValue(const OptInt& format, const PlotTotals& totals)

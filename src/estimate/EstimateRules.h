@@ -22,8 +22,6 @@ namespace estimate::rules {
 // The value of a formula as a number; raises an AppError when it has none.
 using FormulaValue = std::function<double(const QString& formula)>;
 
-// R2: an amount rounded to hundredths (negative amounts are cut toward zero).
-double roundMoney(double value);
 // F2, F3, F6: a number as the estimate's texts write it, short values without
 // trailing zeros, in the workstation's decimal separator.
 QString moneyText(double value, const WorkstationLocale& locale);
@@ -211,6 +209,26 @@ struct Totals
 // Expertise (at least its minimum), then single tax on the total with it,
 // then VAT on both, added to a total above zero.
 Totals agreementTotals(double total, const Rates& rates);
+
+// What a calculation stored for an agreement: the sum of its collections, the
+// estimate total with the charges (Sum_Full) and, while the agreement has no
+// agreed price, the VAT written with that total (Sum_PDV).
+struct StoredEstimate
+{
+    double works = 0;
+    double total = 0;
+    OptReal vat;
+};
+
+// The parts of a stored estimate total, so that a document's lines add up to
+// the total and the VAT it names. The calculation on the stored works with
+// today's rates when it gives the stored total (and VAT); when a rate has
+// changed since, expertise and single tax by their rules and VAT as stored
+// with the total, or else what the total holds beyond the others while VAT
+// applies. Empty when the stored total does not follow from the stored works
+// that way (the estimate was changed and not calculated again, or the total
+// was typed).
+std::optional<Totals> storedParts(const StoredEstimate& stored, const Rates& rates);
 
 // --- plot totals ------------------------------------------------------------------
 

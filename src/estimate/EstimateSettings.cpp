@@ -2,6 +2,7 @@
 
 #include "common/TarnFunctions.h"
 #include "data/SettingsKeys.h"
+#include "data/VatRate.h"
 #include "estimate/EstimateStore.h"
 
 namespace estimate {
@@ -37,8 +38,8 @@ EstimateSettings EstimateSettings::fromRegistry()
 {
     const EstimateSettings d;
     EstimateSettings s;
-    s.cbNDS = flag(QStringLiteral("UseNDS"), d.cbNDS);
-    s.edNDS = number(QStringLiteral("PercentNDS"), d.edNDS);
+    s.cbNDS = VatRate::payer();
+    s.edNDS = VatRate::percent();
     s.cbEDP = flag(QStringLiteral("UseEDP"), d.cbEDP);
     s.edEDP = number(QStringLiteral("PercentEDP"), d.edEDP);
     s.cbExpertise = flag(QStringLiteral("UseExpLnd"), d.cbExpertise);
@@ -65,8 +66,17 @@ rules::Rates ratesFor(const AgreementEstimate& agreement, const EstimateSettings
 
 rules::Totals estimateParts(EstimateStore& store, Key agreement, const EstimateSettings& settings)
 {
-    return rules::agreementTotals(store.collectionsTotal(agreement),
-                                  ratesFor(store.agreement(agreement), settings));
+    const AgreementEstimate stored = store.agreement(agreement);
+    const rules::Rates rates = ratesFor(stored, settings);
+    rules::StoredEstimate calculated;
+    calculated.works = store.collectionsTotal(agreement);
+    calculated.total = stored.sumFull.value_or(0);
+    // Without an agreed price the calculation wrote its VAT, Null for none.
+    if (stored.sumReal.value_or(0) == 0)
+        calculated.vat = stored.sumPdv.value_or(0);
+    if (const auto parts = rules::storedParts(calculated, rates))
+        return *parts;
+    return rules::agreementTotals(calculated.works, rates);
 }
 
 bool indexationApplies(const AgreementEstimate& agreement, const EstimateSettings& settings)

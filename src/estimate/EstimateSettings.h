@@ -10,8 +10,8 @@ namespace estimate {
 
 struct EstimateSettings
 {
-    bool cbNDS = true;             // "UseNDS": VAT applies
-    double edNDS = 20;             // "PercentNDS"
+    bool cbNDS = true;             // VAT applies (VatRate::payer)
+    double edNDS = 20;             // VAT rate in percent (VatRate::percent)
     bool cbEDP = false;            // "UseEDP": single tax applies
     double edEDP = 10;             // "PercentEDP"
     bool cbExpertise = true;       // "UseExpLnd": state land expertise applies
@@ -30,10 +30,12 @@ rules::Rates ratesFor(const AgreementEstimate& agreement, const EstimateSettings
 
 class EstimateStore;
 
-// The parts of the agreement's estimate total as the calculation adds them
-// up, from its collections' sum with the rates of its flags and the settings:
-// the collections (total before the others), expertise, single tax, VAT and
-// the whole; what an estimate or an invoice prints line by line.
+// The parts of the agreement's estimate total, what an estimate or an invoice
+// prints line by line: expertise, single tax, VAT and the whole, as the
+// calculation stored them with the agreement (rules::storedParts), so that
+// they add up to its stored total and VAT after the settings have changed.
+// An estimate changed since its calculation gives the parts today's rates
+// give its collections.
 rules::Totals estimateParts(EstimateStore& store, Key agreement, const EstimateSettings& settings);
 
 // Whether indexation applies to the agreement's estimate.

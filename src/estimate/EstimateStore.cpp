@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/text/Money.h"
 
 #include <QDateTime>
 
@@ -35,6 +36,11 @@ QDateTime sql::moment(const QVariant& v)
     return SqlDialect::parseIsoDateTime(v.toString());
 }
 
+QVariant sql::amount(const OptReal& value)
+{
+    return value ? QVariant(Money::round(*value)) : QVariant();
+}
+
 QString EstimateStore::fitted(const QString& table, const QString& column,
                               const QString& text) const
 {
@@ -48,8 +54,9 @@ QString EstimateStore::fitted(const QString& table, const QString& column,
 AgreementEstimate EstimateStore::agreement(Key id)
 {
     QSqlQuery q = m_db.query(QStringLiteral("SELECT fPDV, fEDP, fExpert, fIndex, fSumParam, "
-                                            "Sum_Real, Area, Perimeter, CountObjects, "
-                                            "CountPoints FROM Agreement WHERE ID_Agreement = ?"),
+                                            "Sum_Real, Sum_Full, Sum_PDV, Area, Perimeter, "
+                                            "CountObjects, CountPoints FROM Agreement "
+                                            "WHERE ID_Agreement = ?"),
                              {id});
     sql::RowReader r(q);
     if (!r.next())
@@ -62,6 +69,8 @@ AgreementEstimate EstimateStore::agreement(Key id)
     a.fIndex = r.flag();
     a.fSumParam = r.flag();
     a.sumReal = r.real();
+    a.sumFull = r.real();
+    a.sumPdv = r.real();
     a.area = r.real();
     a.perimeter = r.real();
     a.countObjects = r.integer();
@@ -71,9 +80,11 @@ AgreementEstimate EstimateStore::agreement(Key id)
 
 double EstimateStore::collectionsTotal(Key agreement)
 {
-    return m_db
-        .scalar(QStringLiteral("SELECT SUM(Summ) FROM CostSrv WHERE ID_Agreement = ?"), {agreement})
-        .toDouble();
+    // The database adds the stored amounts in binary; the total is in kopecks.
+    return Money::round(
+        m_db.scalar(QStringLiteral("SELECT SUM(Summ) FROM CostSrv WHERE ID_Agreement = ?"),
+                    {agreement})
+            .toDouble());
 }
 
 QList<CollectionRow> EstimateStore::collections(Key agreement)
@@ -258,7 +269,7 @@ void EstimateStore::saveValue(ValueRow& row)
                        sql::bind(row.paramB),
                        text("Description", row.description),
                        text("Calculation", row.calculation),
-                       sql::bind(row.sumValue),
+                       sql::amount(row.sumValue),
                        sql::bind(row.serviceKof),
                        sql::bind(row.typeKof)};
     if (row.id == 0) {
@@ -292,11 +303,11 @@ void EstimateStore::writePercentRow(Key value, const rules::PercentRow& row)
         m_db.exec(QStringLiteral("UPDATE CostValue SET Description = ?, Calculation = ?, "
                                  "SumValue = ? WHERE ID_CostValue = ?"),
                   {sql::bind(fitted("CostValue", "Description", *row.description)), calculation,
-                   row.sumValue, value});
+                   sql::amount(row.sumValue), value});
     else
         m_db.exec(QStringLiteral("UPDATE CostValue SET Calculation = ?, SumValue = ? "
                                  "WHERE ID_CostValue = ?"),
-                  {calculation, row.sumValue, value});
+                  {calculation, sql::amount(row.sumValue), value});
 }
 
 void EstimateStore::writeSectionType(Key section, const OptInt& type)
@@ -311,7 +322,7 @@ void EstimateStore::writeSectionSum(Key section, const rules::SectionSum& sum)
                              "Calculation = ?, KofDaysA = ?, KofDaysB = ?, DaysA = ?, DaysB = ? "
                              "WHERE ID_CostLnk = ?")
                   .arg(m_db.dialect().quoteName(QStringLiteral("Sum"))),
-              {sum.sumField, sum.sumCameral, sum.sum,
+              {sql::amount(sum.sumField), sql::amount(sum.sumCameral), sql::amount(sum.sum),
                sql::bind(fitted("CostLnk", "Calculation", sum.calculation)), sum.kofDaysA,
                sum.kofDaysB, sql::bind(sum.daysA), sql::bind(sum.daysB), section});
 }
@@ -321,8 +332,8 @@ void EstimateStore::writePercentSection(Key section, const rules::PercentSection
     m_db.exec(QStringLiteral("UPDATE CostLnk SET Kof = ?, KofA = ?, KofB = ?, Sum_Field = ?, "
                              "Sum_Cameral = ?, %1 = ? WHERE ID_CostLnk = ?")
                   .arg(m_db.dialect().quoteName(QStringLiteral("Sum"))),
-              {result.kof, result.kofA, result.kofB, result.sumField, result.sumCameral, result.sum,
-               section});
+              {result.kof, result.kofA, result.kofB, sql::amount(result.sumField),
+               sql::amount(result.sumCameral), sql::amount(result.sum), section});
 }
 
 void EstimateStore::clearSection(Key section)
@@ -336,7 +347,7 @@ void EstimateStore::clearSection(Key section)
 void EstimateStore::writeCollectionSum(Key collection, const OptReal& sum)
 {
     m_db.exec(QStringLiteral("UPDATE CostSrv SET Summ = ? WHERE ID_CostSrv = ?"),
-              {sql::bind(sum), collection});
+              {sql::amount(sum), collection});
 }
 
 // A change of the agreement stamps its edit time, as every post of it does.
@@ -359,9 +370,9 @@ void EstimateStore::writeTotals(Key agreement, const OptReal& sumFull,
 {
     if (vat)
         stampAgreement(agreement, QStringLiteral("Sum_Full = ?, Sum_PDV = ?"),
-                       {sql::bind(sumFull), sql::bind(*vat)});
+                       {sql::amount(sumFull), sql::amount(*vat)});
     else
-        stampAgreement(agreement, QStringLiteral("Sum_Full = ?"), {sql::bind(sumFull)});
+        stampAgreement(agreement, QStringLiteral("Sum_Full = ?"), {sql::amount(sumFull)});
 }
 
 } // namespace estimate

@@ -48,6 +48,13 @@ inline QVariant bind(const OptFlag& value)
     return value ? QVariant(*value ? 1 : 0) : QVariant();
 }
 
+// An amount of money, stored rounded to the kopeck; empty is Null.
+QVariant amount(const OptReal& value);
+inline QVariant amount(double value)
+{
+    return amount(OptReal(value));
+}
+
 // An empty text is stored as Null.
 inline QVariant bind(const QString& value)
 {

@@ -11,6 +11,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbGrid.h"
 
 #include <QButtonGroup>
@@ -222,9 +224,13 @@ void TMain::cbRegFirmSelect()
     RefreshAgreements(0);
 }
 
+// The button takes no focus: a date still being typed into a filter is read first.
 void TMain::sbSelectClick()
 {
-    refreshPage(PageControl1->currentIndex());
+    Application::guarded([this] {
+        DateBox::readTypedTexts(this);
+        refreshPage(PageControl1->currentIndex());
+    });
 }
 
 // The list of a page rebuilt from its filters.

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Money.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
@@ -378,13 +379,14 @@ void TMain::CreatePaymentFromAgreement(int TypePayment)
     const double paid = dm1.PaidSum(id);
     if (agreement.FieldByName(QStringLiteral("Summ")).AsFloat() <= paid &&
         !confirmed(QStringLiteral("Оплата даного рахунку вже виконано на суму ") +
-                   RoundAmount(paid, 2, true).toString() + QStringLiteral(" грн. !\r\n") +
+                   Money::text(paid) + QStringLiteral(" грн. !\r\n") +
                    QStringLiteral("Створити платіжне доручення ?")))
         return;
+    // The amount offered for editing reads back as itself on any workstation.
     const double real = agreement.FieldByName(QStringLiteral("Sum_Real")).AsFloat();
-    QString amount =
-        agreement.FieldByName(real > 0 ? QStringLiteral("Sum_Real") : QStringLiteral("Sum_Full"))
-            .DisplayText();
+    const Field& sum =
+        agreement.FieldByName(real > 0 ? QStringLiteral("Sum_Real") : QStringLiteral("Sum_Full"));
+    QString amount = sum.IsNull() ? QString() : Money::editText(sum.AsFloat());
     // A prompt with OK and Cancel: the one-line find prompt has no buttons.
     const QString caption = QStringLiteral("Сумма оплаты");
     if (!Dialogs::current().inputQuery(caption, caption, amount))

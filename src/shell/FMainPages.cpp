@@ -8,6 +8,7 @@
 #include "data/Data2.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Money.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
@@ -200,9 +201,8 @@ void TMain::showTaskAgreement()
     edTypeAgreement->setText(nameOf(dm2.TbTypeAgreement, "ID_TypeAgreement"));
     edTypeState->setText(nameOf(dm2.TbTypeAgrState, "ID_TypeAgrState"));
     const double real = row.FieldByName(QStringLiteral("Sum_Real")).AsFloat();
-    const QVariant sum =
-        real > 0 ? QVariant(real) : row.FieldByName(QStringLiteral("Sum_Full")).Value();
-    edSumm->setText(RoundAmount(sum, 2, true).toString() + QStringLiteral(" грн"));
+    const double sum = real > 0 ? real : row.FieldByName(QStringLiteral("Sum_Full")).AsFloat();
+    edSumm->setText(Money::text(sum) + QStringLiteral(" грн"));
     edDate_Sart->setText(text("Date_Start"));
     edDate_Termin->setText(text("Termin_Date"));
     edDate_Finish->setText(text("Date_Finish"));

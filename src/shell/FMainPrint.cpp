@@ -9,11 +9,13 @@
 #include "data/Data4.h"
 #include "data/FSetup.h"
 #include "data/IknAddress.h"
+#include "data/VatRate.h"
 #include "estimate/EstimateSettings.h"
 #include "estimate/EstimateStore.h"
 #include "platform/report/DatasetAdapter.h"
 #include "platform/report/DesignerWindow.h"
 #include "platform/report/Report.h"
+#include "platform/text/DelphiFormat.h"
 #include "platform/text/WorkstationLocale.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -431,8 +433,8 @@ void TMain::SetReportVariables()
     SetReportVariable(QStringLiteral("TeminBefore"), setup.edTeminBefore->text());
     SetReportVariable(QStringLiteral("TeminAfter"), setup.edTeminAfter->text());
     SetReportVariable(QStringLiteral("PercentNDS"),
-                      DM1()->AppliedPercent(QStringLiteral("fPDV"), setup.cbNDS->isChecked(),
-                                            setup.edNDS->currentText()));
+                      DM1()->AppliedPercent(QStringLiteral("fPDV"), VatRate::payer(),
+                                            DelphiFormat::floatToStr(VatRate::percent())));
     SetReportVariable(QStringLiteral("PercentEDP"),
                       DM1()->AppliedPercent(QStringLiteral("fEDP"), setup.cbEDP->isChecked(),
                                             setup.edEDP->currentText()));
@@ -454,7 +456,8 @@ void TMain::SetReportVariables()
 
 // The parts of the current agreement's estimate total, so that an estimate
 // or an invoice prints every one of them and its lines add up: the
-// collections, state expertise, single tax, VAT and the whole.
+// collections, state expertise, single tax, VAT and the whole, as the
+// calculation stored them, whatever the settings say today.
 void TMain::setEstimateVariables()
 {
     const Dataset* list = DM1()->QbAgreement;

@@ -5,6 +5,7 @@
 #include "data/Data1.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbGrid.h"
 #include "shell/AgrTreeView.h"
 #include "shell/FInfo.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,10 +54,9 @@ DbColumn column(const char* field, const QString& title)
 
 QDateEdit* datePicker(const char* name)
 {
-    auto* picker = new QDateEdit(QDate::currentDate());
+    auto* picker = new DateBox;
     picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    picker->setDate(QDate::currentDate());
     return picker;
 }
 

@@ -2,12 +2,13 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DateBox.h"
 #include "shell/FMain.h"
 #include "shell/LstSelect.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,9 +37,8 @@ QComboBox* combo(const char* name)
 
 QDateEdit* picker(const char* name)
 {
-    auto* edit = named(new QDateEdit(QDate::currentDate()), name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    auto* edit = named(new DateBox, name);
+    edit->setDate(QDate::currentDate());
     return edit;
 }
 
@@ -244,9 +244,12 @@ bool TSelect::criteriaPageActive() const
     return PageControl1->currentIndex() == 0;
 }
 
+// A date still being typed counts (the button is also pressed by its key,
+// which leaves the focus in the date).
 void TSelect::sbFindClick()
 {
-    ListSelect().ShowModal();
+    if (Application::guarded([this] { DateBox::readTypedTexts(this); }))
+        ListSelect().ShowModal();
 }
 
 void TSelect::sbNewClick()

@@ -1,6 +1,7 @@
 #include "shell/JournalStyle.h"
 
 #include "data/Data1.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
 namespace JournalStyle {
@@ -62,7 +63,7 @@ void agreement(const RowValue& row, int column, bool highlighted, const QDateTim
     const double sum = number(row(QStringLiteral("Summ")));
     const double paid = number(row(QStringLiteral("Payment_Sum")));
     if (sum != 0 || paid != 0) {
-        if (paid >= sum)
+        if (Money::kopecks(paid) >= Money::kopecks(sum))
             style.bold = true;
         else if (paid != 0)
             style.italic = true;

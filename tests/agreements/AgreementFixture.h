@@ -8,12 +8,12 @@
 #include "agreements/EdAgreement.h"
 #include "data/FSetup.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,6 +70,17 @@ struct Office
                      {firm, bank, QStringLiteral("26001000111")}, QStringLiteral("ID_BankScore"));
     }
 };
+
+// Numbers made from the internal key in the three-part layout (the running
+// number, the month of the document's date, department 07), the newest key 41.
+inline void numberByKey(JournalFixture& f, const Office& office)
+{
+    f.insert(QStringLiteral("INSERT INTO Agreement (ID_Agreement, Reg_Firm) VALUES (41, ?)"),
+             {office.firm}, QStringLiteral("ID_Agreement"));
+    f.settings->cbCalcNum = true;
+    f.settings->cbFormatScore = true;
+    f.settings->edUniqueCode = QStringLiteral("07");
+}
 
 // Registers the stand-ins under the class names of the forms this editor
 // opens that other parts of the program build; the newest registration wins.

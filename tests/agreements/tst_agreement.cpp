@@ -8,9 +8,11 @@
 
 #include "common/TarnFunctions.h"
 #include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbText.h"
 
 #include <QLabel>
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace AgreementTest;
@@ -116,6 +118,9 @@ private slots:
     void handoverDateFromThePayment();
     void discountAndVat_data();
     void discountAndVat();
+    void footerShowsAmounts();
+    void amountsSavedToTheKopeck_data();
+    void amountsSavedToTheKopeck();
     void advanceShare();
     void numbersByKey();
     void numbersByKind_data();
@@ -126,6 +131,8 @@ private slots:
     void twoWorkstationsPressAtOnce();
     void saveWaitsForAnotherWorkstation();
     void saveAfterTheServerDroppedTheConnection();
+    void valuesWrittenWhileOpenStay_data();
+    void valuesWrittenWhileOpenStay();
     void customerAddedAfterStartIsNotDuplicated_data();
     void customerAddedAfterStartIsNotDuplicated();
 };
@@ -563,11 +570,10 @@ void TestAgreement::firmRules_data()
         << true << true;
     QTest::newRow("a new firm") << QStringLiteral("40005000") << QStringLiteral("ПП Обрій")
                                 << QStringLiteral("Шевчук")
-                                << QStringList{"26007", QString(), "Укрсиббанк"} << false << true
-                                << false;
-    QTest::newRow("no bank name, no account")
+                                << QStringList{QString(), QString(), " "} << false << true << false;
+    QTest::newRow("a known bank without its name")
         << QStringLiteral("40004000") << QStringLiteral("ТОВ \"Нива\"") << QString()
-        << QStringList{"26007", "351005", " "} << true << false << false;
+        << QStringList{"26007", "300001", " "} << true << false << true;
 }
 
 void TestAgreement::firmRules()
@@ -620,30 +626,63 @@ void TestAgreement::typedBankAccount_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("mfo");
-    QTest::addColumn<int>("bank"); // 0: refused with a message, nothing written
+    QTest::addColumn<QString>("bankName");
+    QTest::addColumn<int>("bank");           // the account's bank; 0: refused, nothing written
+    QTest::addColumn<QString>("refusal");    // the message of a refused save
+    QTest::addColumn<QString>("storedName"); // the bank's name after the save
     const QString iban = QStringLiteral("UA213223130000026007233566001"); // 29 characters
-    QTest::newRow("letters") << iban << "МФО-А" << 0;
-    QTest::newRow("beyond 32 bits") << iban << "9999999999" << 0;
-    QTest::newRow("too short") << iban << "30001" << 0;
-    QTest::newRow("known bank, grouped digits") << iban << "300 001" << 300001;
-    QTest::newRow("new bank") << iban << "380805" << 380805;
-    QTest::newRow("34 characters")
-        << QStringLiteral("MT84MALT011000012345MTLCAST001SABC") << "380805" << 380805;
+    const QString raiffeisen = QStringLiteral("Райффайзен Банк");
+    const auto badCode = [](const char* code) {
+        return QStringLiteral("МФО банку \"%1\" невірне: код банку складається з шести цифр.")
+            .arg(QString::fromUtf8(code));
+    };
+    QTest::newRow("letters") << iban << "МФО-А" << raiffeisen << 0 << badCode("МФО-А") << QString();
+    QTest::newRow("beyond 32 bits")
+        << iban << "9999999999" << raiffeisen << 0 << badCode("9999999999") << QString();
+    QTest::newRow("too short") << iban << "30001" << raiffeisen << 0 << badCode("30001")
+                               << QString();
+    QTest::newRow("known bank, grouped digits, renamed")
+        << iban << "300 001" << raiffeisen << 300001 << QString() << raiffeisen;
+    QTest::newRow("known bank, no name: the bank as it is")
+        << iban << "300001"
+        << "" << 300001 << QString() << "ПриватБанк";
+    QTest::newRow("new bank") << iban << "380805" << raiffeisen << 380805 << QString()
+                              << raiffeisen;
+    QTest::newRow("new bank, no name")
+        << iban << "380805"
+        << "" << 0 << "Банку з МФО 380805 немає у довіднику банків: заповніть поле \"Банк\"."
+        << QString();
+    QTest::newRow("no bank code")
+        << iban << "" << raiffeisen << 0
+        << "Банківський рахунок замовника не збережено: заповніть поле \"МФО\"." << QString();
+    QTest::newRow("no account")
+        << ""
+        << "300001"
+        << "" << 0
+        << "Банківський рахунок замовника не збережено: заповніть поле \"р/рахунок\" або "
+           "очистіть поля \"МФО\" та \"Банк\"."
+        << QString();
+    QTest::newRow("34 characters") << QStringLiteral("MT84MALT011000012345MTLCAST001SABC")
+                                   << "380805" << raiffeisen << 380805 << QString() << raiffeisen;
 }
 
-// A bank code typed on the customer page is a six-digit code or the save is
-// refused with a plain message; the account number is kept whole.
+// A bank account typed on the customer page is saved with a known or named
+// bank, or the save is refused with a message saying what is missing; nothing
+// typed is dropped without a word, and the account number is kept whole.
 void TestAgreement::typedBankAccount()
 {
     QFETCH(QString, account);
     QFETCH(QString, mfo);
+    QFETCH(QString, bankName);
     QFETCH(int, bank);
+    QFETCH(QString, refusal);
+    QFETCH(QString, storedName);
     JournalFixture f;
     Office office;
     office.seed(f);
     f.start();
+    const QStringList before = rowCounts(f);
     const int banks = f.count(QStringLiteral("Bank"));
-    const int agreements = f.count(QStringLiteral("Agreement"));
     DialogScript script;
     bool keptOpen = false;
     openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
@@ -654,7 +693,7 @@ void TestAgreement::typedBankAccount()
         retype(editor.cbUserName, QStringLiteral("ТОВ \"Лан'є\""));
         retype(editor.edBankScore, account);
         retype(editor.edBankMfo, mfo);
-        retype(editor.edBankName, QStringLiteral("Райффайзен Банк"));
+        retype(editor.edBankName, bankName);
         if (bank == 0)
             script->answer(mrOk);
         save(editor);
@@ -669,23 +708,20 @@ void TestAgreement::typedBankAccount()
             messages.append(shown.text);
     if (bank == 0) {
         QVERIFY(keptOpen);
-        QCOMPARE(messages,
-                 QStringList{QStringLiteral("МФО банку \"%1\" невірне: код банку складається з "
-                                            "шести цифр.")
-                                 .arg(mfo)});
-        QCOMPARE(f.count(QStringLiteral("Bank")), banks);
-        QCOMPARE(f.count(QStringLiteral("Agreement")), agreements);
-        QCOMPARE(f.count(QStringLiteral("BankScore WHERE CountNumber = ?"), {account}), 0);
+        QCOMPARE(messages, QStringList{refusal});
+        QCOMPARE(rowCounts(f), before);
         return;
     }
     QCOMPARE(messages, QStringList());
     QCOMPARE(f.count(QStringLiteral("Bank")), banks + (bank == office.bank ? 0 : 1));
     QSqlQuery saved = f.db->query(
-        QStringLiteral("SELECT S.CountNumber, S.ID_Bank FROM BankScore S WHERE S.ID_BankScore = ?"),
+        QStringLiteral("SELECT S.CountNumber, S.ID_Bank, B.Name FROM BankScore S, Bank B WHERE "
+                       "S.ID_BankScore = ? AND B.ID_Bank = S.ID_Bank"),
         {agreementValue(f, QStringLiteral("Cust_BankScore"))});
     QVERIFY(saved.next());
     QCOMPARE(saved.value(0).toString(), account);
     QCOMPARE(saved.value(1).toInt(), bank);
+    QCOMPARE(saved.value(2).toString(), storedName);
 }
 
 // A catalogue whose account numbers held 20 characters takes a full IBAN
@@ -868,15 +904,21 @@ void TestAgreement::discountAndVat_data()
         << "" << false << QVariant(900.0) << QVariant(150.0) << "10";
     QTest::newRow("agreed price 850 of 1000")
         << true << true << "20" << 1000.0 << ""
-        << "850" << false << QVariant(850.0) << QVariant(850.0 / 6) << "15";
+        << "850" << false << QVariant(850.0) << QVariant(141.67) << "15";
+    QTest::newRow("VAT of 2575: a sixth, to the kopeck")
+        << true << false << "20" << 2575.0 << ""
+        << "" << true << none << QVariant(429.17) << "";
+    QTest::newRow("discount 7 of 1234.56") << true << false << "20" << 1234.56 << "7"
+                                           << "" << false << QVariant(1148.14) << none << "7";
+    QTest::newRow("half a kopeck of VAT") << true << false << "20" << 0.33 << ""
+                                          << "" << true << none << QVariant(0.06) << "";
     QTest::newRow("no agreed price: VAT of the estimate")
         << true << false << "20" << 1200.0 << ""
         << "" << true << none << QVariant(200.0) << "";
     QTest::newRow("no sums: no VAT") << true << false << "20" << 0.0 << ""
                                      << "" << true << none << none << "";
     QTest::newRow("rate 13") << true << true << "13" << 1000.0 << ""
-                             << "1000" << false << QVariant(1000.0)
-                             << QVariant(1000.0 / (1.13 / 0.13)) << "0";
+                             << "1000" << false << QVariant(1000.0) << QVariant(115.04) << "0";
     QTest::newRow("executor pays no VAT") << true << false << "20" << 1000.0 << "10"
                                           << "" << false << QVariant(900.0) << none << "10";
     QTest::newRow("no executor") << false << true << "20" << 1000.0 << "5"
@@ -901,9 +943,10 @@ void TestAgreement::discountAndVat()
     Office office;
     office.seed(f, paysVat);
     f.start();
-    TSetup& setup = Setup();
-    const QString was = setup.edNDS->currentText();
-    setup.edNDS->setCurrentText(rate);
+    StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), rate);
+    const auto usualRate = qScopeGuard([] {
+        StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    });
     DialogScript script;
     QVariant gotReal, gotVat;
     QString gotDiscount;
@@ -913,7 +956,7 @@ void TestAgreement::discountAndVat()
         else
             DM1()->QbAgreement->FieldByName(QStringLiteral("Reg_Firm")).Clear();
         if (full > 0)
-            typeSum(editor.dbSum_Full, QString::number(full));
+            typeSum(editor.dbSum_Full, QString::number(full).replace(u'.', u','));
         if (!discount.isEmpty())
             type(editor.cbPercent, discount);
         if (!real.isEmpty())
@@ -926,16 +969,102 @@ void TestAgreement::discountAndVat()
         gotDiscount = editor.cbPercent->currentText();
         QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
     });
-    setup.edNDS->setCurrentText(was);
     QVERIFY(script->finished()); // no SQL error without an executor
-    QCOMPARE(gotReal.isNull(), wantReal.isNull());
-    if (!wantReal.isNull())
-        QVERIFY(qAbs(gotReal.toDouble() - wantReal.toDouble()) < 1e-9);
-    QCOMPARE(gotVat.isNull(), wantVat.isNull());
-    if (!wantVat.isNull())
-        QVERIFY2(qAbs(gotVat.toDouble() - wantVat.toDouble()) < 1e-9,
-                 qPrintable(gotVat.toString()));
+    // The amounts to the kopeck, exactly.
+    const auto exactly = [](const QVariant& got, const QVariant& want) {
+        return got.isNull() == want.isNull() &&
+               (want.isNull() || got.toDouble() == want.toDouble());
+    };
+    QVERIFY2(exactly(gotReal, wantReal), qPrintable(QString::number(gotReal.toDouble(), 'g', 17)));
+    QVERIFY2(exactly(gotVat, wantVat), qPrintable(QString::number(gotVat.toDouble(), 'g', 17)));
     QCOMPARE(gotDiscount, wantDiscount);
+}
+
+void TestAgreement::amountsSavedToTheKopeck_data()
+{
+    QTest::addColumn<QString>("full");     // typed into "Сума за кошторисом"
+    QTest::addColumn<QString>("discount"); // typed into "Знижка, %", or empty
+    QTest::addColumn<QVariant>("wantFull");
+    QTest::addColumn<QVariant>("wantReal");
+    QTest::addColumn<QVariant>("wantVat");
+    const QVariant none;
+    QTest::newRow("VAT a sixth of 2575") << "2575"
+                                         << "" << QVariant(2575.0) << none << QVariant(429.17);
+    QTest::newRow("discount 7 of 1234,56")
+        << "1234,56"
+        << "7" << QVariant(1234.56) << QVariant(1148.14) << QVariant(191.36);
+    QTest::newRow("typed beyond the kopeck") << "1000,005"
+                                             << "" << QVariant(1000.01) << none << QVariant(166.67);
+    QTest::newRow("negative, beyond the kopeck") << "-100,005"
+                                                 << "" << QVariant(-100.01) << none << none;
+    QTest::newRow("a binary sum typed") << "832,4"
+                                        << "" << QVariant(832.40) << none << QVariant(138.73);
+}
+
+// The user edits an agreement: types the estimate total, a discount, asks
+// for the VAT and saves. What the database holds is the amounts to the
+// kopeck, exactly, a negative one rounded as a positive one.
+void TestAgreement::amountsSavedToTheKopeck()
+{
+    QFETCH(QString, full);
+    QFETCH(QString, discount);
+    QFETCH(QVariant, wantFull);
+    QFETCH(QVariant, wantReal);
+    QFETCH(QVariant, wantVat);
+    JournalFixture f;
+    Office office;
+    office.seed(f, true);
+    const int person = f.insert(
+        QStringLiteral("INSERT INTO People (Family, Taxcode) VALUES (?, ?)"),
+        {QStringLiteral("Сидоренко"), QStringLiteral("1112223334")}, QStringLiteral("ID_People"));
+    const int id = addAgreement(f, office,
+                                {{"Score_Num", QStringLiteral("5/26")},
+                                 {"Cust_TypeUser", 1},
+                                 {"Cust_People", person},
+                                 {"Cust_Name", QStringLiteral("Сидоренко")}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        typeSum(editor.dbSum_Full, full);
+        if (!discount.isEmpty())
+            type(editor.cbPercent, discount);
+        QTest::mouseClick(editor.sbCalcNDS, Qt::LeftButton);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    for (const auto& [column, want] :
+         {std::pair{"Sum_Full", wantFull}, std::pair{"Sum_Real", wantReal},
+          std::pair{"Sum_PDV", wantVat}}) {
+        const QVariant saved = agreementValue(f, QString::fromLatin1(column), id);
+        QVERIFY2(saved.isNull() == want.isNull() &&
+                     (want.isNull() || saved.toDouble() == want.toDouble()),
+                 qPrintable(QStringLiteral("%1 = %2").arg(
+                     QString::fromLatin1(column), QString::number(saved.toDouble(), 'g', 17))));
+    }
+}
+
+// The user types the estimate total and asks for the VAT: the footer shows
+// both as amounts, two decimals and thousands grouped.
+void TestAgreement::footerShowsAmounts()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f, true);
+    f.start();
+    DialogScript script;
+    QString vat, total;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        typeSum(editor.dbSum_Full, QStringLiteral("2575"));
+        QTest::mouseClick(editor.sbCalcNDS, Qt::LeftButton);
+        vat = editor.dbFootPDV->text();
+        total = editor.dbFootSumm->text();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(vat, QStringLiteral("429,17"));
+    QCOMPARE(total, QStringLiteral("2\u00A0575,00"));
 }
 
 void TestAgreement::advanceShare()
@@ -972,11 +1101,7 @@ void TestAgreement::numbersByKey()
     JournalFixture f;
     Office office;
     office.seed(f);
-    f.insert(QStringLiteral("INSERT INTO Agreement (ID_Agreement, Reg_Firm) VALUES (41, ?)"),
-             {office.firm}, QStringLiteral("ID_Agreement"));
-    f.settings->cbCalcNum = true;
-    f.settings->cbFormatScore = true;
-    f.settings->edUniqueCode = QStringLiteral("07");
+    numberByKey(f, office);
     f.start();
     DialogScript script;
     QStringList numbers;
@@ -1132,6 +1257,72 @@ void TestAgreement::registrationNumber()
 
 // Two workstations press a numbering button at once and get the same number;
 // the one that saves second takes the next free number.
+void TestAgreement::valuesWrittenWhileOpenStay_data()
+{
+    QTest::addColumn<bool>("markedBefore"); // the record shows the print mark when opened
+    QTest::addColumn<QString>("writer");    // "here", "another workstation" or "" (none)
+    QTest::addColumn<int>("clicks");        // clicks on "Віддруковано" before the save
+    QTest::addColumn<bool>("markedAfter");
+    QTest::newRow("marked here while open") << false << "here" << 0 << true;
+    QTest::newRow("marked by another workstation while open")
+        << false << "another workstation" << 0 << true;
+    QTest::newRow("marked here, then the user marks it too") << false << "here" << 1 << true;
+    QTest::newRow("the user marks it") << false << "" << 1 << true;
+    QTest::newRow("the user unmarks it") << true << "" << 1 << false;
+    QTest::newRow("the user unmarks it while another marks it")
+        << true << "another workstation" << 1 << false;
+    QTest::newRow("nobody touches it") << true << "" << 0 << true;
+}
+
+// What this or another workstation writes into an agreement while its editor
+// is open (the print mark of a printed document, a payment's date) stays when
+// the editor saves: the save writes back only what the user changed there.
+void TestAgreement::valuesWrittenWhileOpenStay()
+{
+    QFETCH(bool, markedBefore);
+    QFETCH(QString, writer);
+    QFETCH(int, clicks);
+    QFETCH(bool, markedAfter);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const QDateTime paid(QDate(2024, 4, 2), QTime());
+    const int id = addAgreement(f, office,
+                                {{"Score_Num", QStringLiteral("5")},
+                                 {"Cust_TypeUser", 1},
+                                 {"Cust_People", office.director},
+                                 {"Cust_Name", QStringLiteral("Коваль")},
+                                 {"Flag", markedBefore ? QVariant(TDM1::PrintMark()) : nullText()},
+                                 {"Sum_Full", 1000.0}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        const QVariant mark = writer.isEmpty() ? QVariant() : QVariant(TDM1::PrintMark());
+        if (writer == QLatin1String("here")) {
+            // As printing a document does: the journal's row takes the mark.
+            f.dm1->MarkAgreementPrinted(QStringLiteral("Счёт.fr3"));
+            f.dm1->WriteAgreementRow(id, [&](Dataset& row) {
+                row.FieldByName(QStringLiteral("Payment_Date")).setAsDateTime(paid);
+            });
+        } else if (!writer.isEmpty()) {
+            f.db->exec(QStringLiteral("UPDATE Agreement SET Flag = ?, Payment_Date = ? WHERE "
+                                      "ID_Agreement = ?"),
+                       {mark, paid, id});
+        }
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(editor.tbPrinted, Qt::LeftButton);
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Full, QStringLiteral("1200"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Full"), id).toDouble(), 1200.0);
+    QCOMPARE(text(agreementValue(f, QStringLiteral("Flag"), id)) == TDM1::PrintMark(), markedAfter);
+    if (!writer.isEmpty())
+        QCOMPARE(agreementValue(f, QStringLiteral("Payment_Date"), id).toDateTime(), paid);
+}
+
 void TestAgreement::twoWorkstationsPressAtOnce()
 {
     JournalFixture f;

@@ -225,6 +225,8 @@ private slots:
     void paymentsPage();
     void paymentsPageWithoutTheRight();
     void printCommands();
+    void documentActsPrintDays_data();
+    void documentActsPrintDays();
     void estimateCommands();
 };
 
@@ -1144,6 +1146,53 @@ void TestAgreementPages::printCommands()
     QVERIFY(
         script->shownTexts().contains(QStringLiteral("Не знайдено файл з шаблоном документу - ") +
                                       QDir(w->ReportPath).filePath(QStringLiteral("Смета2.fr3"))));
+}
+
+void TestAgreementPages::documentActsPrintDays_data()
+{
+    QTest::addColumn<int>("kind"); // 0 received, 1 handed over
+    QTest::addColumn<QTime>("time");
+    QTest::newRow("received in the afternoon") << 0 << QTime(14, 35);
+    QTest::newRow("handed over in the afternoon") << 1 << QTime(14, 35);
+    QTest::newRow("handed over at midnight") << 1 << QTime(0, 0);
+}
+
+// The acts of documents received and handed over print the day each
+// document was taken or given in the date column, never the time of day;
+// read back from the PDF the user exports.
+void TestAgreementPages::documentActsPrintDays()
+{
+    QFETCH(int, kind);
+    QFETCH(QTime, time);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office, QStringLiteral("1"));
+    const int document = addDocument(f, id, QStringLiteral("Кадастровий план"), kind);
+    f.db->exec(QStringLiteral("UPDATE AgrDoc SET DateTake = ? WHERE ID_AgrDoc = ?"),
+               {QDateTime(QDate(2024, 2, 1), time), document});
+    Window w(f, true);
+    w.allFirms();
+    QDir().mkpath(w->ReportPath);
+    const QString name = kind == 0 ? QStringLiteral("Акт приёма документов.fr3")
+                                   : QStringLiteral("Акт передачи документов.fr3");
+    QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
+                        QDir(w->ReportPath).filePath(name)));
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    PdfExport pdf;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentIndex(9);
+        pdf = expectPdfExport(script, f.startup.work.path(), QStringLiteral("act"));
+        QTest::mouseClick(kind == 0 ? editor.sbPrintCost : editor.SpeedButton12, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    expectTexts(pdf.text().simplified(),
+                {QStringLiteral("Кадастровий план"), QStringLiteral("01.02.2024")},
+                {QStringLiteral("14:35"), QStringLiteral("0:00")});
 }
 
 // An estimate command saves a new agreement first, runs on the agreement's

@@ -14,12 +14,15 @@
 #include "data/JournalSearch.h"
 #include "data/SettingsKeys.h"
 #include "directories/EdForAll.h"
+#include "platform/text/Money.h"
 #include "platform/ui/DbMemo.h"
 #include "shell/AgrTreeView.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -183,6 +186,10 @@ private slots:
     void cashNumbers();
     void paymentPageOrderIsNotLinked();
     void paymentEditorChecks();
+    void paymentBankCode_data();
+    void paymentBankCode();
+    void cashOrderNamesThePayerInTheGenitive_data();
+    void cashOrderNamesThePayerInTheGenitive();
     void paymentLinkEditor();
     void taxInvoiceFromPayment();
     void taxInvoiceTotalFollowsLinks();
@@ -254,8 +261,9 @@ void TestCommands::paymentFromAgreementAsksWhenPaid()
     QCOMPARE(script->shownTexts().filter(QStringLiteral("Оплата")).size(), 0);
 
     j.addPayment(f, 1000, 0, {}, j.agreement);
-    const QString question = QStringLiteral("Оплата даного рахунку вже виконано на суму 1000,00 "
-                                            "грн. !\r\nСтворити платіжне доручення ?");
+    const QString question =
+        QStringLiteral("Оплата даного рахунку вже виконано на суму "
+                       "1\u00A0000,00 грн. !\r\nСтворити платіжне доручення ?");
     script->answer(mrCancel);
     w->N72Click();
     script->answer(mrOk).cancelInput();
@@ -378,7 +386,7 @@ void TestCommands::paymentDeletedInTheEditorLeavesItsEdits()
         editor.nPayDelete->trigger();
         sumWhileOpen = stored("Sum_Full");
         QCOMPARE(DM1()->QbAgreement->State(), DatasetState::Edit);
-        QCOMPARE(editor.dbSum_Full->text(), QStringLiteral("777"));
+        QCOMPARE(editor.dbSum_Full->text(), QStringLiteral("777,00"));
         QCOMPARE(editor.dbPayment_Sum->text(), QString());
         QTest::mouseClick(saved ? editor.SpeedButton1 : editor.SpeedButton2, Qt::LeftButton);
     }));
@@ -524,6 +532,132 @@ void TestCommands::paymentEditorChecks()
              QStringLiteral("Новий банк"));
     QCOMPARE(f.value(QStringLiteral("SELECT ID_BankScore FROM AgrPay")).toString(),
              QStringLiteral("26009000222"));
+}
+
+void TestCommands::paymentBankCode_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("bank"); // the order's bank; 0: refused, nothing written
+    QTest::addColumn<QString>("shownName");
+    QTest::newRow("ten digits") << "9999999999" << 0 << QString();
+    QTest::newRow("beyond 32 bits") << "2147483648" << 0 << QString();
+    QTest::newRow("five digits") << "12345" << 0 << QString();
+    QTest::newRow("a letter O") << "3OO001" << 0 << QString();
+    QTest::newRow("known, grouped digits") << "300 001" << 300001 << "ПриватБанк";
+    QTest::newRow("new, leading zero") << "012345" << 12345 << QString();
+}
+
+// A bank code typed into the order's "МФО банку" box, over the code the
+// payer's account put there: six digits or the box refuses it, and a refused
+// code creates no bank and saves no order. A new code with a name adds the bank.
+void TestCommands::paymentBankCode()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, bank);
+    QFETCH(QString, shownName);
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    showPage(w, 1);
+    const int banks = f.count(QStringLiteral("Bank"));
+    const QString refusal =
+        QStringLiteral("МФО банку \"%1\" невірне: код банку складається з шести цифр.").arg(typed);
+    DialogScript script;
+    QString shown, codeBefore;
+    script->modal(drive<TNewPayment>([&](TNewPayment& editor) {
+        script->modal(
+            pickRow([&] { f.dm1->QbFirm->Locate(QStringLiteral("ID_Firm"), j.customer); }));
+        QTest::mouseClick(editor.SpeedButton5, Qt::LeftButton);
+        editor.activateWindow(); // the boxes are left as the user leaves them
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        retype(editor.DBEdit7, QStringLiteral("100"));
+        codeBefore = editor.DBEdit9->text();
+        retype(editor.DBEdit9, typed);
+        shown = editor.EditBank->text();
+        if (bank == 0)
+            script->answer(mrOk); // leaving the box; the save then says it no more
+        retype(editor.EditBank, QStringLiteral("Банк \"Новий\""));
+        QTest::mouseClick(editor.SpeedButton1, Qt::LeftButton);
+        if (editor.isVisible())
+            QTest::keyClick(&editor, Qt::Key_Escape);
+    }));
+    w->command(QStringLiteral("mPaymentNew"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(codeBefore, QString::number(300001));
+    QCOMPARE(shown, shownName);
+    const QStringList messages = script->shownTexts().filter(QStringLiteral("МФО"));
+    if (bank == 0) {
+        QCOMPARE(messages, QStringList{refusal});
+        QCOMPARE(f.count(QStringLiteral("Bank")), banks);
+        QCOMPARE(f.count(QStringLiteral("AgrPay")), 0);
+        return;
+    }
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(f.value(QStringLiteral("SELECT ID_Bank FROM AgrPay")).toInt(), bank);
+    QCOMPARE(f.count(QStringLiteral("Bank")), banks + (bank == 300001 ? 0 : 1));
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM Bank WHERE ID_Bank = ?"), {bank}).toString(),
+             bank == 300001 ? QStringLiteral("ПриватБанк") : QStringLiteral("Банк \"Новий\""));
+}
+
+void TestCommands::cashOrderNamesThePayerInTheGenitive_data()
+{
+    QTest::addColumn<int>("kind"); // the payer: below 3 a person, above 2 a firm
+    QTest::addColumn<QString>("genitive");
+    QTest::addColumn<QString>("payer");
+    QTest::newRow("firm") << 3 << "ТОВ \"Замовника\""
+                          << "ТОВ \"Замовника\"";
+    QTest::newRow("person") << 1 << "Петренка Івана Петровича"
+                            << "Петренка Івана Петровича";
+    QTest::newRow("firm without its genitive") << 3 << ""
+                                               << "ТОВ \"Замовник\"";
+}
+
+// The cash receipt order and its receipt read "Прийнято від:" with the payer
+// in the genitive, as the journal keeps it; the name as written when it keeps
+// none. Printed from the payment order's editor and read back from its PDF.
+void TestCommands::cashOrderNamesThePayerInTheGenitive()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, genitive);
+    QFETCH(QString, payer);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    f.db->exec(QStringLiteral("UPDATE Firm SET Name_Whom = ? WHERE ID_Firm = ?"),
+               {genitive, j.customer});
+    const int person = f.insert(
+        QStringLiteral("INSERT INTO People (Family, Family3) VALUES (?, ?)"),
+        {QStringLiteral("Петренко Іван Петрович"), QStringLiteral("Петренка Івана Петровича")},
+        QStringLiteral("ID_People"));
+    const int payment = j.addPayment(f, 600, 1, QStringLiteral("ПД-9"), j.agreement);
+    if (kind < 3)
+        f.db->exec(QStringLiteral("UPDATE AgrPay SET ID_TypeUser = ?, ID_Firm = NULL, ID_People "
+                                  "= ?, Firm_Name = ? WHERE ID_AgrPay = ?"),
+                   {kind, person, QStringLiteral("Петренко Іван Петрович"), payment});
+    Window w(f);
+    w.allFirms();
+    QDir().mkpath(w->ReportPath);
+    const QString name = QStringLiteral("Приходной кассовый ордер (платёжка).fr3");
+    QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
+                        QDir(w->ReportPath).filePath(name)));
+    showPage(w, 1);
+    DialogScript script;
+    PdfExport pdf;
+    script->modal(drive<TNewPayment>([&](TNewPayment& editor) {
+        pdf = expectPdfExport(script, f.startup.work.path(), QStringLiteral("order"));
+        QTest::mouseClick(editor.sbPrintCost, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    QVERIFY(f.dm1->QbPayment->Locate(QStringLiteral("ID_AgrPay"), payment));
+    w->command(QStringLiteral("mPaymentEdit"))->trigger();
+    QVERIFY(script->finished());
+    // The order and its receipt stand side by side: read column by column.
+    const QString content = pdf.readingText().simplified();
+    QCOMPARE(content.count(QStringLiteral("Прийнято від: ") + payer), 2);
 }
 
 // Links made in the editor: by invoice number, refused without an
@@ -724,7 +858,7 @@ void TestCommands::taxInvoiceTotalFollowsLinks()
     QVERIFY(script->finished());
     QCOMPARE(offered, 2); // no outgoing order
     QCOMPARE(totals, (QStringList{"100 / 16.67", "350 / 58.33", "250 / 41.67"}));
-    QCOMPARE(shownTotal.toDouble(), 350.0);
+    QCOMPARE(shownTotal, QStringLiteral("350,00"));
     QCOMPARE(shownVat, QStringLiteral("58,33"));
     QCOMPARE(total(), QStringLiteral("250 / 41.67"));
     QCOMPARE(f.count(QStringLiteral("AgrTaxLnk")), 1);
@@ -790,7 +924,7 @@ void TestCommands::taxInvoiceLinksLeaveItsEdits()
     QVERIFY(script->finished());
     const double total = command == "delete" ? 250 : 400;
     QCOMPARE(numberWhileOpen.toString(), QStringLiteral("17"));
-    QCOMPARE(shownTotal.toDouble(), total);
+    QCOMPARE(shownTotal, Money::text(total));
     QCOMPARE(stored("Number").toString(), QStringLiteral("17"));
     QCOMPARE(stored("Summ").toDouble(), total);
     Dataset& list = *f.dm1->QbTaxBlank;

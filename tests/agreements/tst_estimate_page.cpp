@@ -11,12 +11,16 @@
 #include "agreements/EdParam.h"
 #include "data/Data4.h"
 #include "data/FSetup.h"
+#include "data/MainRoutines.h"
+#include "data/StartLinks.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbText.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -168,6 +172,19 @@ void typeValue(TEditParam& editor, int row, const QString& text)
     editor.ListEdit->item(row, 1)->setText(text);
 }
 
+// Types into the value cell of a row with the keys, as the user does: the
+// cell's box opens and keeps the text until the cell is left.
+void typeIntoCell(TEditParam& editor, int row, const QString& text)
+{
+    editor.ListEdit->setCurrentCell(row, 1);
+    editor.ListEdit->editItem(editor.ListEdit->item(row, 1));
+    auto* box = editor.ListEdit->findChild<QComboBox*>();
+    QVERIFY(box && box->lineEdit());
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
 int rowOf(TEditParam& editor, const QString& name)
 {
     for (int i = 0; i < editor.ListEdit->rowCount(); ++i)
@@ -206,7 +223,9 @@ private slots:
     void parameterEditorHeaderAndToggles();
     void settingsCommandReplacesTheFlags();
     void parameterEditorDeletesAnEmptiedCollection();
+    void parameterEditorLeftAndEnteredAgain();
     void exchangeFileThroughThePage();
+    void amountsShownAsAmounts();
 };
 
 // A template's section enters the estimate, the parameter editor opens on
@@ -578,6 +597,101 @@ void TestEstimatePage::exchangeFileThroughThePage()
                        {c.other})
                  .toDouble(),
              12.5);
+}
+
+// A print preview that reads the value the estimate holds when it opens.
+class PrintingRoutines : public MainRoutines
+{
+public:
+    std::function<void()> onOpen;
+    void OpenReportTemplate(const QString&, int) override { onOpen(); }
+};
+
+// Leaving the parameter editor for a print preview stores the value still
+// being typed into the grid first; coming back from the catalogue lists, the
+// tree shows the estimate as they left it.
+void TestEstimatePage::parameterEditorLeftAndEnteredAgain()
+{
+    Catalogue c;
+    const Key first = c.oneSection();
+    PrintingRoutines routines;
+    QVariant printed;
+    routines.onOpen = [&] {
+        printed =
+            c.f.value(QStringLiteral("SELECT PValue FROM CostParam WHERE ID_CostLnk = ?"), {first});
+    };
+    LinkRegistration<MainRoutines> installed(&routines);
+    // The main window's list of estimate templates: while it is open, a section
+    // joins the estimate.
+    QWidget mainWindow;
+    auto* templates = new QAction(&mainWindow);
+    templates->setObjectName(QStringLiteral("mListSrv"));
+    mainWindow.addAction(templates);
+    QObject::connect(templates, &QAction::triggered, [&] {
+        CatalogueBuilder(*c.f.db).costSection(c.agreement, c.service, c.bounds, 2, 0,
+                                              QStringLiteral("Другий"));
+    });
+    DialogScript script;
+    QStringList shownAfterPrint, sections;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        script->modal(inEditor([&](TEditParam& params) {
+            typeIntoCell(params, 0, QStringLiteral("3"));
+            params.tbPrint->trigger();
+            shownAfterPrint << params.ListEdit->item(0, 1)->text();
+            params.tbListTemplate->trigger();
+            for (int i = 0; i < params.TreeView1->topLevelItem(0)->childCount(); ++i)
+                sections << params.TreeView1->topLevelItem(0)->child(i)->text(0);
+            shownAfterPrint << params.ListEdit->item(0, 1)->text();
+        }));
+        estimatePageOf(editor).nEditParam->trigger();
+        close(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(printed.toDouble(), 3.0);
+    QCOMPARE(shownAfterPrint, (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
+    QCOMPARE(sections, (QStringList{QStringLiteral("Перший"), QStringLiteral("Другий")}));
+}
+
+// The user types an area and a price into the parameter editor's header and
+// calculates: its bold total, the price box, the page's bold total and its
+// collections' grid show the amounts as amounts are shown everywhere.
+void TestEstimatePage::amountsShownAsAmounts()
+{
+    Catalogue c;
+    c.oneSection();
+    DialogScript script;
+    QString total, price, pageTotal, collection;
+    const auto retypeHeader = [](QComboBox* box, const QString& text) {
+        QLineEdit* line = box->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentWidget(editor.tsCost);
+        EstimatePage& page = estimatePageOf(editor);
+        script->modal(inEditor([&](TEditParam& params) {
+            retypeHeader(params.cbArea, QStringLiteral("25000")); // 2.5 ha: 2500 by 1.2
+            retypeHeader(params.cbSum_Real, QStringLiteral("3050,5"));
+            params.tbCalc->trigger();
+            total = params.lbSumFull->text();
+            price = params.cbSum_Real->currentText();
+        }));
+        page.nEditParam->trigger();
+        pageTotal = page.dbSumFull->text();
+        const DatasetModel& model = *page.DBGridCostSrv->datasetModel();
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (model.fieldAt(column) && model.fieldAt(column)->FieldName() == u"Summ")
+                collection = model.index(0, column).data().toString();
+        close(editor);
+    });
+    QVERIFY(script->finished());
+    const QString nbsp(QChar(0x00A0));
+    QCOMPARE(total, "3" + nbsp + "000,00");
+    QCOMPARE(pageTotal, "3" + nbsp + "000,00");
+    QCOMPARE(collection, "3" + nbsp + "000,00");
+    QCOMPARE(price, QStringLiteral("3050,50")); // typed into, so not grouped
 }
 
 VORN_DB_TEST_MAIN(TestEstimatePage)

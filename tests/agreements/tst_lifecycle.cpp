@@ -15,6 +15,7 @@
 #include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbMemo.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 using namespace AgreementTest;
@@ -282,6 +283,7 @@ private slots:
 
     void minimisedEditorKeepsItsRowAndBoxes_data();
     void minimisedEditorKeepsItsRowAndBoxes();
+    void captionsKeepOneAlphabet();
 };
 
 void TestLifecycle::minimisedEditorKeepsItsRowAndBoxes_data()
@@ -312,6 +314,53 @@ void TestLifecycle::minimisedEditorKeepsItsRowAndBoxes()
              QStringList{QStringLiteral("|%1|7/24").arg(d.office.firm)});
     QCOMPARE(d.f.count(QStringLiteral("AgrUser WHERE ID_Agreement = ?"), {d.agreement}),
              kind == QLatin1String("right holder") ? 1 : 0);
+}
+
+namespace {
+
+// Words of the captions that mix Latin and Cyrillic letters ("Cума" with a
+// Latin C): each is listed with its caption.
+QStringList mixedWords(const QWidget& form)
+{
+    QStringList found;
+    for (const QLabel* label : form.findChildren<QLabel*>()) {
+        const QString text = label->text();
+        bool latin = false, cyrillic = false;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text.at(i).isLetter()) {
+                latin = latin || text.at(i).script() == QChar::Script_Latin;
+                cyrillic = cyrillic || text.at(i).script() == QChar::Script_Cyrillic;
+                continue;
+            }
+            if (latin && cyrillic)
+                found.append(text);
+            latin = cyrillic = false;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The captions of every editor of an agreement's rows are written in one
+// alphabet, word by word; the sums read "Сума" with a Cyrillic С.
+void TestLifecycle::captionsKeepOneAlphabet()
+{
+    DetailsFixture d;
+    const QList<QWidget*> forms{
+        &FormRegistry::get<TNewAgrObject>(), &FormRegistry::get<TNewAgrPlan>(),
+        &FormRegistry::get<TNewAgrUser>(),   &FormRegistry::get<TNewAgrTask>(),
+        &FormRegistry::get<TNewAgrVisit>(),  &FormRegistry::get<TNewAgrDoc>()};
+    QStringList mixed, sums;
+    for (const QWidget* form : forms) {
+        mixed += mixedWords(*form);
+        for (const QLabel* label : form->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("ума")))
+                sums.append(label->text());
+    }
+    QCOMPARE(mixed, QStringList());
+    QVERIFY(sums.contains(QStringLiteral("Сума")));
+    QVERIFY(sums.contains(QStringLiteral("Сума етапу робіт, грн")));
 }
 
 VORN_DB_TEST_MAIN(TestLifecycle)

@@ -66,6 +66,29 @@ void addHolder(JournalFixture& f, int user, int object, int type, const QString&
                 QDateTime(QDate(2005, 1, 1), QTime()), QStringLiteral("1/2")});
 }
 
+// Two registry objects, in Kyiv and in Hatne, each with its holder; the key
+// of the one in Hatne.
+int seedTwoRegistryObjects(JournalFixture& f)
+{
+    const int kyiv = addRegistryObject(f, QStringLiteral("8000000000:01:001:0001"),
+                                       QStringLiteral("м. Київ, вул. Хрещатик, 1"), {4}, 100);
+    const int hatne = addRegistryObject(f, QStringLiteral("3222486200:03:001:0015"),
+                                        QStringLiteral("с. Гатне, вул. Польова, 3"), {4}, 200);
+    addHolder(f, 1, kyiv, 1, QStringLiteral("Коваленко"), 0);
+    addHolder(f, 2, hatne, 1, QStringLiteral("Дем'яненко"), 0);
+    return hatne;
+}
+
+// The holders the registry list shows, in its order.
+QStringList listedNames()
+{
+    QStringList names;
+    Dataset& list = *DM1()->QbObjUser;
+    for (list.First(); !list.Eof(); list.Next())
+        names.append(list.FieldByName(QStringLiteral("NameUser")).AsString());
+    return names;
+}
+
 } // namespace
 
 class TestPlots : public QObject
@@ -79,6 +102,8 @@ private slots:
     void duplicateNumberNoKeepsTheEditorOpen();
     void missingAddressIsRefused();
     void registryCodeFilterAndSearch();
+    void registryCodeBoxReloadsOnEnter_data();
+    void registryCodeBoxReloadsOnEnter();
     void registryPickCountsPointsAndCreatesTheHolder_data();
     void registryPickCountsPointsAndCreatesTheHolder();
 };
@@ -229,22 +254,10 @@ void TestPlots::registryCodeFilterAndSearch()
 {
     DetailsFixture d;
     JournalFixture& f = d.f;
-    const int kyiv = addRegistryObject(f, QStringLiteral("8000000000:01:001:0001"),
-                                       QStringLiteral("м. Київ, вул. Хрещатик, 1"), {4}, 100);
-    const int hatne = addRegistryObject(f, QStringLiteral("3222486200:03:001:0015"),
-                                        QStringLiteral("с. Гатне, вул. Польова, 3"), {4}, 200);
-    addHolder(f, 1, kyiv, 1, QStringLiteral("Коваленко"), 0);
-    addHolder(f, 2, hatne, 1, QStringLiteral("Дем'яненко"), 0);
+    const int hatne = seedTwoRegistryObjects(f);
     addHolder(f, 3, hatne, 4, QStringLiteral("Не показаний"), 0);
     DialogScript script;
     QStringList listed;
-    const auto listedNames = [] {
-        QStringList names;
-        Dataset& list = *DM1()->QbObjUser;
-        for (list.First(); !list.Eof(); list.Next())
-            names.append(list.FieldByName(QStringLiteral("NameUser")).AsString());
-        return names;
-    };
     script->modal([&](QDialog& dialog) {
         auto& list = static_cast<TListObjUser&>(dialog);
         listed.append(listedNames().join(u','));
@@ -275,6 +288,59 @@ void TestPlots::registryCodeFilterAndSearch()
              (QStringList{QStringLiteral("Дем'яненко,Коваленко"), QStringLiteral("Дем'яненко"),
                           QString(), QStringLiteral("Коваленко"), QStringLiteral("1"),
                           QStringLiteral("Дем'яненко"), QStringLiteral("0")}));
+    QCOMPARE(list.Hint, QStringLiteral("Cancel"));
+}
+
+void TestPlots::registryCodeBoxReloadsOnEnter_data()
+{
+    QTest::addColumn<QString>("held"); // the code the box holds before typing
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("empty box") << ""
+                               << "3222"
+                               << "Дем'яненко";
+    QTest::newRow("over another code") << "8000000000"
+                                       << "3222"
+                                       << "Дем'яненко";
+    QTest::newRow("emptied") << "3222"
+                             << ""
+                             << "Дем'яненко,Коваленко";
+}
+
+// Enter in the "Код КУАТУ" box reloads the list by the typed code and keeps
+// the list open; Enter picks a row only in the grid.
+void TestPlots::registryCodeBoxReloadsOnEnter()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, typed);
+    QFETCH(QString, listed);
+    DetailsFixture d;
+    JournalFixture& f = d.f;
+    seedTwoRegistryObjects(f);
+    DialogScript script;
+    QStringList names;
+    bool stillOpen = false;
+    script->modal([&](QDialog& dialog) {
+        auto& list = static_cast<TListObjUser&>(dialog);
+        list.activateWindow();
+        (void)QTest::qWaitForWindowActive(&list);
+        list.EditKuatu->setText(held);
+        list.EditKuatu->setFocus();
+        list.EditKuatu->selectAll();
+        QTest::keyClick(list.EditKuatu, Qt::Key_Delete);
+        QTest::keyClicks(list.EditKuatu, typed);
+        QTest::keyClick(list.EditKuatu, Qt::Key_Return);
+        stillOpen = list.isVisible() && list.result() == 0;
+        names = listedNames();
+        list.reject();
+        return int(mrCancel);
+    });
+    TListObjUser& list = FormRegistry::get<TListObjUser>();
+    list.Hint = QStringLiteral("Select");
+    list.ShowModal();
+    QVERIFY(script->finished());
+    QVERIFY(stillOpen);
+    QCOMPARE(names.join(u','), listed);
     QCOMPARE(list.Hint, QStringLiteral("Cancel"));
 }
 

@@ -6,7 +6,7 @@
 #include "DetailsFixture.h"
 
 #include "agreements/EdAgrTask.h"
-#include "data/MainRoutines.h"
+#include "platform/text/Money.h"
 #include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
@@ -197,8 +197,7 @@ void TestTasks::employeePageTwins()
         shown,
         (QStringList{QStringLiteral("№ 9/24 від 01.02.2024 року"), QStringLiteral("Д'яченко О."),
                      QStringLiteral("Технічна документація"),
-                     MainRoutines::RoundAmount(2500.5, 2, true).toString() + QStringLiteral(" грн"),
-                     QStringLiteral("Дем'яненко")}));
+                     Money::text(2500.5) + QStringLiteral(" грн"), QStringLiteral("Дем'яненко")}));
     QCOMPARE(f.value(QStringLiteral("SELECT DateSigned FROM AgrTask")).toDateTime().date(),
              QDate(2024, 7, 1));
     QCOMPARE(f.count(QStringLiteral("EventEdit WHERE TableName = 'agrtask_sql'")), 1);
@@ -216,7 +215,8 @@ void TestTasks::employeePageTwins()
                              .arg(other)
                              .arg(task)
                              .arg(d.office.accountant)});
-    QCOMPARE(f.value(QStringLiteral("SELECT Summ FROM AgrService")).toDouble(), 370.368);
+    // 30 % of 1234.56 is written to the kopeck, as every amount is.
+    QCOMPARE(f.value(QStringLiteral("SELECT Summ FROM AgrService")).toDouble(), 370.37);
     QVERIFY(!dm1.QiAgrTask->Active());
 }
 
@@ -246,7 +246,7 @@ void TestTasks::serviceSumShownForPercent()
         QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     });
     QVERIFY(script->finished());
-    QCOMPARE(shown, (QStringList{QString(), QStringLiteral("1500"), QStringLiteral("500")}));
+    QCOMPARE(shown, (QStringList{QString(), Money::text(1500), QStringLiteral("500,00")}));
     QCOMPARE(d.rows(QStringLiteral("SELECT T.NameTypeTask, S.Summ FROM AgrService S, AgrTask T "
                                    "WHERE T.ID_AgrTask = S.ID_AgrTask")),
              QStringList{QStringLiteral("Погодження|500")});

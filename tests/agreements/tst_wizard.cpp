@@ -164,10 +164,12 @@ void saveWizard(TFirstAgreement& wizard)
     QTest::mouseClick(wizard.sbNext, Qt::LeftButton);
 }
 
+// The VAT settings as the settings form saves them.
 void setVat(bool payer, const QString& rate)
 {
-    Setup().cbNDS->setChecked(payer);
-    Setup().edNDS->setEditText(rate);
+    StartupFixture::setMachineValue(QStringLiteral("UseNDS"),
+                                    payer ? QStringLiteral("1") : QStringLiteral("0"));
+    StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), rate);
 }
 
 } // namespace
@@ -362,6 +364,8 @@ void TestWizard::vatPart_data()
     QTest::newRow("rate 0") << 1200.0 << 0.0 << 0.0;
     QTest::newRow("rate 7") << 1070.0 << 7.0 << 70.0;
     QTest::newRow("rate -100") << 1200.0 << -100.0 << 0.0;
+    QTest::newRow("a sixth, to the kopeck") << 2575.0 << 20.0 << 429.17;
+    QTest::newRow("half a kopeck") << 0.33 << 20.0 << 0.06;
 }
 
 void TestWizard::vatPart()
@@ -369,7 +373,8 @@ void TestWizard::vatPart()
     QFETCH(double, sum);
     QFETCH(double, rate);
     QFETCH(double, vat);
-    QCOMPARE(WizardRules::vatPart(sum, rate), vat);
+    QCOMPARE(QString::number(WizardRules::vatPart(sum, rate), 'g', 17),
+             QString::number(vat, 'g', 17)); // exactly the kopecks
 }
 
 // A person found by the tax code, her newest registry plot and a second

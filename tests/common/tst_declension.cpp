@@ -160,6 +160,35 @@ private slots:
         // A patronymic that tells nothing: the first name does.
         row("f by first name", "Алієва Лейла кизи", "Алієвої Лейли кизи", "Алієвій Лейлі кизи");
         row("m by first name", "Мамедов Алі огли", "Мамедова Алі огли", "Мамедову Алі огли");
+        // An initial is kept as written and tells nothing of the person's sex
+        // (a patronymic initial in "-а" is no woman's): the first name or the
+        // surname's form does, and a name of initials only is taken as a man's.
+        row("initials in one word", "Кравченко П.А.", "Кравченко П.А. ", "Кравченку П А");
+        row("initials apart", "Кравченко П. А.", "Кравченка П. А.", "Кравченку П А");
+        row("initials, patronymic not in -а", "Кравченко П. І.", "Кравченка П. І.",
+            "Кравченку П І");
+        row("initials, consonant", "Шевчук О. А.", "Шевчука О. А.", "Шевчуку О А");
+        row("man's name, patronymic initial", "Бондаренко Олег А.", "Бондаренка Олега А.",
+            "Бондаренку Олегу А");
+        row("woman's name, patronymic initial", "Бондаренко Олена А.", "Бондаренко Олени А.",
+            "Бондаренко Олені А");
+        row("man's surname form", "Грушевський П. А.", "Грушевського П. А.", "Грушевському П А");
+        row("woman's surname form", "Іванова О. І.", "Іванової О. І.", "Івановій О І");
+        row("forms of both sexes agree", "Сковорода Г. С.", "Сковороди Г. С.", "Сковороді Г С");
+        row("lower-case initials", "Петренко о. а.", "Петренка о. а.", "Петренку о а");
+        // After an apostrophe "я" becomes "ї", and the apostrophe typed stays; a
+        // stem that gains one takes the keyboard's.
+        row("keyboard", "Петренко Дар'я Іванівна", "Петренко Дар'ї Іванівни",
+            "Петренко Дар'ї Іванівні");
+        row("modifier letter", "Шевчук Соломʼя Петрівна", "Шевчук Соломʼї Петрівни",
+            "Шевчук Соломʼї Петрівні");
+        row("typographic", "Шевчук Дар’я Петрівна", "Шевчук Дар’ї Петрівни",
+            "Шевчук Дар’ї Петрівні");
+        row("backquote", "Шевчук Дар`я Петрівна", "Шевчук Дар`ї Петрівни", "Шевчук Дар`ї Петрівні");
+        row("apostrophe in the surname kept", "Солов’яненко Мар'ян Петрович",
+            "Солов’яненка Мар'яна Петровича", "Солов’яненку Мар'яну Петровичу");
+        row("gained apostrophe", "Соловей Іван Петрович", "Солов'я Івана Петровича",
+            "Солов'ю Івану Петровичу");
     }
     void fullNames()
     {
@@ -168,6 +197,17 @@ private slots:
         QFETCH(QString, dative);
         QCOMPARE(NameToGenitive(name), genitive);
         QCOMPARE(NamesToDative(name), dative);
+    }
+
+    // Initials in a list of persons, and a surname declined by an initial alone.
+    void initialsAmongPersons()
+    {
+        QCOMPARE(NamesToDative(QStringLiteral("Кравченко П.А., Шевчук Петро Іванович")),
+                 QStringLiteral("Кравченку П А та Шевчуку Петру Івановичу"));
+        QCOMPARE(SurnameDative(QStringLiteral("Кравченко"), QStringLiteral("А.")),
+                 QStringLiteral("Кравченку"));
+        QCOMPARE(SurnameGenitive(QStringLiteral("Кравченко"), QStringLiteral("А")),
+                 QStringLiteral("Кравченка"));
     }
 
     // Without a patronymic the first name tells a man from a woman.
@@ -256,7 +296,7 @@ private slots:
         man("Лебідь", "Лебедя", "Лебедю");
         man("Білокінь", "Білоконя", "Білоконю");
         man("Журавель", "Журавля", "Журавлю");
-        man("Соловей", "Солов`я", "Солов`ю");
+        man("Соловей", "Солов'я", "Солов'ю");
         // Possessive "-ів".
         man("Петрів", "Петрова", "Петрову");
         man("Гриців", "Грицева", "Грицеву");

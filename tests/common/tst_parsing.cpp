@@ -340,7 +340,15 @@ private slots:
         QTest::addColumn<double>("expected");
         QTest::newRow("tolerance counts as a half") << -2 << 1.004999995 << 1.01;
         QTest::newRow("beyond tolerance") << -2 << 1.004998 << 1.0;
-        QTest::newRow("negative truncated") << -2 << -1.006 << -1.0;
+        QTest::newRow("negative, up in size") << -2 << -1.006 << -1.01;
+        QTest::newRow("negative, down in size") << -2 << -1.004 << -1.0;
+        QTest::newRow("negative amount") << -2 << -5343.739 << -5343.74;
+        QTest::newRow("negative half") << -2 << -5343.735 << -5343.74;
+        QTest::newRow("negative tolerance") << -2 << -1.004999995 << -1.01;
+        QTest::newRow("negative to nothing") << -2 << -0.004 << 0.0;
+        QTest::newRow("binary below a half") << -2 << 2.675 << 2.68;
+        QTest::newRow("negative binary below a half") << -2 << -2.675 << -2.68;
+        QTest::newRow("negative tens") << 1 << -15.0 << -20.0;
         QTest::newRow("half up") << -2 << 1.005 << 1.01;
         QTest::newRow("binary 1.235") << -2 << 1.235 << 1.24;
         QTest::newRow("down") << -2 << 1.234 << 1.23;
@@ -355,7 +363,9 @@ private slots:
         QFETCH(int, power);
         QFETCH(double, value);
         QFETCH(double, expected);
-        QCOMPARE(RoundToPower(power, value), expected);
+        // Exactly the double the decimal text names, and no negative zero.
+        QCOMPARE(QString::number(RoundToPower(power, value), 'g', 17),
+                 QString::number(expected, 'g', 17));
     }
 
     void roundVariant_data()

@@ -174,6 +174,19 @@ public:
         dm1->DataModuleCreate();
     }
 
+    // The next start logs in as another login of the server, a user of the
+    // catalogue with the first user's role.
+    void logInAs(const QString& otherLogin, const QString& otherPassword)
+    {
+        db->exec(QStringLiteral("INSERT INTO Access (Login, Name, ID_Role, ID_Status) SELECT ?, "
+                                "Name, ID_Role, ID_Status FROM Access WHERE Login = ?"),
+                 {otherLogin, login});
+        login = otherLogin;
+        password = otherPassword;
+        StartupFixture::setUserValue(QStringLiteral("LastUser"), login);
+        startup.credentials->write(QStringLiteral("Password"), password);
+    }
+
     // Keeps only these right codes in the first user's role.
     // The first user's role holds exactly these rights.
     void keepRights(const QList<int>& codes)

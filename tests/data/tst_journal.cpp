@@ -9,6 +9,9 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 
+#include <libpq-fe.h>
+
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -87,6 +90,12 @@ private slots:
     void missingTablesAndColumnsAreAdded();
     void pageQueries_data();
     void pageQueries();
+    void pageQueryCommentKeepsTheOrder_data();
+    void pageQueryCommentKeepsTheOrder();
+    void newestAgreementFoundAlongItsIndex();
+    void widenedColumnsKeepTheirCollation();
+    void loginNotOwningTheTablesStarts();
+    void serverWithoutIcuSaysSoAndSearches();
     void softDeletedRowsHidden_data();
     void softDeletedRowsHidden();
     void unsafeListTextRefused();
@@ -460,6 +469,238 @@ void TestJournal::pageQueries()
         f.writeWorkFile(QStringLiteral("vorn2.sql"), file);
     f.start(); // the administrator sees deleted rows: the text stays as read
     QCOMPARE(f.dm1->QbAgreement->CommandText(), commandText);
+}
+
+void TestJournal::pageQueryCommentKeepsTheOrder_data()
+{
+    QTest::addColumn<QString>("pageText");
+    QTest::addColumn<bool>("mayDelete");
+    QTest::addColumn<QStringList>("shown");
+    const QString descending =
+        QStringLiteral("Select * From Agreement\r\nOrder By Score_Num Desc -- newest first\r\n");
+    const QStringList newestFirst = {"І-4", "Ґ-3", "Б-1", "А-2", ""};
+    QTest::newRow("descending, a comment after it") << descending << true << newestFirst;
+    QTest::newRow("descending, a comment after it, restricted")
+        << descending << false << newestFirst;
+    QTest::newRow("a text expression, a comment after it")
+        << QStringLiteral("Select * From Agreement Order By Score_Num || '' -- as text") << true
+        << QStringList{"", "А-2", "Б-1", "Ґ-3", "І-4"};
+}
+
+// The firm's own page query may end its order with a comment: the list is
+// ordered as the text says on both engines, an empty number where the
+// program's order puts it, the texts in the Ukrainian alphabet.
+void TestJournal::pageQueryCommentKeepsTheOrder()
+{
+    QFETCH(QString, pageText);
+    QFETCH(bool, mayDelete);
+    QFETCH(QStringList, shown);
+    JournalFixture f;
+    for (const QVariant& number :
+         {QVariant("Б-1"), QVariant(), QVariant("А-2"), QVariant("І-4"), QVariant("Ґ-3")})
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm) VALUES (?, 1)"),
+                   {number});
+    f.writeWorkFile(QStringLiteral("vorn2.sql"), pageText);
+    if (!mayDelete)
+        f.keepRights(without(kAllRights, 170));
+    f.start();
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), shown);
+}
+
+// The plans a PostgreSQL connection's statements run by, as the server's
+// auto_explain reports them while this lives.
+class ServerPlans
+{
+public:
+    explicit ServerPlans(Connection& connection) : m_connection(connection)
+    {
+        m_previous = PQsetNoticeProcessor(connection.postgresHandle(), &ServerPlans::notice, this);
+        connection.exec(QStringLiteral("LOAD 'auto_explain'"));
+        connection.exec(QStringLiteral("SET auto_explain.log_min_duration = 0"));
+        connection.exec(QStringLiteral("SET client_min_messages = log"));
+    }
+    ~ServerPlans()
+    {
+        m_connection.exec(QStringLiteral("SET auto_explain.log_min_duration = -1"));
+        m_connection.exec(QStringLiteral("RESET client_min_messages"));
+        PQsetNoticeProcessor(m_connection.postgresHandle(), m_previous, nullptr);
+    }
+    ServerPlans(const ServerPlans&) = delete;
+    ServerPlans& operator=(const ServerPlans&) = delete;
+
+    // The plans of the statements whose text holds `words`.
+    QStringList of(const QString& words) const
+    {
+        QStringList found;
+        for (const QString& plan : m_plans)
+            if (plan.contains(words, Qt::CaseInsensitive))
+                found.append(plan);
+        return found;
+    }
+
+private:
+    static void notice(void* self, const char* message)
+    {
+        static_cast<ServerPlans*>(self)->m_plans.append(QString::fromUtf8(message));
+    }
+
+    Connection& m_connection;
+    PQnoticeProcessor m_previous = nullptr;
+    QStringList m_plans;
+};
+
+// The newest agreement of a firm (the number a new one continues) is found
+// by reading the firm's index backwards from its end, not by sorting all the
+// firm's agreements: its key never holds Null, so the order names no Nulls.
+void TestJournal::newestAgreementFoundAlongItsIndex()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("the plans asked for are the PostgreSQL server's");
+    JournalFixture f;
+    f.start();
+    f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm) SELECT 'N-' || g, g % 4 "
+                              "FROM generate_series(1, 20000) g"));
+    f.db->exec(QStringLiteral(
+        "INSERT INTO Agreement (Score_Num) SELECT 'M-' || g FROM generate_series(1, 2000) g"));
+    f.db->exec(QStringLiteral("ANALYZE Agreement"));
+    Connection& program = f.dm2->connection();
+    ServerPlans plans(program);
+    QCOMPARE(JournalNumbers::newestScoreNumber(program, 1), QStringLiteral("N-19997"));
+    QCOMPARE(JournalNumbers::newestScoreNumber(program, 0), QStringLiteral("M-2000"));
+    const QStringList lookUps = plans.of(QStringLiteral("Order By ID_Agreement Desc"));
+    QCOMPARE(lookUps.size(), 3); // the firm's, and firm 0's and those of no firm
+    for (const QString& plan : lookUps) {
+        QVERIFY2(plan.contains(QStringLiteral("Index Scan Backward using agreement_")),
+                 qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("Sort")), qPrintable(plan));
+    }
+}
+
+namespace {
+
+// A text column's declared length and collation ("" for the database's
+// default, or on SQLite).
+QString columnShape(Connection& db, const QString& table, const QString& column)
+{
+    if (db.engine() == Engine::SQLite)
+        return QString::number(db.dialect().varcharSize(db.database(), table, column));
+    const QVariantList shape = db.firstRow(
+        QStringLiteral("SELECT character_maximum_length, collation_name FROM "
+                       "information_schema.columns WHERE table_schema = current_schema() AND "
+                       "table_name = lower(?) AND column_name = lower(?)"),
+        {table, column});
+    return shape.value(0).toString() + u' ' + shape.value(1).toString();
+}
+
+} // namespace
+
+// An older catalogue's narrower account numbers are widened at the start
+// with the collation each column has, and the reference module's column
+// upkeep widens the same way and never narrows a column.
+void TestJournal::widenedColumnsKeepTheirCollation()
+{
+    JournalFixture f;
+    const bool postgres = f.db->engine() == Engine::PostgreSQL;
+    if (postgres) {
+        f.db->exec(QStringLiteral("ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE "
+                                  "varchar(20) COLLATE \"uk-x-icu\""));
+        f.db->exec(QStringLiteral(
+            "ALTER TABLE AgrPay ALTER COLUMN ID_BankScore TYPE varchar(20) COLLATE \"C\""));
+    }
+    f.start();
+    Connection& db = *f.db;
+    const auto shape = [&](const QString& table, const QString& column) {
+        return columnShape(db, table, column);
+    };
+    QCOMPARE(shape("BankScore", "CountNumber"), QString(postgres ? "34 uk-x-icu" : "34"));
+    QCOMPARE(shape("AgrPay", "ID_BankScore"), QString(postgres ? "34 C" : "34"));
+
+    f.startup.progress.lines.clear();
+    f.dm2->UpdateDb = {{QStringLiteral("CountNumber"), QStringLiteral("40")}};
+    f.dm2->UpdateFields(QStringLiteral("BankScore"));
+    // SQLite keeps text of any length in any text column: it changes nothing.
+    QCOMPARE(shape("BankScore", "CountNumber"), QString(postgres ? "40 uk-x-icu" : "34"));
+    QCOMPARE(f.startup.progress.lines,
+             postgres ? QStringList{"Изменение поля CountNumber для базы BankScore"}
+                      : QStringList());
+    f.dm2->UpdateDb = {{QStringLiteral("CountNumber"), QStringLiteral("10")}};
+    f.dm2->UpdateFields(QStringLiteral("BankScore"));
+    QCOMPARE(shape("BankScore", "CountNumber"), QString(postgres ? "40 uk-x-icu" : "34"));
+    QCOMPARE(f.startup.progress.lines.size(), postgres ? 1 : 0);
+}
+
+// A login that does not own the tables starts on a catalogue that is due a
+// wider column and an index: the start says what the owner has to run, and
+// that, run by the owner, brings the catalogue up to date.
+void TestJournal::loginNotOwningTheTablesStarts()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no owners");
+    JournalFixture f;
+    f.db->exec(QStringLiteral("ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE varchar(20) "
+                              "COLLATE \"uk-x-icu\""));
+    f.db->exec(QStringLiteral("DROP INDEX agreement_ix_reg_firm_id_agreement"));
+    TestSupport::PlainLogin plain(f.params);
+    const auto loggedOut = qScopeGuard([&] {
+        f.dm1.reset();
+        f.dm2.reset();
+    });
+    f.logInAs(plain.name(), plain.params().password);
+    {
+        DialogScript dialogs;
+        dialogs->acknowledge();
+        f.start();
+        QVERIFY(f.startup.progress.DM1Created);
+        const QStringList shown = dialogs->shownTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(plain.name()), qPrintable(shown[0]));
+        const QString statements = shown[0].section(QStringLiteral(":\n"), 1);
+        QVERIFY2(statements.contains(QStringLiteral(
+                     "ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE varchar(34)")),
+                 qPrintable(statements));
+        QVERIFY2(statements.contains(QStringLiteral("CREATE INDEX")), qPrintable(statements));
+        f.db->runScript(statements);
+    }
+    QCOMPARE(columnShape(*f.db, "BankScore", "CountNumber"), QString("34 uk-x-icu"));
+    QVERIFY(f.db->dialect().indexExists(f.db->database(), "Agreement_IX_Reg_Firm_ID_Agreement"));
+    // The next start has nothing left to say.
+    f.dm1.reset();
+    f.dm2.reset();
+    DialogScript quiet;
+    f.start();
+    QVERIFY(quiet->shown().isEmpty());
+}
+
+// A server without the Ukrainian ICU collation: the start says what the
+// server lacks, and a search for typed text still finds names in any case.
+void TestJournal::serverWithoutIcuSaysSoAndSearches()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue registers its own collation");
+    JournalFixture f;
+    for (const char* family : {"Ґудзь", "ГУДЗЕНКО", "Іваненко"})
+        f.addPerson(QString::fromUtf8(family));
+    TestSupport::PlainLogin plain(f.params);
+    const auto loggedOut = qScopeGuard([&] {
+        f.dm1.reset();
+        f.dm2.reset();
+    });
+    f.logInAs(plain.name(), plain.params().password);
+    f.db->exec(
+        QStringLiteral("ALTER COLLATION pg_catalog.\"uk-x-icu\" RENAME TO \"uk-x-icu-gone\""));
+    DialogScript dialogs;
+    dialogs->acknowledge();
+    f.start();
+    QVERIFY(f.startup.progress.DM1Created);
+    QCOMPARE(dialogs->shownTexts().size(), 1);
+    QVERIFY2(dialogs->shownTexts()[0].contains(QStringLiteral("ICU")),
+             qPrintable(dialogs->shownTexts()[0]));
+    QCOMPARE(f.dm1->NamesStartingWith(QStringLiteral("People"), QStringLiteral("Family"),
+                                      QStringLiteral("ґУД")),
+             QStringList{QStringLiteral("Ґудзь")});
+    QCOMPARE(f.dm1->NamesStartingWith(QStringLiteral("People"), QStringLiteral("Family"),
+                                      QStringLiteral("гуд")),
+             QStringList{QStringLiteral("ГУДЗЕНКО")});
 }
 
 void TestJournal::softDeletedRowsHidden_data()

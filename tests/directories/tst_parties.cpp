@@ -6,9 +6,11 @@
 #include "directories/People.h"
 #include "directories/SeekWindows.h"
 #include "platform/ui/DbRadioGroup.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -78,6 +80,8 @@ private slots:
     void personEditorMainPath();
     void personEditorRefusals_data();
     void personEditorRefusals();
+    void personDateTypedOverTheShownOne_data();
+    void personDateTypedOverTheShownOne();
     void loginOnlyWithItsRight_data();
     void loginOnlyWithItsRight();
     void peopleListFollowsMode();
@@ -89,6 +93,8 @@ private slots:
     void staffEditor();
     void departmentHeadByKey();
     void bankAndAccountEditors();
+    void bankCodeBoxes_data();
+    void bankCodeBoxes();
     void firmDeletion_data();
     void firmDeletion();
     void detailListsFollowTheFirmPicked();
@@ -200,6 +206,59 @@ void TestParties::personEditorMainPath()
                             "буд. 5, кв. 7"));
     // The list stands on the saved person.
     QCOMPARE(field(*f.dm1->QbPeople, "Family"), kFamily);
+}
+
+void TestParties::personDateTypedOverTheShownOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("stored"); // invalid: a message, the date as it was
+    QTest::newRow("a date") << "15.5.2008" << QDate(2008, 5, 15);
+    QTest::newRow("no date") << "31.02.2008" << QDate();
+}
+
+// The passport date of a person shown in the editor: Tab into it, type, the
+// editor minimised and restored, "Зберегти".
+void TestParties::personDateTypedOverTheShownOne()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, stored);
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    const QDate issued(2001, 1, 1);
+    const int person = f.addPerson(kFamily);
+    f.db->exec(QStringLiteral("UPDATE People SET Pas_Date = ? WHERE ID_People = ?"),
+               {issued.startOfDay(), person});
+    f.dm1->QbPeople->Refresh();
+    QVERIFY(f.dm1->QbPeople->Locate(QStringLiteral("ID_People"), person));
+    TNewPeople& editor = peopleEditor();
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        auto* box = qobject_cast<QDateEdit*>(editor.editorOf(QStringLiteral("Pas_Date")));
+        QVERIFY(box);
+        QCOMPARE(box->date(), issued);
+        if (!stored.isValid())
+            script->answer(mrOk);
+        TestSupport::tabInto(box);
+        TestSupport::typeKeys(box, text);
+        TestSupport::minimiseAndRestore(editor);
+        save(editor);
+        if (editor.isVisible())
+            editor.close();
+    }));
+    editor.Hint = FormHint::Edit;
+    editor.ShowModal();
+    QVERIFY(script->finished());
+    QStringList errors;
+    for (const ScriptedDialogs::Shown& shown : script->shown())
+        if (shown.kind == ScriptedDialogs::Kind::Message)
+            errors.append(shown.text);
+    QCOMPARE(errors, stored.isValid()
+                         ? QStringList()
+                         : QStringList{QStringLiteral("'%1' не верный формат даты").arg(text)});
+    QCOMPARE(f.value(QStringLiteral("SELECT Pas_Date FROM People WHERE ID_People = ?"), {person})
+                 .toDateTime()
+                 .date(),
+             stored.isValid() ? stored : issued);
 }
 
 // What the person editor refuses: a missing name, a birth date from a short,
@@ -788,6 +847,88 @@ void TestParties::bankAndAccountEditors()
     QCOMPARE(account.Hint, QStringLiteral("Cancel"));
     QCOMPARE(f.value(QStringLiteral("SELECT ID_Bank FROM BankScore")).toInt(), 300001);
     QCOMPARE(dm1.TbBankScore->State(), DatasetState::Browse);
+}
+
+void TestParties::bankCodeBoxes_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored"); // the code saved; 0: refused, nothing written
+    QTest::addColumn<QString>("message");
+    const auto badCode = [](const char* code) {
+        return QStringLiteral("МФО банку \"%1\" невірне: код банку складається з шести цифр.")
+            .arg(QString::fromUtf8(code));
+    };
+    const QString bank = QStringLiteral("TNewBank");
+    QTest::newRow("bank, grouped digits") << bank << "300 465" << 300465 << QString();
+    QTest::newRow("bank, five digits") << bank << "12345" << 0 << badCode("12345");
+    QTest::newRow("bank, ten digits") << bank << "9999999999" << 0 << badCode("9999999999");
+    QTest::newRow("bank, zeros") << bank << "000000" << 0 << badCode("000000");
+    const QString account = QStringLiteral("TNewBankscores");
+    QTest::newRow("account, a known bank") << account << "320 649" << 320649 << QString();
+    QTest::newRow("account, five digits") << account << "12345" << 0 << badCode("12345");
+    QTest::newRow("account, no such bank")
+        << account << "999999" << 0
+        << QStringLiteral("Банку з МФО 999999 немає у довіднику банків: оберіть банк зі списку "
+                          "або спершу додайте його до довідника.");
+}
+
+// A bank code typed into the bank editor or the firm's account editor goes
+// through the one rule of bank codes: six digits, blanks between them
+// allowed; an account names a bank of the directory. A refused code is said
+// once and nothing is written.
+void TestParties::bankCodeBoxes()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    QFETCH(QString, message);
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    const TwoFirms t = seedFirms(f);
+    TDM1& dm1 = *f.dm1;
+    const bool bankForm = form == QLatin1String("TNewBank");
+    const int banks = f.count(QStringLiteral("Bank"));
+    auto& editor = formNamed<DirectoryEditForm>(form);
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        editor.activateWindow(); // the box is left as the user leaves it
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        if (bankForm)
+            fill(editor, QStringLiteral("Name"), QStringLiteral("Банк \"Обрій\""));
+        fill(editor, QStringLiteral("ID_Bank"), typed);
+        if (stored == 0)
+            script->answer(mrOk);
+        save(editor);
+        if (editor.isVisible())
+            QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    if (bankForm) {
+        dm1.QbBank->Append();
+        editor.Hint = FormHint::New;
+    } else {
+        dm1.TbBankScore->Edit();
+        editor.Hint = FormHint::Edit;
+    }
+    editor.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().filter(QStringLiteral("МФО")),
+             message.isEmpty() ? QStringList() : QStringList{message});
+    const QVariant accountBank = f.value(
+        QStringLiteral("SELECT ID_Bank FROM BankScore WHERE ID_BankScore = ?"), {t.account});
+    if (stored == 0) {
+        QCOMPARE(editor.Hint, QStringLiteral("Cancel"));
+        QCOMPARE(f.count(QStringLiteral("Bank")), banks);
+        QCOMPARE(accountBank.toInt(), 300001);
+        return;
+    }
+    QCOMPARE(editor.Hint, QStringLiteral("Ok"));
+    if (bankForm)
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT Name FROM Bank WHERE ID_Bank = ?"), {stored}).toString(),
+            QStringLiteral("Банк \"Обрій\""));
+    else
+        QCOMPARE(accountBank.toInt(), stored);
 }
 
 // Deleting a firm takes its staff and accounts with it in one step; a firm

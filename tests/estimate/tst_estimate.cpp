@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/text/AppError.h"
+#include "platform/text/Money.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -197,6 +198,8 @@ private slots:
     void indexation();
     void sumParameterFlag();
     void agreementTotals();
+    void amountsStoredToTheKopeck_data();
+    void amountsStoredToTheKopeck();
     void plotTotalsIntoParameters();
     void parameterWithoutValue();
     void formulasGoToTheGivenEvaluator();
@@ -899,6 +902,96 @@ void TestEstimate::agreementTotals()
     const Key offByFlags = estimateOf({.fPDV = false, .fEDP = false, .fExpert = false});
     QCOMPARE_MONEY(agreementColumn(offByFlags, "Sum_Full"), 500);
     QVERIFY(agreementColumn(offByFlags, "Sum_PDV").isNull());
+}
+
+void TestEstimate::amountsStoredToTheKopeck_data()
+{
+    QTest::addColumn<QList<double>>("costs"); // a section of its own sum for each
+    QTest::addColumn<double>("index");        // the collection's indexation; 0 for none
+    QTest::addColumn<bool>("vat");            // VAT at 20 %
+    QTest::addColumn<double>("indexed");      // what the indexation row adds
+    QTest::addColumn<double>("works");        // the collection
+    QTest::addColumn<double>("total");        // Sum_Full
+    QTest::addColumn<double>("pdv");          // Sum_PDV; 0 for Null
+
+    QTest::newRow("binary sum above")
+        << QList<double>{343.80, 488.60} << 0.0 << false << 0.0 << 832.40 << 832.40 << 0.0;
+    QTest::newRow("binary sum below")
+        << QList<double>{0.70, 0.10} << 0.0 << false << 0.0 << 0.80 << 0.80 << 0.0;
+    QTest::newRow("three parts below")
+        << QList<double>{1.10, 2.20, 3.30} << 0.0 << false << 0.0 << 6.60 << 6.60 << 0.0;
+    QTest::newRow("negative reduction")
+        << QList<double>{53437.39} << 0.9 << false << -5343.74 << 48093.65 << 48093.65 << 0.0;
+    QTest::newRow("negative half a kopeck")
+        << QList<double>{100.10} << 0.95 << false << -5.01 << 95.09 << 95.09 << 0.0;
+    QTest::newRow("reduction of a binary sum")
+        << QList<double>{343.80, 488.60} << 0.95 << false << -41.62 << 790.78 << 790.78 << 0.0;
+    QTest::newRow("VAT of a binary sum")
+        << QList<double>{343.80, 488.60} << 0.0 << true << 0.0 << 832.40 << 998.88 << 166.48;
+}
+
+// Sections, the indexation row, the collection and the agreement's totals
+// are written as whole kopecks, the decimal amounts exactly, and a negative
+// amount is rounded as a positive one.
+void TestEstimate::amountsStoredToTheKopeck()
+{
+    QFETCH(QList<double>, costs);
+    QFETCH(double, index);
+    QFETCH(bool, vat);
+    QFETCH(double, indexed);
+    QFETCH(double, works);
+    QFETCH(double, total);
+    QFETCH(double, pdv);
+    m_settings.cbIndex = index > 0;
+    m_settings.cbNDS = vat;
+    const Key service = c().service();
+    const Key agreement = c().agreement();
+    c().collection(agreement, service, 1);
+    int number = 1;
+    for (double cost : costs) {
+        const Key catalogue = c().section(service, {.number = number});
+        c().row(catalogue, {.number = 1, .a = cost});
+        c().costSection(agreement, service, catalogue, number++);
+    }
+    if (index > 0) {
+        const Key general = c().section(service, {.type = 1, .number = number});
+        c().coefficient(service, {.kof = index});
+        c().costSection(agreement, service, general, number, 1);
+    }
+    engine().RebuildEstimate(agreement);
+
+    const auto exactly = [](const QVariant& stored, double expected) {
+        return !stored.isNull() && stored.toDouble() == expected;
+    };
+    const auto shown = [](const QVariant& stored) {
+        return stored.isNull() ? QStringLiteral("Null")
+                               : QString::number(stored.toDouble(), 'g', 17);
+    };
+    const QVariant sumFull = agreementColumn(agreement, "Sum_Full");
+    QVERIFY2(exactly(sumFull, total), qPrintable(shown(sumFull)));
+    const QVariant collection =
+        cell("SELECT Summ FROM CostSrv WHERE ID_Agreement = ?", {agreement});
+    QVERIFY2(exactly(collection, works), qPrintable(shown(collection)));
+    const QVariant sumPdv = agreementColumn(agreement, "Sum_PDV");
+    if (pdv == 0)
+        QVERIFY(sumPdv.isNull());
+    else
+        QVERIFY2(exactly(sumPdv, pdv), qPrintable(shown(sumPdv)));
+    if (index > 0) {
+        const QVariant row = cell("SELECT SumValue FROM CostValue WHERE ID_ServiceKof IS NOT NULL");
+        QVERIFY2(exactly(row, indexed), qPrintable(shown(row)));
+    }
+    // Every amount the estimate holds is a whole number of kopecks.
+    for (const QVariantList& row :
+         rows("SELECT Sum_Field, Sum_Cameral, Sum FROM CostLnk WHERE ID_Agreement = ?",
+              {agreement}) +
+             rows("SELECT V.SumValue FROM CostValue V, CostLnk L WHERE V.ID_CostLnk = "
+                  "L.ID_CostLnk AND L.ID_Agreement = ?",
+                  {agreement}))
+        for (const QVariant& amount : row)
+            if (!amount.isNull())
+                QVERIFY2(exactly(amount, Money::fromKopecks(Money::kopecks(amount.toDouble()))),
+                         qPrintable(shown(amount)));
 }
 
 void TestEstimate::plotTotalsIntoParameters()

@@ -177,6 +177,7 @@ private slots:
     void importingTwiceAppendsTwice();
     void stoppedImportKeepsWholeSections();
     void othersWriteBetweenSections();
+    void gaugeRunsOverTheRowsToTheEnd();
 };
 
 void TestEstimateExchange::escaping_data()
@@ -466,7 +467,21 @@ void TestEstimateExchange::stoppedImportKeepsWholeSections()
             asked.append({done, total});
             return false; // the window was closed while the first section was written
         });
-    QCOMPARE(asked, (QList<QPair<int, int>>{{1, 2}}));
+    const auto rowsOf = [this](Key agreement, const QString& where) {
+        int rows = 0;
+        for (const char* table : {"CostParam", "CostValue"})
+            rows += db().scalar(QStringLiteral("SELECT Count(*) FROM %1 R, CostLnk L WHERE "
+                                               "R.ID_CostLnk = L.ID_CostLnk AND "
+                                               "L.ID_Agreement = ?%2")
+                                    .arg(QLatin1String(table), where),
+                                {agreement})
+                        .toInt();
+        return rows;
+    };
+    // The collection and the first section with its rows, of all the file's rows.
+    QCOMPARE(asked,
+             (QList<QPair<int, int>>{{2 + rowsOf(source, QStringLiteral(" AND L.Number = 1")),
+                                      3 + rowsOf(source, QString())}}));
     QCOMPARE(flags, (QVariantMap{{"fPDV", true}}));
     QCOMPARE(db().scalar("SELECT Count(*) FROM CostLnk WHERE ID_Agreement = ?", {target}).toInt(),
              1);
@@ -499,7 +514,7 @@ void TestEstimateExchange::othersWriteBetweenSections()
     QStringList failures;
     int asked = 0, openWhenAsked = 0;
     exchange::importEstimate(db(), target, file, [&](int done, int) {
-        asked = done;
+        ++asked;
         openWhenAsked += Transaction::openOnThisThread();
         try {
             Transaction transaction(*other);
@@ -516,6 +531,48 @@ void TestEstimateExchange::othersWriteBetweenSections()
     QCOMPARE(asked, 2);
     QCOMPARE(db().scalar("SELECT Count(*) FROM CostLnk WHERE ID_Agreement = ?", {target}).toInt(),
              2);
+}
+
+// The progress of an import runs over the rows the file writes, after every
+// whole unit, and ends full: also for a file of the earlier writer whose
+// collection has no sections, and for one whose single section holds many rows.
+void TestEstimateExchange::gaugeRunsOverTheRowsToTheEnd()
+{
+    QStringList lines{"<?xml version=\"1.0\" encoding=\"windows-1251\" ?>",
+                      "<COSTS>",
+                      " <COST>",
+                      "  <COSTFIELDS>",
+                      "  </COSTFIELDS>",
+                      "  <COSTSRVS>",
+                      "   <COSTSRV>",
+                      "    <NAME>Порожній збірник</NAME>",
+                      "   </COSTSRV>",
+                      "   <COSTSRV>",
+                      "    <NAME>Збірник</NAME>",
+                      "    <COSTLNKS>",
+                      "     <COSTLNK>",
+                      "      <NAME>Розділ</NAME>",
+                      "      <COSTPARAMS>"};
+    for (int i = 1; i <= 40; ++i)
+        lines << "       <COSTPARAM>" << QStringLiteral("        <PVALUE>%1</PVALUE>").arg(i)
+              << "       </COSTPARAM>";
+    lines << "      </COSTPARAMS>"
+          << "     </COSTLNK>"
+          << "    </COSTLNKS>"
+          << "   </COSTSRV>"
+          << "  </COSTSRVS>"
+          << " </COST>"
+          << "</COSTS>";
+    const Key target = c().agreement();
+    QList<QPair<int, int>> asked;
+    exchange::importEstimate(db(), target, exchange::parseEstimate(fileOf(lines)),
+                             [&](int done, int total) {
+                                 asked.append({done, total});
+                                 return true;
+                             });
+    // The empty collection, then the collection with its section and 40 parameters.
+    QCOMPARE(asked, (QList<QPair<int, int>>{{1, 43}, {43, 43}}));
+    QCOMPARE(db().scalar("SELECT Count(*) FROM CostParam").toInt(), 40);
 }
 
 VORN_DB_TEST_MAIN(TestEstimateExchange)

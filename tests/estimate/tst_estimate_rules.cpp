@@ -9,6 +9,7 @@
 #include "common/TarnFunctions.h"
 #include "data/SettingsKeys.h"
 #include "platform/text/AppError.h"
+#include "platform/text/Money.h"
 
 using namespace estimate;
 using namespace estimate::rules;
@@ -96,6 +97,8 @@ private slots:
     void indexationCompounds();
     void totals_data();
     void totals();
+    void storedParts_data();
+    void storedParts();
     void ratesFollowFlagsOrSettings();
     void settingsFromRegistry();
     void plotConversions_data();
@@ -516,10 +519,11 @@ void TestEstimateRules::percentageRows_data()
     QTest::newRow("0 with coefficient and formula: the formula's value is added")
         << QList<ValueRow>{coefficientRow(0, 1.1, "5")} << 105.0 << "1000*5+5" << 75.0 << 30.0
         << 1.1 << 1105.0;
-    // A reduction is cut toward zero, binary residue and all: -69.99999... gives -69.99.
+    // A reduction is rounded on its decimal value as a rise is: (0.9 - 1) * 700,
+    // -69.99999... in binary, gives -70.00.
     QTest::newRow("3 constant: as 0, a reduction")
-        << QList<ValueRow>{coefficientRow(3, 0.9)} << -99.98 << "1000*0,9" << -69.99 << -29.99
-        << 0.9 << 900.02;
+        << QList<ValueRow>{coefficientRow(3, 0.9)} << -100.0 << "1000*0,9" << -70.0 << -30.0 << 0.9
+        << 900.0;
     QTest::newRow("3 variable: a fixed amount")
         << QList<ValueRow>{coefficientRow(3, 250.5, {}, 1)} << 250.5 << "1000+250,5" << 0.0 << 250.5
         << 1.0 << 1250.5;
@@ -608,6 +612,14 @@ void TestEstimateRules::totals_data()
                               << QList<double>{0, 0, 0, 1234.5};
     QTest::newRow("nothing on an empty estimate")
         << 0.0 << QList<double>{0.2, 0.1, 0.03, 20} << QList<double>{0, 0, 0, 0};
+    // Collections whose binary sum lies above or below the decimal one.
+    QTest::newRow("binary sum above, VAT")
+        << 343.80 + 488.60 << QList<double>{0.2, 0, 0, 0} << QList<double>{0, 0, 166.48, 998.88};
+    QTest::newRow("binary sum below, all on")
+        << 0.70 + 0.10 + 1000.0 << QList<double>{0.2, 0.1, 0.03, 20}
+        << QList<double>{30.02, 103.08, 226.78, 1360.68};
+    QTest::newRow("three parts, single tax")
+        << 1.10 + 2.20 + 3.30 << QList<double>{0, 0.06, 0, 0} << QList<double>{0, 0.4, 0, 7.0};
 }
 
 void TestEstimateRules::totals()
@@ -620,6 +632,64 @@ void TestEstimateRules::totals()
     QVERIFY(near(t.singleTax, expected[1]));
     QVERIFY(near(t.vat, expected[2]));
     QVERIFY(near(t.total, expected[3]));
+    // Each part is a whole number of kopecks exactly, as it is stored.
+    for (double part : {t.expertise, t.singleTax, t.vat, t.total})
+        QVERIFY2(part == Money::fromKopecks(Money::kopecks(part)),
+                 qPrintable(QString::number(part, 'g', 17)));
+}
+
+void TestEstimateRules::storedParts_data()
+{
+    QTest::addColumn<double>("works");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<OptReal>("vat");            // stored with the total; none with an agreed price
+    QTest::addColumn<QList<double>>("rates");    // vat, single tax, expertise, minimum
+    QTest::addColumn<QList<double>>("expected"); // expertise, single tax, vat, total; none: empty
+
+    // 2625.00 of works with expertise 3 % (78.75) and VAT 20 % (540.75) were
+    // stored as 3244.50; VAT at 7 % would give 189.26 and 2893.01.
+    const QList<double> asStored{78.75, 0, 540.75, 3244.50};
+    QTest::newRow("as calculated")
+        << 2625.0 << 3244.50 << OptReal(540.75) << QList<double>{0.2, 0, 0.03, 20} << asStored;
+    QTest::newRow("VAT rate changed since")
+        << 2625.0 << 3244.50 << OptReal(540.75) << QList<double>{0.07, 0, 0.03, 20} << asStored;
+    QTest::newRow("VAT rate changed, agreed price")
+        << 2625.0 << 3244.50 << OptReal() << QList<double>{0.07, 0, 0.03, 20} << asStored;
+    QTest::newRow("VAT no longer paid, stored with the total")
+        << 2625.0 << 3244.50 << OptReal(540.75) << QList<double>{0, 0, 0.03, 20} << asStored;
+    QTest::newRow("binary sum of works")
+        << 343.80 + 488.60 << 998.88 << OptReal(166.48) << QList<double>{0.2, 0, 0, 0}
+        << QList<double>{0, 0, 166.48, 998.88};
+    QTest::newRow("single tax rate changed since")
+        << 1000.0 << 1359.60 << OptReal(226.6) << QList<double>{0.2, 0.05, 0.03, 20}
+        << QList<double>{};
+    QTest::newRow("works changed since") << 3000.0 << 3244.50 << OptReal(540.75)
+                                         << QList<double>{0.2, 0, 0.03, 20} << QList<double>{};
+    QTest::newRow("total typed, no estimate")
+        << 0.0 << 1000.0 << OptReal() << QList<double>{0.2, 0, 0, 0} << QList<double>{};
+}
+
+// The lines of a document come from what the calculation stored, whatever
+// the rates are today, or from nothing stored at all.
+void TestEstimateRules::storedParts()
+{
+    QFETCH(double, works);
+    QFETCH(double, total);
+    QFETCH(OptReal, vat);
+    QFETCH(QList<double>, rates);
+    QFETCH(QList<double>, expected);
+    const std::optional<Totals> parts =
+        rules::storedParts({works, total, vat}, {rates[0], rates[1], rates[2], rates[3]});
+    QCOMPARE(parts.has_value(), !expected.isEmpty());
+    if (!parts)
+        return;
+    QCOMPARE(Money::kopecks(parts->expertise), Money::kopecks(expected[0]));
+    QCOMPARE(Money::kopecks(parts->singleTax), Money::kopecks(expected[1]));
+    QCOMPARE(Money::kopecks(parts->vat), Money::kopecks(expected[2]));
+    QCOMPARE(Money::kopecks(parts->total), Money::kopecks(expected[3]));
+    QCOMPARE(Money::kopecks(works) + Money::kopecks(parts->expertise) +
+                 Money::kopecks(parts->singleTax) + Money::kopecks(parts->vat),
+             Money::kopecks(parts->total));
 }
 
 void TestEstimateRules::ratesFollowFlagsOrSettings()

@@ -4,11 +4,17 @@
 
 #include "data/Data4.h"
 
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/ReportFixtures.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
 #include "shell/FMain.h"
+#include "support/ScriptedDialogs.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -76,3 +82,42 @@ public:
     std::unique_ptr<TMain> main;
     std::unique_ptr<TDM4> dm4;
 };
+
+// A document the user exports from its preview to PDF, read back as its
+// reader reads it (pdftotext).
+struct PdfExport
+{
+    QString path; // without the extension the export adds
+    QString text() const { return fixtures::pdfText(path + QStringLiteral(".pdf")); }
+    // Column by column, as a reader reads parts printed side by side.
+    QString readingText() const { return fixtures::pdfText(path + QStringLiteral(".pdf"), false); }
+};
+
+// The next preview exports its pages to a PDF file named `name` in `folder`.
+inline PdfExport expectPdfExport(DialogScript& dialogs, const QString& folder, const QString& name)
+{
+    PdfExport pdf{QDir(folder).filePath(name)};
+    dialogs->modal([](QDialog& shown) {
+        dynamic_cast<report::PreviewWindow&>(shown).exportPdfAction()->trigger();
+        return int(QDialog::Accepted);
+    });
+    dialogs->saveFile(pdf.path);
+    return pdf;
+}
+
+inline bool havePdfToText()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+// Each of the words stands in the text, and none of the stray ones.
+inline void expectTexts(const QString& content, const QStringList& expected,
+                        const QStringList& absent = {})
+{
+    for (const QString& words : expected)
+        QVERIFY2(content.contains(words),
+                 qPrintable(QStringLiteral("missing: %1\nin: %2").arg(words, content)));
+    for (const QString& words : absent)
+        QVERIFY2(!content.contains(words),
+                 qPrintable(QStringLiteral("stray: %1\nin: %2").arg(words, content)));
+}

@@ -1345,7 +1345,8 @@ private slots:
         QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", second).toDate(),
                  d(2008, 3, 6));
         QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", second).toDouble(), 1.5e15);
-        QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", second).toDouble(), 5e-5);
+        // 0,00005 read in full is an amount below half a kopeck: stored as 0.
+        QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", second).toDouble(), 0.0);
         QCOMPARE(plot("Perimeter", second).toDouble(), 0.5);
     }
 

@@ -3,6 +3,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "support/UrlRecorder.h"
+#include "support/UserInput.h"
 
 #include "data/JournalSearch.h"
 #include "data/MainRoutines.h"
@@ -242,6 +243,40 @@ void chooseDays(QDateEdit* from, QDateEdit* to, QDate first, QDate last)
     QTest::keyClick(to, Qt::Key_Return);
 }
 
+// How the user enters the two days of a filter over the days they show.
+enum class DayEntry
+{
+    Typed,  // Tab in, a short date; Tab, a full one; Enter
+    Select, // Tab in, a short date; Tab, a short one; "Відбір даних" (it takes no focus)
+    Pasted  // Tab in, Ctrl+V; Tab, Ctrl+V; Enter
+};
+
+void enterDays(QDateEdit* from, QDateEdit* to, QDate first, QDate last, DayEntry how,
+               QToolButton* select)
+{
+    TestSupport::tabInto(from);
+    if (how == DayEntry::Pasted)
+        TestSupport::pasteInto(from, first.toString(QStringLiteral("dd.MM.yyyy")));
+    else
+        TestSupport::typeKeys(from, first.toString(QStringLiteral("d.M.yy")));
+    QTest::keyClick(from, Qt::Key_Tab);
+    QTRY_VERIFY(to->hasFocus());
+    switch (how) {
+    case DayEntry::Typed:
+        TestSupport::typeKeys(to, last.toString(QStringLiteral("dd.MM.yyyy")));
+        break;
+    case DayEntry::Select:
+        TestSupport::typeKeys(to, last.toString(QStringLiteral("d.M.yy")));
+        QTest::mouseClick(select, Qt::LeftButton);
+        QVERIFY(to->hasFocus());
+        return;
+    case DayEntry::Pasted:
+        TestSupport::pasteInto(to, last.toString(QStringLiteral("d.M.yy")));
+        break;
+    }
+    QTest::keyClick(to, Qt::Key_Return);
+}
+
 using Apply = std::function<void(Window&)>;
 
 // Text typed into a filter's editor, then Enter.
@@ -280,6 +315,13 @@ QList<PageCase> pageCases()
                        today.addDays(last));
         };
     };
+    const auto typedDays = [today](QDateEdit* TMain::*from, QDateEdit* TMain::*to, int first,
+                                   int last, DayEntry how) {
+        return [=](Window& w) {
+            enterDays(w.main.get()->*from, w.main.get()->*to, today.addDays(first),
+                      today.addDays(last), how, w->sbSelect);
+        };
+    };
     const QString obrien = QStringLiteral("O'Brien Ltd");
     // clang-format off
     return {
@@ -309,6 +351,12 @@ QList<PageCase> pageCases()
          days(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5), {"7"}},
         {"payment days, both limits", 1, true,
          days(&TMain::pPayDate1, &TMain::pPayDate2, -10, -1), {"15", "7", "16"}},
+        {"payment day typed over the days shown", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5, DayEntry::Typed), {"7"}},
+        {"payment day typed, then the select button", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5, DayEntry::Select), {"7"}},
+        {"payment day pasted over the days shown", 1, true,
+         typedDays(&TMain::pPayDate1, &TMain::pPayDate2, -5, -5, DayEntry::Pasted), {"7"}},
         {"filters together", 1, true,
          [days](Window& w) {
              pick(w->sbTypeOrder, QStringLiteral("пибутковий"));
@@ -327,6 +375,8 @@ QList<PageCase> pageCases()
          typeAndEnter(&TMain::sbTaxCustomer, obrien), {}},
         {"document day, its time of day counts", 2, true,
          days(&TMain::pTaxDate1, &TMain::pTaxDate2, 0, 0), {"2"}},
+        {"document day typed over the days shown", 2, true,
+         typedDays(&TMain::pTaxDate1, &TMain::pTaxDate2, 0, 0, DayEntry::Typed), {"2"}},
     };
     // clang-format on
 }
@@ -700,7 +750,8 @@ void TestJournalPages::taskAgreementPanel()
     QCOMPARE(w->edCustomer->text(), QStringLiteral("Іваненко Петро"));
     QCOMPARE(w->edTypeAgreement->text(), QStringLiteral("Топозйомка"));
     QCOMPARE(w->edTypeState->text(), QStringLiteral("Підписано"));
-    QCOMPARE(w->edSumm->text(), QStringLiteral("1500,00 грн"));
+    QCOMPARE(w->edSumm->text(),
+             QStringLiteral("1\u00A0500,00 грн")); // an amount as shown everywhere
     QCOMPARE(w->edDate_Sart->text(), QStringLiteral("01.03.2024"));
     QCOMPARE(w->edAddress->text(), QStringLiteral("вул. Шевченка, 5"));
     QCOMPARE(w->edArea->text(), QStringLiteral("1,2500 га"));
@@ -1156,6 +1207,15 @@ void TestJournalPages::styles_data()
     QTest::newRow("paid in full: bold")
         << "agreement" << with(plain, {{"Summ", 1000.0}, {"Payment_Sum", 1000.0}}) << 1 << false
         << noon << black << none << true << false;
+    QTest::newRow("paid in full, a binary sum above: bold")
+        << "agreement" << with(plain, {{"Summ", 343.80 + 488.60}, {"Payment_Sum", 832.40}}) << 1
+        << false << noon << black << none << true << false;
+    QTest::newRow("paid in full, a binary payment below: bold")
+        << "agreement" << with(plain, {{"Summ", 0.30}, {"Payment_Sum", 0.10 + 0.20}}) << 1 << false
+        << noon << black << none << true << false;
+    QTest::newRow("a kopeck short: italic")
+        << "agreement" << with(plain, {{"Summ", 343.80 + 488.60}, {"Payment_Sum", 832.39}}) << 1
+        << false << noon << black << none << false << true;
     QTest::newRow("partly paid: italic")
         << "agreement" << with(plain, {{"Summ", 1000.0}, {"Payment_Sum", 400.0}}) << 1 << false
         << noon << black << none << false << true;

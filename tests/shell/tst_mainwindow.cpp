@@ -370,6 +370,7 @@ private slots:
     void unfinishedStartForgetsLogin();
     void sortButtonPlaces();
     void otherPagesShowTheirRows();
+    void amountsShownAsAmounts();
 };
 
 void TestMainWindow::init()
@@ -584,24 +585,13 @@ void TestMainWindow::sortOrdersTheRowsHeld()
     j.seed(f);
     Window w(f);
     w.allFirms();
-    // The same rows, not read again. On PostgreSQL a transaction of another
-    // database ending in between has them read again (never stale): a few
-    // tries find a quiet moment of the shared test server.
-    bool sameRows = false;
-    Bookmark held;
-    for (int attempt = 0; attempt < 20 && !sameRows; ++attempt) {
-        if (attempt > 0)
-            w->sbSortScore->click();
-        QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
-        held = w.list().GetBookmark();
-        w->sbSortSumm->click();
-        QCOMPARE(w.shown(), QStringList({"7/5", "12/5", "1/5", "3/12/5"}));
-        QCOMPARE(w.currentKey(), j.a3);
-        sameRows = w.list().BookmarkValid(held);
-        if (f.db->engine() != Engine::PostgreSQL)
-            break;
-    }
-    QVERIFY(sameRows);
+    // The same rows, not read again.
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), j.a3));
+    const Bookmark held = w.list().GetBookmark();
+    w->sbSortSumm->click();
+    QCOMPARE(w.shown(), QStringList({"7/5", "12/5", "1/5", "3/12/5"}));
+    QCOMPARE(w.currentKey(), j.a3);
+    QVERIFY(w.list().BookmarkValid(held));
     QVERIFY(
         w.list().CommandText().endsWith(AgreementQuery::orderClause(AgreementFilter::SortSumm)));
     w->sbSortSumm->click();
@@ -1073,4 +1063,79 @@ void TestMainWindow::otherPagesShowTheirRows()
 }
 
 VORN_DB_TEST_MAIN(TestMainWindow)
+// The text a grid shows in the column of a field, in the row of a key.
+QString cellText(const DbGrid* grid, const QString& keyField, const QVariant& key,
+                 const QString& field)
+{
+    const DatasetModel& model = *grid->datasetModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.value(row, keyField) != key)
+            continue;
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (model.fieldAt(column) &&
+                model.fieldAt(column)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return model.index(row, column).data().toString();
+    }
+    return QStringLiteral("(no cell)");
+}
+
+// Amounts as the journal's pages show them: two decimals, thousands grouped,
+// whatever double an older workstation stored (a binary sum of parts, a VAT
+// never rounded), in the grids and in the panel under the list.
+void TestMainWindow::amountsShownAsAmounts()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Sum_Real = NULL, Sum_Full = ?, Sum_PDV = ?, "
+                              "Payment_Sum = ? WHERE ID_Agreement = ?"),
+               {3244.5, 2575.0 / 6, 343.80 + 488.60, j.a1});
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Payment_Sum = ? WHERE ID_Agreement = ?"),
+               {0.70 + 0.10, j.a2});
+    const int payment = f.insert(
+        QStringLiteral("INSERT INTO AgrPay (Number, Firm_Name, Summ) VALUES (?, ?, ?)"),
+        {QStringLiteral("15"), QStringLiteral("Альфа"), 1234567.125}, QStringLiteral("ID_AgrPay"));
+    const int refund = f.insert(
+        QStringLiteral("INSERT INTO AgrPay (Number, Firm_Name, Summ) VALUES (?, ?, ?)"),
+        {QStringLiteral("16"), QStringLiteral("Альфа"), -5343.735}, QStringLiteral("ID_AgrPay"));
+    const int tax =
+        f.insert(QStringLiteral("INSERT INTO AgrTax (Number, Cust_Name, Summ) VALUES (?, ?, ?)"),
+                 {QStringLiteral("3"), QStringLiteral("Бета"), 1.10 + 2.20 + 3.30},
+                 QStringLiteral("ID_AgrTax"));
+    Window w(f);
+    w.allFirms();
+    const QString nbsp(QChar(0x00A0));
+    const auto id = QStringLiteral("ID_Agreement");
+    const DbGrid* journal = w->DBGridAgreement;
+    QCOMPARE(cellText(journal, id, j.a1, QStringLiteral("Summ")), "3" + nbsp + "244,50");
+    QCOMPARE(cellText(journal, id, j.a1, QStringLiteral("Payment_Sum")), QStringLiteral("832,40"));
+    QCOMPARE(cellText(journal, id, j.a2, QStringLiteral("Summ")), QStringLiteral("300,00"));
+    QCOMPARE(cellText(journal, id, j.a2, QStringLiteral("Payment_Sum")), QStringLiteral("0,80"));
+
+    // The user picks the agreement; the panel under the list shows its sums.
+    for (int row = 0; row < journal->datasetModel()->rowCount(); ++row)
+        if (journal->datasetModel()->value(row, id).toInt() == j.a1)
+            QTest::mouseClick(journal->viewport(), Qt::LeftButton, {},
+                              journal->visualRect(journal->datasetModel()->index(row, 1)).center());
+    QCOMPARE(w.currentKey(), j.a1);
+    const QWidget* panel = w->findChild<QWidget*>(QStringLiteral("PanelAgreement"));
+    QCOMPARE(panel->findChild<QLineEdit*>(QStringLiteral("edSum_Full"))->text(),
+             "3" + nbsp + "244,50");
+    QCOMPARE(panel->findChild<QLineEdit*>(QStringLiteral("edSum_PDV"))->text(),
+             QStringLiteral("429,17"));
+
+    w->PageControl1->setCurrentIndex(1);
+    w->SpeedButton3Click();
+    QCOMPARE(
+        cellText(w->DBGridPayment, QStringLiteral("ID_AgrPay"), payment, QStringLiteral("Summ")),
+        "1" + nbsp + "234" + nbsp + "567,13");
+    QCOMPARE(
+        cellText(w->DBGridPayment, QStringLiteral("ID_AgrPay"), refund, QStringLiteral("Summ")),
+        "-5" + nbsp + "343,74");
+    w->PageControl1->setCurrentIndex(2);
+    w->SpeedButton3Click();
+    QCOMPARE(cellText(w->DBGridTaxBlank, QStringLiteral("ID_AgrTax"), tax, QStringLiteral("Summ")),
+             QStringLiteral("6,60"));
+}
+
 #include "tst_mainwindow.moc"

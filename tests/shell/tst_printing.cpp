@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 using fixtures::FakePrinter;
@@ -229,28 +231,21 @@ void expectPreview(DialogScript& dialogs, bool print, QStringList* texts = nullp
     });
 }
 
-// The next preview exports its pages to a PDF file; returns the text read back
-// from the file (with the extension the export adds).
-struct PdfExport
+// "Установки програми": the user types a VAT rate and saves.
+void setVatRateInTheSettings(PrintWindow& w, const QString& rate)
 {
-    QString path;
-    QString text() const { return fixtures::pdfText(path + QStringLiteral(".pdf")); }
-};
-
-PdfExport expectPdfExport(DialogScript& dialogs, const QString& folder, const QString& name)
-{
-    PdfExport pdf{QDir(folder).filePath(name)};
-    dialogs->modal([](QDialog& shown) {
-        dynamic_cast<report::PreviewWindow&>(shown).exportPdfAction()->trigger();
+    DialogScript dialogs;
+    dialogs->modal([rate](QDialog& form) {
+        auto& setup = static_cast<TSetup&>(form);
+        setup.edNDS->setFocus();
+        setup.edNDS->lineEdit()->selectAll();
+        QTest::keyClicks(setup.edNDS->lineEdit(), rate);
+        setup.BitBtn1->click();
         return int(QDialog::Accepted);
     });
-    dialogs->saveFile(pdf.path);
-    return pdf;
-}
-
-bool havePdfToText()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    w->N59Click();
+    QVERIFY(dialogs->finished());
+    QCOMPARE(Setup().edNDS->currentText(), rate);
 }
 
 // Answers the period dialog with two dates.
@@ -321,6 +316,10 @@ private slots:
     void taxInvoiceRegister();
     void cancelledPeriodShowsNothing();
     void printRightGuardsShortcuts();
+    void contractPrintsWhatItHas_data();
+    void contractPrintsWhatItHas();
+    void taxInvoiceFormOfPayment_data();
+    void taxInvoiceFormOfPayment();
 };
 
 using Items = QList<ReportsListItem>;
@@ -764,6 +763,29 @@ void TestPrinting::firmDocumentsToPdf_data()
                                           << QStringList{QStringLiteral("1 250,00 250,00 1 500,00"),
                                                          QStringLiteral("Разом (1 накладна)")}
                                           << wrongCases;
+    // The estimate was calculated at 20 % (stored 3 090,00 with VAT 515,00);
+    // the user has set 7 % in the settings since. At 7 % the estimate's
+    // 2 575,00 would give VAT 180,25 and 2 755,25: the lines stay those of
+    // the stored total.
+    const QStringList recomputed{QStringLiteral("180,25"), QStringLiteral("2 755,25"),
+                                 QStringLiteral("Договірна ціна")};
+    QTest::newRow("estimate, VAT rate changed since")
+        << "estimate"
+        << "vat, rate changed"
+        << QStringList{QStringLiteral("Разом за кошторисом 2 500,00 Державна експертиза 75,00 ПДВ "
+                                      "515,00 Кошторисна вартість робіт 3 090,00"),
+                       QStringLiteral("Всього за кошторисом: Три тисячі дев`яносто гривень 00 "
+                                      "копійок, у тому числі ПДВ П`ятсот п`ятнадцять гривень 00 "
+                                      "копійок.")}
+        << recomputed;
+    QTest::newRow("invoice, VAT rate changed since")
+        << "invoice"
+        << "vat, rate changed"
+        << QStringList{QStringLiteral("Разом без ПДВ: 2 575,00 у т. ч. державна експертиза: 75,00 "
+                                      "ПДВ: 515,00 Всього з ПДВ: 3 090,00 Всього на суму: Три "
+                                      "тисячі дев`яносто гривень 00 копійок у т. ч. ПДВ: П`ятсот "
+                                      "п`ятнадцять гривень 00 копійок")}
+        << recomputed;
 }
 
 // The documents a firm sends, exported to PDF as the user does and read back
@@ -782,9 +804,16 @@ void TestPrinting::firmDocumentsToPdf()
     FirmJournal journal;
     journal.seed(f);
     PrintWindow w(f, true);
-    const int agreement = customer == QLatin1String("vat")      ? journal.withVat
-                          : customer == QLatin1String("no vat") ? journal.withoutVat
-                                                                : journal.person;
+    const int agreement = customer.startsWith(QLatin1String("vat")) ? journal.withVat
+                          : customer == QLatin1String("no vat")     ? journal.withoutVat
+                                                                    : journal.person;
+    const bool rateChanged = customer == QLatin1String("vat, rate changed");
+    const auto usualRate = qScopeGuard([rateChanged] {
+        if (rateChanged)
+            StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    });
+    if (rateChanged)
+        setVatRateInTheSettings(w, QStringLiteral("7"));
     for (const char* name :
          {"Договор для юридических лиц.fr3", "Договор для физических лиц.fr3",
           "Акт сдачи выполненных работ для юридических лиц.fr3", "Смета.fr3", "Счёт.fr3",
@@ -830,12 +859,7 @@ void TestPrinting::firmDocumentsToPdf()
         out.write(text.toUtf8());
     }
     const QString content = text.simplified();
-    for (const QString& words : expected)
-        QVERIFY2(content.contains(words),
-                 qPrintable(QStringLiteral("missing: %1\nin: %2").arg(words, content)));
-    for (const QString& words : absent)
-        QVERIFY2(!content.contains(words),
-                 qPrintable(QStringLiteral("stray: %1\nin: %2").arg(words, content)));
+    expectTexts(content, expected, absent);
 }
 
 // The estimate: title, then the kind of work and the customer, then the
@@ -1125,6 +1149,130 @@ void TestPrinting::printRightGuardsShortcuts()
     QTest::keyClick(w->DBGridAgreement, Qt::Key_F2);
     QTest::keyClick(w->DBGridAgreement, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(dialogs->shown().isEmpty());
+}
+
+void TestPrinting::contractPrintsWhatItHas_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("withPlot");
+    QTest::addColumn<QVariant>("advance");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+    const QStringList nothing{QStringLiteral("Замовник оплачує вартість Робіт на підставі рахунку "
+                                             "№ 12/25 від 05.12.2025"),
+                              QStringLiteral("робочих днів з дня передачі Замовником документів, "
+                                             "необхідних для виконання Робіт")};
+    const QStringList noList{QStringLiteral("Перелік земельних ділянок"),
+                             QStringLiteral("Кадастровий номер"), QStringLiteral("аванс")};
+    const QStringList both{
+        QStringLiteral("1.2. Перелік земельних ділянок:"), QStringLiteral("3220881200:03:001:0015"),
+        QStringLiteral("2.2. Замовник сплачує аванс у розмірі 625,25 грн"),
+        QStringLiteral("з дня надходження авансу та передачі Замовником документів")};
+    for (const char* document :
+         {"Договор для физических лиц.fr3", "Комплект документов для физических лиц.fr3"}) {
+        const QString name = QString::fromUtf8(document);
+        QTest::addRow("%s: no plot, no advance", document)
+            << name << false << QVariant(QMetaType(QMetaType::Double)) << nothing << noList;
+        QTest::addRow("%s: no plot, advance 0", document)
+            << name << false << QVariant(0.0) << nothing << noList;
+        QTest::addRow("%s: a plot and an advance", document)
+            << name << true << QVariant(625.25) << both
+            << QStringList{QStringLiteral("оплачує вартість"),
+                           QStringLiteral("з дня передачі Замовником")};
+    }
+}
+
+// A contract leaves out what the agreement does not have: the list of plots
+// with its caption and head when there are none, the advance when it is
+// none (the whole sum is then paid after the act, and the work does not wait
+// for an advance). Exported to PDF and read back.
+void TestPrinting::contractPrintsWhatItHas()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, withPlot);
+    QFETCH(QVariant, advance);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    PrintJournal journal;
+    journal.seed(f);
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Sum_Before = ? WHERE ID_Agreement = ?"),
+               {advance, journal.person});
+    if (withPlot)
+        f.db->exec(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, Area, Summ) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   {journal.person, QStringLiteral("3220881200:03:001:0015"),
+                    QStringLiteral("с. Гора"), 2500.0, 1250.5});
+    PrintWindow w(f);
+    w.shipTemplate(document);
+    w.goTo(journal.person);
+    DialogScript dialogs;
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
+    if (document.startsWith(QStringLiteral("Договор")))
+        w->mPrintAgreementClick();
+    else
+        w->mPrintAllClick();
+    QVERIFY(dialogs->finished());
+    const QString content = pdf.text().simplified();
+    expectTexts(content, expected, absent);
+}
+
+void TestPrinting::taxInvoiceFormOfPayment_data()
+{
+    QTest::addColumn<QList<int>>("forms"); // of the payment orders the invoice covers
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("bank transfer") << QList<int>{0} << "оплата з поточного рахунку";
+    QTest::newRow("cash") << QList<int>{1} << "готівкою";
+    QTest::newRow("cheque") << QList<int>{2} << "чеком";
+    QTest::newRow("cash and bank transfer")
+        << QList<int>{1, 0} << "готівкою, оплата з поточного рахунку";
+    QTest::newRow("twice in cash") << QList<int>{1, 1} << "готівкою";
+}
+
+// The tax invoice names the form of the payments it covers, as their orders
+// record it, read back from its PDF.
+void TestPrinting::taxInvoiceFormOfPayment()
+{
+    QFETCH(QList<int>, forms);
+    QFETCH(QString, printed);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    FirmJournal journal;
+    journal.seed(f);
+    QList<int> payments;
+    QSqlQuery orders =
+        f.db->query(QStringLiteral("SELECT ID_AgrPay FROM AgrPay ORDER BY ID_AgrPay"));
+    while (orders.next())
+        payments.append(orders.value(0).toInt());
+    for (int i = 0; i < forms.size(); ++i)
+        f.db->exec(QStringLiteral("UPDATE AgrPay SET ID_TypePayment = ? WHERE ID_AgrPay = ?"),
+                   {forms[i], payments[i]});
+    PrintWindow w(f, true);
+    w.shipTemplate(QStringLiteral("Налоговая накладная.fr3"));
+    w.goTo(journal.withVat);
+    TDM1& dm1 = *f.dm1;
+    dm1.TsPayment->Refresh();
+    QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), journal.payment));
+    dm1.CreateTaxInvoice({{QStringLiteral("Cust_TypeUser"), 3},
+                          {QStringLiteral("Cust_Firm"), journal.customer},
+                          {QStringLiteral("DatePrint"), QDate(2026, 3, 7).startOfDay()}},
+                         journal.payment);
+    if (forms.size() > 1) {
+        f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay) VALUES ((SELECT "
+                                  "Max(ID_AgrTax) FROM AgrTax), ?)"),
+                   {payments[1]});
+        dm1.TbTaxBlankLnk->Refresh();
+    }
+    DialogScript dialogs;
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
+    w->mPrintTaxBlankClick();
+    QVERIFY(dialogs->finished());
+    const QString content = pdf.text().simplified();
+    const QString line = QStringLiteral("Форма проведених розрахунків: ") + printed;
+    QVERIFY2(content.contains(line + QStringLiteral(" ")), qPrintable(content));
 }
 
 VORN_DB_TEST_MAIN(TestPrinting)

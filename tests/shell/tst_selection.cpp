@@ -2,6 +2,7 @@
 #include "platform/report/ReportFixtures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
@@ -162,6 +163,8 @@ private slots:
             << "customer" << QStringLiteral("%") << QStringList() << plain;
         QTest::newRow("invoice date, last day whole")
             << "score" << QString() << firstAndBare << plain;
+        QTest::newRow("invoice dates typed over the days shown")
+            << "score typed" << QString() << firstAndBare << plain;
         QTest::newRow("contract date") << "agreement" << QString() << firstAndBare << plain;
         QTest::newRow("act date") << "akt" << QString() << firstAndBare << plain;
         QTest::newRow("payment date") << "pay" << QString() << firstAndBare << plain;
@@ -215,6 +218,15 @@ private slots:
                     s.cbScoreCust->setCurrentText(value);
                 } else if (criterion == QLatin1String("score")) {
                     dates(s.cScoreScore, s.DateTimePicker3, s.DateTimePicker4, 0);
+                } else if (criterion == QLatin1String("score typed")) {
+                    // Tab from the first day to the second; "Знайти" is
+                    // pressed while the second is still being typed.
+                    tick(s.cScoreScore);
+                    TestSupport::tabInto(s.DateTimePicker3);
+                    TestSupport::typeKeys(s.DateTimePicker3, QStringLiteral("1.1.08"));
+                    QTest::keyClick(s.DateTimePicker3, Qt::Key_Tab);
+                    QTRY_VERIFY(s.DateTimePicker4->hasFocus());
+                    TestSupport::typeKeys(s.DateTimePicker4, QStringLiteral("10.1.08"));
                 } else if (criterion == QLatin1String("agreement")) {
                     dates(s.cScoreAgreement, s.DateTimePicker5, s.DateTimePicker6, 1);
                 } else if (criterion == QLatin1String("akt")) {

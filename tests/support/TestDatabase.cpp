@@ -96,6 +96,37 @@ TestDatabase::~TestDatabase()
     }
 }
 
+PlainLogin::PlainLogin(const Connection::Params& database) : m_owner(database), m_params(database)
+{
+    m_params.login = QStringLiteral("vorn_u_%1")
+                         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    m_params.password = QStringLiteral("plain");
+    Connection::open(TestDatabase::serverParams())
+        ->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'plain'").arg(m_params.login));
+    auto owner = Connection::open(m_owner);
+    owner->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
+                               "public TO %1")
+                    .arg(m_params.login));
+    owner->exec(
+        QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1")
+            .arg(m_params.login));
+}
+
+PlainLogin::~PlainLogin()
+{
+    try {
+        Connection::open(m_owner)->exec(QStringLiteral("DROP OWNED BY %1").arg(m_params.login));
+    } catch (const DbError&) {
+        // The database went first, and its grants with it.
+    }
+    try {
+        Connection::open(TestDatabase::serverParams())
+            ->exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_params.login));
+    } catch (const DbError& error) {
+        qWarning("Test login %s not dropped: %s", qPrintable(m_params.login), error.what());
+    }
+}
+
 int runOnEveryEngine(QObject& tests, int argc, char** argv)
 {
     int failures = 0;

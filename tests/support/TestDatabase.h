@@ -50,6 +50,26 @@ private:
     std::unique_ptr<Connection> m_connection;
 };
 
+// A login of the PostgreSQL test server that owns nothing in a database: it
+// reads and writes the tables and sequences there when it is made (as the
+// owner granted them to a workstation's user) but may create nothing in the
+// database's schema, declare no collation and alter no table. Dropped at the end.
+class PlainLogin
+{
+public:
+    explicit PlainLogin(const Connection::Params& database);
+    ~PlainLogin();
+    PlainLogin(const PlainLogin&) = delete;
+    PlainLogin& operator=(const PlainLogin&) = delete;
+
+    const QString& name() const { return m_params.login; }
+    // The database as this login reaches it.
+    const Connection::Params& params() const { return m_params; }
+
+private:
+    Connection::Params m_owner, m_params;
+};
+
 // Runs a test object once per engine of testEngines(); the exit code counts
 // the failures of every pass.
 int runOnEveryEngine(QObject& tests, int argc, char** argv);

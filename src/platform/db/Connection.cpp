@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/SqlScan.h"
 #include "platform/db/SqliteFunctions.h"
 
 #include <libpq-fe.h>
@@ -35,6 +36,15 @@ QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("vorn_db_%1").arg(++counter);
+}
+
+// The channel every write transaction of the program notifies on commit.
+const QString kChangesChannel = QStringLiteral("vorn_changes");
+
+QString quotedName(QString name)
+{
+    name.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + name + u'"';
 }
 
 QString reasonOf(const QSqlError& error)
@@ -162,6 +172,22 @@ Connection::~Connection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+void Connection::setCatalog(const MetaCatalog* catalog)
+{
+    m_catalog = catalog;
+    m_ordered.clear();
+}
+
+QString Connection::orderedAlike(const QString& sql)
+{
+    constexpr qsizetype kRemembered = 1024;
+    if (const auto found = m_ordered.constFind(sql); found != m_ordered.cend())
+        return *found;
+    if (m_ordered.size() >= kRemembered)
+        m_ordered.clear();
+    return *m_ordered.insert(sql, m_dialect->orderedAlike(sql, m_catalog));
+}
+
 sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
 {
     constexpr size_t kKept = 128;
@@ -219,14 +245,53 @@ void Connection::preparePostgres()
     m_sessionLockTimeout = scalar(settings, values).toString();
     exec(QStringLiteral("SET standard_conforming_strings = on"));
     exec(QStringLiteral("SET client_encoding = 'UTF8'"));
-    const QVariant collation =
-        scalar(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'uk-x-icu'"));
-    if (collation.isNull()) {
-        // A server without the ICU entry: try to declare it (needs ICU and the right).
+    chooseCollation();
+}
+
+// The Ukrainian ICU collation orders and folds text alike whatever the
+// database's locale. Without it every statement naming it would fail: the
+// connection compares text by another collation and says so.
+void Connection::chooseCollation()
+{
+    const auto hasIcu = [this] {
+        return scalar(QStringLiteral("SELECT to_regcollation('\"uk-x-icu\"') IS NOT NULL"))
+            .toBool();
+    };
+    if (!hasIcu()) {
+        // Declared where the server has ICU and the login may create it.
         QSqlQuery create(m_db);
         create.exec(QStringLiteral(
             "CREATE COLLATION IF NOT EXISTS \"uk-x-icu\" (provider = icu, locale = 'uk')"));
     }
+    if (hasIcu())
+        return;
+    QString collation = QStringLiteral("\"default\"");
+    m_shortcoming = QStringLiteral("Сервер бази даних не має українського порівняння тексту ICU "
+                                   "(\"uk-x-icu\"), і програма не може його створити. ");
+    if (lowersCyrillic(collation)) {
+        m_shortcoming += QStringLiteral("Списки впорядковуються, а пошук без урахування великих і "
+                                        "малих літер іде за правилами самої бази даних.");
+    } else if (const auto [name, locale] = cyrillicCollation(); !name.isEmpty()) {
+        collation = quotedName(name);
+        m_shortcoming += QStringLiteral("Списки впорядковуються, а пошук без урахування великих і "
+                                        "малих літер іде за правилами мови сервера %1.")
+                             .arg(locale);
+    } else {
+        m_shortcoming += QStringLiteral("Пошук без урахування великих і малих літер розрізняє "
+                                        "великі й малі кириличні літери: ні база даних, ні "
+                                        "сервер їх не знають.");
+    }
+    m_ownDialect = SqlDialect::postgresWithCollation(collation);
+    m_dialect = m_ownDialect.get();
+    m_ordered.clear();
+}
+
+bool Connection::lowersCyrillic(const QString& collation)
+{
+    static const QString capitals = QStringLiteral("ҐЄІЇЁЪ"), small = QStringLiteral("ґєіїёъ");
+    return scalar(QStringLiteral("SELECT lower(CAST(? AS text) COLLATE %1)").arg(collation),
+                  {capitals})
+               .toString() == small;
 }
 
 bool Connection::connectionLost() const
@@ -288,23 +353,26 @@ bool Connection::reopenWhenLost()
     return true;
 }
 
-template <typename Read> decltype(auto) Connection::readAgainWhenLost(const QString& sql, Read read)
+template <typename Read>
+decltype(auto) Connection::readAgainWhenLost(const QString& sql, Read read, const bool* handedOut)
 {
     reopenWhenLost();
     try {
         return read();
     } catch (const DbError& error) {
-        if (error.cause() != DbError::Cause::ConnectionLost || !isRead(sql) || !reopenWhenLost())
+        if (error.cause() != DbError::Cause::ConnectionLost || !isRead(sql) ||
+            (handedOut && *handedOut) || !reopenWhenLost())
             throw;
     }
     return read();
 }
 
-QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
+QSqlQuery Connection::run(const QString& sql, const QVariantList& binds, bool wholeResult)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    const QString text = m_dialect->orderedAlike(sql);
+    q.setForwardOnly(!wholeResult || engine() == Engine::SQLite);
+    noteWrites(sql);
+    const QString text = orderedAlike(sql);
     bool ok;
     if (binds.isEmpty()) {
         ok = q.exec(text);
@@ -321,28 +389,98 @@ QSqlQuery Connection::run(const QString& sql, const QVariantList& binds)
     return q;
 }
 
-QSqlQuery& Connection::runKept(const QString& sql, const QVariantList& binds)
+struct Connection::KeptStatement
+{
+    QSqlQuery query;
+    bool lent = false;
+};
+
+Connection::KeptRun::KeptRun(std::shared_ptr<KeptStatement> statement)
+    : m_statement(std::move(statement))
+{
+    m_statement->lent = true;
+}
+
+Connection::KeptRun::~KeptRun()
+{
+    if (!m_statement)
+        return;
+    m_statement->query.finish();
+    m_statement->lent = false;
+}
+
+QSqlQuery& Connection::KeptRun::query()
+{
+    return m_statement->query;
+}
+
+std::shared_ptr<Connection::KeptStatement> Connection::keptStatement(const QString& sql)
 {
     constexpr size_t kPreparedKept = 256;
-    auto kept = m_prepared.find(sql);
-    if (kept == m_prepared.end()) {
-        auto q = std::make_unique<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(m_dialect->orderedAlike(sql)))
-            fail(std::move(*q));
-        if (m_prepared.size() >= kPreparedKept)
-            m_prepared.clear();
-        kept = m_prepared.emplace(sql, std::move(q)).first;
-    }
-    QSqlQuery& q = *kept->second;
+    const auto kept = m_prepared.find(sql);
+    if (kept != m_prepared.end() && !kept->second->lent)
+        return kept->second;
+    auto statement = std::make_shared<KeptStatement>();
+    statement->query = QSqlQuery(m_db);
+    // Rows read whole on PostgreSQL: a run's rows stay while another statement runs.
+    statement->query.setForwardOnly(engine() == Engine::SQLite);
+    if (!statement->query.prepare(orderedAlike(sql)))
+        fail(std::exchange(statement->query, QSqlQuery()));
+    if (kept != m_prepared.end())
+        return statement; // the kept one is busy: this one serves a single run
+    if (m_prepared.size() >= kPreparedKept)
+        std::erase_if(m_prepared, [](const auto& entry) { return !entry.second->lent; });
+    m_prepared.emplace(sql, statement);
+    return statement;
+}
+
+Connection::KeptRun Connection::runKept(const QString& sql, const QVariantList& binds)
+{
+    KeptRun run(keptStatement(sql));
+    noteWrites(sql);
+    QSqlQuery& q = run.query();
     for (qsizetype i = 0; i < binds.size(); ++i)
         q.bindValue(int(i), m_dialect->bindValue(binds.at(i)));
     if (!q.exec()) {
-        QSqlQuery failed = std::move(q);
-        m_prepared.erase(kept);
-        fail(std::move(failed));
+        if (const auto kept = m_prepared.find(sql);
+            kept != m_prepared.end() && &kept->second->query == &q)
+            m_prepared.erase(kept);
+        fail(std::exchange(q, QSqlQuery()));
     }
-    return q;
+    return run;
+}
+
+bool Connection::writesAlone(const QString& sql) const
+{
+    return m_depth == 0 && engine() == Engine::PostgreSQL && SqlScan::writesRows(sql);
+}
+
+// A transaction of its own, not under the write lock: the statement waits
+// for nothing it would not wait for alone.
+template <typename Run> auto Connection::inWriteUnit(const QString& sql, Run&& run)
+{
+    if (!writesAlone(sql))
+        return run();
+    exec(QStringLiteral("BEGIN"));
+    m_depth = 1;
+    try {
+        auto result = run();
+        commitLevel();
+        return result;
+    } catch (...) {
+        try {
+            rollbackLevel();
+        } catch (const DbError&) {
+            // The server is gone: nothing was written.
+        }
+        throw;
+    }
+}
+
+void Connection::noteWrites(const QString& sql)
+{
+    if (m_depth > 0 && !m_wroteRows && engine() == Engine::PostgreSQL)
+        m_wroteRows = SqlScan::writesRows(sql);
 }
 
 // SQLite prepares a kept statement again by itself when the schema changed;
@@ -359,17 +497,20 @@ int Connection::exec(const QString& sql, const QVariantList& binds)
         return 0;
     if (!endsTransaction(sql))
         reopenWhenLost();
-    if (!keepsPrepared(binds))
-        return run(sql, binds).numRowsAffected();
-    QSqlQuery& q = runKept(sql, binds);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
+    return inWriteUnit(sql, [&] {
+        if (!keepsPrepared(binds))
+            return run(sql, binds).numRowsAffected();
+        KeptRun kept = runKept(sql, binds);
+        return kept.query().numRowsAffected();
+    });
 }
 
 QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
 {
-    return readAgainWhenLost(sql, [&] { return run(sql, binds); });
+    // Rows of a write read whole: its transaction ends before they are read.
+    const bool alone = writesAlone(sql);
+    return readAgainWhenLost(
+        sql, [&] { return inWriteUnit(sql, [&] { return run(sql, binds, alone); }); });
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
@@ -385,16 +526,31 @@ QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
 void Connection::forEachRow(const QString& sql, const QVariantList& binds,
                             const std::function<void(const QSqlQuery&)>& row)
 {
-    if (!keepsPrepared(binds)) {
-        QSqlQuery q = readAgainWhenLost(sql, [&] { return run(sql, binds); });
-        while (q.next())
-            row(q);
-        return;
-    }
-    QSqlQuery& q = readAgainWhenLost(sql, [&]() -> QSqlQuery& { return runKept(sql, binds); });
-    const auto finish = qScopeGuard([&q] { q.finish(); });
-    while (q.next())
-        row(q);
+    // The handler may run other statements while the rows are handed out;
+    // once it has rows, a loss is not met by reading them again.
+    bool handed = false;
+    readAgainWhenLost(
+        sql,
+        [&] {
+            return inWriteUnit(sql, [&] {
+                if (!keepsPrepared(binds)) {
+                    QSqlQuery q = run(sql, binds, true);
+                    while (q.next()) {
+                        handed = true;
+                        row(q);
+                    }
+                    return true;
+                }
+                KeptRun kept = runKept(sql, binds);
+                QSqlQuery& q = kept.query();
+                while (q.next()) {
+                    handed = true;
+                    row(q);
+                }
+                return true;
+            });
+        },
+        &handed);
 }
 
 QVariantList Connection::firstValues(const QString& sql, const QVariantList& binds, bool wholeRow)
@@ -408,26 +564,30 @@ QVariantList Connection::firstValues(const QString& sql, const QVariantList& bin
         }
         return values;
     };
-    if (!keepsPrepared(binds)) {
-        QSqlQuery q = readAgainWhenLost(sql, [&] { return run(sql, binds); });
-        return valuesOf(q);
-    }
-    QSqlQuery& q = readAgainWhenLost(sql, [&]() -> QSqlQuery& { return runKept(sql, binds); });
-    const QVariantList values = valuesOf(q);
-    q.finish();
-    return values;
+    return readAgainWhenLost(sql, [&] {
+        return inWriteUnit(sql, [&] {
+            if (!keepsPrepared(binds)) {
+                QSqlQuery q = run(sql, binds);
+                return valuesOf(q);
+            }
+            KeptRun kept = runKept(sql, binds);
+            return valuesOf(kept.query());
+        });
+    });
 }
 
 QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                         const QString& keyColumn)
 {
+    const QString sql = m_dialect->insertReturning(insertSql, keyColumn);
     reopenWhenLost();
-    QSqlQuery& q = runKept(m_dialect->insertReturning(insertSql, keyColumn), binds);
-    const QVariant key = m_dialect->keyFromLastInsertId() ? q.lastInsertId()
-                         : q.next()                       ? q.value(0)
-                                                          : QVariant();
-    q.finish();
-    return key;
+    return inWriteUnit(sql, [&] {
+        KeptRun kept = runKept(sql, binds);
+        QSqlQuery& q = kept.query();
+        return m_dialect->keyFromLastInsertId() ? q.lastInsertId()
+               : q.next()                       ? q.value(0)
+                                                : QVariant();
+    });
 }
 
 void Connection::runScript(const QString& text)
@@ -444,6 +604,11 @@ void Connection::runScript(const QString& text)
 
 QString Connection::cyrillicLocale()
 {
+    return cyrillicCollation().second;
+}
+
+std::pair<QString, QString> Connection::cyrillicCollation()
+{
     // Ukrainian first, then other languages written in Cyrillic, then the
     // neutral UTF-8 locales (glibc's C.UTF-8 knows every letter's case).
     QSqlQuery candidates = query(QStringLiteral(
@@ -455,15 +620,9 @@ QString Connection::cyrillicLocale()
     QList<std::pair<QString, QString>> found;
     while (candidates.next())
         found.append({candidates.value(0).toString(), candidates.value(1).toString()});
-    static const QString capitals = QStringLiteral("ҐЄІЇЁЪ"), small = QStringLiteral("ґєіїёъ");
-    for (const auto& [name, locale] : std::as_const(found)) {
-        QString quoted = name;
-        quoted.replace(u'"', QStringLiteral("\"\""));
-        if (scalar(QStringLiteral("SELECT lower(CAST(? AS text) COLLATE \"%1\")").arg(quoted),
-                   {capitals})
-                .toString() == small)
-            return locale;
-    }
+    for (const auto& candidate : std::as_const(found))
+        if (lowersCyrillic(quotedName(candidate.first)))
+            return candidate;
     return {};
 }
 
@@ -493,9 +652,40 @@ QByteArray Connection::changeStamp()
         return scalar(QStringLiteral("PRAGMA data_version")).toByteArray() + ':' +
                QByteArray::number(sqlite3_total_changes64(handle));
     }
-    // The transactions still running and the next one to finish: each
-    // transaction that ends changes them.
-    return scalar(QStringLiteral("SELECT txid_current_snapshot()::text")).toByteArray();
+    // A connection the server dropped is made again first, and once more
+    // when the round trip finds it gone: the stamp is the new one's.
+    try {
+        return postgresStamp();
+    } catch (const DbError& error) {
+        if (error.cause() != DbError::Cause::ConnectionLost || !reopenWhenLost())
+            throw;
+    }
+    return postgresStamp();
+}
+
+QByteArray Connection::postgresStamp()
+{
+    reopenWhenLost();
+    pg_conn* handle = postgresHandle();
+    if (!handle)
+        return {};
+    // Either statement is a round trip: the server hands over the commits
+    // heard before it answers.
+    const int backend = PQbackendPID(handle);
+    if (backend != m_listeningBackend) {
+        exec(QStringLiteral("LISTEN ") + kChangesChannel);
+        m_listeningBackend = backend;
+    } else {
+        exec(QStringLiteral("SELECT 1"));
+    }
+    PQconsumeInput(handle);
+    while (PGnotify* notice = PQnotifies(handle)) {
+        if (kChangesChannel == QLatin1String(notice->relname))
+            ++m_commitsHeard;
+        PQfreemem(notice);
+    }
+    // A new server process (the connection made again) heard nothing before.
+    return QByteArray::number(backend) + ':' + QByteArray::number(m_commitsHeard);
 }
 
 bool Connection::tableExists(const QString& table)
@@ -567,10 +757,15 @@ void Connection::commitLevel()
 {
     Q_ASSERT(m_depth > 0);
     const int level = m_depth - 1;
-    if (level == 0)
-        exec(QStringLiteral("COMMIT"));
-    else
+    if (level > 0) {
         exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
+    } else {
+        // Heard by every connection of the database that listens, once committed.
+        if (m_wroteRows)
+            exec(QStringLiteral("NOTIFY ") + kChangesChannel);
+        exec(QStringLiteral("COMMIT"));
+        m_wroteRows = false;
+    }
     m_depth = level;
 }
 
@@ -582,6 +777,7 @@ void Connection::rollbackLevel()
     m_depth = level;
     const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
     if (level == 0) {
+        m_wroteRows = false;
         exec(QStringLiteral("ROLLBACK"));
     } else {
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT vorn_level_%1").arg(level));

@@ -4,6 +4,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TableMeta.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -54,8 +55,11 @@ public:
     const Params& params() const { return m_params; }
 
     // Table shapes that datasets read their fields' canonical names from.
-    void setCatalog(const MetaCatalog* catalog) { m_catalog = catalog; }
+    void setCatalog(const MetaCatalog* catalog);
     const MetaCatalog* catalog() const { return m_catalog; }
+    // The statement as this connection runs it (SqlDialect::orderedAlike
+    // with the catalogue's tables).
+    QString orderedAlike(const QString& sql);
 
     // The wait for another workstation's write (see Params::writeLockWaitMs).
     void setWriteLockWait(int milliseconds);
@@ -113,12 +117,19 @@ public:
     // The server's UTF-8 locale that lowers Ukrainian and Russian capitals
     // (Ukrainian first); empty when it has none.
     QString cyrillicLocale();
-    // What the database shows of committed changes, by this connection or
-    // any other workstation: two equal stamps mean nothing was committed in
-    // between, so rows read after the first stamp are still what a read gives.
-    // It covers the whole database (a PostgreSQL server's every database), so
-    // a change elsewhere only costs a needless read. Empty inside a
-    // transaction of this connection, where changes are not yet committed.
+    // What the server lacks that the program would use, in words for the
+    // user; empty when it lacks nothing. A PostgreSQL server without the
+    // Ukrainian ICU collation (built without ICU, or a login that may not
+    // declare it): text is compared by the database's own collation where
+    // it lowers Cyrillic, else by a locale of the server that does.
+    const QString& serverShortcoming() const { return m_shortcoming; }
+    // What the catalogue shows of committed changes, by this connection or
+    // any other workstation: two equal stamps mean no write to it was
+    // committed in between, so rows read after the first stamp are still
+    // what a read gives. Empty inside a transaction of this connection, where
+    // changes are not yet committed. On PostgreSQL every write of the program
+    // commits in a transaction that tells the database's listeners (NOTIFY):
+    // the stamp counts the commits this connection has heard.
     QByteArray changeStamp();
 
     bool tableExists(const QString& table);
@@ -139,14 +150,53 @@ private:
     void prepareSqlite();
     void preparePostgres();
     void beginWrite();
+    QByteArray postgresStamp();
     bool connectionLost() const;
     void reopen();
-    // Runs `read` again once when it met a lost connection outside a transaction.
-    template <typename Read> decltype(auto) readAgainWhenLost(const QString& sql, Read read);
-    QSqlQuery run(const QString& sql, const QVariantList& binds);
-    // A statement of m_prepared, run with the values; its result stays there.
-    QSqlQuery& runKept(const QString& sql, const QVariantList& binds);
+    // Runs `read` again once when it met a lost connection outside a
+    // transaction, unless it has handed out rows (`handedOut`).
+    template <typename Read>
+    decltype(auto) readAgainWhenLost(const QString& sql, Read read,
+                                     const bool* handedOut = nullptr);
+    void chooseCollation();
+    bool lowersCyrillic(const QString& collation);
+    // The server's UTF-8 collation (name and locale) that lowers Ukrainian
+    // and Russian capitals, Ukrainian first; empty when it has none.
+    std::pair<QString, QString> cyrillicCollation();
+    // wholeResult: the rows are read from the server at once, so that other
+    // statements may run while they are handed out (the PostgreSQL driver
+    // drops a result still being read when another statement runs).
+    QSqlQuery run(const QString& sql, const QVariantList& binds, bool wholeResult = false);
+    struct KeptStatement;
+    // A kept statement lent to one run: no other run uses it until the run
+    // ends, and the connection may drop it from its cache meanwhile.
+    class KeptRun
+    {
+    public:
+        explicit KeptRun(std::shared_ptr<KeptStatement> statement);
+        ~KeptRun();
+        KeptRun(KeptRun&&) = default;
+        KeptRun(const KeptRun&) = delete;
+        KeptRun& operator=(const KeptRun&) = delete;
+        KeptRun& operator=(KeptRun&&) = delete;
+        QSqlQuery& query();
+
+    private:
+        std::shared_ptr<KeptStatement> m_statement;
+    };
+    // The statement of the text from m_prepared (prepared and kept on first
+    // use; prepared apart when the kept one is lent to a run still going),
+    // run with the values, its rows read whole.
+    KeptRun runKept(const QString& sql, const QVariantList& binds);
+    std::shared_ptr<KeptStatement> keptStatement(const QString& sql);
     bool keepsPrepared(const QVariantList& binds) const;
+    // A statement that writes rows outside a transaction of this connection
+    // (PostgreSQL): it runs in a transaction of its own that notifies as it
+    // commits (changeStamp).
+    bool writesAlone(const QString& sql) const;
+    template <typename Run> auto inWriteUnit(const QString& sql, Run&& run);
+    // Marks the write transaction as one that wrote rows.
+    void noteWrites(const QString& sql);
     QVariantList firstValues(const QString& sql, const QVariantList& binds, bool wholeRow);
     [[noreturn]] void fail(QSqlQuery&& q);
 
@@ -154,15 +204,25 @@ private:
     QString m_name;
     QSqlDatabase m_db;
     const SqlDialect* m_dialect;
+    std::unique_ptr<SqlDialect> m_ownDialect; // a collation of its own
+    QString m_shortcoming;
     const MetaCatalog* m_catalog = nullptr;
+    // The same few statements are run again and again (a detail list on each
+    // move of its master, an import's every row): scanning them is dearer
+    // than running them.
+    QHash<QString, QString> m_ordered;
     int m_depth = 0;
     quint64 m_generation = 0;
     bool m_lost = false;          // the server ended the session
     QString m_sessionLockTimeout; // PostgreSQL: the session's own lock_timeout
+    bool m_wroteRows = false;     // in the open write transaction
+    // PostgreSQL: the server process that listens for commits, and how many it heard.
+    int m_listeningBackend = 0;
+    quint64 m_commitsHeard = 0;
     QSqlQuery m_failedQuery;
     // Statements whose results this class reads itself (writes, inserts with
     // their new key), prepared once per text and bound anew on each run.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    std::unordered_map<QString, std::shared_ptr<KeptStatement>> m_prepared;
     struct SqliteExtras;
     std::unique_ptr<SqliteExtras> m_sqlite;
 };

@@ -1103,6 +1103,8 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
         if (const auto format = m_displayFormats.constFind(name.toLower());
             format != m_displayFormats.cend())
             field->setDisplayFormat(*format);
+        if (column)
+            field->m_money = column->money;
         field->m_required =
             column && fromUpdateTable && column->required && column->key != KeyKind::Identity;
         field->m_outsideUpdateTable =
@@ -1258,7 +1260,7 @@ void Dataset::readRows()
     if (m_masterSource)
         m_impl->lastLinkValues = masterLinkValues();
     QVariantList binds;
-    const QString sql = m_connection->dialect().orderedAlike(selectSql(binds));
+    const QString sql = m_connection->orderedAlike(selectSql(binds));
     invalidateIndexes();
     // Taken before the read: a commit in between makes the next stamp differ.
     m_impl->readStamp = m_tracksChanges ? m_connection->changeStamp() : QByteArray();

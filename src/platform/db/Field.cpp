@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
 #include <cmath>
@@ -284,6 +285,8 @@ QVariant Field::converted(const QVariant& value) const
 QVariant Field::toWrite(const QVariant& value) const
 {
     const QVariant held = converted(value);
+    if (m_money && m_type == FieldType::Float && !held.isNull())
+        return Money::round(held.toDouble());
     if (m_type == FieldType::String && m_size > 0 && held.toString().size() > m_size)
         return firstCharacters(held.toString(), m_size);
     if ((m_type == FieldType::Integer || m_type == FieldType::AutoInc) &&
@@ -317,6 +320,8 @@ QString Field::textOf(const QVariant& value) const
 
 QString Field::displayTextOf(const QVariant& value) const
 {
+    if (!value.isNull() && m_money && m_displayFormat.isEmpty() && IsNumeric())
+        return Money::text(value.toDouble());
     if (value.isNull() || m_displayFormat.isEmpty())
         return textOf(value);
     if (IsNumeric())

@@ -50,6 +50,11 @@ public:
     // Delphi-style pattern: "0.00", "#,##0.00" for numbers, "dd.mm.yyyy hh:nn" for dates.
     const QString& DisplayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString& format) { m_displayFormat = format; }
+    // An amount of money (a money column of the schema, or a calculated field
+    // so declared): written rounded to the kopeck and shown as amounts are,
+    // two decimals grouped, unless a display format of its own is set.
+    bool IsMoney() const { return m_money; }
+    void setMoney(bool money) { m_money = money; }
 
     // Null, or a value of the field's type (QString, int, qint64, double, QDateTime).
     // Date-times are wall-clock values held in UTC (see WallClock); a number
@@ -108,6 +113,7 @@ private:
     bool m_outsideUpdateTable = false;
     bool m_calculated = false;
     bool m_sizeFixed = false; // set by the program before open: keep it
+    bool m_money = false;
     QString m_displayFormat;
 };
 

@@ -92,6 +92,18 @@ QStringList splitStatements(const QString& batch)
     return statements;
 }
 
+// Whether an order term reads a column its table declares NOT NULL.
+bool neverEmpty(const QString& statement, const SqlScan::OrderTerm& term,
+                const MetaCatalog& catalog)
+{
+    const std::optional<SqlScan::TableColumn> source =
+        SqlScan::termColumn(statement, term, catalog);
+    if (!source)
+        return false;
+    const ColumnMeta* column = catalog.table(source->table)->column(source->column);
+    return column->required || column->key != KeyKind::None;
+}
+
 int twoDigits(const QString& text, int at)
 {
     const int high = text[at].digitValue();
@@ -106,6 +118,11 @@ const SqlDialect& SqlDialect::forEngine(Engine engine)
     static const SqlDialect sqlite(Engine::SQLite);
     static const SqlDialect postgres(Engine::PostgreSQL);
     return engine == Engine::SQLite ? sqlite : postgres;
+}
+
+std::unique_ptr<SqlDialect> SqlDialect::postgresWithCollation(const QString& collation)
+{
+    return std::unique_ptr<SqlDialect>(new SqlDialect(Engine::PostgreSQL, collation));
 }
 
 QString SqlDialect::columnType(ColumnType type, int size) const
@@ -243,13 +260,16 @@ QString SqlDialect::addColumnSql(const QString& table, const ColumnMeta& column)
         .arg(quoteName(plainTableName(table)), columnDefinition(added));
 }
 
-QString SqlDialect::resizeColumnSql(const QString& table, const ColumnMeta& column) const
+QString SqlDialect::resizeColumnSql(const QString& table, const ColumnMeta& column,
+                                    const QString& collation) const
 {
     if (m_engine == Engine::SQLite)
         return QString();
-    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+    // Without COLLATE the server gives the column its type's default collation.
+    return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3%4")
         .arg(quoteName(plainTableName(table)), quoteName(column.name),
-             columnType(column.type, column.size));
+             columnType(column.type, column.size),
+             collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + collation);
 }
 
 bool SqlDialect::tableExists(QSqlDatabase& db, const QString& table) const
@@ -312,6 +332,23 @@ int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QStrin
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = varchar.match(query.value(0).toString());
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString SqlDialect::columnCollation(QSqlDatabase& db, const QString& table,
+                                    const QString& column) const
+{
+    if (m_engine == Engine::SQLite)
+        return {};
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_attribute a "
+        "JOIN pg_class t ON t.oid = a.attrelid JOIN pg_namespace tn ON tn.oid = t.relnamespace "
+        "JOIN pg_collation co ON co.oid = a.attcollation JOIN pg_namespace cn ON cn.oid = "
+        "co.collnamespace WHERE tn.nspname = current_schema() AND t.relname = lower(?) AND "
+        "a.attname = lower(?) AND NOT a.attisdropped"));
+    query.addBindValue(plainTableName(table));
+    query.addBindValue(column);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
 QString SqlDialect::insertReturning(const QString& insertSql, const QString& keyColumn) const
@@ -433,32 +470,20 @@ QString SqlDialect::collated(const QString& expr) const
 
 QString SqlDialect::collationName() const
 {
+    if (!m_collation.isEmpty())
+        return m_collation;
     return m_engine == Engine::SQLite ? QStringLiteral("UKRAINIAN")
                                       : QStringLiteral("\"uk-x-icu\"");
 }
 
-QString SqlDialect::orderedAlike(const QString& statement) const
+QString SqlDialect::orderedAlike(const QString& given, const MetaCatalog* catalog) const
 {
-    // The same few statements are run again and again (a detail list on each
-    // move of its master, an import's every row); scanning them is dearer
-    // than running them. The dialects are shared by every thread's connection.
-    constexpr qsizetype kRemembered = 1024;
-    thread_local QHash<QString, QString> remembered[2];
-    QHash<QString, QString>& seen = remembered[m_engine == Engine::SQLite ? 0 : 1];
-    if (const auto found = seen.constFind(statement); found != seen.cend())
-        return *found;
-    if (seen.size() >= kRemembered)
-        seen.clear();
-    const QString ordered = orderedAlikeScanned(statement);
-    seen.insert(statement, ordered);
-    return ordered;
-}
-
-QString SqlDialect::orderedAlikeScanned(const QString& statement) const
-{
+    // Comments cut first: a term ends at its last word, never inside a
+    // comment that follows it (where an added word would be lost).
+    const QString statement = SqlScan::withoutComments(given);
     const QList<SqlScan::OrderTerm> terms = SqlScan::orderTerms(statement);
     if (terms.isEmpty())
-        return statement;
+        return given;
     // Insertions from the last position back, so that earlier ones stay put
     // (an order nested in a term ends inside it).
     QList<std::pair<qsizetype, QString>> inserts;
@@ -466,7 +491,7 @@ QString SqlDialect::orderedAlikeScanned(const QString& statement) const
         if (term.begin == term.end)
             continue;
         if (m_engine == Engine::PostgreSQL) {
-            if (!term.nullsGiven)
+            if (!term.nullsGiven && !(catalog && neverEmpty(statement, term, *catalog)))
                 inserts.append({term.end, term.descending ? QStringLiteral(" NULLS LAST")
                                                           : QStringLiteral(" NULLS FIRST")});
         } else if (term.collateAt < 0) {
@@ -476,6 +501,8 @@ QString SqlDialect::orderedAlikeScanned(const QString& statement) const
                 inserts.append({term.expressionEnd, QStringLiteral(" COLLATE ") + collationName()});
         }
     }
+    if (inserts.isEmpty())
+        return given;
     std::stable_sort(inserts.begin(), inserts.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     QString sql = statement;

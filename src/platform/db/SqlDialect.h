@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class QSqlDatabase;
 
 enum class Engine
@@ -24,6 +26,10 @@ class SqlDialect
 {
 public:
     static const SqlDialect& forEngine(Engine engine);
+    // PostgreSQL comparing, ordering and folding text by another collation
+    // than the Ukrainian ICU one (a server without it): its name as SQL
+    // writes it, quoted ("\"default\"" for the database's own).
+    static std::unique_ptr<SqlDialect> postgresWithCollation(const QString& collation);
     Engine engine() const { return m_engine; }
 
     // DDL
@@ -40,9 +46,12 @@ public:
     // engine needs nothing).
     QString syncIdentitySql(const QString& table, const QString& column) const;
     QString addColumnSql(const QString& table, const ColumnMeta& column) const;
-    // Gives an existing text column the size the column declares; empty on
-    // SQLite, which keeps text of any length in any text column.
-    QString resizeColumnSql(const QString& table, const ColumnMeta& column) const;
+    // Gives an existing text column the size the column declares, keeping
+    // the collation it has (as columnCollation names it; none given: the
+    // type's default); empty on SQLite, which keeps text of any length in
+    // any text column.
+    QString resizeColumnSql(const QString& table, const ColumnMeta& column,
+                            const QString& collation = {}) const;
 
     // Catalogue questions
     bool tableExists(QSqlDatabase& db, const QString& table) const;
@@ -54,6 +63,9 @@ public:
     bool indexExists(QSqlDatabase& db, const QString& index) const;
     // Declared length of a varchar column; 0 when the column is missing or not a varchar.
     int varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const;
+    // The collation of a text column as SQL names it, schema and all
+    // (PostgreSQL); empty on SQLite or when the column has none.
+    QString columnCollation(QSqlDatabase& db, const QString& table, const QString& column) const;
 
     // New identity key of an INSERT: PostgreSQL appends RETURNING, SQLite
     // reads the last insert id.
@@ -109,9 +121,12 @@ public:
     // PostgreSQL is told NULLS FIRST or LAST), and on SQLite an expression
     // (not a plain column, which carries its own collation) ordered by the
     // Ukrainian collation as PostgreSQL orders a text built from its columns.
-    // What a term writes out itself (NULLS, COLLATE) stays as written. Every
-    // statement the program sends passes through here.
-    QString orderedAlike(const QString& statement) const;
+    // What a term writes out itself (NULLS, COLLATE) stays as written, and
+    // so does a term that reads a column the catalogue declares never empty
+    // (its index serves such an order both ways on PostgreSQL, not one that
+    // names where Nulls go). Comments are cut out first. Every statement the
+    // program sends passes through here (Connection::orderedAlike).
+    QString orderedAlike(const QString& statement, const MetaCatalog* catalog = nullptr) const;
 
     // The value to bind for a parameter: dates become ISO text on SQLite.
     QVariant bindValue(const QVariant& value) const;
@@ -131,7 +146,9 @@ public:
     static QDateTime parseIsoDateTime(const QString& text);
 
 private:
-    explicit SqlDialect(Engine engine) : m_engine(engine) {}
-    QString orderedAlikeScanned(const QString& statement) const;
+    explicit SqlDialect(Engine engine, QString collation = {})
+        : m_engine(engine), m_collation(std::move(collation))
+    {}
     Engine m_engine;
+    QString m_collation; // empty: the engine's Ukrainian one
 };

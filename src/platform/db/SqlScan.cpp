@@ -1,5 +1,7 @@
 #include "platform/db/SqlScan.h"
 
+#include "platform/db/TableMeta.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -17,6 +19,37 @@ qsizetype closingQuote(const QString& text, qsizetype open)
             return end;
     }
     return -1;
+}
+
+// Hands each quoted text or name and each comment of the text, in order, to
+// `found`(is a comment, start, end); a line comment ends before its line
+// break. Returns whether every quote and block comment also ends.
+template <typename Found> bool forEachSpan(const QString& text, Found&& found)
+{
+    bool complete = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        qsizetype end = -1;
+        const bool quote = c == u'\'' || c == u'"';
+        if (quote) {
+            end = closingQuote(text, i);
+            complete = complete && end >= 0;
+            end = end < 0 ? text.size() : end + 1;
+        } else if (c == u'-' && next == u'-') {
+            end = text.indexOf(u'\n', i);
+            end = end < 0 ? text.size() : end;
+        } else if (c == u'/' && next == u'*') {
+            end = text.indexOf(QLatin1String("*/"), i + 2);
+            complete = complete && end >= 0;
+            end = end < 0 ? text.size() : end + 2;
+        }
+        if (end > i) {
+            found(!quote, i, end);
+            i = end - 1;
+        }
+    }
+    return complete;
 }
 
 bool isWordChar(QChar c)
@@ -110,6 +143,200 @@ QList<SqlScan::OrderTerm> termsFrom(const QString& text, const QString& code,
     return terms;
 }
 
+// The words of the code at parenthesis depth `level` (any depth when it is
+// below 0) between two positions.
+struct Word
+{
+    qsizetype begin, end;
+    QStringView text;
+};
+
+QList<Word> wordsAt(const QString& code, const QList<int>& depth, int level, qsizetype from,
+                    qsizetype to)
+{
+    QList<Word> words;
+    for (qsizetype i = from; i < to; ++i) {
+        if ((level >= 0 && depth[i] != level) || !isWordChar(code[i]) ||
+            (i > 0 && isWordChar(code[i - 1])))
+            continue;
+        qsizetype end = i;
+        while (end < to && isWordChar(code[end]))
+            ++end;
+        words.append({i, end, QStringView(code).mid(i, end - i)});
+        i = end - 1;
+    }
+    return words;
+}
+
+bool isWord(QStringView word, const char* keyword)
+{
+    return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+bool isAnyWord(QStringView word, std::initializer_list<const char*> keywords)
+{
+    for (const char* keyword : keywords)
+        if (isWord(word, keyword))
+            return true;
+    return false;
+}
+
+// One query block: the range of its parenthesis (or the whole statement),
+// its depth, and where its SELECT stands.
+struct Block
+{
+    qsizetype begin = 0, end = 0, select = -1;
+    int level = 0;
+};
+
+// The query block a position belongs to: the innermost parenthesis around
+// it that holds a SELECT of its own before the position (a window's or an
+// aggregate's order belongs to the block around its parenthesis).
+std::optional<Block> blockAround(const QString& code, const QList<int>& depth, qsizetype at)
+{
+    int level = depth[at];
+    while (level >= 0) {
+        Block block;
+        block.level = level;
+        block.begin = at;
+        while (block.begin > 0 && depth[block.begin - 1] >= level)
+            --block.begin;
+        block.end = at;
+        while (block.end < code.size() && depth[block.end] >= level)
+            ++block.end;
+        for (const Word& word : wordsAt(code, depth, level, block.begin, at))
+            if (isWord(word.text, "SELECT"))
+                block.select = word.begin;
+        if (block.select >= 0)
+            return block;
+        if (block.begin == 0)
+            return std::nullopt;
+        at = block.begin - 1; // the opening parenthesis
+        level = depth[at];
+    }
+    return std::nullopt;
+}
+
+// A plain name split at its dots, quotes taken off; empty when not a plain name.
+QStringList nameParts(const QString& text)
+{
+    if (!SqlScan::isPlainName(text))
+        return {};
+    QStringList parts;
+    for (QString part : text.split(u'.')) {
+        part = part.trimmed();
+        if (part.startsWith(u'"'))
+            part = part.mid(1, part.size() - 2);
+        parts.append(part);
+    }
+    return parts;
+}
+
+// One item of a FROM list.
+struct Source
+{
+    QString table;             // empty for a sub-select, a function or a parenthesised join
+    QString alias;             // the table's name when it has no alias
+    bool mayBeLeftOut = false; // an outer join may give it no row
+};
+
+// The items of the FROM list between two positions of the block's depth.
+QList<Source> sourcesOf(const QString& text, const QString& code, const QList<int>& depth,
+                        int level, qsizetype from, qsizetype to)
+{
+    QList<Source> sources;
+    // Each item's text ends at the next comma or join, or at its join condition.
+    qsizetype itemBegin = from, itemEnd = -1;
+    bool leftOut = false;
+    const auto flush = [&](qsizetype end) {
+        const QString item = text.mid(itemBegin, (itemEnd >= 0 ? itemEnd : end) - itemBegin);
+        static const QRegularExpression named(
+            QStringLiteral("^\\s*((?:(?:[A-Za-z_]\\w*|\"[^\"]+\")\\s*\\.\\s*)*(?:[A-Za-z_]\\w*|"
+                           "\"[^\"]+\"))(?:\\s+(?:AS\\s+)?([A-Za-z_]\\w*|\"[^\"]+\"))?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = named.match(item);
+        Source source;
+        source.mayBeLeftOut = leftOut;
+        if (m.hasMatch()) {
+            source.table = nameParts(m.captured(1)).constLast();
+            const QStringList alias = nameParts(m.captured(2));
+            source.alias = alias.isEmpty() ? source.table : alias.constFirst();
+        }
+        sources.append(source);
+        itemEnd = -1;
+        leftOut = false;
+    };
+    QString joinKind;
+    bool inJoin = false; // between an item and the name after its JOIN
+    for (qsizetype i = from; i < to; ++i) {
+        if (depth[i] != level)
+            continue;
+        if (code[i] == u',') {
+            flush(i);
+            itemBegin = i + 1;
+            continue;
+        }
+        if (!isWordChar(code[i]) || (i > 0 && isWordChar(code[i - 1])))
+            continue;
+        qsizetype end = i;
+        while (end < to && isWordChar(code[end]))
+            ++end;
+        const QStringView word = QStringView(code).mid(i, end - i);
+        if (isAnyWord(word,
+                      {"LEFT", "RIGHT", "FULL", "INNER", "CROSS", "NATURAL", "OUTER", "JOIN"})) {
+            if (!inJoin)
+                flush(i);
+            inJoin = true;
+            if (isAnyWord(word, {"LEFT", "RIGHT", "FULL"}))
+                joinKind = word.toString().toUpper();
+            if (isWord(word, "JOIN")) {
+                if (joinKind == u"RIGHT" || joinKind == u"FULL")
+                    for (Source& earlier : sources)
+                        earlier.mayBeLeftOut = true;
+                leftOut = joinKind == u"LEFT" || joinKind == u"FULL";
+                joinKind.clear();
+                inJoin = false;
+                itemBegin = end;
+            }
+        } else if (isAnyWord(word, {"ON", "USING"}) && itemEnd < 0) {
+            itemEnd = i;
+        }
+        i = end - 1;
+    }
+    flush(to);
+    return sources;
+}
+
+// Whether the select list names an output column `name` by an alias of
+// something other than a column of that name.
+bool outputAliasNamed(const QString& text, const QString& code, const QList<int>& depth, int level,
+                      qsizetype from, qsizetype to, const QString& name)
+{
+    static const QRegularExpression aliased(
+        QStringLiteral("^(.*\\S)\\s+(?:AS\\s+)?([A-Za-z_]\\w*|\"[^\"]+\")\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    qsizetype itemBegin = from;
+    for (qsizetype i = from; i <= to; ++i) {
+        if (i < to && (depth[i] != level || code[i] != u','))
+            continue;
+        const QString item = text.mid(itemBegin, i - itemBegin);
+        itemBegin = i + 1;
+        const QRegularExpressionMatch m = aliased.match(item);
+        if (!m.hasMatch() || nameParts(m.captured(2)).value(0).compare(name, Qt::CaseInsensitive))
+            continue;
+        const QStringList expression = nameParts(m.captured(1));
+        if (expression.isEmpty() || expression.constLast().compare(name, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool tableHas(const MetaCatalog& catalog, const QString& table, const QString& column)
+{
+    const TableMeta* meta = catalog.table(table);
+    return meta && meta->column(column);
+}
+
 } // namespace
 
 namespace SqlScan {
@@ -117,35 +344,30 @@ namespace SqlScan {
 QString codeOnly(const QString& text, bool* closed)
 {
     QString code = text;
-    bool complete = true;
-    const auto blank = [&code](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to && i < code.size(); ++i)
+    const bool complete = forEachSpan(text, [&code](bool, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
             code[i] = u' ';
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
-        qsizetype end = -1;
-        if (c == u'\'' || c == u'"') {
-            end = closingQuote(text, i);
-            complete = complete && end >= 0;
-            end = end < 0 ? text.size() : end + 1;
-        } else if (c == u'-' && next == u'-') {
-            end = text.indexOf(u'\n', i);
-            end = end < 0 ? text.size() : end;
-        } else if (c == u'/' && next == u'*') {
-            end = text.indexOf(QLatin1String("*/"), i + 2);
-            complete = complete && end >= 0;
-            end = end < 0 ? text.size() : end + 2;
-        }
-        if (end > i) {
-            blank(i, end);
-            i = end - 1;
-        }
-    }
+    });
     if (closed)
         *closed = complete;
     return code;
+}
+
+QString withoutComments(const QString& text)
+{
+    QString cut;
+    qsizetype copied = 0;
+    forEachSpan(text, [&](bool comment, qsizetype from, qsizetype to) {
+        if (!comment)
+            return;
+        cut += QStringView(text).mid(copied, from - copied);
+        cut += u' ';
+        copied = to;
+    });
+    if (copied == 0)
+        return text;
+    cut += QStringView(text).mid(copied);
+    return cut;
 }
 
 QList<int> depths(const QString& code)
@@ -187,7 +409,11 @@ QList<OrderTerm> orderTerms(const QString& statement)
     const QList<int> depth = depths(code);
     for (auto it = orderBy.globalMatch(code); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        terms += termsFrom(statement, code, depth, m.capturedEnd(), depth[m.capturedStart()]);
+        QList<OrderTerm> clause =
+            termsFrom(statement, code, depth, m.capturedEnd(), depth[m.capturedStart()]);
+        for (OrderTerm& term : clause)
+            term.clauseAt = m.capturedStart();
+        terms += clause;
     }
     return terms;
 }
@@ -198,11 +424,109 @@ QList<OrderTerm> termList(const QString& terms)
     return termsFrom(terms, code, depths(code), 0, 0);
 }
 
+bool writesRows(const QString& statement)
+{
+    // The first word, after blanks, comments and opening parentheses.
+    qsizetype i = 0;
+    while (i < statement.size()) {
+        const QChar c = statement[i];
+        const QStringView rest = QStringView(statement).mid(i);
+        if (c.isSpace() || c == u'(') {
+            ++i;
+        } else if (rest.startsWith(u"--")) {
+            const qsizetype end = statement.indexOf(u'\n', i);
+            i = end < 0 ? statement.size() : end;
+        } else if (rest.startsWith(u"/*")) {
+            const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? statement.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < statement.size() && isWordChar(statement[end]))
+        ++end;
+    const QStringView first = QStringView(statement).mid(i, end - i);
+    static const std::initializer_list<const char*> writes = {"INSERT", "UPDATE", "DELETE", "MERGE",
+                                                              "TRUNCATE"};
+    if (isAnyWord(first, writes))
+        return true;
+    if (!isWord(first, "WITH"))
+        return false;
+    const QString code = codeOnly(statement);
+    for (const Word& word : wordsAt(code, depths(code), -1, 0, code.size()))
+        if (isAnyWord(word.text, writes))
+            return true;
+    return false;
+}
+
 bool isPlainName(const QString& expression)
 {
     static const QRegularExpression name(QStringLiteral(
         "^(?:(?:[A-Za-z_]\\w*|\"[^\"]+\")\\s*\\.\\s*)*(?:[A-Za-z_]\\w*|\"[^\"]+\")$"));
     return name.match(expression.trimmed()).hasMatch();
+}
+
+std::optional<TableColumn> termColumn(const QString& statement, const OrderTerm& term,
+                                      const MetaCatalog& catalog)
+{
+    const QStringList parts = nameParts(term.expression(statement));
+    if (parts.isEmpty() || term.clauseAt < 0)
+        return std::nullopt;
+    const QString code = codeOnly(statement);
+    const QList<int> depth = depths(code);
+    const std::optional<Block> block = blockAround(code, depth, term.clauseAt);
+    if (!block)
+        return std::nullopt;
+    const QList<Word> words = wordsAt(code, depth, block->level, block->begin, block->end);
+    qsizetype selectList = block->select + qsizetype(sizeof("SELECT") - 1);
+    qsizetype fromWord = -1, from = -1, fromEnd = block->end;
+    bool firstAfterSelect = true;
+    for (const Word& word : words) {
+        if (isAnyWord(word.text, {"UNION", "INTERSECT", "EXCEPT"}))
+            return std::nullopt;
+        if (word.begin <= block->select)
+            continue;
+        if (firstAfterSelect && isAnyWord(word.text, {"DISTINCT", "ALL"}))
+            selectList = word.end;
+        firstAfterSelect = false;
+        if (from < 0 && isWord(word.text, "FROM")) {
+            fromWord = word.begin;
+            from = word.end;
+        } else if (from >= 0 && fromEnd == block->end &&
+                   isAnyWord(word.text, {"WHERE", "GROUP", "HAVING", "WINDOW", "ORDER", "LIMIT",
+                                         "OFFSET", "FETCH", "FOR"})) {
+            fromEnd = word.begin;
+        }
+    }
+    if (from < 0)
+        return std::nullopt;
+    const QList<Source> sources = sourcesOf(statement, code, depth, block->level, from, fromEnd);
+    const QString column = parts.constLast();
+    const Source* found = nullptr;
+    if (parts.size() > 1) {
+        const QString& qualifier = parts[parts.size() - 2];
+        for (const Source& source : sources)
+            if (source.alias.compare(qualifier, Qt::CaseInsensitive) == 0)
+                found = &source;
+    } else {
+        if (outputAliasNamed(statement, code, depth, block->level, selectList, fromWord, column))
+            return std::nullopt;
+        for (const Source& source : sources) {
+            // A sub-select's or an unknown table's columns are not known.
+            if (source.table.isEmpty() || !catalog.table(source.table))
+                return std::nullopt;
+            if (!tableHas(catalog, source.table, column))
+                continue;
+            if (found)
+                return std::nullopt; // ambiguous
+            found = &source;
+        }
+    }
+    if (!found || found->mayBeLeftOut || !tableHas(catalog, found->table, column))
+        return std::nullopt;
+    return TableColumn{catalog.table(found->table)->name,
+                       catalog.table(found->table)->column(column)->name};
 }
 
 bool isAliasOfExpression(const QString& statement, const QString& name)

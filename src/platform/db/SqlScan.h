@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
+class MetaCatalog;
+
 // Reading the structure of SQL text without parsing it whole: where its code
 // is (outside quotes and comments), how deep in parentheses, and its ORDER BY
 // clauses with their terms.
@@ -13,6 +17,10 @@ namespace SqlScan {
 // it; `closed` tells whether every quote and block comment also ends.
 QString codeOnly(const QString& text, bool* closed = nullptr);
 
+// The text with each comment cut out and a blank in its place (a line
+// comment's line break stays); quoted texts and names stay as they are.
+QString withoutComments(const QString& text);
+
 // The parenthesis depth at every position of a text freed of quotes and comments.
 QList<int> depths(const QString& code);
 
@@ -20,6 +28,7 @@ QList<int> depths(const QString& code);
 // Positions are those of the text the term was read from.
 struct OrderTerm
 {
+    qsizetype clauseAt = -1; // where its ORDER BY starts; -1 in a bare list
     qsizetype begin = 0;
     qsizetype expressionEnd = 0; // where the expression (and its COLLATE) ends
     qsizetype collateAt = -1;    // where its COLLATE starts, -1 when it has none
@@ -39,9 +48,28 @@ QList<OrderTerm> orderTerms(const QString& statement);
 // The terms of a bare list ("Family DESC, Name").
 QList<OrderTerm> termList(const QString& terms);
 
+// Whether a statement writes rows: INSERT, UPDATE, DELETE, MERGE, TRUNCATE,
+// or a WITH that holds one of them.
+bool writesRows(const QString& statement);
+
 // Whether an expression is a plain name: a column, qualified or quoted, or
 // an alias of the select list.
 bool isPlainName(const QString& expression);
+
+// A column of a table, as the catalogue names them.
+struct TableColumn
+{
+    QString table, column;
+};
+
+// The table column a term of the statement reads, when its query block
+// takes it, by a plain name, from a table of its FROM list that the catalogue
+// describes and that no outer join may leave out. Nothing when the term may
+// be anything else: an expression, an output column's alias, a column of a
+// sub-select or of an unknown table, a name several tables have, an order
+// of a UNION.
+std::optional<TableColumn> termColumn(const QString& statement, const OrderTerm& term,
+                                      const MetaCatalog& catalog);
 
 // Whether a name stands in the statement as the alias of a select-list item
 // that is more than a plain name ("COALESCE(Name, Note) AS Shown").

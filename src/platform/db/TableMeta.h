@@ -34,6 +34,7 @@ struct ColumnMeta
     int size = 0;          // varchar length; 0 otherwise
     bool required = false; // NOT NULL
     KeyKind key = KeyKind::None;
+    bool money = false; // an amount: a Float written to the kopeck and shown as amounts are
 };
 
 struct IndexMeta

@@ -94,7 +94,7 @@ double roundHalfAway(double value, int decimals)
     const QString digits = (intPart.isEmpty() ? QStringLiteral("0") : intPart) +
                            (fracPart.isEmpty() ? QString() : QLatin1Char('.') + fracPart);
     const double magnitude = digits.toDouble();
-    return value < 0 ? -magnitude : magnitude;
+    return value < 0 && magnitude != 0 ? -magnitude : magnitude; // never a negative zero
 }
 
 namespace {

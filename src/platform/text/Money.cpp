@@ -28,4 +28,19 @@ bool same(double a, double b)
     return kopecks(a) == kopecks(b);
 }
 
+QString displayFormat()
+{
+    return QStringLiteral("#,##0.00");
+}
+
+QString text(double amount, const WorkstationLocale& locale)
+{
+    return DelphiFormat::formatFloat(displayFormat(), amount, locale);
+}
+
+QString editText(double amount, const WorkstationLocale& locale)
+{
+    return DelphiFormat::formatFloat(QStringLiteral("0.00"), amount, locale);
+}
+
 } // namespace Money

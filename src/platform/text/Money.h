@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/text/WorkstationLocale.h"
+
+#include <QString>
 #include <QtGlobal>
 
 // Amounts of money: held as doubles, but written rounded to the kopeck and
@@ -17,5 +20,14 @@ qint64 kopecks(double amount);
 double fromKopecks(qint64 kopecks);
 // Two amounts equal to the kopeck.
 bool same(double a, double b);
+
+// How an amount is shown on screen and in documents: two decimals, thousands
+// grouped ("#,##0.00": 3050 -> "3 050,00" on a Ukrainian workstation).
+QString displayFormat();
+// The amount as displayFormat() shows it.
+QString text(double amount, const WorkstationLocale& locale = WorkstationLocale::current());
+// The amount with two decimals and no grouping ("3050,00"): the text a box
+// offers for editing, which reads back as the same amount on any workstation.
+QString editText(double amount, const WorkstationLocale& locale = WorkstationLocale::current());
 
 } // namespace Money

@@ -6,6 +6,8 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
 {
     connect(&m_link, &FieldLink::valueChanged, this, &DbEdit::showValue);
@@ -40,8 +42,9 @@ void DbEdit::updateEditable()
 
 void DbEdit::textTyped(const QString& text)
 {
+    m_refused = false; // a new text: not refused yet
     try {
-        m_link.write(text);
+        writeText(text);
         m_pending = false;
     } catch (const ConversionError&) {
         m_pending = true; // not a value yet: written when the user is done
@@ -56,19 +59,38 @@ void DbEdit::updateRecord()
 {
     if (!m_pending)
         return;
-    m_link.write(text());
+    writeText(text());
     m_pending = false;
 }
 
+void DbEdit::writeText(const QString& text)
+{
+    m_link.write(m_reader ? m_reader(text) : QVariant(text));
+}
+
 // Leaving the box or pressing Enter writes a waiting text; when the field
-// cannot hold it the error is shown and the user stays in the box.
+// cannot hold it the error is shown and the user stays in the box. The error
+// of a text is said once: until the user changes it, leaving again only
+// brings the focus back.
 void DbEdit::finishTyping()
 {
     if (!m_pending || m_reporting)
         return;
-    QScopedValueRollback guard(m_reporting, true); // the message box takes the focus
-    if (!Application::guarded([this] { updateRecord(); }))
+    if (m_refused) {
         setFocus();
+        return;
+    }
+    QScopedValueRollback guard(m_reporting, true); // the message box takes the focus
+    m_refused = !Application::guarded([this] { updateRecord(); });
+    if (m_refused)
+        setFocus();
+}
+
+bool DbEdit::refusedIn(const QWidget& form)
+{
+    const QList<DbEdit*> boxes = form.findChildren<DbEdit*>();
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [](const DbEdit* box) { return box->hasRefusedText(); });
 }
 
 void DbEdit::focusInEvent(QFocusEvent* event)

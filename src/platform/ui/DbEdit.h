@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 // A line edit bound to a field: shows the current record's value (the
 // display text, or the plain text while focused and editable), and writes
 // each change into the field, starting an edit. A text the field cannot hold
@@ -22,6 +24,19 @@ public:
     const QString& dataField() const { return m_link.fieldName(); }
     Field* field() const { return m_link.field(); }
 
+    // How a typed text becomes the field's value, for a field whose texts
+    // follow a rule of their own (a bank code): it throws ConversionError,
+    // with the words the user sees, for a text that is no value (yet). By
+    // default the field converts the text itself.
+    using TextReader = std::function<QVariant(const QString&)>;
+    void setTextReader(TextReader reader) { m_reader = std::move(reader); }
+    // A typed text is waiting that the field refused when the box was left
+    // (the box has said why and kept the focus).
+    bool hasRefusedText() const { return m_pending && m_refused; }
+    // Whether a box among the widget's children holds a refused text: a save
+    // stops there without saying it again.
+    static bool refusedIn(const QWidget& form);
+
     // Writes a text still waiting for the field; throws ConversionError when
     // the field cannot hold it. The dataset calls it before a post or move.
     void updateRecord();
@@ -35,8 +50,11 @@ private:
     void updateEditable();
     void textTyped(const QString& text);
     void finishTyping();
+    void writeText(const QString& text);
 
     FieldLink m_link;
+    TextReader m_reader;
     bool m_pending = false; // typed text not yet in the field
+    bool m_refused = false; // the waiting text was refused when the box was left
     bool m_reporting = false;
 };

@@ -11,7 +11,8 @@
 #include <memory>
 
 // Small schema of the data-layer suites: people with their plots (a
-// master-detail pair linked by ID_People), and firms keyed by max+1.
+// master-detail pair linked by ID_People, a plot's sum an amount of money),
+// and firms keyed by max+1.
 class TestCatalog : public MetaCatalog
 {
 public:
@@ -32,7 +33,8 @@ public:
                          {{"ID_AgrObject", ColumnType::Integer, 0, true, KeyKind::Identity},
                           {"ID_People", ColumnType::Integer, 0, false, KeyKind::None},
                           {"Address", ColumnType::Varchar, 100, false, KeyKind::None},
-                          {"Area", ColumnType::Float, 0, false, KeyKind::None}},
+                          {"Area", ColumnType::Float, 0, false, KeyKind::None},
+                          {"Summ", ColumnType::Float, 0, false, KeyKind::None, true}},
                          {}});
         m_tables.append({QStringLiteral("Firm"),
                          {{"ID_Firm", ColumnType::Integer, 0, true, KeyKind::MaxPlusOne},

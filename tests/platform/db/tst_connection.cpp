@@ -26,6 +26,10 @@ private slots:
     void twoWorkstationsNeverGetTheSameNumber();
     void numbersOfEveryColumnWaitForAnOpenWrite();
     void numbersTakenInAnyOrderNeverDeadlock();
+    void everyWriteOutsideATransactionIsHeard_data();
+    void everyWriteOutsideATransactionIsHeard();
+    void keptStatementsRunInsideAnother_data();
+    void keptStatementsRunInsideAnother();
 };
 
 void TestConnection::openFailureGivesServerReason()
@@ -246,6 +250,106 @@ void TestConnection::numbersTakenInAnyOrderNeverDeadlock()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
     QCOMPARE(f.count("Firm"), 2);
     QCOMPARE(f.connection().scalar("SELECT COUNT(DISTINCT Number) FROM Firm").toInt(), 2);
+}
+
+void TestConnection::everyWriteOutsideATransactionIsHeard_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("heard");
+    for (const char* way :
+         {"exec", "insertReturningKey", "query", "scalar", "firstRow", "forEachRow"})
+        QTest::newRow(way) << QString(way) << true;
+    QTest::newRow("a read") << "read" << false;
+}
+
+// A statement that writes rows outside a transaction, by whichever call runs
+// it, is heard by another connection once it is done (its change stamp
+// moves), and gives its result; a read is not heard.
+void TestConnection::everyWriteOutsideATransactionIsHeard()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, heard);
+    DbFixture f;
+    auto other = f.db.connect();
+    const QString insert = "INSERT INTO Firm (ID_Firm, Name_Who) VALUES (?, 'Перша'), (? + 1, "
+                           "'Друга'), (? + 2, 'Третя')";
+    const QString returning = insert + " RETURNING ID_Firm";
+    const QVariantList binds = {7, 7, 7};
+    const QByteArray before = f.connection().changeStamp();
+    QCOMPARE(f.connection().changeStamp(), before);
+    QVariantList result;
+    if (way == "exec") {
+        result = {other->exec(insert, binds)};
+    } else if (way == "insertReturningKey") {
+        result = {other->insertReturningKey("INSERT INTO People (Family) VALUES ('Нова')", {},
+                                            "ID_People")};
+    } else if (way == "query") {
+        QSqlQuery q = other->query(returning, binds);
+        while (q.next())
+            result.append(q.value(0));
+    } else if (way == "scalar") {
+        result = {other->scalar(returning, binds)};
+    } else if (way == "firstRow") {
+        result = other->firstRow(returning, binds);
+    } else if (way == "forEachRow") {
+        other->forEachRow(returning, binds,
+                          [&](const QSqlQuery& row) { result.append(row.value(0)); });
+    } else {
+        result = {other->scalar("SELECT COUNT(*) FROM Firm")};
+    }
+    const QMap<QString, QVariantList> expected = {
+        {"exec", {3}},     {"insertReturningKey", {1}}, {"query", {7, 8, 9}}, {"scalar", {7}},
+        {"firstRow", {7}}, {"forEachRow", {7, 8, 9}},   {"read", {0}}};
+    QCOMPARE(result.size(), expected[way].size());
+    for (qsizetype i = 0; i < result.size(); ++i)
+        QCOMPARE(result[i].toInt(), expected[way][i].toInt());
+    QCOMPARE(f.connection().changeStamp() != before, heard);
+    QCOMPARE(f.count(way == "insertReturningKey" ? "People" : "Firm"), !heard ? 0
+                                                                       : way == "insertReturningKey"
+                                                                           ? 1
+                                                                           : 3);
+}
+
+void TestConnection::keptStatementsRunInsideAnother_data()
+{
+    QTest::addColumn<bool>("sameText");
+    QTest::newRow("more statements than the connection keeps") << false;
+    QTest::newRow("its own text again") << true;
+}
+
+// A statement read row by row stays whole while the rows' handler runs
+// others: more distinct ones than the connection keeps, or its own text.
+void TestConnection::keptStatementsRunInsideAnother()
+{
+    QFETCH(bool, sameText);
+    DbFixture f;
+    Connection& c = f.connection();
+    constexpr int kRows = 300;
+    {
+        Transaction t(c);
+        for (int i = 1; i <= kRows; ++i)
+            c.exec("INSERT INTO Firm (ID_Firm, Number) VALUES (?, ?)", {i, i * 10});
+        t.commit();
+    }
+    const QString outer = "SELECT ID_Firm, Number FROM Firm WHERE ID_Firm >= ? ORDER BY ID_Firm";
+    QList<int> seen;
+    QStringList wrong;
+    c.forEachRow(outer, {1}, [&](const QSqlQuery& row) {
+        const int id = row.value(0).toInt();
+        seen.append(id);
+        const QVariant inner =
+            sameText
+                ? c.firstRow(outer, {kRows - id + 1}).value(1)
+                : c.scalar(QStringLiteral("SELECT Number + %1 FROM Firm WHERE ID_Firm = ?").arg(id),
+                           {id});
+        if (inner.toInt() != (sameText ? (kRows - id + 1) * 10 : id * 11))
+            wrong.append(QStringLiteral("%1: inner %2").arg(id).arg(inner.toString()));
+        if (row.value(1).toInt() != id * 10)
+            wrong.append(QStringLiteral("%1: row read %2").arg(id).arg(row.value(1).toString()));
+    });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join("; ")));
+    QCOMPARE(seen.size(), kRows);
+    QCOMPARE(seen.last(), kRows);
 }
 
 VORN_DB_TEST_MAIN(TestConnection)

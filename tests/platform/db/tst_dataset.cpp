@@ -1,4 +1,5 @@
 #include "DbFixture.h"
+#include "support/HeldTransaction.h"
 
 #include "platform/db/Transaction.h"
 
@@ -1373,12 +1374,16 @@ void TestDataset::keepingRowsAgreesWithWhere()
 // connection (one with its transaction still open leaves them current until
 // it commits), by the dataset's own connection or by its own post, and never
 // inside a transaction of its own connection. A read makes them current again.
+// What other connections read, and what is written to another database of
+// the server, leave them current.
 void TestDataset::rowsCurrentUntilACommit()
 {
     DbFixture f;
     const int first = f.addPerson("Бондар");
     f.addPerson("Вовк");
     auto other = f.db.connect();
+    TestSupport::TestDatabase elsewhere;
+    elsewhere.connection().exec("CREATE TABLE Elsewhere (A integer)");
     struct Case
     {
         const char* name;
@@ -1387,6 +1392,22 @@ void TestDataset::rowsCurrentUntilACommit()
     };
     const QList<Case> cases = {
         {"nothing changed", [](Dataset&) {}, true},
+        {"another database written",
+         [&](Dataset&) {
+             elsewhere.connection().exec("INSERT INTO Elsewhere (A) VALUES (1)");
+             Transaction t(elsewhere.connection());
+             elsewhere.connection().exec("UPDATE Elsewhere SET A = A + 1");
+             t.commit();
+         },
+         true},
+        {"another connection reads, in a transaction too",
+         [&](Dataset&) {
+             other->scalar("SELECT COUNT(*) FROM People");
+             Transaction t(*other);
+             other->scalar("SELECT MAX(ID_People) FROM People");
+             t.commit();
+         },
+         true},
         {"another connection inserts",
          [&](Dataset&) { other->exec("INSERT INTO People (Family) VALUES ('Андрієнко')"); }, false},
         {"another connection updates",
@@ -1414,20 +1435,6 @@ void TestDataset::rowsCurrentUntilACommit()
          false},
     };
     auto ds = f.table("People", "Family");
-    // PostgreSQL's transaction numbers are the server's: a transaction of
-    // another test's database ending in between makes the rows look changed
-    // (read again, never stale). Reading again settles that; rows that never
-    // look current stay a failure.
-    const auto settledCurrent = [&ds] {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            if (ds->RowsCurrent())
-                return true;
-            if (currentEngine() != Engine::PostgreSQL)
-                return false;
-            ds->Refresh();
-        }
-        return false;
-    };
     ds->Open();
     QVERIFY(!ds->RowsCurrent()); // not asked to track changes
     ds->setTracksChanges(true);
@@ -1435,19 +1442,39 @@ void TestDataset::rowsCurrentUntilACommit()
     for (const Case& c : cases) {
         c.change(*ds);
         if (c.current) {
-            QVERIFY2(settledCurrent(), c.name);
+            QVERIFY2(ds->RowsCurrent(), c.name);
         } else {
             QVERIFY2(!ds->RowsCurrent(), c.name);
             ds->Refresh();
-            QVERIFY2(settledCurrent(), c.name);
+            QVERIFY2(ds->RowsCurrent(), c.name);
         }
     }
     QCOMPARE(DbFixture::column(*ds, "Name"), QStringList({"Петро", "Петро"}));
+    // Another workstation's write held open on a thread of its own: current
+    // until it commits.
+    {
+        TestSupport::HeldTransaction held(
+            f.db.params(), [](Connection& c) { c.exec("UPDATE People SET Area = 1"); });
+        QVERIFY(held.waitInside());
+        QVERIFY(ds->RowsCurrent());
+        QCOMPARE(held.finish(), QString());
+        QVERIFY(!ds->RowsCurrent());
+        ds->Refresh();
+    }
+    // A workstation that goes away with its write open commits nothing.
+    {
+        auto leaving = f.db.connect();
+        leaving->beginLevel();
+        leaving->exec("DELETE FROM People");
+        leaving.reset();
+        QVERIFY(ds->RowsCurrent());
+        QCOMPARE(ds->RecordCount(), 2);
+    }
     // Inside a transaction of its own connection nothing is known to be committed.
     f.connection().beginLevel();
     QVERIFY(!ds->RowsCurrent());
     f.connection().rollbackLevel();
-    QVERIFY(settledCurrent());
+    QVERIFY(ds->RowsCurrent());
     ds->Close();
     QVERIFY(!ds->RowsCurrent());
 }

@@ -38,11 +38,15 @@ private slots:
 
     void orderedAlike_data();
     void orderedAlike();
+    void nullOrderOnlyWhereAColumnMayBeEmpty_data();
+    void nullOrderOnlyWhereAColumnMayBeEmpty();
     void emptyValuesOrderedAlike_data();
     void emptyValuesOrderedAlike();
     void cyrillicMatchingWhateverTheDatabaseLocale_data();
     void cyrillicMatchingWhateverTheDatabaseLocale();
     void databaseCreatedWithCyrillicLocale();
+    void serverWithoutIcuCollation_data();
+    void serverWithoutIcuCollation();
 };
 
 void TestSqlDialect::splitScript_data()
@@ -424,6 +428,14 @@ void TestSqlDialect::orderedAlike_data()
         << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1"
         << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1"
         << "SELECT 'order by x' FROM t -- order by y\nWHERE a = 1";
+    QTest::newRow("a comment after the last term")
+        << "SELECT * FROM t ORDER BY Family || Name -- by name"
+        << "SELECT * FROM t ORDER BY Family || Name COLLATE UKRAINIAN  "
+        << "SELECT * FROM t ORDER BY Family || Name NULLS FIRST  ";
+    QTest::newRow("comments between the words of terms")
+        << "SELECT * FROM t ORDER BY a DESC -- newest\n, b /* then */ DESC"
+        << "SELECT * FROM t ORDER BY a DESC -- newest\n, b /* then */ DESC"
+        << "SELECT * FROM t ORDER BY a DESC NULLS LAST  \n, b   DESC NULLS LAST";
     QTest::newRow("a closing semicolon") << "SELECT * FROM t ORDER BY a DESC;"
                                          << "SELECT * FROM t ORDER BY a DESC;"
                                          << "SELECT * FROM t ORDER BY a DESC NULLS LAST;";
@@ -436,6 +448,69 @@ void TestSqlDialect::orderedAlike()
     QFETCH(QString, postgres);
     QCOMPARE(SqlDialect::forEngine(Engine::SQLite).orderedAlike(statement), sqlite);
     QCOMPARE(SqlDialect::forEngine(Engine::PostgreSQL).orderedAlike(statement), postgres);
+}
+
+void TestSqlDialect::nullOrderOnlyWhereAColumnMayBeEmpty_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("postgres");
+    const auto same = [](const char* name, const char* statement) {
+        QTest::newRow(name) << QString(statement) << QString(statement);
+    };
+    same("the key, newest first", "SELECT * FROM People ORDER BY ID_People DESC LIMIT 1");
+    same("a max-plus-one key and a comment", "SELECT * FROM Firm ORDER BY ID_Firm DESC -- newest");
+    same("a required column, distinct", "SELECT DISTINCT Family FROM People ORDER BY Family");
+    same("keys qualified by aliases of an inner join",
+         "SELECT p.* FROM People p JOIN AgrObject o ON o.ID_People = p.ID_People ORDER BY "
+         "p.ID_People, o.ID_AgrObject DESC");
+    same("a window's order", "SELECT row_number() OVER (ORDER BY ID_People DESC) FROM People");
+    same(
+        "a sub-select's own order",
+        "SELECT * FROM (SELECT * FROM People ORDER BY Family LIMIT 3) s ORDER BY s.ID_People NULLS "
+        "LAST");
+    QTest::newRow("a column that may be empty")
+        << "SELECT * FROM People ORDER BY Family, Name DESC"
+        << "SELECT * FROM People ORDER BY Family, Name DESC NULLS LAST";
+    QTest::newRow("the key of a left-joined table")
+        << "SELECT * FROM People p LEFT JOIN AgrObject o ON o.ID_People = p.ID_People ORDER BY "
+           "o.ID_AgrObject, p.Family"
+        << "SELECT * FROM People p LEFT JOIN AgrObject o ON o.ID_People = p.ID_People ORDER BY "
+           "o.ID_AgrObject NULLS FIRST, p.Family";
+    QTest::newRow("the tables before a right join")
+        << "SELECT * FROM People p RIGHT OUTER JOIN AgrObject o ON o.ID_People = p.ID_People "
+           "ORDER BY p.ID_People"
+        << "SELECT * FROM People p RIGHT OUTER JOIN AgrObject o ON o.ID_People = p.ID_People "
+           "ORDER BY p.ID_People NULLS FIRST";
+    QTest::newRow("an output alias of another column")
+        << "SELECT Name AS Family FROM People ORDER BY Family"
+        << "SELECT Name AS Family FROM People ORDER BY Family NULLS FIRST";
+    QTest::newRow("an expression of the key")
+        << "SELECT * FROM People ORDER BY ID_People + 0 DESC"
+        << "SELECT * FROM People ORDER BY ID_People + 0 DESC NULLS LAST";
+    QTest::newRow("a sub-select's column")
+        << "SELECT * FROM (SELECT * FROM People) s ORDER BY ID_People"
+        << "SELECT * FROM (SELECT * FROM People) s ORDER BY ID_People NULLS FIRST";
+    QTest::newRow("a union")
+        << "SELECT ID_People FROM People UNION SELECT ID_AgrObject FROM AgrObject ORDER BY "
+           "ID_People"
+        << "SELECT ID_People FROM People UNION SELECT ID_AgrObject FROM AgrObject ORDER BY "
+           "ID_People NULLS FIRST";
+    QTest::newRow("a table the catalogue does not know")
+        << "SELECT * FROM People, Other ORDER BY ID_People"
+        << "SELECT * FROM People, Other ORDER BY ID_People NULLS FIRST";
+}
+
+// PostgreSQL is told where Nulls go only where the column may hold one (an
+// order with NULLS keeps it from reading a key's index backwards); SQLite's
+// text is the same with the catalogue or without it.
+void TestSqlDialect::nullOrderOnlyWhereAColumnMayBeEmpty()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, postgres);
+    const TestCatalog catalog;
+    QCOMPARE(SqlDialect::forEngine(Engine::PostgreSQL).orderedAlike(statement, &catalog), postgres);
+    const SqlDialect& sqlite = SqlDialect::forEngine(Engine::SQLite);
+    QCOMPARE(sqlite.orderedAlike(statement, &catalog), sqlite.orderedAlike(statement));
 }
 
 void TestSqlDialect::emptyValuesOrderedAlike_data()
@@ -469,6 +544,15 @@ void TestSqlDialect::emptyValuesOrderedAlike_data()
         << "SELECT ID_People FROM (SELECT ID_People, Area FROM People ORDER BY Area LIMIT 3) s "
            "ORDER BY ID_People"
         << "2 3 5";
+    QTest::newRow("a comment after a term")
+        << "SELECT * FROM People ORDER BY Name -- by name\n, ID_People"
+        << "2 4 3 5 1";
+    QTest::newRow("a comment after a descending term")
+        << "SELECT * FROM People ORDER BY Born DESC /* newest */, ID_People -- then"
+        << "5 1 4 2 3";
+    QTest::newRow("a comment after a text expression")
+        << "SELECT * FROM People ORDER BY COALESCE(Name, Note) -- shown"
+        << "4 3 5 1 2";
     QTest::newRow("window order")
         << "SELECT ID_People FROM (SELECT ID_People, row_number() OVER (ORDER BY Born DESC, "
            "ID_People) AS n FROM People) s ORDER BY n"
@@ -601,6 +685,72 @@ void TestSqlDialect::databaseCreatedWithCyrillicLocale()
     auto created = Connection::open(params);
     QCOMPARE(created->scalar("SELECT lower(?) || upper(?)", {"ҐЄІЇЁ", "ґєіїё"}).toString(),
              QString("ґєіїёҐЄІЇЁ"));
+}
+
+void TestSqlDialect::serverWithoutIcuCollation_data()
+{
+    QTest::addColumn<bool>("ownLocaleFolds");
+    QTest::newRow("the database's own locale folds Cyrillic") << true;
+    QTest::newRow("the database's locale is C") << false;
+}
+
+// A server without the Ukrainian ICU collation, reached by a login that may
+// not declare it: the connection says in words what the server lacks, and
+// typed text still matches Cyrillic in any case (by the database's own
+// lowering, or a locale of the server that folds it), and lists are ordered.
+void TestSqlDialect::serverWithoutIcuCollation()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue registers its own collation");
+    QFETCH(bool, ownLocaleFolds);
+    Connection::Params params = TestSupport::TestDatabase::serverParams();
+    auto maintenance = Connection::open(params);
+    const QString name = QStringLiteral("vorn_t_noicu_%1")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString locale = ownLocaleFolds ? maintenance->cyrillicLocale() : QStringLiteral("C");
+    maintenance->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' LC_COLLATE '%2' LC_CTYPE "
+                                     "'%2' TEMPLATE template0")
+                          .arg(name, locale));
+    const auto drop = qScopeGuard([&] {
+        maintenance->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    });
+    params.database = name;
+    const QStringList texts = {"Дем'янчук", "ҐУДЗЬ ЄВА", "ІВАН ЇЖАК", "ЁЛКИН ЪЫ", "Демченко Ґ"};
+    {
+        auto owner = Connection::open(params);
+        owner->exec("CREATE TABLE Named (Plain varchar(60), Collated varchar(60) COLLATE "
+                    "\"uk-x-icu\")");
+        for (const QString& text : texts)
+            owner->exec("INSERT INTO Named (Plain, Collated) VALUES (?, ?)", {text, text});
+    }
+    TestSupport::PlainLogin login(params);
+    // The server's ICU collation is gone from this database (the columns keep theirs).
+    Connection::open(params)->exec(
+        "ALTER COLLATION pg_catalog.\"uk-x-icu\" RENAME TO \"uk-x-icu-gone\"");
+    auto c = Connection::open(login.params());
+    QVERIFY2(c->serverShortcoming().contains("\"uk-x-icu\""), qPrintable(c->serverShortcoming()));
+    for (const QString& column : {QStringLiteral("Plain"), QStringLiteral("Collated")}) {
+        for (const auto& [typed, found] : {std::pair<QString, QString>{"%ґудзь є%", "ҐУДЗЬ ЄВА"},
+                                           {"дем'%", "Дем'янчук"},
+                                           {"%ёлкин ъ%", "ЁЛКИН ЪЫ"}}) {
+            QSqlQuery q = c->query("SELECT " + column + " FROM Named WHERE " +
+                                       c->dialect().caseInsensitiveLike(column, "?"),
+                                   {typed});
+            QVERIFY2(q.next() && q.value(0).toString() == found, qPrintable(typed));
+            QVERIFY(!q.next());
+        }
+        QCOMPARE(c->scalar("SELECT " + column + " FROM Named WHERE " +
+                               c->dialect().caseInsensitiveEquals(column, "?"),
+                           {"іван їжак"})
+                     .toString(),
+                 QString("ІВАН ЇЖАК"));
+        QSqlQuery ordered =
+            c->query("SELECT " + column + " FROM Named ORDER BY " + c->dialect().collated(column));
+        int rows = 0;
+        while (ordered.next())
+            ++rows;
+        QCOMPARE(rows, int(texts.size()));
+    }
 }
 
 VORN_DB_TEST_MAIN(TestSqlDialect)

@@ -6,6 +6,8 @@
 #include "DbFixture.h"
 
 #include "platform/db/DbError.h"
+#include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbDateEdit.h"
@@ -79,6 +81,8 @@ private slots:
     void postedRowShownOnlyWhenTheFilterHolds();
     void otherProgramsTextsReadAsStored_data();
     void otherProgramsTextsReadAsStored();
+    void amountsWrittenToTheKopeck_data();
+    void amountsWrittenToTheKopeck();
     void wallClockNowReadsTheLocalClock();
     void wallClockDaysAgreeWithTheCalendar();
 };
@@ -562,6 +566,70 @@ void TestValues::otherProgramsTextsReadAsStored()
 // The stamp of "now" reads the digits of the local clock (in whatever zone
 // the suite runs), held as a wall-clock value; asked again and again within
 // a second it stays with the clock.
+void TestValues::amountsWrittenToTheKopeck_data()
+{
+    QTest::addColumn<QVariant>("given"); // a number, or a text as a box writes it
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    const QString nbsp(QChar(0x00A0));
+    QTest::newRow("binary sum above") << QVariant(343.80 + 488.60) << 832.40 << "832,40";
+    QTest::newRow("binary sum below") << QVariant(0.70 + 0.10) << 0.80 << "0,80";
+    QTest::newRow("a sixth") << QVariant(2575.0 / 6) << 429.17 << "429,17";
+    QTest::newRow("typed beyond the kopeck")
+        << QVariant(QStringLiteral("1000,005")) << 1000.01 << "1" + nbsp + "000,01";
+    QTest::newRow("negative half a kopeck")
+        << QVariant(-5343.735) << -5343.74 << "-5" + nbsp + "343,74";
+    QTest::newRow("negative below a kopeck") << QVariant(-0.004) << 0.0 << "0,00";
+    QTest::newRow("whole") << QVariant(3050) << 3050.0 << "3" + nbsp + "050,00";
+}
+
+// A money column is written as a whole number of kopecks, exactly, and shown
+// as an amount; a plain float beside it keeps its value and its short text;
+// a field's own display format still wins; a calculated field declared money
+// shows as an amount too.
+void TestValues::amountsWrittenToTheKopeck()
+{
+    QFETCH(QVariant, given);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    const ScopedWorkstationLocale ukrainian(WorkstationLocale::ukrainian());
+    DbFixture f;
+    auto plots = f.table(QStringLiteral("AgrObject"));
+    plots->addCalculatedField(QStringLiteral("Half"), FieldType::Float).setMoney(true);
+    plots->OnCalcFields = [](Dataset& d) {
+        d.FieldByName(QStringLiteral("Half"))
+            .setAsFloat(d.FieldByName(QStringLiteral("Summ")).AsFloat() / 2);
+    };
+    plots->Open();
+    plots->Append();
+    plots->FieldByName(QStringLiteral("Summ")).setValue(given);
+    plots->FieldByName(QStringLiteral("Area")).setAsFloat(0.1 + 0.2);
+    plots->Post();
+    const QVariant saved = f.connection().scalar(QStringLiteral("SELECT Summ FROM AgrObject"));
+    QVERIFY2(saved.toDouble() == stored && std::signbit(saved.toDouble()) == (stored < 0),
+             qPrintable(QString::number(saved.toDouble(), 'g', 17)));
+    QCOMPARE(f.connection().scalar(QStringLiteral("SELECT Area FROM AgrObject")).toDouble(),
+             0.1 + 0.2);
+    plots->Refresh();
+    const Field& sum = plots->FieldByName(QStringLiteral("Summ"));
+    QVERIFY(sum.IsMoney());
+    QCOMPARE(sum.DisplayText(), shown);
+    QCOMPARE(plots->FieldByName(QStringLiteral("Area")).DisplayText(), QStringLiteral("0,3"));
+    QCOMPARE(plots->FieldByName(QStringLiteral("Half")).DisplayText(),
+             DelphiFormat::formatFloat(QStringLiteral("#,##0.00"), Money::round(stored / 2)));
+    DataSource source(plots.get());
+    DatasetModel model;
+    model.setDataSource(&source);
+    for (int column = 0; column < model.columnCount(); ++column)
+        if (model.fieldAt(column) == &sum)
+            QCOMPARE(model.index(0, column).data().toString(), shown);
+    plots->setFieldDisplayFormat(QStringLiteral("Summ"), QStringLiteral("0.000"));
+    plots->Close();
+    plots->Open();
+    QCOMPARE(plots->FieldByName(QStringLiteral("Summ")).DisplayText(),
+             DelphiFormat::formatFloat(QStringLiteral("0.000"), stored));
+}
+
 void TestValues::wallClockNowReadsTheLocalClock()
 {
     for (int i = 0; i < 3000; ++i) {

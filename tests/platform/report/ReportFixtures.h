@@ -42,12 +42,15 @@ public:
     }
 };
 
-// The text of a PDF as pdftotext lays it out.
-inline QString pdfText(const QString& path)
+// The text of a PDF as pdftotext lays it out; with `layout` false in the
+// order a reader follows it, a column of the page after the other.
+inline QString pdfText(const QString& path, bool layout = true)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QStringList arguments{path, QStringLiteral("-")};
+    if (layout)
+        arguments.prepend(QStringLiteral("-layout"));
+    process.start(QStringLiteral("pdftotext"), arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
     return QString::fromUtf8(process.readAllStandardOutput());

@@ -5,6 +5,7 @@
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
 
+#include <cmath>
 #include <limits>
 
 using namespace DelphiFormat;
@@ -21,6 +22,8 @@ private slots:
     void roundHalfAwayOnDecimals();
     void moneyInWholeKopecks_data();
     void moneyInWholeKopecks();
+    void moneyTexts_data();
+    void moneyTexts();
     void floatToStrShortest_data();
     void floatToStrShortest();
     void strToFloatAcceptsAndRefuses_data();
@@ -149,6 +152,7 @@ void TestText::moneyInWholeKopecks_data()
     QTest::newRow("negative, not a half") << -5343.739 << qint64(-534374);
     QTest::newRow("just below a half") << 1.0049 << qint64(100);
     QTest::newRow("zero") << 0.0 << qint64(0);
+    QTest::newRow("negative, less than half a kopeck") << -0.004 << qint64(0);
     QTest::newRow("large") << 98765432.105 << qint64(9876543211);
 }
 
@@ -158,8 +162,54 @@ void TestText::moneyInWholeKopecks()
     QFETCH(qint64, kopecks);
     QCOMPARE(Money::kopecks(amount), kopecks);
     QCOMPARE(Money::round(amount), Money::fromKopecks(kopecks));
+    QVERIFY(!std::signbit(Money::round(amount)) || kopecks < 0); // never a negative zero
     QVERIFY(Money::same(amount, Money::fromKopecks(kopecks)));
     QVERIFY(!Money::same(amount, Money::fromKopecks(kopecks + 1)));
+}
+
+void TestText::moneyTexts_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("edited");
+    const QString nbsp(QChar(0x00A0));
+    QTest::newRow("whole") << 3050.0 << "3" + nbsp + "050,00"
+                           << "3050,00";
+    QTest::newRow("one decimal") << 3244.5 << "3" + nbsp + "244,50"
+                                 << "3244,50";
+    QTest::newRow("a sixth") << 2575.0 / 6 << "429,17"
+                             << "429,17";
+    QTest::newRow("binary above") << 343.80 + 488.60 << "832,40"
+                                  << "832,40";
+    QTest::newRow("binary below") << 0.70 + 0.10 << "0,80"
+                                  << "0,80";
+    QTest::newRow("half a kopeck") << 2.675 << "2,68"
+                                   << "2,68";
+    QTest::newRow("negative") << -5343.735 << "-5" + nbsp + "343,74"
+                              << "-5343,74";
+    QTest::newRow("negative, less than a kopeck") << -0.004 << "0,00"
+                                                  << "0,00";
+    QTest::newRow("millions") << 1234567.125 << "1" + nbsp + "234" + nbsp + "567,13"
+                              << "1234567,13";
+}
+
+// What a screen shows of an amount, and what a box offers for editing.
+void TestText::moneyTexts()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, shown);
+    QFETCH(QString, edited);
+    const WorkstationLocale ukrainian = WorkstationLocale::ukrainian();
+    QCOMPARE(Money::text(amount, ukrainian), shown);
+    QCOMPARE(Money::editText(amount, ukrainian), edited);
+    QCOMPARE(DelphiFormat::strToFloat(Money::editText(amount, ukrainian), ukrainian),
+             Money::round(amount));
+    // A workstation whose decimal point is "." and whose thousands are ",".
+    WorkstationLocale english = WorkstationLocale::ukrainian();
+    english.decimalSeparator = QLatin1Char('.');
+    english.thousandSeparator = QLatin1Char(',');
+    QCOMPARE(DelphiFormat::strToFloat(Money::editText(amount, english), english),
+             Money::round(amount));
 }
 
 void TestText::floatToStrShortest_data()

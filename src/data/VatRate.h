@@ -1,0 +1,16 @@
+#pragma once
+
+// The firm's VAT as the settings form keeps it: whether the firm pays VAT
+// ("Платник ПДВ") and its rate in percent. Every calculation that needs them
+// reads them here.
+namespace VatRate {
+
+// Whether the firm pays VAT; yes until the settings say otherwise.
+bool payer();
+// The rate in percent: 20 until the settings hold another number.
+double percent();
+// The VAT a gross amount holds at a rate in percent (a sixth of it at 20 %),
+// rounded to the kopeck; 0 when the rate leaves nothing to divide.
+double containedIn(double gross, double percent);
+
+} // namespace VatRate

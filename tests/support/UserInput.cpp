@@ -1,0 +1,79 @@
+#include "UserInput.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+namespace TestSupport {
+
+void typeKeys(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            typeText(widget, QString(c));
+    }
+}
+
+namespace {
+
+bool takesTab(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled() &&
+           !widget->focusProxy();
+}
+
+} // namespace
+
+void tabInto(QWidget* widget)
+{
+    QApplication::setActiveWindow(widget->window());
+    QWidget* before = widget->previousInFocusChain();
+    while (before != widget && !takesTab(before))
+        before = before->previousInFocusChain();
+    QVERIFY2(before != widget, "nothing to come from by Tab");
+    before->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY2(widget->hasFocus(), qPrintable(before->objectName()));
+}
+
+void clickDateSection(QDateTimeEdit* box, QDateTimeEdit::Section section)
+{
+    QApplication::setActiveWindow(box->window());
+    auto* edit = box->findChild<QLineEdit*>();
+    const bool blank = edit->text().trimmed().isEmpty();
+    // Past the first character of the section in the short date format.
+    const int past = box->displayFormat().indexOf(section == QDateTimeEdit::DaySection     ? u'd'
+                                                  : section == QDateTimeEdit::MonthSection ? u'M'
+                                                                                           : u'y') +
+                     1;
+    const int y = edit->height() / 2;
+    int x = 4;
+    while (!blank && x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) < past)
+        ++x;
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, y));
+    QTRY_VERIFY(box->hasFocus());
+    if (!blank)
+        QCOMPARE(box->currentSection(), section);
+}
+
+void pasteInto(QWidget* widget, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(widget, QKeySequence::Paste);
+}
+
+void minimiseAndRestore(QWidget& window)
+{
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    window.showNormal();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+}
+
+} // namespace TestSupport
