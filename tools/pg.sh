@@ -3,6 +3,8 @@
 # temporary folder. "pg.sh start [locale]" prints the folder and the
 # VORN_TEST_PG value to use; the cluster's locale is C.UTF-8 unless another
 # is given ("pg.sh start C": a server whose own locale folds no Cyrillic).
+# "pg.sh restart <folder>" restarts it at once (fast shutdown: the sessions
+# are ended), as a server restarted under open workstations.
 # "pg.sh stop <folder>" stops the cluster and removes the folder.
 set -euo pipefail
 
@@ -21,13 +23,17 @@ start)
     as_owner "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w -o \"-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start >/dev/null"
     echo "$dir host=127.0.0.1 port=$port user=postgres"
     ;;
+restart)
+    dir=$2
+    as_owner "'$bindir/pg_ctl' -D '$dir/data' -m fast -w restart >/dev/null"
+    ;;
 stop)
     dir=$2
     as_owner "'$bindir/pg_ctl' -D '$dir/data' -m fast -w stop >/dev/null" || true
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: pg.sh start [locale] | stop <folder>" >&2
+    echo "usage: pg.sh start [locale] | restart <folder> | stop <folder>" >&2
     exit 2
     ;;
 esac

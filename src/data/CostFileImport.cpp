@@ -139,6 +139,14 @@ bool CostFileImport::readLine()
     return true;
 }
 
+void CostFileImport::goBack(const Place& place)
+{
+    m_next = place.next;
+    m_line = place.line;
+    m_agreements = place.agreements;
+    m_estimate = place.estimate;
+}
+
 QString CostFileImport::currentEstimate() const
 {
     return QStringLiteral("кошторис %1 (рахунок \"%2\")").arg(m_estimate).arg(m_number);

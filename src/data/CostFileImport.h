@@ -48,6 +48,16 @@ public:
     // and goes on to the caller.
     bool step();
     int agreements() const { return m_agreements; }
+    // Where the reading stands, and going back there: an estimate begun
+    // after it is read again.
+    struct Place
+    {
+        qsizetype next;
+        QString line;
+        int agreements, estimate;
+    };
+    Place place() const { return {m_next, m_line, m_agreements, m_estimate}; }
+    void goBack(const Place& place);
 
     // The note every imported agreement starts with.
     static const QString ImportNote;

@@ -183,8 +183,7 @@ void TDM1::numberingQuery(const QString& shown, const std::function<void()>& run
     try {
         run();
     } catch (const AppError&) {
-        m_dm2.QueryFailed(shown);
-        throw;
+        m_dm2.QueryFailed(shown, std::current_exception());
     }
 }
 

@@ -42,15 +42,9 @@ ImportRun::ImportRun(TDM1& dm1, const QList<Dataset*>& writes) : m_dm1(dm1)
             detail->Close();
             m_closed.append(detail);
         }
-    m_batch.emplace(m_dm1.connection());
-    lock(m_dm1.connection());
     // The lists as the database holds them now; from here on they are read
     // again only when another workstation adds to them.
-    for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm})
-        if (list->Active())
-            list->Refresh();
-    m_seenPeople = largestKey(QStringLiteral("People"), QStringLiteral("ID_People"));
-    m_seenFirm = largestKey(QStringLiteral("Firm"), QStringLiteral("ID_Firm"));
+    readLists();
     readNewNumbers();
     m_dm1.CurrentImport = this;
 }
@@ -84,22 +78,157 @@ void ImportRun::lock(Connection& connection)
     KeyAllocator(connection).lock(QStringLiteral("Agreement"), QStringLiteral("import"));
 }
 
-void ImportRun::checkpoint()
+bool ImportRun::step(const Source& source)
 {
-    if (!m_batch)
-        return;
-    m_batch->commit();
-    m_batch.reset();
-    m_batch.emplace(m_dm1.connection());
-    lock(m_dm1.connection());
+    if (stopped())
+        return false;
+    if (!m_batchStart)
+        beginBatch(source);
+    try {
+        return source.next();
+    } catch (const DbError& error) {
+        if (!error.interrupted()) {
+            refused(source.current(), error.text());
+            return true;
+        }
+        brokenOff(error);
+    } catch (const AppError& error) {
+        refused(source.current(), error.text());
+        return true;
+    }
+    return !stopped();
+}
+
+bool ImportRun::commit(const Source& source)
+{
+    // A batch that has begun no unit yet (one going back to be written
+    // again, say) stays the batch in hand.
+    if (stopped() || (!m_batch && m_unitsInBatch == 0))
+        return true;
+    if (m_batch) {
+        try {
+            m_batch->commit();
+        } catch (const DbError& error) {
+            m_batch.reset();
+            brokenOff(error);
+            return stopped();
+        }
+        m_batch.reset();
+    }
+    if (m_unitsInBatch > 0)
+        m_lastCommitted = source.current();
+    beginBatch(source);
+    return true;
 }
 
 void ImportRun::finish()
 {
     if (!m_batch)
         return;
-    m_batch->commit();
+    try {
+        m_batch->commit();
+        m_batch.reset();
+    } catch (const DbError& error) {
+        m_batch.reset();
+        abandonBatch();
+        stop(error);
+    }
+}
+
+void ImportRun::openBatch(const QList<QPointer<Dataset>>& touched)
+{
+    if (!m_batch) {
+        m_batch.emplace(m_dm1.connection());
+        lock(m_dm1.connection());
+    }
+    ++m_unitsInBatch;
+    for (const QPointer<Dataset>& dataset : touched)
+        if (dataset && !m_touched.contains(dataset))
+            m_touched.append(dataset);
+}
+
+// A batch begins where the file stands, with the account as it is.
+void ImportRun::beginBatch(const Source& source)
+{
+    m_batchStart = source.place();
+    m_atBatchStart = m_account;
+    m_touched.clear();
+    m_unitsInBatch = 0;
+    m_runAgain = false;
+}
+
+// The batch goes back whole; the first time it is written again from its
+// first unit, the second time the run stops.
+void ImportRun::brokenOff(const DbError& error)
+{
+    abandonBatch();
+    if (stopped())
+        return;
+    if (m_runAgain) {
+        stop(error);
+        return;
+    }
+    m_batchStart();
+    m_touched.clear();
+    m_unitsInBatch = 0;
+    m_runAgain = true;
+}
+
+// Rolls the batch back and reads again what its units had put into the
+// datasets; a connection the server dropped is opened again first.
+void ImportRun::abandonBatch()
+{
     m_batch.reset();
+    m_account = m_atBatchStart;
+    try {
+        m_dm1.connection().reopenWhenLost();
+        for (const QPointer<Dataset>& dataset : std::as_const(m_touched))
+            if (dataset && dataset->Active())
+                dataset->Refresh();
+        readLists();
+    } catch (const AppError& error) {
+        stop(error);
+    }
+}
+
+// Why and how far, in words: never the server's own message.
+void ImportRun::stop(const AppError& error)
+{
+    const auto* failure = dynamic_cast<const DbError*>(&error);
+    const DbError::Cause cause = failure ? failure->cause() : DbError::Cause::Statement;
+    QString reason;
+    switch (cause) {
+    case DbError::Cause::LockWait:
+        reason = QStringLiteral("інша робоча станція надто довго записувала дані");
+        break;
+    case DbError::Cause::Interrupted:
+        reason = QStringLiteral("сервер бази даних перервав запит (його скасовано або вичерпано "
+                                "час виконання)");
+        break;
+    case DbError::Cause::ConnectionLost:
+        reason = QStringLiteral("з'єднання з базою даних втрачено");
+        break;
+    case DbError::Cause::Statement:
+        reason = error.text();
+        break;
+    }
+    m_stopped = QStringLiteral("Імпорт зупинено: %1.").arg(reason);
+    if (m_runAgain)
+        m_stopped += QStringLiteral(" Перерваний запис повторено, але його знову перервано.");
+    m_stopped += QLatin1Char('\n');
+    m_stopped += m_lastCommitted.isEmpty()
+                     ? QStringLiteral("З файлу нічого не записано.")
+                     : QStringLiteral("Записано все до: %1 включно; решту файлу не імпортовано.")
+                           .arg(m_lastCommitted);
+}
+
+void ImportRun::readLists()
+{
+    for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm})
+        if (list->Active())
+            list->Refresh();
+    m_seenPeople = largestKey(QStringLiteral("People"), QStringLiteral("ID_People"));
+    m_seenFirm = largestKey(QStringLiteral("Firm"), QStringLiteral("ID_Firm"));
 }
 
 qint64 ImportRun::largestKey(const QString& table, const QString& key)
@@ -114,13 +243,13 @@ void ImportRun::readNewNumbers()
     m_dm1.connection().forEachRow(
         QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
                        "Where ID_Agreement > ?"),
-        {m_seenAgreement}, [this](const QSqlQuery& row) {
-            m_seenAgreement = std::max(m_seenAgreement, row.value(0).toLongLong());
+        {m_account.seenAgreement}, [this](const QSqlQuery& row) {
+            m_account.seenAgreement = std::max(m_account.seenAgreement, row.value(0).toLongLong());
             if (row.value(3).toInt() == 1)
                 return; // a deleted agreement holds no number
             const QString number = row.value(1).toString().trimmed().toLower();
             if (!number.isEmpty())
-                m_numbers[row.value(2).toInt()].insert(number);
+                m_account.numbers[row.value(2).toInt()].insert(number);
         });
 }
 
@@ -130,14 +259,14 @@ bool ImportRun::numberTaken(int firm, const QString& scoreNum)
     if (number.isEmpty())
         return false;
     readNewNumbers();
-    return m_numbers.value(firm).contains(number);
+    return m_account.numbers.value(firm).contains(number);
 }
 
 void ImportRun::takeNumber(int firm, const QString& scoreNum)
 {
     const QString number = scoreNum.trimmed().toLower();
     if (!number.isEmpty())
-        m_numbers[firm].insert(number);
+        m_account.numbers[firm].insert(number);
 }
 
 void ImportRun::beginUnit()
@@ -168,7 +297,7 @@ void ImportRun::endUnit()
 
 void ImportRun::refused(const QString& unit, const QString& reason)
 {
-    m_refused.append(unit + QStringLiteral(": ") + reason);
+    m_account.refused.append(unit + QStringLiteral(": ") + reason);
 }
 
 QString ImportRun::summary() const
@@ -182,15 +311,16 @@ QString ImportRun::summary() const
             text += QStringLiteral("\n… і ще %1.").arg(units.size() - kListed);
         return text;
     };
-    QString text = QStringLiteral("Імпорт завершено.\nІмпортовано: %1.\nПропущено (вже є в "
-                                  "журналі): %2.\nВідмовлено: %3.")
-                       .arg(m_imported)
-                       .arg(m_skipped.size())
-                       .arg(m_refused.size());
-    if (!m_skipped.isEmpty())
-        text += list(QStringLiteral("Пропущено:"), m_skipped);
-    if (!m_refused.isEmpty())
-        text += list(QStringLiteral("Відмовлено:"), m_refused);
+    QString text = (stopped() ? m_stopped : QStringLiteral("Імпорт завершено.")) +
+                   QStringLiteral("\nІмпортовано: %1.\nПропущено (вже є в журналі): %2.\n"
+                                  "Відмовлено: %3.")
+                       .arg(m_account.imported)
+                       .arg(m_account.skipped.size())
+                       .arg(m_account.refused.size());
+    if (!m_account.skipped.isEmpty())
+        text += list(QStringLiteral("Пропущено:"), m_account.skipped);
+    if (!m_account.refused.isEmpty())
+        text += list(QStringLiteral("Відмовлено:"), m_account.refused);
     return text;
 }
 
@@ -199,6 +329,8 @@ ImportUnit::ImportUnit(TDM1& dm1) : m_dm1(dm1)
     Dataset* list = m_dm1.QbAgreement;
     if (list->Active() && !list->IsEmpty())
         m_agreement = list->FieldByName(QStringLiteral("ID_Agreement")).Value();
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->openBatch(m_touched);
     m_transaction.emplace(m_dm1.connection());
     if (m_dm1.CurrentImport)
         m_dm1.CurrentImport->beginUnit();

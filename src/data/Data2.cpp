@@ -511,6 +511,7 @@ void TDM2::tryConnect()
     try {
         m_connection = openCatalogue();
         m_connection->setCatalog(&Schema::catalog());
+        applyWriteLockWait();
         for (Dataset* dataset : m_datasets)
             dataset->setConnection(m_connection.get());
     } catch (const AppError& error) {
@@ -549,6 +550,15 @@ std::unique_ptr<Connection> TDM2::openCatalogue()
         throw DbError(connectionFailedText(LoginName));
     }
     return connection;
+}
+
+void TDM2::applyWriteLockWait()
+{
+    if (!Connected())
+        return;
+    const int seconds =
+        TxtToInt(programSetting(SettingsKeys::lockWait(), SettingsKeys::lockWaitDefault()));
+    connection().setWriteLockWait(std::max(seconds, 1) * 1000);
 }
 
 void TDM2::writeConnectionValues() const
@@ -645,9 +655,33 @@ void TDM2::DataModuleDestroy()
 
 // --- services ---------------------------------------------------------------
 
-void TDM2::QueryFailed(const QString& sql) const
+void TDM2::QueryFailed(const QString& sql, const std::exception_ptr& error) const
 {
-    Dialogs::current().showMessage(QStringLiteral("Не можливо виконати SQL запрос:\n") + sql);
+    ReportFailedQuery(connection(), sql, error);
+}
+
+void ReportFailedQuery(const Connection& connection, const QString& sql,
+                       const std::exception_ptr& error)
+{
+    const QString notice = QStringLiteral("Не можливо виконати SQL запрос:\n") + sql;
+    const bool lockHeld = connection.transactionDepth() > 0;
+    const QString ledText = notice + QStringLiteral("\n\n");
+    try {
+        std::rethrow_exception(error);
+    } catch (const DbError& e) {
+        if (e.interrupted())
+            throw;
+        if (lockHeld)
+            throw DbError(ledText + e.text());
+    } catch (const ConversionError& e) {
+        if (lockHeld)
+            throw ConversionError(ledText + e.text());
+    } catch (const AppError& e) {
+        if (lockHeld)
+            throw AppError(ledText + e.text());
+    }
+    Dialogs::current().showMessage(notice);
+    std::rethrow_exception(error);
 }
 
 void TDM2::assignNextKey(Dataset& dataset, bool onlyWhenNull)
@@ -675,8 +709,7 @@ TDM2::LastValue TDM2::lastFirstColumn(const QString& sql)
         last.type = query.record().field(0).metaType();
         return last;
     } catch (const AppError&) {
-        QueryFailed(sql);
-        throw;
+        QueryFailed(sql, std::current_exception());
     }
 }
 
@@ -693,11 +726,11 @@ qint64 TDM2::NextId64(const QString& sql)
         return 1;
     bool ok = last.value.isNull();
     const qint64 value = ok ? 0 : last.value.toString().trimmed().toLongLong(&ok);
-    if (!ok) {
-        QueryFailed(sql);
-        throw ConversionError(
-            QStringLiteral("'%1' is not a valid integer value").arg(last.value.toString()));
-    }
+    if (!ok)
+        QueryFailed(
+            sql,
+            std::make_exception_ptr(ConversionError(
+                QStringLiteral("'%1' is not a valid integer value").arg(last.value.toString()))));
     return value + 1;
 }
 

@@ -34,6 +34,9 @@ public:
 
     bool Connected() const;
     Connection& connection() const;
+    // Gives the connection the stored wait for another workstation's write
+    // (the setting SettingsKeys::lockWait(), at least a second).
+    void applyWriteLockWait();
 
     QString LoginName;
     QString ServerName;
@@ -74,8 +77,8 @@ public:
     void UpdateFields(const QString& table);
     QString GetStreetName(int idStreet);
     // Shows "Не можливо виконати SQL запрос:", a line break and the text of a
-    // query that failed; the caller lets the error go on.
-    void QueryFailed(const QString& sql) const;
+    // query that failed, then throws its error on (see ReportFailedQuery).
+    [[noreturn]] void QueryFailed(const QString& sql, const std::exception_ptr& error) const;
     // The settlement code a filtered street list shows: the first 10 digits of
     // TbStreet's filter (ID_Kuatu = '<code>'); empty when it is not filtered.
     QString StreetFilterCode() const;
@@ -226,3 +229,12 @@ private:
 
 // The reference data module of this run; nullptr before it is created.
 TDM2* DM2();
+
+// Shows "Не можливо виконати SQL запрос:", a line break and the text of a
+// query that failed, then throws its error on. Inside a write transaction
+// nothing is shown while the write lock is held: the notice leads the
+// error's own text, which the user reads once the transaction has gone back.
+// An error that is no fault of the query (a lost connection, a wait for
+// another workstation) goes on alone.
+[[noreturn]] void ReportFailedQuery(const Connection& connection, const QString& sql,
+                                    const std::exception_ptr& error);

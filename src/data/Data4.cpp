@@ -1,6 +1,7 @@
 #include "data/Data4.h"
 
 #include "data/Data1.h"
+#include "data/Data2.h"
 #include "data/SchemaInstaller.h"
 #include "data/StartLinks.h"
 #include "platform/db/Connection.h"
@@ -461,24 +462,27 @@ qint64 TDM4::allocate(const QString& tableName, const QString& column, const QSt
         if (!value.isNull())
             binds.append(value);
     }
+    // The lock is taken before the query: a wait for another workstation
+    // refused is no failed query, and goes on as it is.
+    std::optional<Transaction> own;
+    if (m_connection.transactionDepth() == 0)
+        own.emplace(m_connection);
+    qint64 next = 0;
     try {
-        std::optional<Transaction> own;
-        if (m_connection.transactionDepth() == 0)
-            own.emplace(m_connection);
-        const qint64 next =
-            KeyAllocator(m_connection)
-                .next(tableName, column, conditions.join(QStringLiteral(" AND ")), binds);
-        if (own)
-            own->commit();
-        return next;
+        next = KeyAllocator(m_connection)
+                   .next(tableName, column, conditions.join(QStringLiteral(" AND ")), binds);
     } catch (const AppError&) {
+        const std::exception_ptr error = std::current_exception();
+        own.reset(); // back before anything is shown
         QString text =
             QStringLiteral("Select MAX( ") + column + QStringLiteral(") From ") + tableName;
         if (!shown.isEmpty())
             text += QStringLiteral(" Where ") + shown.join(QStringLiteral(" And "));
-        Dialogs::current().showMessage(QStringLiteral("Не можливо виконати SQL запрос:\n") + text);
-        throw;
+        ReportFailedQuery(m_connection, text, error);
     }
+    if (own)
+        own->commit();
+    return next;
 }
 
 // --- creation and services ----------------------------------------------------

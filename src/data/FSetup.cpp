@@ -1,6 +1,7 @@
 #include "data/FSetup.h"
 
 #include "common/TarnFunctions.h"
+#include "data/Data2.h"
 #include "data/SettingsKeys.h"
 #include "data/StartLinks.h"
 #include "data/StoredLogin.h"
@@ -146,6 +147,8 @@ QString boxText(const QWidget* box)
     return qobject_cast<const QLineEdit*>(box)->text();
 }
 
+const QString kLockWaitLabel = QStringLiteral("Очікування запису іншої робочої станції, с");
+
 const QStringList kNumberParts = {QStringLiteral("номер"), QStringLiteral("год"),
                                   QStringLiteral("месяц"), QStringLiteral("день"),
                                   QStringLiteral("отдел")};
@@ -228,6 +231,8 @@ void TSetup::buildControls()
               QStringLiteral("Діють з наступного запуску. Пароль зберігається у сховищі паролів "
                              "системи; порожнє поле залишає збережений пароль."));
     lbConnectionNote->setWordWrap(true);
+    edLockWait = lineEdit("edLockWait");
+    edLockWait->setMaximumWidth(50);
 
     m_numbers = {{DBFontSize, QStringLiteral("Розмір шрифту списків"), false},
                  {edTeminBefore, QStringLiteral("Строк попередньої оплати, діб"), false},
@@ -236,7 +241,8 @@ void TSetup::buildControls()
                  {edNDS, QStringLiteral("Відсоток ПДВ"), true},
                  {edEDP, QStringLiteral("Відсоток єдиного податку"), true},
                  {edExpertisePercent, QStringLiteral("Відсоток державної експертизи"), true},
-                 {edExpertiseMinSum, QStringLiteral("Мінімальна сума державної експертизи"), true}};
+                 {edExpertiseMinSum, QStringLiteral("Мінімальна сума державної експертизи"), true},
+                 {edLockWait, kLockWaitLabel, false}};
     for (const NumericSetting& number : m_numbers)
         acceptNumbers(number.box, number.decimal);
 
@@ -289,6 +295,7 @@ void TSetup::buildControls()
     connection->addRow(QStringLiteral("Ім'я"), edLogin);
     connection->addRow(QStringLiteral("Пароль"), edPassword);
     connection->addRow(lbConnectionNote);
+    connection->addRow(kLockWaitLabel, edLockWait);
 
     auto group = [](QLayout* content) {
         auto* box = new QGroupBox;
@@ -357,6 +364,7 @@ void TSetup::load()
     loadFlag(cbIndex, QStringLiteral("UseIndex"), QStringLiteral("1"));
     loadFlag(cbTermin_Date, QStringLiteral("AutoTerminDate"), QStringLiteral("1"));
     loadFlag(cbShowScore, QStringLiteral("ShowScore"), QStringLiteral("1"));
+    edLockWait->setText(readSetting(SettingsKeys::lockWait(), SettingsKeys::lockWaitDefault()));
     loadConnection();
     cbNDSClick();
     cbEDPClick();
@@ -394,6 +402,9 @@ void TSetup::save()
     writeSetting(QStringLiteral("UseIndex"), flagText(cbIndex));
     writeSetting(QStringLiteral("AutoTerminDate"), flagText(cbTermin_Date));
     writeSetting(QStringLiteral("ShowScore"), flagText(cbShowScore));
+    writeSetting(SettingsKeys::lockWait(), edLockWait->text());
+    if (TDM2* dm2 = DM2())
+        dm2->applyWriteLockWait();
     MainFolders::current().ApplyGridFonts();
 }
 

@@ -78,6 +78,9 @@ public:
     QLineEdit* edLogin;
     QLineEdit* edPassword;
     QLabel* lbConnectionNote;
+    // How long a save waits for another workstation's write, in seconds;
+    // takes effect when saved.
+    QLineEdit* edLockWait;
 
     QPushButton* BitBtn1; // "Зберегти"
     QPushButton* BitBtn2; // "Відмінити"

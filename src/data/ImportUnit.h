@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 
 #include <QHash>
@@ -10,10 +11,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class Connection;
 class Dataset;
+class AppError;
 class Field;
 class TDM1;
 
@@ -22,22 +25,40 @@ class TDM1;
 void SetImportedText(Field& field, const QString& text);
 
 // An import run on the journal module. Its units are written inside a
-// batch transaction that checkpoint() commits (a few times a second) and the
-// end of the run commits; each unit is a savepoint of the batch, so a failed
-// unit goes back whole while the units before it are kept, and a commit to
-// disk is paid per batch rather than per unit. Every batch holds the import
-// lock, which every workstation's import takes (SQLite: the write lock of the
-// batch; PostgreSQL: an advisory lock until the batch commits), so two runs of
-// the same file write one after the other and each unit sees what the other
-// run committed: the invoice numbers of agreements added since it last looked,
-// and the people and firm lists, read again when another workstation added to
-// them. The lists that follow the journal's agreement and that the import does
-// not write are closed for the run (they would read again at every row) and
-// opened again at its end. The run keeps the account the user reads at its
-// end: units imported, skipped as already present, refused with the reason.
+// batch transaction that commit() ends (a few times a second, and at the
+// end of the run) and the next unit begins again; each unit is a savepoint
+// of the batch, so a failed unit goes back whole while the units before it
+// are kept, and a commit to disk is paid per batch rather than per unit.
+// Between batches no transaction is open, so the windows may take the
+// user's keys then. Every batch holds the import lock, which every
+// workstation's import takes (SQLite: the write lock of the batch;
+// PostgreSQL: an advisory lock until the batch commits), so two runs of the
+// same file write one after the other and each unit sees what the other run
+// committed: the invoice numbers of agreements added since it last looked,
+// and the people and firm lists, read again when another workstation added
+// to them. The lists that follow the journal's agreement and that the
+// import does not write are closed for the run (they would read again at
+// every row) and opened again at its end.
+//
+// A batch the server breaks off (a statement cancelled or timed out, the
+// connection lost, the wait for another workstation's write refused) goes
+// back whole and is written once more from its first unit; broken off
+// again, the run stops and says in words how far it came. The run keeps the
+// account the user reads at its end: units imported, skipped as already
+// present, refused with the reason.
 class ImportRun
 {
 public:
+    // How a run reads its file: `next` writes the next unit and says whether
+    // there was one; `current` names the unit in hand; `place` gives the way
+    // back to where the file stands now.
+    struct Source
+    {
+        std::function<bool()> next;
+        std::function<QString()> current;
+        std::function<std::function<void()>()> place;
+    };
+
     // `writes`: the datasets following the agreement that the import fills.
     ImportRun(TDM1& dm1, const QList<Dataset*>& writes);
     ~ImportRun();
@@ -46,10 +67,24 @@ public:
 
     // The import lock, inside a write transaction of the connection.
     static void lock(Connection& connection);
+
+    // Writes the next unit of the file; false at its end or when the run has
+    // stopped. A unit refused for its own fault goes into the account and
+    // the run goes on; a batch broken off is handled as said above.
+    bool step(const Source& source);
     // Commits the units written so far and lets other workstations write.
-    void checkpoint();
-    // Commits the units written; the run writes no more.
+    // False when the commit was broken off and the file went back to the
+    // batch's first unit, to write it again.
+    bool commit(const Source& source);
+    // Commits what was written; the run writes no more.
     void finish();
+    // Whether the server broke the run off for good (the summary says where).
+    bool stopped() const { return !m_stopped.isEmpty(); }
+
+    // The batch transaction a unit begins in (opened under the import lock
+    // when none is open); `touched` are the datasets the unit may change.
+    void openBatch(const QList<QPointer<Dataset>>& touched);
+
     // Whether an agreement of the executor firm (0: none) that is not deleted
     // has that invoice number, letter case and outer blanks ignored, in the
     // database or in this run. An empty number is never taken.
@@ -63,27 +98,48 @@ public:
     void endUnit();
 
     // The account of the run. `unit` names the row or the agreement.
-    void imported() { ++m_imported; }
-    void skipped(const QString& unit) { m_skipped.append(unit); }
+    void imported() { ++m_account.imported; }
+    void skipped(const QString& unit) { m_account.skipped.append(unit); }
     void refused(const QString& unit, const QString& reason);
-    int importedCount() const { return m_imported; }
-    const QStringList& skippedUnits() const { return m_skipped; }
-    const QStringList& refusedUnits() const { return m_refused; }
-    // "Імпортовано: …", then the skipped and the refused units, each named.
+    int importedCount() const { return m_account.imported; }
+    const QStringList& skippedUnits() const { return m_account.skipped; }
+    const QStringList& refusedUnits() const { return m_account.refused; }
+    // "Імпорт завершено." (or, when stopped, where and why) and "Імпортовано:
+    // …", then the skipped and the refused units, each named.
     QString summary() const;
 
 private:
+    // What the run has counted and taken; a batch that goes back restores it.
+    struct Account
+    {
+        int imported = 0;
+        QStringList skipped, refused;
+        QHash<int, QSet<QString>> numbers; // executor firm -> lower-case invoice numbers
+        qint64 seenAgreement = 0;          // the largest agreement key read so far
+    };
+
+    void beginBatch(const Source& source);
+    void brokenOff(const DbError& error);
+    void abandonBatch();
+    void stop(const AppError& error);
+    void readLists();
     void readNewNumbers();
     qint64 largestKey(const QString& table, const QString& key);
 
     TDM1& m_dm1;
-    QHash<int, QSet<QString>> m_numbers; // executor firm -> lower-case invoice numbers
-    qint64 m_seenAgreement = 0;          // the largest agreement key read so far
+    Account m_account;
     qint64 m_seenPeople = 0, m_seenFirm = 0;
     QList<QPointer<Dataset>> m_closed;
     std::optional<Transaction> m_batch;
-    int m_imported = 0;
-    QStringList m_skipped, m_refused;
+    // The batch in hand: where the file stood and what the account held at
+    // its start, the datasets its units changed, whether it runs again.
+    std::function<void()> m_batchStart;
+    Account m_atBatchStart;
+    QList<QPointer<Dataset>> m_touched;
+    int m_unitsInBatch = 0;
+    bool m_runAgain = false;
+    QString m_lastCommitted; // the last unit of the last batch committed
+    QString m_stopped;       // why and where the run stopped, in words
 };
 
 // One unit of an import (an agreement with its customer, plot, right holder

@@ -17,6 +17,17 @@ inline QString connection()
     return QStringLiteral("\\Software\\ODBC\\ODBC.INI\\Vorn2");
 }
 
+// How long, in whole seconds, a save waits for another workstation's write
+// before it is refused (a setting under program()), and its default.
+inline QString lockWait()
+{
+    return QStringLiteral("LockWait");
+}
+inline QString lockWaitDefault()
+{
+    return QStringLiteral("5");
+}
+
 // Name of the remembered connection password in the credential store.
 inline QString passwordEntry()
 {

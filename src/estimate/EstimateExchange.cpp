@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace estimate::exchange {
 
@@ -443,6 +444,34 @@ const Column* columnNamed(const Level& level, const QString& tag)
     return nullptr;
 }
 
+// The row's values that its level writes, each converted by its column's kind.
+QList<QPair<QString, QVariant>> convertedColumns(const Level& level, const Row& row)
+{
+    QList<QPair<QString, QVariant>> values;
+    for (const Element& element : row.columns) {
+        const Column* column = columnNamed(level, element.first);
+        if (column && !element.second.isEmpty())
+            values.append({name(column->name), columnValue(column->kind, element.second)});
+    }
+    return values;
+}
+
+// Converts every value of the file as the write will, so that one that does
+// not convert stops the import before anything is written.
+void checkValues(const EstimateFile& file)
+{
+    for (const Collection& collection : file.collections) {
+        convertedColumns(kCollections, collection.row);
+        for (const Section& section : collection.sections) {
+            convertedColumns(kSections, section.row);
+            for (const Row& parameter : section.parameters)
+                convertedColumns(kParameters, parameter);
+            for (const Row& value : section.values)
+                convertedColumns(kValues, value);
+        }
+    }
+}
+
 class RowWriter
 {
 public:
@@ -464,11 +493,8 @@ public:
         };
         for (const auto& [column, value] : inherited)
             set(column, value);
-        for (const Element& element : row.columns) {
-            const Column* column = columnNamed(level, element.first);
-            if (column && !element.second.isEmpty())
-                set(name(column->name), columnValue(column->kind, element.second));
-        }
+        for (const auto& [column, value] : convertedColumns(level, row))
+            set(column, value);
         const SqlDialect& dialect = m_connection.dialect();
         QStringList names, marks;
         QVariantList binds;
@@ -689,47 +715,70 @@ QVariantMap importEstimate(Connection& connection, Key agreement, const Estimate
         for (const QString& flag : flagColumns())
             if (element.first.compare(flag, Qt::CaseInsensitive) == 0 && !element.second.isEmpty())
                 flags.insert(flag, flagOf(element.second).toInt() != 0);
+    checkValues(file);
 
-    Transaction transaction(connection);
     RowWriter writer(connection);
     const QString number = QStringLiteral("Number");
-    for (const Collection& collection : file.collections) {
-        QList<QPair<QString, QVariant>> numbered;
-        if (textOf(collection.row, "Number").isEmpty())
-            numbered.append(
-                {number,
-                 writer.nextNumber(kCollections, {QStringLiteral("ID_Agreement")}, {agreement})});
-        writer.insert(kCollections, agreement, collection.row, numbered);
-        ++done;
-        const QVariant service = serviceOf(collection.row);
-        for (const Section& section : collection.sections) {
-            QList<QPair<QString, QVariant>> links{{QStringLiteral("ID_Service"), service}};
-            if (textOf(section.row, "Number").isEmpty()) {
-                const QVariant sectionService =
-                    textOf(section.row, "ID_Service").isEmpty() ? service : serviceOf(section.row);
-                links.append({number, writer.nextNumber(kSections,
-                                                        {QStringLiteral("ID_Agreement"),
-                                                         QStringLiteral("ID_Service")},
-                                                        {agreement, sectionService})});
+    int sections = 0, sectionsWritten = 0;
+    for (const Collection& collection : file.collections)
+        sections += int(collection.sections.size());
+    try {
+        for (const Collection& collection : file.collections) {
+            // A collection is written with its first section (alone when it
+            // has none), every further section in a transaction of its own:
+            // between sections no transaction is open, so the caller may show
+            // how far the import is and take the user's keys while other
+            // workstations write.
+            std::optional<Transaction> transaction(std::in_place, connection);
+            QList<QPair<QString, QVariant>> numbered;
+            if (textOf(collection.row, "Number").isEmpty())
+                numbered.append(
+                    {number, writer.nextNumber(kCollections, {QStringLiteral("ID_Agreement")},
+                                               {agreement})});
+            writer.insert(kCollections, agreement, collection.row, numbered);
+            ++done;
+            const QVariant service = serviceOf(collection.row);
+            for (const Section& section : collection.sections) {
+                if (!transaction)
+                    transaction.emplace(connection);
+                QList<QPair<QString, QVariant>> links{{QStringLiteral("ID_Service"), service}};
+                if (textOf(section.row, "Number").isEmpty()) {
+                    const QVariant sectionService = textOf(section.row, "ID_Service").isEmpty()
+                                                        ? service
+                                                        : serviceOf(section.row);
+                    links.append({number, writer.nextNumber(kSections,
+                                                            {QStringLiteral("ID_Agreement"),
+                                                             QStringLiteral("ID_Service")},
+                                                            {agreement, sectionService})});
+                }
+                const QVariant sectionKey = writer.insert(kSections, agreement, section.row, links);
+                for (const Row& parameter : section.parameters)
+                    writer.insert(kParameters, sectionKey, parameter);
+                for (const Row& value : section.values)
+                    writer.insert(kValues, sectionKey, value);
+                transaction->commit();
+                transaction.reset();
+                ++sectionsWritten;
+                done += rowsOf(section);
+                if (carryOn && !carryOn(done, total))
+                    return flags;
             }
-            const QVariant sectionKey = writer.insert(kSections, agreement, section.row, links);
-            for (const Row& parameter : section.parameters)
-                writer.insert(kParameters, sectionKey, parameter);
-            for (const Row& value : section.values)
-                writer.insert(kValues, sectionKey, value);
-            done += rowsOf(section);
-            if (carryOn && !carryOn(done, total)) {
-                transaction.commit();
+            if (transaction)
+                transaction->commit();
+            // A collection without sections is a whole unit too.
+            if (collection.sections.isEmpty() && carryOn && !carryOn(done, total))
                 return flags;
-            }
         }
-        // A collection without sections is a whole unit too.
-        if (collection.sections.isEmpty() && carryOn && !carryOn(done, total)) {
-            transaction.commit();
-            return flags;
-        }
+    } catch (const DbError& error) {
+        if (sectionsWritten == 0)
+            throw;
+        throw DbError(error.text() +
+                          QStringLiteral("\nЗ файлу записано розділів кошторису: %1 з %2; решту "
+                                         "не імпортовано.")
+                              .arg(sectionsWritten)
+                              .arg(sections),
+                      error.cause());
     }
-    transaction.commit();
     return flags;
 }
 

@@ -60,15 +60,18 @@ QByteArray exportEstimate(Connection& connection, Key agreement, const QVariantM
 // block that is not closed throws AppError, so that nothing of it is written.
 EstimateFile parseEstimate(const QByteArray& bytes);
 
-// Appends the file's estimate to the agreement in one transaction: the rows
+// Appends the file's estimate to the agreement, each section whole in a
+// transaction of its own (a collection with its first section): the rows
 // get new keys and their parents' keys, only the columns the export writes
 // are taken, and a value that does not convert (a Boolean or a date) throws
 // ConversionError with nothing written. Returns the agreement's flags the
 // file names, converted (True/False), for the editor to put into the record.
 // `carryOn`, when given, is asked after each section (and each collection
-// without sections) with the rows written so far and the rows the file holds,
-// so that a gauge runs over the real work and ends full; false stops the
-// import there, keeping the whole sections written so far.
+// without sections), with no transaction open, with the rows written so far
+// and the rows the file holds, so that a gauge runs over the real work and
+// ends full; false stops the import there, keeping the whole sections
+// written so far. A failure after some sections keeps them and says how many
+// were written.
 QVariantMap importEstimate(Connection& connection, Key agreement, const EstimateFile& file,
                            const std::function<bool(int done, int total)>& carryOn = {});
 

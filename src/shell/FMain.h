@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ImportUnit.h"
 #include "data/MainRoutines.h"
 #include "platform/ui/DbColumn.h"
 #include "shell/AgreementQuery.h"
@@ -41,7 +42,6 @@ class IniFile;
 class QEvent;
 class QToolBar;
 class TfrxTarnLib;
-class ImportRun;
 class TGreed;
 class TarnFormulaScope;
 struct ReportsListItem;
@@ -379,8 +379,7 @@ private:
     // Runs an import's units under the progress window and shows the run's
     // account at its end (see FMainImport.cpp).
     void runImport(ImportRun& run, TGreed& greed, int maximum, const QString& format,
-                   const std::function<bool()>& unit, const std::function<int()>& done,
-                   const std::function<QString()>& current);
+                   const ImportRun::Source& source, const std::function<int()>& done);
     QWidget* buildAgreementsPage();
     QWidget* buildQuickButtons();
     QWidget* buildFirmFilter();

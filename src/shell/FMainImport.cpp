@@ -45,18 +45,24 @@ QString chosenFile(const QString& filter)
 // How often an import lets the windows repaint and take the user's keys.
 constexpr qint64 kEventsEveryMs = 250;
 
+// The way back to the row a counted file stands on.
+std::function<std::function<void()>()> rowPlace(int& row)
+{
+    return [&row] { return [&row, at = row] { row = at; }; };
+}
+
 } // namespace
 
-// Runs the units of an import under the progress window: `unit` writes the
-// next one and says whether there was one, `done` tells the bar how far the
-// run is, `current` names the unit in hand. A unit that throws is refused with
-// its reason (nothing of it stays) and the run goes on with the next one.
-// Between units, a few times a second, the windows repaint and take the
-// user's keys, the units written so far committed first; a window no longer
+// Runs the units of an import under the progress window: the source writes
+// the next unit and names it, `done` tells the bar how far the run is. A
+// unit that fails is refused with its reason (nothing of it stays) and the
+// run goes on with the next one; a batch the server breaks off is written
+// again or ends the run (ImportRun). Between units, a few times a second,
+// the units written so far are committed and then, with no transaction
+// open, the windows repaint and take the user's keys; a window no longer
 // shown stops the run. The run's account is shown at its end.
 void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString& format,
-                      const std::function<bool()>& unit, const std::function<int()>& done,
-                      const std::function<QString()>& current)
+                      const ImportRun::Source& source, const std::function<int()>& done)
 {
     m_importing = true;
     const auto showLast = qScopeGuard([this] {
@@ -72,18 +78,18 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     while (greed.isVisible()) {
-        bool more = true;
-        try {
-            more = unit();
-        } catch (const AppError& e) {
-            run.refused(current(), e.text());
+        if (!run.step(source)) {
+            // The end of the file: a batch broken off at its commit runs again.
+            if (run.stopped() || run.commit(source))
+                break;
+            continue;
         }
-        if (!more)
-            break;
         greed.setPosition(done());
         if (sinceEvents.elapsed() >= kEventsEveryMs) {
-            // Nothing stays uncommitted while the user acts.
-            run.checkpoint();
+            run.commit(source);
+            if (run.stopped())
+                break;
+            greed.setPosition(done());
             greed.showPosition();
             QApplication::processEvents();
             sinceEvents.restart();
@@ -140,27 +146,26 @@ void TMain::MSExcel1Click()
             .arg(row)
             .arg(sheet->text(row, 1).trimmed());
     };
-    runImport(
-        run, Greed(), last - 1, QStringLiteral("%v з %m"),
-        [&] {
-            if (row >= last)
-                return false;
-            ++row;
-            QStringList cells;
-            for (int column = 1; column <= kSheetColumns; ++column) {
-                if (column <= kReadColumns && sheet->isError(row, column))
-                    throw AppError(QStringLiteral("у стовпці %1 помилка %2")
-                                       .arg(column)
-                                       .arg(sheet->text(row, column)));
-                cells.append(sheet->text(row, column).trimmed());
-            }
-            if (dm1->ImportSheetRow(cells))
-                run.imported();
-            else
-                run.skipped(current());
-            return true;
-        },
-        [&] { return row - 1; }, current);
+    const auto next = [&] {
+        if (row >= last)
+            return false;
+        ++row;
+        QStringList cells;
+        for (int column = 1; column <= kSheetColumns; ++column) {
+            if (column <= kReadColumns && sheet->isError(row, column))
+                throw AppError(QStringLiteral("у стовпці %1 помилка %2")
+                                   .arg(column)
+                                   .arg(sheet->text(row, column)));
+            cells.append(sheet->text(row, column).trimmed());
+        }
+        if (dm1->ImportSheetRow(cells))
+            run.imported();
+        else
+            run.skipped(current());
+        return true;
+    };
+    runImport(run, Greed(), last - 1, QStringLiteral("%v з %m"), {next, current, rowPlace(row)},
+              [&] { return row - 1; });
 }
 
 void TMain::VORN11Click()
@@ -185,19 +190,19 @@ void TMain::VORN11Click()
             list->Locate(QStringLiteral("ID_Agreement"), current);
     });
     ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser, dm1->TbAgrService});
-    int next = 0;
-    runImport(
-        run, Greed(), dm3.AgreementCount(), QStringLiteral("%v з %m"),
-        [&] {
-            if (next >= dm3.AgreementCount())
-                return false;
-            if (dm3.ImportAgreement(next++))
-                run.imported();
-            else
-                run.skipped(dm3.AgreementName(next - 1));
-            return true;
-        },
-        [&] { return next; }, [&] { return dm3.AgreementName(next - 1); });
+    int row = 0;
+    const auto next = [&] {
+        if (row >= dm3.AgreementCount())
+            return false;
+        if (dm3.ImportAgreement(row++))
+            run.imported();
+        else
+            run.skipped(dm3.AgreementName(row - 1));
+        return true;
+    };
+    runImport(run, Greed(), dm3.AgreementCount(), QStringLiteral("%v з %m"),
+              {next, [&] { return dm3.AgreementName(row - 1); }, rowPlace(row)},
+              [&] { return row; });
 }
 
 void TMain::VORN12Click()
@@ -215,16 +220,16 @@ void TMain::VORN12Click()
     TGreed greed(this);
     ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser, dm4->TbCostSrv});
     const qint64 size = std::max<qint64>(import.size(), 1);
-    runImport(
-        run, greed, 1000, QStringLiteral("%p%"),
-        [&] {
-            if (!import.step())
-                return false;
-            run.imported();
-            return true;
-        },
-        [&] { return int(import.position() * 1000 / size); },
-        [&] { return import.currentEstimate(); });
+    const auto next = [&] {
+        if (!import.step())
+            return false;
+        run.imported();
+        return true;
+    };
+    const auto place = [&import] { return [&import, at = import.place()] { import.goBack(at); }; };
+    runImport(run, greed, 1000, QStringLiteral("%p%"),
+              {next, [&] { return import.currentEstimate(); }, place},
+              [&] { return int(import.position() * 1000 / size); });
 }
 
 void TMain::mSelectClick()

@@ -3,6 +3,7 @@
 // buttons, on every engine.
 #include "AgreementFixture.h"
 
+#include "support/HolderProcess.h"
 #include "support/TestDatabase.h"
 
 #include "common/TarnFunctions.h"
@@ -61,6 +62,17 @@ int addAgreement(JournalFixture& f, const Office& office, const QVariantMap& col
                     values, QStringLiteral("ID_Agreement"));
 }
 
+// The office's agreement with these columns, the journal started on it.
+int startOnAgreement(JournalFixture& f, Office& office, const QVariantMap& columns)
+{
+    office.seed(f);
+    const int id = addAgreement(f, office, columns);
+    f.start();
+    if (!f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id))
+        qFatal("the agreement just added is not in the journal");
+    return id;
+}
+
 QVariant nullText()
 {
     return QVariant(QMetaType(QMetaType::QString));
@@ -117,6 +129,8 @@ private slots:
     void registrationNumber_data();
     void registrationNumber();
     void twoWorkstationsPressAtOnce();
+    void saveWaitsForAnotherWorkstation();
+    void saveAfterTheServerDroppedTheConnection();
     void valuesWrittenWhileOpenStay_data();
     void valuesWrittenWhileOpenStay();
     void customerAddedAfterStartIsNotDuplicated_data();
@@ -429,10 +443,7 @@ void TestAgreement::cancelKeepsTheRecord()
 {
     JournalFixture f;
     Office office;
-    office.seed(f);
-    const int id = addAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
-    f.start();
-    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    const int id = startOnAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
     DialogScript script;
     openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
         typeSum(editor.dbSum_Real, QStringLiteral("700"));
@@ -1358,6 +1369,79 @@ void TestAgreement::twoWorkstationsPressAtOnce()
              QStringLiteral("6"));
     QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 5")), 1);
     QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 6")), 1);
+}
+
+// Another workstation holds the write lock (in a process of its own) while
+// the user saves a new agreement: the save is refused with the message in
+// words within the wait the settings give, the form stays open with what
+// was typed and nothing is written; once the other has committed, the same
+// button saves what was typed.
+void TestAgreement::saveWaitsForAnotherWorkstation()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    StartupFixture::setMachineValue(QStringLiteral("LockWait"), QStringLiteral("1"));
+    f.start();
+    const QStringList before = rowCounts(f);
+    TestSupport::HolderProcess other(f.params);
+    QVERIFY(other.locked());
+    DialogScript script;
+    QStringList afterRefusal, typed;
+    int result = -1;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        namePerson(editor, QStringLiteral("9988776655"), QStringLiteral("Бондар"));
+        editor.cbTypeAgreement->setPlainText(QStringLiteral("Поділ"));
+        script->answer(mrOk); // the refusal
+        save(editor);
+        afterRefusal = rowCounts(f);
+        result = editor.result();
+        typed << editor.edUserCode->text() << editor.cbUserName->text()
+              << editor.cbTypeAgreement->toPlainText();
+        QCOMPARE(other.command(QStringLiteral("commit")), QStringLiteral("committed"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().at(1).type, MsgType::Error);
+    QVERIFY2(script->shown().at(1).text.startsWith(
+                 QStringLiteral("Інша робоча станція саме записує дані в базу й не закінчила за "
+                                "1 с. Нічого не записано; спробуйте ще раз.")),
+             qPrintable(script->shown().at(1).text));
+    QCOMPARE(afterRefusal, before);
+    QCOMPARE(result, 0); // the form stayed open
+    QCOMPARE(typed, (QStringList{QStringLiteral("9988776655"), QStringLiteral("Бондар"),
+                                 QStringLiteral("Поділ")}));
+    QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"), {QStringLiteral("Бондар")}), 1);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Name")).toString(), QStringLiteral("Бондар"));
+}
+
+// The server drops the workstation's connection (an administrator ends the
+// session, as a restart does) while the user edits an agreement: the save
+// reconnects and writes what was typed, with no message.
+void TestAgreement::saveAfterTheServerDroppedTheConnection()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue cannot lose its server");
+    JournalFixture f;
+    Office office;
+    const int id = startOnAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        namePerson(editor, QStringLiteral("1112223334"), QStringLiteral("Сидоренко"));
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Real, QStringLiteral("700"));
+        f.db->query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                   "datname = current_database() AND pid <> pg_backend_pid()"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Real"), id).toDouble(), 700.0);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Name"), id).toString(),
+             QStringLiteral("Сидоренко"));
+    QCOMPARE(f.count(QStringLiteral("People WHERE Taxcode = ?"), {QStringLiteral("1112223334")}),
+             1);
+    QCOMPARE(f.dm2->connection().generation(), quint64(1));
 }
 
 void TestAgreement::customerAddedAfterStartIsNotDuplicated_data()

@@ -262,25 +262,35 @@ void TestCatalogue::catalogueKeysComeFromTheDatabase()
     QCOMPARE(Fixture::add(d).toInt(), 78);
 }
 
+// A key or number query that fails stops the insert or the post. The post's
+// query runs under the write lock: its text leads the error the user reads
+// once the post has gone back, instead of a message shown with the lock held.
+// The insert's query has its own transaction, gone back before the message.
 void TestCatalogue::failedKeyQueryStopsTheInsertAndThePost()
 {
     Fixture f;
     f.catalogueTree();
     DialogScript dialogs;
-    dialogs->acknowledge().acknowledge();
+    dialogs->acknowledge();
 
     f.db.connection().exec("DROP TABLE ServiceCat");
     f.dm4->TbSrvCat->Append();
-    QVERIFY_THROWS_EXCEPTION(AppError, f.dm4->TbSrvCat->Post());
+    try {
+        f.dm4->TbSrvCat->Post();
+        QFAIL("the post should fail");
+    } catch (const AppError& error) {
+        QVERIFY2(error.text().startsWith(
+                     "Не можливо виконати SQL запрос:\nSelect MAX( ID_ServiceCat) From ServiceCat"),
+                 qPrintable(error.text()));
+    }
     QCOMPARE(f.dm4->TbSrvCat->State(), DatasetState::Insert);
-    QVERIFY(dialogs->shownTexts().value(0).startsWith(
-        "Не можливо виконати SQL запрос:\nSelect MAX( ID_ServiceCat) From ServiceCat"));
+    QVERIFY(dialogs->shownTexts().isEmpty());
     f.dm4->TbSrvCat->Cancel();
 
     f.db.connection().exec("DROP TABLE CostSrv");
     QVERIFY_THROWS_EXCEPTION(AppError, f.dm4->TbCostSrv->Append());
     QCOMPARE(f.dm4->TbCostSrv->State(), DatasetState::Browse);
-    QVERIFY(dialogs->shownTexts().value(1).startsWith(
+    QVERIFY(dialogs->shownTexts().value(0).startsWith(
         "Не можливо виконати SQL запрос:\nSelect MAX( Number) From CostSrv Where ID_Agreement = "));
     QVERIFY(dialogs->finished());
 }

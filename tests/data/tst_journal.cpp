@@ -1373,7 +1373,9 @@ void TestJournal::emptyListContinuesNumbers()
              (QStringList{"A-0042", "A-0042", "42", "1045678000042"}));
 }
 
-// A numbering query that fails shows its text before the error stops the post.
+// A numbering query that fails stops the post, its text leading the error:
+// it runs under the write lock, so nothing waits for the user before the
+// post has gone back.
 void TestJournal::failedNumberingQueryShowsIt()
 {
     JournalFixture f;
@@ -1384,13 +1386,17 @@ void TestJournal::failedNumberingQueryShowsIt()
     list.Append();
     f.db->exec(QStringLiteral("ALTER TABLE Agreement RENAME COLUMN Number TO Number_Old"));
     DialogScript dialogs;
-    dialogs->acknowledge();
-    QVERIFY_THROWS_EXCEPTION(AppError, list.Post());
+    try {
+        list.Post();
+        QFAIL("the post should fail");
+    } catch (const AppError& error) {
+        const QString notice = QStringLiteral("Не можливо виконати SQL запрос:\nSelect MAX( "
+                                              "Number) From Agreement Where Reg_Firm = %1\n\n")
+                                   .arg(firm);
+        QVERIFY2(error.text().startsWith(notice), qPrintable(error.text()));
+    }
+    QVERIFY(dialogs->shownTexts().isEmpty());
     QCOMPARE(list.State(), DatasetState::Insert);
-    QCOMPARE(dialogs->shownTexts(),
-             QStringList{QStringLiteral("Не можливо виконати SQL запрос:\nSelect MAX( Number) From "
-                                        "Agreement Where Reg_Firm = %1")
-                             .arg(firm)});
     list.Cancel();
 }
 

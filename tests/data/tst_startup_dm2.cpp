@@ -120,6 +120,7 @@ private slots:
     void firstStartAsksWithDefaultsAndCreatesCatalogue();
     void cancelWritesNothing();
     void savedLoginStartsWithoutDialog();
+    void writeWaitFollowsTheSetting();
     void wrongStoredPasswordShowsMessageThenDialog();
     void wrongTypedPasswordAsksAgain();
     void passwordNotKeptAsksWithoutError_data();
@@ -205,6 +206,35 @@ void TestStartupDm2::savedLoginStartsWithoutDialog()
     QVERIFY(dm2->Connected());
     QVERIFY(fixture.progress.DM2Created);
     QVERIFY(script->shown().isEmpty());
+}
+
+// The stored wait for another workstation's write reaches the connection at
+// the start, and a new value saved in the settings form reaches it at once;
+// a wait of nothing still waits a second.
+void TestStartupDm2::writeWaitFollowsTheSetting()
+{
+    StartupFixture fixture;
+    firstStart(fixture, true);
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QCOMPARE(dm2->connection().writeLockWait(), 5000);
+    StartupFixture::setMachineValue(QStringLiteral("LockWait"), QStringLiteral("7"));
+    dm2.reset();
+    dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QCOMPARE(dm2->connection().writeLockWait(), 7000);
+    TSetup setup;
+    QCOMPARE(setup.edLockWait->text(), QStringLiteral("7"));
+    for (const auto& [typed, wait] : {std::pair{"12", 12000}, std::pair{"0", 1000}}) {
+        DialogScript script;
+        script->modal([&setup, typed = typed](QDialog&) {
+            setup.edLockWait->setText(QString::fromLatin1(typed));
+            setup.BitBtn1->click();
+            return 0;
+        });
+        setup.ShowModal();
+        QCOMPARE(dm2->connection().writeLockWait(), wait);
+    }
 }
 
 void TestStartupDm2::wrongStoredPasswordShowsMessageThenDialog()

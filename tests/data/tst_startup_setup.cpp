@@ -80,6 +80,7 @@ const Setting kSettings[] = {
     {"UseIndex", "cbIndex", "1"},
     {"AutoTerminDate", "cbTermin_Date", "1"},
     {"ShowScore", "cbShowScore", "1"},
+    {"LockWait", "edLockWait", "5"},
 };
 
 QWidget* control(TSetup& setup, const char* name)
@@ -150,7 +151,7 @@ void TestStartupSetup::saveWritesEveryValue()
     TSetup setup;
     const QStringList changed = {"Arial", "10", "Львів", "3", "9",  "0", "0",  "0", "0",
                                  "0",     "1",  "0",     "3", "42", "0", "18", "1", "6",
-                                 "0",     "5",  "30",    "0", "0",  "0", "0"};
+                                 "0",     "5",  "30",    "0", "0",  "0", "0",  "12"};
     saveThrough(setup, [&] {
         for (int i = 0; i < changed.size(); ++i)
             setControlValue(control(setup, kSettings[i].control), changed[i]);
@@ -359,6 +360,12 @@ void TestStartupSetup::numericSettings_data()
     QTest::newRow("expertise minimum sum twenty") << "edExpertiseMinSum"
                                                   << "двадцять"
                                                   << "Мінімальна сума державної експертизи";
+    QTest::newRow("write wait 5s") << "edLockWait"
+                                   << "5s"
+                                   << "Очікування запису іншої робочої станції, с";
+    QTest::newRow("write wait 15") << "edLockWait"
+                                   << "15"
+                                   << "";
     QTest::newRow("prepayment term 14") << "edTeminBefore"
                                         << "14"
                                         << "";

@@ -1,4 +1,5 @@
 #include "DirectoryFixture.h"
+#include "support/HolderProcess.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -30,6 +31,32 @@ struct Fill
     QString field;
     QString text;
 };
+
+QStringList textsOf(const QList<Fill>& typed)
+{
+    QStringList texts;
+    for (const Fill& fill : typed)
+        texts.append(fill.text);
+    return texts;
+}
+
+// What the editor's boxes of the typed fields show.
+QStringList shownTexts(DirectoryEditForm& form, const QList<Fill>& typed)
+{
+    QStringList shown;
+    for (const Fill& fill : typed)
+        shown.append(qobject_cast<DbEdit*>(form.editorOf(fill.field))->text());
+    return shown;
+}
+
+// Opens a directory editor on a new row, as its list does.
+void openOnNewRow(DirectoryEditForm& form)
+{
+    if (!form.description().opensRow)
+        form.dataset().Append();
+    form.Hint = FormHint::New;
+    form.ShowModal();
+}
 
 // A row of a classifier written straight into its table; the key is given
 // unless the database numbers the rows.
@@ -76,6 +103,8 @@ private slots:
     void editorCloseBoxAnswers();
     void minimisedEditorKeepsItsRow_data();
     void minimisedEditorKeepsItsRow();
+    void editorWaitsForAnotherWorkstation_data() { minimisedEditorKeepsItsRow_data(); }
+    void editorWaitsForAnotherWorkstation();
     void doubleClickFollowsMode_data();
     void doubleClickFollowsMode();
     void escClosesOnlyListsWithTheAction_data();
@@ -430,21 +459,65 @@ void TestTypeLists::minimisedEditorKeepsItsRow()
             form.showNormal();
             QCoreApplication::processEvents();
         }
-        for (const Fill& fill : typed)
-            shown.append(qobject_cast<DbEdit*>(form.editorOf(fill.field))->text());
+        shown = shownTexts(form, typed);
         save(form);
     }));
-    if (!form.description().opensRow)
-        rows.Append();
-    form.Hint = FormHint::New;
-    form.ShowModal();
+    openOnNewRow(form);
     QVERIFY(script->finished());
     QCOMPARE(form.Hint, FormHint::Ok);
-    QStringList texts;
-    for (const Fill& fill : typed)
-        texts.append(fill.text);
-    QCOMPARE(shown, texts);
+    QCOMPARE(shown, textsOf(typed));
     QCOMPARE(fx.f.count(table), before + 1);
+    QCOMPARE(fx.f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, typed.first().field),
+                        {typed.first().text}),
+             1);
+    QCOMPARE(rows.State(), DatasetState::Browse);
+}
+
+// Another workstation holds the write lock (in a process of its own) while
+// the user saves a directory row: the save is refused with the message in
+// words, the editor stays open with what was typed and nothing is written;
+// once the other has committed, the same button saves it.
+void TestTypeLists::editorWaitsForAnotherWorkstation()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, table);
+    QFETCH(QList<Fill>, typed);
+    DirectoryFixture fx;
+    StartupFixture::setMachineValue(QStringLiteral("LockWait"), QStringLiteral("1"));
+    fx.f.dm2->applyWriteLockWait();
+    auto& form = formNamed<DirectoryEditForm>(edit);
+    Dataset& rows = form.dataset();
+    const int before = fx.f.count(table);
+    TestSupport::HolderProcess other(fx.f.params);
+    QVERIFY(other.locked());
+    QStringList shown;
+    QString hintAfterRefusal;
+    bool openAfterRefusal = false;
+    int afterRefusal = -1;
+    DialogScript script;
+    script->modal(drive([&](QDialog& dialog) {
+        for (const Fill& fill : typed)
+            ::fill(form, fill.field, fill.text);
+        script->answer(mrOk); // the refusal
+        save(form);
+        afterRefusal = fx.f.count(table);
+        openAfterRefusal = dialog.isVisible() && dialog.result() == 0;
+        hintAfterRefusal = form.Hint;
+        shown = shownTexts(form, typed);
+        QCOMPARE(other.command(QStringLiteral("commit")), QStringLiteral("committed"));
+        save(form);
+    }));
+    openOnNewRow(form);
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().at(1).type, MsgType::Error);
+    QVERIFY2(script->shown().at(1).text.startsWith(
+                 QStringLiteral("Інша робоча станція саме записує дані в базу")),
+             qPrintable(script->shown().at(1).text));
+    QCOMPARE(afterRefusal, before);
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(hintAfterRefusal, FormHint::New);
+    QCOMPARE(shown, textsOf(typed));
+    QCOMPARE(form.Hint, FormHint::Ok);
     QCOMPARE(fx.f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, typed.first().field),
                         {typed.first().text}),
              1);

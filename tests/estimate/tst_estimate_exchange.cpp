@@ -9,6 +9,7 @@
 #include "estimate/EstimateExchange.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/WorkstationLocale.h"
@@ -175,6 +176,7 @@ private slots:
     void badFilesWriteNothing();
     void importingTwiceAppendsTwice();
     void stoppedImportKeepsWholeSections();
+    void othersWriteBetweenSections();
     void gaugeRunsOverTheRowsToTheEnd();
 };
 
@@ -496,6 +498,39 @@ void TestEstimateExchange::stoppedImportKeepsWholeSections()
         QVERIFY(rowsOfFirst(source, table) > 0);
         QCOMPARE(rowsOfFirst(target, table), rowsOfFirst(source, table));
     }
+}
+
+// Each time the import asks whether to carry on (the progress window takes
+// the user's keys then) no transaction is open: another workstation's save,
+// waiting half a second at most for the write lock, goes through at once.
+void TestEstimateExchange::othersWriteBetweenSections()
+{
+    const Key source = builtEstimate();
+    const exchange::EstimateFile file =
+        exchange::parseEstimate(exchange::exportEstimate(db(), source, {}));
+    const Key target = c().agreement();
+    auto other = m_db->connect();
+    other->setWriteLockWait(500);
+    QStringList failures;
+    int asked = 0, openWhenAsked = 0;
+    exchange::importEstimate(db(), target, file, [&](int done, int) {
+        ++asked;
+        openWhenAsked += Transaction::openOnThisThread();
+        try {
+            Transaction transaction(*other);
+            other->exec(QStringLiteral("UPDATE Agreement SET fPDV = ? WHERE ID_Agreement = ?"),
+                        {done % 2, target});
+            transaction.commit();
+        } catch (const DbError& error) {
+            failures.append(error.text());
+        }
+        return true;
+    });
+    QCOMPARE(failures, QStringList());
+    QCOMPARE(openWhenAsked, 0);
+    QCOMPARE(asked, 2);
+    QCOMPARE(db().scalar("SELECT Count(*) FROM CostLnk WHERE ID_Agreement = ?", {target}).toInt(),
+             2);
 }
 
 // The progress of an import runs over the rows the file writes, after every

@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include "platform/db/Transaction.h"
+
 #include <QDialog>
 #include <QtGlobal>
 
@@ -85,7 +87,10 @@ QString ScriptedDialogs::kindName(Kind kind)
 ScriptedDialogs::Step ScriptedDialogs::take(Kind kind, const QString& shownText)
 {
     QString problem;
-    if (m_steps.empty())
+    if (Transaction::openOnThisThread() > 0)
+        problem = QStringLiteral("%1 \"%2\" asked while a write transaction is open: the write "
+                                 "lock would wait for the user");
+    else if (m_steps.empty())
         problem = QStringLiteral("dialog script ran out at %1 \"%2\"");
     else if (m_steps.front().kind != kind)
         problem =

@@ -10,7 +10,8 @@
 
 // A Dialogs double for tests: answers every request from a script, in order,
 // and records what the program showed. A request the script does not expect
-// (none left, or another kind) fails the test at once instead of waiting.
+// (none left, or another kind), or one made while a write transaction is
+// open, fails the test at once instead of waiting.
 class ScriptedDialogs : public Dialogs
 {
 public:

@@ -87,6 +87,7 @@ int runOnEveryEngine(QObject& tests, int argc, char** argv);
     {                                                                                              \
         TestSupport::prepareProcess();                                                             \
         Application app(argc, argv);                                                               \
+        TestSupport::watchWriteLock();                                                             \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return TestSupport::runOnEveryEngine(tc, argc, argv);                                      \

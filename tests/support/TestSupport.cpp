@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
+#include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 #include "platform/text/WorkstationLocale.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -36,6 +38,15 @@ void prepareProcess()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     WorkstationLocale::setCurrent(WorkstationLocale::ukrainian());
+}
+
+void watchWriteLock()
+{
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [] {
+        if (Transaction::openOnThisThread() > 0)
+            qFatal("window events processed while a write transaction is open: the write lock "
+                   "would wait for the user");
+    });
 }
 
 TempFolder::TempFolder() : m_dir(scratchRoot() + QLatin1String("/work-XXXXXX")) {}

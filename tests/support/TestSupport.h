@@ -15,6 +15,10 @@ namespace TestSupport {
 
 void prepareProcess();
 QString scratchRoot();
+// Window events processed while this thread has a write transaction open
+// (the write lock held while the program could wait for the user) stop the
+// test at once. Set once the application exists.
+void watchWriteLock();
 
 // A temporary work folder removed at the end of the test.
 class TempFolder
@@ -46,6 +50,7 @@ QByteArray readFile(const QString& path);
     {                                                                                              \
         TestSupport::prepareProcess();                                                             \
         Application app(argc, argv);                                                               \
+        TestSupport::watchWriteLock();                                                             \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

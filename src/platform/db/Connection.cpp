@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QAtomicInteger>
+#include <QDebug>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -53,6 +54,81 @@ QString reasonOf(const QSqlError& error)
     return server.isEmpty() ? error.text().trimmed() : server;
 }
 
+// libpq probes an idle connection after 20 s, every 10 s, three times: a
+// server gone from the network is noticed within a minute instead of the
+// system's two hours.
+const QString kPostgresOptions = QStringLiteral(
+    "connect_timeout=10;keepalives=1;keepalives_idle=20;keepalives_interval=10;keepalives_count=3");
+
+// The server probes the workstation the same way, so that a workstation cut
+// off while holding the write lock frees it within a minute.
+const QList<std::pair<QString, QString>> kServerKeepalives = {
+    {QStringLiteral("tcp_keepalives_idle"), QStringLiteral("20")},
+    {QStringLiteral("tcp_keepalives_interval"), QStringLiteral("10")},
+    {QStringLiteral("tcp_keepalives_count"), QStringLiteral("3")}};
+
+QString lostText()
+{
+    return QStringLiteral("З'єднання з базою даних втрачено. Спробуйте ще раз: програма "
+                          "з'єднається з сервером знову.");
+}
+
+QString lockWaitText(int milliseconds)
+{
+    return QStringLiteral("Інша робоча станція саме записує дані в базу й не закінчила за %1 с. "
+                          "Нічого не записано; спробуйте ще раз.")
+        .arg((milliseconds + 999) / 1000);
+}
+
+QString interruptedText()
+{
+    return QStringLiteral("Сервер бази даних перервав запит (його скасовано або вичерпано час "
+                          "виконання). Нічого з цієї дії не записано; спробуйте ще раз.");
+}
+
+// SQLite: the file's lock is held by another connection (SQLITE_LOCKED is a
+// conflict inside this one, a fault of the program's own).
+bool isSqliteLockCode(const QString& code)
+{
+    bool number = false;
+    const int value = code.toInt(&number) & 0xff;
+    return number && value == SQLITE_BUSY;
+}
+
+// PostgreSQL: the server ended the session (shut down, restarted, ended by
+// an administrator or for a transaction left idle) or the link broke.
+bool isPostgresSessionEnd(const QString& code)
+{
+    return code.startsWith(QLatin1String("57P")) || code.startsWith(QLatin1String("08")) ||
+           code == QLatin1String("25P03");
+}
+
+// PostgreSQL: statements the server broke off (cancelled, timed out) and the
+// statements a transaction so broken ignores until it ends.
+bool isPostgresInterruption(const QString& code)
+{
+    return code == QLatin1String("57014") || code == QLatin1String("25P02");
+}
+
+// Reads that may run again on a new connection: outside a transaction they
+// write nothing, so running one twice changes nothing.
+bool isRead(const QString& sql)
+{
+    const QString text = sql.trimmed();
+    return text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+           !text.contains(QLatin1String("pg_advisory"), Qt::CaseInsensitive);
+}
+
+// Statements that end a transaction: on a lost connection the server has
+// already ended it, so there is nothing to reconnect for.
+bool endsTransaction(const QString& sql)
+{
+    const QString text = sql.trimmed();
+    return text.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("RELEASE"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 Connection::Connection(const Params& params, const QString& name)
@@ -66,8 +142,8 @@ std::unique_ptr<Connection> Connection::open(const Params& params)
     if (params.engine == Engine::SQLite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->m_name);
         db.setDatabaseName(params.file);
-        // Two processes on one file wait for each other instead of failing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        // Two processes on one file wait for each other, for a bounded time.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.writeLockWaitMs));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection->m_name);
         db.setHostName(params.host);
@@ -75,7 +151,7 @@ std::unique_ptr<Connection> Connection::open(const Params& params)
         db.setDatabaseName(params.database);
         db.setUserName(params.login);
         db.setPassword(params.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(kPostgresOptions);
     }
     if (!db.open())
         throw DbError(reasonOf(db.lastError()));
@@ -144,8 +220,30 @@ void Connection::prepareSqlite()
     query(QStringLiteral("PRAGMA journal_mode = WAL"));
 }
 
+void Connection::setWriteLockWait(int milliseconds)
+{
+    m_params.writeLockWaitMs = std::max(0, milliseconds);
+    if (sqlite3* handle = sqliteHandle())
+        sqlite3_busy_timeout(handle, m_params.writeLockWaitMs);
+}
+
 void Connection::preparePostgres()
 {
+    // The session's own lock wait, which a write transaction's wait for the
+    // write lock replaces for that one statement; a transaction left idle
+    // by its workstation is ended by the server.
+    QString settings = QStringLiteral("SELECT current_setting('lock_timeout')");
+    QVariantList values;
+    for (const auto& [name, value] : kServerKeepalives) {
+        settings += QStringLiteral(", set_config(?, ?, false)");
+        values << name << value;
+    }
+    if (PQserverVersion(postgresHandle()) >= 90600) {
+        settings += QStringLiteral(", set_config(?, ?, false)");
+        values << QStringLiteral("idle_in_transaction_session_timeout")
+               << QString::number(m_params.idleTransactionMs);
+    }
+    m_sessionLockTimeout = scalar(settings, values).toString();
     exec(QStringLiteral("SET standard_conforming_strings = on"));
     exec(QStringLiteral("SET client_encoding = 'UTF8'"));
     chooseCollation();
@@ -197,14 +295,77 @@ bool Connection::lowersCyrillic(const QString& collation)
                .toString() == small;
 }
 
+bool Connection::connectionLost() const
+{
+    if (engine() != Engine::PostgreSQL)
+        return false;
+    pg_conn* handle = postgresHandle();
+    return m_lost || !m_db.isOpen() || !handle || PQstatus(handle) != CONNECTION_OK;
+}
+
+DbError Connection::failure(const QString& reason, const QString& code)
+{
+    // The server's last word before it closes the session comes ahead of the
+    // closed socket, which the client notices only at its next statement.
+    if (engine() == Engine::PostgreSQL && isPostgresSessionEnd(code))
+        m_lost = true;
+    if (connectionLost())
+        return DbError(lostText(), DbError::Cause::ConnectionLost);
+    if (engine() == Engine::SQLite ? isSqliteLockCode(code) : code == QLatin1String("55P03"))
+        return DbError(lockWaitText(m_params.writeLockWaitMs), DbError::Cause::LockWait);
+    if (engine() == Engine::PostgreSQL && isPostgresInterruption(code))
+        return DbError(interruptedText(), DbError::Cause::Interrupted);
+    return DbError(reason);
+}
+
 void Connection::fail(QSqlQuery&& q)
 {
-    QString reason = reasonOf(q.lastError());
-    if (reason.isEmpty() && !m_db.isOpen())
-        reason = QStringLiteral("З'єднання з базою даних втрачено.");
+    const QSqlError error = q.lastError();
+    const DbError refused = failure(reasonOf(error), error.nativeErrorCode());
+    if (refused.cause() == DbError::Cause::Interrupted ||
+        refused.cause() == DbError::Cause::ConnectionLost)
+        qWarning().noquote() << "database:" << reasonOf(error);
     // Kept until the transaction ends: PostgreSQL frees the statement only then.
     m_failedQuery = std::move(q);
-    throw DbError(reason);
+    throw refused;
+}
+
+// The session is opened anew: what belonged to the old one (its prepared
+// statements, the failed statement kept for it) goes with it.
+void Connection::reopen()
+{
+    m_prepared.clear();
+    m_failedQuery = QSqlQuery();
+    m_db.close();
+    m_lost = false;
+    if (!m_db.open()) {
+        qWarning().noquote() << "database: reconnecting:" << reasonOf(m_db.lastError());
+        throw DbError(lostText(), DbError::Cause::ConnectionLost);
+    }
+    ++m_generation;
+    preparePostgres();
+}
+
+bool Connection::reopenWhenLost()
+{
+    if (m_depth > 0 || !connectionLost())
+        return false;
+    reopen();
+    return true;
+}
+
+template <typename Read>
+decltype(auto) Connection::readAgainWhenLost(const QString& sql, Read read, const bool* handedOut)
+{
+    reopenWhenLost();
+    try {
+        return read();
+    } catch (const DbError& error) {
+        if (error.cause() != DbError::Cause::ConnectionLost || !isRead(sql) ||
+            (handedOut && *handedOut) || !reopenWhenLost())
+            throw;
+    }
+    return read();
 }
 
 QSqlQuery Connection::run(const QString& sql, const QVariantList& binds, bool wholeResult)
@@ -335,6 +496,8 @@ int Connection::exec(const QString& sql, const QVariantList& binds)
 {
     if (SqlDialect::isIgnoredStatement(sql))
         return 0;
+    if (!endsTransaction(sql))
+        reopenWhenLost();
     return inWriteUnit(sql, [&] {
         if (!keepsPrepared(binds))
             return run(sql, binds).numRowsAffected();
@@ -347,7 +510,8 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
 {
     // Rows of a write read whole: its transaction ends before they are read.
     const bool alone = writesAlone(sql);
-    return inWriteUnit(sql, [&] { return run(sql, binds, alone); });
+    return readAgainWhenLost(
+        sql, [&] { return inWriteUnit(sql, [&] { return run(sql, binds, alone); }); });
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& binds)
@@ -363,20 +527,31 @@ QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
 void Connection::forEachRow(const QString& sql, const QVariantList& binds,
                             const std::function<void(const QSqlQuery&)>& row)
 {
-    // The handler may run other statements while the rows are handed out.
-    inWriteUnit(sql, [&] {
-        if (!keepsPrepared(binds)) {
-            QSqlQuery q = run(sql, binds, true);
-            while (q.next())
-                row(q);
-            return true;
-        }
-        KeptRun kept = runKept(sql, binds);
-        QSqlQuery& q = kept.query();
-        while (q.next())
-            row(q);
-        return true;
-    });
+    // The handler may run other statements while the rows are handed out;
+    // once it has rows, a loss is not met by reading them again.
+    bool handed = false;
+    readAgainWhenLost(
+        sql,
+        [&] {
+            return inWriteUnit(sql, [&] {
+                if (!keepsPrepared(binds)) {
+                    QSqlQuery q = run(sql, binds, true);
+                    while (q.next()) {
+                        handed = true;
+                        row(q);
+                    }
+                    return true;
+                }
+                KeptRun kept = runKept(sql, binds);
+                QSqlQuery& q = kept.query();
+                while (q.next()) {
+                    handed = true;
+                    row(q);
+                }
+                return true;
+            });
+        },
+        &handed);
 }
 
 QVariantList Connection::firstValues(const QString& sql, const QVariantList& binds, bool wholeRow)
@@ -390,13 +565,15 @@ QVariantList Connection::firstValues(const QString& sql, const QVariantList& bin
         }
         return values;
     };
-    return inWriteUnit(sql, [&] {
-        if (!keepsPrepared(binds)) {
-            QSqlQuery q = run(sql, binds);
-            return valuesOf(q);
-        }
-        KeptRun kept = runKept(sql, binds);
-        return valuesOf(kept.query());
+    return readAgainWhenLost(sql, [&] {
+        return inWriteUnit(sql, [&] {
+            if (!keepsPrepared(binds)) {
+                QSqlQuery q = run(sql, binds);
+                return valuesOf(q);
+            }
+            KeptRun kept = runKept(sql, binds);
+            return valuesOf(kept.query());
+        });
     });
 }
 
@@ -404,6 +581,7 @@ QVariant Connection::insertReturningKey(const QString& insertSql, const QVariant
                                         const QString& keyColumn)
 {
     const QString sql = m_dialect->insertReturning(insertSql, keyColumn);
+    reopenWhenLost();
     return inWriteUnit(sql, [&] {
         KeptRun kept = runKept(sql, binds);
         QSqlQuery& q = kept.query();
@@ -475,6 +653,20 @@ QByteArray Connection::changeStamp()
         return scalar(QStringLiteral("PRAGMA data_version")).toByteArray() + ':' +
                QByteArray::number(sqlite3_total_changes64(handle));
     }
+    // A connection the server dropped is made again first, and once more
+    // when the round trip finds it gone: the stamp is the new one's.
+    try {
+        return postgresStamp();
+    } catch (const DbError& error) {
+        if (error.cause() != DbError::Cause::ConnectionLost || !reopenWhenLost())
+            throw;
+    }
+    return postgresStamp();
+}
+
+QByteArray Connection::postgresStamp()
+{
+    reopenWhenLost();
     pg_conn* handle = postgresHandle();
     if (!handle)
         return {};
@@ -512,6 +704,8 @@ bool Connection::columnExists(const QString& table, const QString& column)
 // advisory lock every workstation's write transaction takes first. Writers
 // queue in one order, so numbers and keys read as "the largest plus one" are
 // seen by the next writer, and no two writers wait for each other's rows.
+// A writer waits writeLockWait() at most, so one workstation that hangs with
+// the lock stops no other for longer.
 void Connection::beginLevel()
 {
     if (m_depth > 0) {
@@ -519,23 +713,45 @@ void Connection::beginLevel()
         ++m_depth;
         return;
     }
-    if (engine() == Engine::SQLite) {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
-    } else {
-        exec(QStringLiteral("BEGIN"));
-        try {
-            exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('vorn.write'))"));
-        } catch (const DbError&) {
-            const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
-            try {
-                exec(QStringLiteral("ROLLBACK"));
-            } catch (const DbError&) {
-                // The server is gone: nothing was written.
-            }
+    try {
+        beginWrite();
+    } catch (const DbError& error) {
+        // The server dropped the connection while it was idle (restarted,
+        // ended the session): nothing was begun, so the write begins anew
+        // on a new connection.
+        if (error.cause() != DbError::Cause::ConnectionLost || !reopenWhenLost())
             throw;
-        }
+        beginWrite();
     }
     ++m_depth;
+}
+
+void Connection::beginWrite()
+{
+    if (engine() == Engine::SQLite) {
+        exec(QStringLiteral("BEGIN IMMEDIATE")); // waits the busy timeout at most
+        return;
+    }
+    exec(QStringLiteral("BEGIN"));
+    try {
+        // The wait is bounded for this statement alone. Each query runs
+        // before the one around it (a subquery calling a volatile function is
+        // never merged into its outer query): the innermost sets the bound,
+        // the middle one waits for the lock, the outer one gives the rest of
+        // the transaction the session's own bound back.
+        exec(QStringLiteral("SELECT set_config('lock_timeout', ?, true) FROM (SELECT "
+                            "pg_advisory_xact_lock(hashtext('vorn.write')) FROM (SELECT "
+                            "set_config('lock_timeout', ?, true)) AS bounded) AS locked"),
+             {m_sessionLockTimeout, QString::number(m_params.writeLockWaitMs)});
+    } catch (const DbError&) {
+        const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+            // The server is gone: nothing was written.
+        }
+        throw;
+    }
 }
 
 void Connection::commitLevel()

@@ -34,9 +34,19 @@ public:
         QString host;
         int port = 5432;
         QString database, login, password;
+        // How long the start of a write waits for another workstation's
+        // write to end (the write lock; on SQLite every wait for the file's
+        // lock) before it is refused.
+        int writeLockWaitMs = 5000;
+        // PostgreSQL: a transaction its workstation leaves idle this long is
+        // ended by the server, so that a hung workstation frees the write lock.
+        int idleTransactionMs = 30000;
     };
 
-    // Opens the database; throws DbError with the server's reason.
+    // Opens the database; throws DbError with the server's reason. A
+    // PostgreSQL session probes its peer when idle (TCP keepalives on both
+    // ends), so a workstation cut off from the server, or a server gone from
+    // the workstation, is noticed within a minute.
     static std::unique_ptr<Connection> open(const Params& params);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -53,6 +63,26 @@ public:
     // The statement as this connection runs it (SqlDialect::orderedAlike
     // with the catalogue's tables).
     QString orderedAlike(const QString& sql);
+
+    // The wait for another workstation's write (see Params::writeLockWaitMs).
+    void setWriteLockWait(int milliseconds);
+    int writeLockWait() const { return m_params.writeLockWaitMs; }
+
+    // A PostgreSQL connection the server dropped (restarted, ended the
+    // session) is opened again before the next statement outside a
+    // transaction: kept statements are dropped, the session is prepared
+    // anew, and a read or the start of a transaction that found it gone is
+    // run again at once. Work inside a transaction fails whole with the
+    // loss; the next try reconnects. `generation` counts the reopenings, so
+    // rows read before one are known to need a new read.
+    quint64 generation() const { return m_generation; }
+    // Opens the connection again when it is known to be lost and no
+    // transaction is open; true when it did.
+    bool reopenWhenLost();
+    // The error for a failed statement, in words where the cause lies outside
+    // it (see DbError::Cause); a session the server ended is noted as lost.
+    // `code` is PostgreSQL's SQLSTATE or SQLite's result code.
+    DbError failure(const QString& reason, const QString& code);
 
     // Runs one statement with bound values; throws DbError. "SET DATEFORMAT" is skipped.
     int exec(const QString& sql, const QVariantList& binds = {}); // returns rows affected
@@ -110,7 +140,9 @@ public:
 
     // Transaction nesting, used by Transaction: the outermost level is a
     // write transaction holding the write lock (SQLite BEGIN IMMEDIATE, on
-    // PostgreSQL an advisory lock), inner levels are savepoints.
+    // PostgreSQL an advisory lock), inner levels are savepoints. The lock is
+    // waited for at most writeLockWait(); past it beginLevel throws DbError
+    // (Cause::LockWait) with nothing begun.
     int transactionDepth() const { return m_depth; }
     void beginLevel();
     void commitLevel();
@@ -126,6 +158,15 @@ private:
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     void preparePostgres();
+    void beginWrite();
+    QByteArray postgresStamp();
+    bool connectionLost() const;
+    void reopen();
+    // Runs `read` again once when it met a lost connection outside a
+    // transaction, unless it has handed out rows (`handedOut`).
+    template <typename Read>
+    decltype(auto) readAgainWhenLost(const QString& sql, Read read,
+                                     const bool* handedOut = nullptr);
     void chooseCollation();
     bool lowersCyrillic(const QString& collation);
     // The server's UTF-8 collation (name and locale) that lowers Ukrainian
@@ -182,7 +223,10 @@ private:
     // than running them.
     QHash<QString, QString> m_ordered;
     int m_depth = 0;
-    bool m_wroteRows = false; // in the open write transaction
+    quint64 m_generation = 0;
+    bool m_lost = false;          // the server ended the session
+    QString m_sessionLockTimeout; // PostgreSQL: the session's own lock_timeout
+    bool m_wroteRows = false;     // in the open write transaction
     // PostgreSQL: the server process that listens for commits, and how many it heard.
     int m_listeningBackend = 0;
     quint64 m_commitsHeard = 0;

@@ -362,6 +362,7 @@ struct Dataset::Impl
     std::vector<std::pair<int, PendingRecord>> keptRecords;
     int pendingDepth = 0;       // the transaction depth the pending record began at
     bool droppedRecord = false; // dropped by a rollback, not yet told
+    quint64 readGeneration = 0; // the connection's generation at the last read
 };
 
 namespace {
@@ -580,16 +581,15 @@ struct PostgresRead
         result = PQgetResult(connection);
     }
     ExecStatusType status() const { return result ? PQresultStatus(result) : PGRES_FATAL_ERROR; }
-    // The server's reason, as the driver reports it.
-    QString error() const
+    // The error of the read, told as the connection tells its statements'.
+    DbError error(Connection& owner) const
     {
         const char* text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
         QString reason = QString::fromUtf8(text);
-        if (result)
-            if (const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
-                reason += QStringLiteral("(%1)").arg(QString::fromLatin1(state));
-        reason = reason.trimmed();
-        return reason.isEmpty() ? QStringLiteral("З'єднання з базою даних втрачено.") : reason;
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        if (state)
+            reason += QStringLiteral("(%1)").arg(QString::fromLatin1(state));
+        return owner.failure(reason.trimmed(), QString::fromLatin1(state));
     }
 };
 
@@ -1275,6 +1275,7 @@ void Dataset::readRows()
 {
     if (!m_connection)
         throw DbError(QStringLiteral("Набір даних %1 не має з'єднання.").arg(objectName()));
+    m_connection->reopenWhenLost();
     if (m_masterSource)
         m_impl->lastLinkValues = masterLinkValues();
     QVariantList binds;
@@ -1290,12 +1291,24 @@ void Dataset::readRows()
         m_impl->arena = std::make_unique<RowArena>(); // rows posted later go there
     } else {
         m_impl->fieldsReadFrom.clear();
-        if (m_connection->sqliteHandle())
-            readSqliteRows(sql, binds);
-        else if (pg_conn* postgres = m_connection->postgresHandle())
-            readPostgresRows(postgres, sql, binds);
-        else
-            readDriverRows(sql, binds);
+        const auto read = [&] {
+            if (m_connection->sqliteHandle())
+                readSqliteRows(sql, binds);
+            else if (pg_conn* postgres = m_connection->postgresHandle())
+                readPostgresRows(postgres, sql, binds);
+            else
+                readDriverRows(sql, binds);
+        };
+        try {
+            read();
+        } catch (const DbError& error) {
+            // The server dropped the connection since its last statement: a
+            // read outside a transaction runs again on a new one.
+            if (error.cause() != DbError::Cause::ConnectionLost || !m_connection->reopenWhenLost())
+                throw;
+            read();
+        }
+        m_impl->readGeneration = m_connection->generation();
         if (m_kind == DatasetKind::Table)
             m_impl->fieldsReadFrom = m_tableName;
     }
@@ -1326,7 +1339,8 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
     guard.kept = guard.statement != nullptr;
     if (!guard.kept && sqlite3_prepare_v2(db, text.constData(), int(text.size()), &guard.statement,
                                           nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw m_connection->failure(QString::fromUtf8(sqlite3_errmsg(db)),
+                                    QString::number(sqlite3_errcode(db)));
     sqlite3_stmt* statement = guard.statement;
     for (int i = 0; i < binds.size(); ++i) {
         const QVariant value = m_connection->dialect().bindValue(binds[i]);
@@ -1409,7 +1423,7 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
         appendRead(rows, Row{packer.finishInto(*arena), {}, m_nextId++});
     }
     if (step != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw m_connection->failure(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(step));
     m_rows = std::move(rows);
     m_impl->arena = std::move(arena);
 }
@@ -1432,11 +1446,11 @@ void Dataset::readPostgresRows(pg_conn* connection, const QString& sql, const QV
     PostgresRead read{connection};
     if (!PQsendQueryParams(connection, numberedParams(sql).constData(), int(values.size()), nullptr,
                            values.data(), nullptr, nullptr, 0))
-        throw DbError(read.error());
+        throw read.error(*m_connection);
     PQsetSingleRowMode(connection);
     read.next();
     if (read.status() != PGRES_SINGLE_TUPLE && read.status() != PGRES_TUPLES_OK)
-        throw DbError(read.error());
+        throw read.error(*m_connection);
 
     const int count = PQnfields(read.result);
     QList<ResultColumn> columns;
@@ -1467,7 +1481,7 @@ void Dataset::readPostgresRows(pg_conn* connection, const QString& sql, const QV
         appendRead(rows, Row{packer.finishInto(*arena), {}, m_nextId++});
     }
     if (read.status() != PGRES_TUPLES_OK)
-        throw DbError(read.error());
+        throw read.error(*m_connection);
     m_rows = std::move(rows);
     m_impl->arena = std::move(arena);
 }
@@ -1635,8 +1649,11 @@ void Dataset::runCalc(Row* row, QVariantList* buffer)
 
 bool Dataset::RowsCurrent() const
 {
+    // The stamp is asked first: a connection found lost is opened again
+    // there, and rows read on the old one are read again.
     return Active() && !m_impl->readStamp.isEmpty() &&
-           m_connection->changeStamp() == m_impl->readStamp;
+           m_connection->changeStamp() == m_impl->readStamp &&
+           m_impl->readGeneration == m_connection->generation();
 }
 
 void Dataset::Open()

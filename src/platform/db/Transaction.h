@@ -22,7 +22,15 @@ public:
     void rollback();
     bool isOpen() const { return m_open; }
 
+    // How many outermost transactions (each holding the write lock) this
+    // thread has open: none may be while the program waits for the user or
+    // processes window events.
+    static int openOnThisThread();
+
 private:
+    void ended();
+
     Connection& m_connection;
     bool m_open = true;
+    bool m_outermost = false;
 };

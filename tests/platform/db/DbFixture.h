@@ -62,9 +62,10 @@ struct DbFixture
     TestSupport::TestDatabase db;
     TestCatalog catalog;
 
-    DbFixture()
+    DbFixture() { createTables(db.connection(), catalog); }
+    // The test schema on a database of the test's own.
+    static void createTables(Connection& c, const TestCatalog& catalog)
     {
-        Connection& c = db.connection();
         c.setCatalog(&catalog);
         for (const TableMeta& table : catalog.tables()) {
             c.exec(c.dialect().createTableSql(table));

@@ -26,7 +26,6 @@ private slots:
     void twoWorkstationsNeverGetTheSameNumber();
     void numbersOfEveryColumnWaitForAnOpenWrite();
     void numbersTakenInAnyOrderNeverDeadlock();
-    void lostConnectionGivesClearErrors();
     void everyWriteOutsideATransactionIsHeard_data();
     void everyWriteOutsideATransactionIsHeard();
     void keptStatementsRunInsideAnother_data();
@@ -251,29 +250,6 @@ void TestConnection::numbersTakenInAnyOrderNeverDeadlock()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
     QCOMPARE(f.count("Firm"), 2);
     QCOMPARE(f.connection().scalar("SELECT COUNT(DISTINCT Number) FROM Firm").toInt(), 2);
-}
-
-void TestConnection::lostConnectionGivesClearErrors()
-{
-    if (currentEngine() != Engine::PostgreSQL)
-        QSKIP("an embedded catalogue cannot lose its server");
-    DbFixture f;
-    f.addPerson("A");
-    auto people = f.table("People");
-    people->Open();
-    people->Edit();
-    people->FieldByName("Family").setValue("B");
-    auto admin = f.db.connect();
-    admin->query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                 "current_database() AND pid <> pg_backend_pid()");
-    QVERIFY_THROWS_EXCEPTION(DbError, people->Post());
-    QCOMPARE(people->State(), DatasetState::Edit);
-    QCOMPARE(people->FieldByName("Family").AsString(), QString("B"));
-    QVERIFY_THROWS_EXCEPTION(DbError, f.connection().exec("SELECT 1"));
-    QVERIFY_THROWS_EXCEPTION(DbError, people->Refresh());
-    people->Close();
-    QVERIFY_THROWS_EXCEPTION(DbError, people->Open());
-    QVERIFY(!people->Active());
 }
 
 void TestConnection::everyWriteOutsideATransactionIsHeard_data()

@@ -1,0 +1,282 @@
+// Waiting on another workstation and on the server, with real processes and
+// real servers: a workstation that holds the write lock and sleeps, hangs
+// (SIGSTOP) or is killed; a session the server ends; a server restarted
+// under an open workstation.
+#include "DbFixture.h"
+#include "support/HolderProcess.h"
+#include "support/OwnServer.h"
+
+#include "platform/db/Transaction.h"
+
+#include <QElapsedTimer>
+
+#include <libpq-fe.h>
+
+using TestSupport::currentEngine;
+using TestSupport::HolderProcess;
+
+namespace {
+
+// A person's surname typed into the edit row of an open list.
+void typeFamily(Dataset& people, const QString& family)
+{
+    people.Edit();
+    people.FieldByName("Family").setValue(family);
+}
+
+QString storedFamily(Connection& c, int person)
+{
+    return c.scalar("SELECT Family FROM People WHERE ID_People = ?", {person}).toString();
+}
+
+// This workstation has typed a new surname for "Коваль" and not saved it;
+// its writes wait `lockWaitMs` for another's.
+struct TypedEdit
+{
+    DbFixture f;
+    int person = f.addPerson("Коваль");
+    std::unique_ptr<Dataset> people = f.table("People");
+
+    explicit TypedEdit(int lockWaitMs)
+    {
+        f.connection().setWriteLockWait(lockWaitMs);
+        people->Open();
+        typeFamily(*people, "Шевченко");
+    }
+    QString stored() { return storedFamily(*f.db.connect(), person); }
+};
+
+// Another workstation that took the write lock and wrote a firm under it.
+bool holdsLockWithARow(HolderProcess& other)
+{
+    return other.locked() &&
+           other.command("exec INSERT INTO Firm (ID_Firm, Number) VALUES (7, 7)") == "done";
+}
+
+// Ends every other session of the connection's database, as the server
+// does when an administrator ends them.
+void terminateOthers(Connection& admin)
+{
+    admin.query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                "current_database() AND pid <> pg_backend_pid()");
+}
+
+} // namespace
+
+class TestWaits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writeWaitsForAnotherWorkstationBoundedly_data();
+    void writeWaitsForAnotherWorkstationBoundedly();
+    void hungTransactionEndsByItself();
+    void sessionsProbeTheirPeer();
+    void droppedConnectionReopensOnNextUse_data();
+    void droppedConnectionReopensOnNextUse();
+};
+
+void TestWaits::writeWaitsForAnotherWorkstationBoundedly_data()
+{
+    QTest::addColumn<bool>("hangs");
+    QTest::newRow("the other sleeps, then commits") << false;
+    QTest::newRow("the other hangs, then is killed") << true;
+}
+
+// Another workstation holds the write lock (and a row it wrote) while this
+// one saves: the save is refused in words once the wait is over, the edit
+// stays as typed and nothing is written; when the other is gone (committed,
+// or killed, which frees its lock at once) the same save goes through.
+void TestWaits::writeWaitsForAnotherWorkstationBoundedly()
+{
+    QFETCH(bool, hangs);
+    TypedEdit edit(1000);
+    Dataset* people = edit.people.get();
+    Connection& c = edit.f.connection();
+    HolderProcess other(edit.f.db.params());
+    QVERIFY(holdsLockWithARow(other));
+    if (hangs)
+        other.stop();
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        people->Post();
+        QFAIL("the save should wait for the other workstation and be refused");
+    } catch (const DbError& error) {
+        QCOMPARE(error.cause(), DbError::Cause::LockWait);
+        QVERIFY2(error.text().startsWith("Інша робоча станція саме записує дані"),
+                 qPrintable(error.text()));
+        QVERIFY2(error.text().contains("спробуйте ще раз"), qPrintable(error.text()));
+    }
+    QVERIFY2(waited.elapsed() >= 900 && waited.elapsed() < 6000,
+             qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(people->State(), DatasetState::Edit);
+    QCOMPARE(people->FieldByName("Family").AsString(), QString("Шевченко"));
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(edit.stored(), QString("Коваль"));
+
+    if (hangs)
+        other.kill();
+    else
+        QCOMPARE(other.command("commit"), QString("committed"));
+    c.setWriteLockWait(30000); // a lock still held would show as a long wait
+    waited.restart();
+    people->Post();
+    QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(people->State(), DatasetState::Browse);
+    QCOMPARE(edit.stored(), QString("Шевченко"));
+    QCOMPARE(edit.f.count("Firm"), hangs ? 0 : 1);
+}
+
+// A workstation hangs (stopped) inside its write transaction: the server
+// ends its session once the transaction has stayed idle for the bound, so
+// another workstation's save waits only that long, and nothing the hung
+// one wrote remains. When it comes back its commit fails, in words.
+void TestWaits::hungTransactionEndsByItself()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no server to end a session");
+    TypedEdit edit(60000);
+    HolderProcess other(edit.f.db.params(), 1500);
+    QVERIFY(holdsLockWithARow(other));
+    other.stop();
+    QElapsedTimer waited;
+    waited.start();
+    edit.people->Post();
+    QVERIFY2(waited.elapsed() < 20000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(edit.stored(), QString("Шевченко"));
+    QCOMPARE(edit.f.count("Firm"), 0);
+
+    other.resume();
+    const QString answer = other.command("commit");
+    QVERIFY2(answer.startsWith("failed: З'єднання з базою даних втрачено."), qPrintable(answer));
+    QCOMPARE(edit.f.count("Firm"), 0);
+}
+
+// Both ends of a session probe an idle connection, so a workstation or a
+// server cut off from the network is noticed within a minute, and the
+// server ends a transaction left idle.
+void TestWaits::sessionsProbeTheirPeer()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no network connection");
+    DbFixture f;
+    Connection& c = f.connection();
+    const auto setting = [&c](const char* name) {
+        return c.scalar(QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(name)})
+            .toString();
+    };
+    QCOMPARE(setting("idle_in_transaction_session_timeout"), QString("30s"));
+    QCOMPARE(setting("tcp_keepalives_idle"), QString("20"));
+    QCOMPARE(setting("tcp_keepalives_interval"), QString("10"));
+    QCOMPARE(setting("tcp_keepalives_count"), QString("3"));
+    {
+        // The write lock's own wait ends with the lock: later statements of
+        // the transaction wait as the session does.
+        Transaction t(c);
+        QCOMPARE(setting("lock_timeout"), QString("0"));
+    }
+    QHash<QString, QString> client;
+    PQconninfoOption* options = PQconninfo(c.postgresHandle());
+    for (PQconninfoOption* option = options; option && option->keyword; ++option)
+        if (option->val)
+            client.insert(QString::fromLatin1(option->keyword), QString::fromUtf8(option->val));
+    PQconninfoFree(options);
+    QCOMPARE(client.value("keepalives"), QString("1"));
+    QCOMPARE(client.value("keepalives_idle"), QString("20"));
+    QCOMPARE(client.value("keepalives_interval"), QString("10"));
+    QCOMPARE(client.value("keepalives_count"), QString("3"));
+}
+
+void TestWaits::droppedConnectionReopensOnNextUse_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("session ended by the server") << false;
+    QTest::newRow("server restarted (pg_ctl restart -m fast)") << true;
+}
+
+// The server drops an open workstation's connection. The user's next try
+// reconnects: an edit typed before saves as typed, lists read again, and
+// rows read before are known to need a new read. A save the loss cut in
+// half leaves nothing and says so in words; the save after it goes through.
+void TestWaits::droppedConnectionReopensOnNextUse()
+{
+    QFETCH(bool, restart);
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue cannot lose its server");
+    std::unique_ptr<TestSupport::OwnServer> server;
+    std::unique_ptr<DbFixture> shared;
+    std::unique_ptr<Connection> own;
+    TestCatalog catalog;
+    if (restart) {
+        server = std::make_unique<TestSupport::OwnServer>();
+        QVERIFY(server->started());
+        own = Connection::open(server->params());
+        DbFixture::createTables(*own, catalog);
+    } else {
+        shared = std::make_unique<DbFixture>();
+    }
+    Connection& c = restart ? *own : shared->connection();
+    const auto dropConnections = [&] {
+        if (restart)
+            QVERIFY(server->restart());
+        else
+            terminateOthers(*shared->db.connect());
+    };
+    const auto people = [&c] {
+        auto dataset = std::make_unique<Dataset>(ComponentKind::EngineTable);
+        dataset->setConnection(&c);
+        dataset->setTableName("People");
+        dataset->setTracksChanges(true);
+        return dataset;
+    };
+    const int person = c.insertReturningKey("INSERT INTO People (Family) VALUES (?)",
+                                            {QString("Коваль")}, "ID_People")
+                           .toInt();
+    auto edited = people();
+    edited->Open();
+    auto list = people();
+    list->Open();
+    QVERIFY(list->RowsCurrent());
+    typeFamily(*edited, "Шевченко");
+
+    dropConnections();
+    edited->Post();
+    QCOMPARE(c.generation(), quint64(1));
+    QCOMPARE(storedFamily(c, person), QString("Шевченко"));
+    QVERIFY(!list->RowsCurrent());
+    list->Refresh();
+    QCOMPARE(DbFixture::column(*list, "Family"), QStringList{"Шевченко"});
+
+    {
+        Transaction half(c);
+        c.exec("INSERT INTO People (Family) VALUES ('Половина')");
+        dropConnections();
+        try {
+            c.exec("INSERT INTO People (Family) VALUES ('Друга половина')");
+            QFAIL("the loss should fail the save in hand");
+        } catch (const DbError& error) {
+            QCOMPARE(error.cause(), DbError::Cause::ConnectionLost);
+            QVERIFY2(error.text().startsWith("З'єднання з базою даних втрачено."),
+                     qPrintable(error.text()));
+        }
+    }
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(c.scalar("SELECT COUNT(*) FROM People").toInt(), 1);
+    {
+        // Lost at the commit: the commit fails and leaves no level open.
+        Transaction cut(c);
+        c.exec("INSERT INTO People (Family) VALUES ('Без підтвердження')");
+        dropConnections();
+        QVERIFY_THROWS_EXCEPTION(DbError, cut.commit());
+    }
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(c.scalar("SELECT COUNT(*) FROM People").toInt(), 1);
+    typeFamily(*edited, "Франко");
+    edited->Post();
+    QCOMPARE(storedFamily(c, person), QString("Франко"));
+    QCOMPARE(c.generation(), quint64(3));
+}
+
+VORN_DB_TEST_MAIN(TestWaits)
+#include "tst_waits.moc"
