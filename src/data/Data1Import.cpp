@@ -135,16 +135,13 @@ void ImportRun::finish()
     }
 }
 
-void ImportRun::openBatch(const QList<QPointer<Dataset>>& touched)
+void ImportRun::openBatch()
 {
     if (!m_batch) {
         m_batch.emplace(m_dm1.connection());
         lock(m_dm1.connection());
     }
     ++m_unitsInBatch;
-    for (const QPointer<Dataset>& dataset : touched)
-        if (dataset && !m_touched.contains(dataset))
-            m_touched.append(dataset);
 }
 
 // A batch begins where the file stands, with the account as it is.
@@ -152,7 +149,6 @@ void ImportRun::beginBatch(const Source& source)
 {
     m_batchStart = source.place();
     m_atBatchStart = m_account;
-    m_touched.clear();
     m_unitsInBatch = 0;
     m_runAgain = false;
 }
@@ -169,22 +165,19 @@ void ImportRun::brokenOff(const DbError& error)
         return;
     }
     m_batchStart();
-    m_touched.clear();
     m_unitsInBatch = 0;
     m_runAgain = true;
 }
 
-// Rolls the batch back and reads again what its units had put into the
-// datasets; a connection the server dropped is opened again first.
+// Rolls the batch back (the datasets its units wrote read again as the
+// level ends) and reads the lists again; a connection the server dropped is
+// opened again first.
 void ImportRun::abandonBatch()
 {
     m_batch.reset();
     m_account = m_atBatchStart;
     try {
         m_dm1.connection().reopenWhenLost();
-        for (const QPointer<Dataset>& dataset : std::as_const(m_touched))
-            if (dataset && dataset->Active())
-                dataset->Refresh();
         readLists();
     } catch (const AppError& error) {
         stop(error);
@@ -330,7 +323,7 @@ ImportUnit::ImportUnit(TDM1& dm1) : m_dm1(dm1)
     if (list->Active() && !list->IsEmpty())
         m_agreement = list->FieldByName(QStringLiteral("ID_Agreement")).Value();
     if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->openBatch(m_touched);
+        m_dm1.CurrentImport->openBatch();
     m_transaction.emplace(m_dm1.connection());
     if (m_dm1.CurrentImport)
         m_dm1.CurrentImport->beginUnit();

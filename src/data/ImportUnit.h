@@ -82,8 +82,8 @@ public:
     bool stopped() const { return !m_stopped.isEmpty(); }
 
     // The batch transaction a unit begins in (opened under the import lock
-    // when none is open); `touched` are the datasets the unit may change.
-    void openBatch(const QList<QPointer<Dataset>>& touched);
+    // when none is open).
+    void openBatch();
 
     // Whether an agreement of the executor firm (0: none) that is not deleted
     // has that invoice number, letter case and outer blanks ignored, in the
@@ -132,10 +132,9 @@ private:
     QList<QPointer<Dataset>> m_closed;
     std::optional<Transaction> m_batch;
     // The batch in hand: where the file stood and what the account held at
-    // its start, the datasets its units changed, whether it runs again.
+    // its start, whether it runs again.
     std::function<void()> m_batchStart;
     Account m_atBatchStart;
-    QList<QPointer<Dataset>> m_touched;
     int m_unitsInBatch = 0;
     bool m_runAgain = false;
     QString m_lastCommitted; // the last unit of the last batch committed
