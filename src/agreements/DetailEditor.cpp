@@ -89,6 +89,18 @@ void DetailEditor::ensureEditing()
         rows().Edit();
 }
 
+bool DetailEditor::pickStaffFor(int firm, const char* field)
+{
+    const QString name = QString::fromLatin1(field);
+    const std::optional<QVariant> picked =
+        DetailParts::pickStaff(firm, rows().FieldByName(name).Value());
+    if (!picked)
+        return false;
+    ensureEditing();
+    rows().FieldByName(name).setValue(*picked);
+    return true;
+}
+
 void DetailEditor::beforeFormShow()
 {
     const bool created = Hint == QLatin1String("New");
@@ -270,13 +282,17 @@ QStringList listFromSql(const QString& sql, const QVariantList& binds)
     return items;
 }
 
-void setItemsKeepingText(QComboBox* box, const QStringList& items)
+void setItemsShowing(QComboBox* box, const QStringList& items, const QString& text)
 {
-    const QString text = box->currentText();
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(text);
+}
+
+void setItemsKeepingText(QComboBox* box, const QStringList& items)
+{
+    setItemsShowing(box, items, box->currentText());
 }
 
 } // namespace DetailParts

@@ -71,6 +71,9 @@ protected:
     void commitPendingEdits();
     // Puts the row into edit state when it is in neither insert nor edit state.
     void ensureEditing();
+    // The firm's staff shown to pick the person of `field`; true when one was
+    // picked, the row then being edited and holding the person's key.
+    bool pickStaffFor(int firm, const char* field);
 
     // The grid of the fields and helpers that fill it.
     QGridLayout* body() const { return m_body; }
@@ -111,6 +114,8 @@ std::optional<QVariant> pickStaff(int firm, const QVariant& person);
 std::optional<QVariant> pickPerson(const QVariant& person);
 // The first column of each row of a bound query.
 QStringList listFromSql(const QString& sql, const QVariantList& binds = {});
+// Sets the items of an editable combo box and shows `text` in it, no item chosen.
+void setItemsShowing(QComboBox* box, const QStringList& items, const QString& text);
 // Sets the items of an editable combo box keeping its text.
 void setItemsKeepingText(QComboBox* box, const QStringList& items);
 

@@ -41,6 +41,21 @@ DataSource* typeUsers(QPointer<DataSource>& kept, QObject* owner)
     return kept;
 }
 
+void deleteLink(Dataset& links, const QString& partner, const QString& numberField,
+                const QString& dateField)
+{
+    if (links.IsEmpty())
+        return;
+    if (Dialogs::current().messageDlg(
+            QStringLiteral("Ви впевнені, що бажаєте видалити ") + linkWord(QStringLiteral("зв")) +
+                QStringLiteral("ок з ") + partner + QStringLiteral(" - № ") +
+                links.FieldByName(numberField).DisplayText() + QLatin1Char(' ') +
+                links.FieldByName(dateField).DisplayText() + QStringLiteral(" ?"),
+            MsgType::Confirmation, mbOKCancel) != mrOk)
+        return;
+    links.Delete();
+}
+
 void showLinkEditor(TForm& editor, Dataset& links, bool create)
 {
     if (create) {
@@ -124,6 +139,14 @@ void RecordEditor::setCaption(const QString& whenNew, const QString& whenEdit)
         setWindowTitle(whenNew);
     else if (Hint == QLatin1String("Edit"))
         setWindowTitle(whenEdit);
+}
+
+void RecordEditor::setLinkCaption(const QString& partner)
+{
+    const QString what =
+        DocumentEditors::linkWord(QStringLiteral("зв")) + QStringLiteral("ку з ") + partner;
+    setCaption(QStringLiteral("Створення нового ") + what,
+               QStringLiteral("Зміна існуючого ") + what);
 }
 
 void RecordEditor::SpeedButton1Click()

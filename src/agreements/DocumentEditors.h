@@ -34,6 +34,10 @@ DataSource* typeUsers(QPointer<DataSource>& kept, QObject* owner);
 // Shows a link editor over the links: a new link, or the current one (none
 // when there is no link).
 void showLinkEditor(TForm& editor, Dataset& links, bool create);
+// Deletes the current link once the user agrees; the question names the
+// linked document (`partner`, "з угодами") by its number and date fields.
+void deleteLink(Dataset& links, const QString& partner, const QString& numberField,
+                const QString& dateField);
 // The pop-up of a grid of links: "Створити", "Змінити" and "Видалити".
 QMenu* linksMenu(DbGrid* grid, QAction*& create, QAction*& change, QAction*& remove);
 
@@ -68,6 +72,8 @@ protected:
     bool commitTyping();
     // The caption for "New" or "Edit".
     void setCaption(const QString& whenNew, const QString& whenEdit);
+    // The caption of a link editor: a new or a changed link with `partner`.
+    void setLinkCaption(const QString& partner);
 
     void beforeFormClose() override;
 };

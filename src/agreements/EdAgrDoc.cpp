@@ -128,11 +128,9 @@ void TNewAgrDoc::FormShow()
     cbTypeDoc->setCurrentIndex(document("ID_TypeDoc").AsInteger() == 1 ? 1 : 0);
     ShowRoleLabels();
     const QVariant kind = document("ID_TypeBlank").Value();
-    cbTypeBlank->clear();
-    cbTypeBlank->addItems(
-        DetailParts::listFromSql(QStringLiteral("Select Name From TypeBlank Order By Name")));
-    cbTypeBlank->setCurrentIndex(-1);
-    cbTypeBlank->setEditText(
+    DetailParts::setItemsShowing(
+        cbTypeBlank,
+        DetailParts::listFromSql(QStringLiteral("Select Name From TypeBlank Order By Name")),
         kind.isNull() ? QString()
                       : DM2()
                             ->TbTypeBlank
@@ -179,13 +177,7 @@ void TNewAgrDoc::SpeedButton3Click()
 void TNewAgrDoc::SpeedButton4Click()
 {
     const QString path = document("AttachDoc").AsString();
-    if (!path.contains(u'.'))
-        return;
-    const DocumentOpener::Result result =
-        DocumentOpener::open(path, MainRoutines::current().StartPath);
-    if (result != DocumentOpener::Result::Opened)
-        Dialogs::current().messageDlg(DocumentOpener::message(result, path), MsgType::Warning,
-                                      mbOK);
+    DocumentOpener::openAttachment(path, MainRoutines::current().StartPath);
 }
 
 bool TNewAgrDoc::eventFilter(QObject* watched, QEvent* event)
@@ -206,13 +198,8 @@ bool TNewAgrDoc::eventFilter(QObject* watched, QEvent* event)
 
 void TNewAgrDoc::SpeedButton6Click()
 {
-    const std::optional<QVariant> picked =
-        DetailParts::pickStaff(executor(), document("Reg_People").Value());
-    if (!picked)
-        return;
-    ensureEditing();
-    document("Reg_People").setValue(*picked);
-    FillStaffList(document("Reg_People").AsInteger());
+    if (pickStaffFor(executor(), "Reg_People"))
+        FillStaffList(document("Reg_People").AsInteger());
 }
 
 void TNewAgrDoc::sbListUsersClick()

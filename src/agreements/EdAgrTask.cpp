@@ -243,13 +243,8 @@ void TaskEditor::percentChosen()
 
 void TaskEditor::SpeedButton6Click()
 {
-    const std::optional<QVariant> picked =
-        DetailParts::pickStaff(executor(), task("ID_People").Value());
-    if (!picked)
-        return;
-    ensureEditing();
-    task("ID_People").setValue(*picked);
-    FillPeopleList(task("ID_People").AsInteger());
+    if (pickStaffFor(executor(), "ID_People"))
+        FillPeopleList(task("ID_People").AsInteger());
 }
 
 void TaskEditor::abListEventClick()
@@ -363,11 +358,11 @@ void ServiceEditor::FormShow()
     DBComboBox1->setFocus();
     pDateFirst->showField(service("DateFirst"));
     pDateLast->showField(service("DateLast"));
-    cbTypeWork->clear();
-    cbTypeWork->addItems(DetailParts::listFromSql(
-        QStringLiteral("Select Distinct NameTypeWork From AgrService Order By NameTypeWork")));
-    cbTypeWork->setCurrentIndex(-1);
-    cbTypeWork->setEditText(service("NameTypeWork").AsString());
+    DetailParts::setItemsShowing(
+        cbTypeWork,
+        DetailParts::listFromSql(
+            QStringLiteral("Select Distinct NameTypeWork From AgrService Order By NameTypeWork")),
+        service("NameTypeWork").AsString());
     if (m_employeePage) {
         TDM1& dm1 = *DM1();
         for (Dataset* list : {dm1.QiAgrObject, dm1.QiAgrTask}) {
@@ -381,13 +376,8 @@ void ServiceEditor::FormShow()
 
 void ServiceEditor::SpeedButton6Click()
 {
-    const std::optional<QVariant> picked =
-        DetailParts::pickStaff(executor(), service("ID_People").Value());
-    if (!picked)
-        return;
-    ensureEditing();
-    service("ID_People").setValue(*picked);
-    FillPeopleList(service("ID_People").AsInteger());
+    if (pickStaffFor(executor(), "ID_People"))
+        FillPeopleList(service("ID_People").AsInteger());
 }
 
 // The sum of the percent of the task, found by its key wherever the service

@@ -63,11 +63,9 @@ void TNewAgrVisit::FormShow()
     cbTypeVisit->setFocus();
     pDateInput->showField(visit("DateInput"));
     const QVariant kind = visit("ID_TypeVisit").Value();
-    cbTypeVisit->clear();
-    cbTypeVisit->addItems(
-        DetailParts::listFromSql(QStringLiteral("Select Name From TypeVisit Order By Name")));
-    cbTypeVisit->setCurrentIndex(-1);
-    cbTypeVisit->setEditText(
+    DetailParts::setItemsShowing(
+        cbTypeVisit,
+        DetailParts::listFromSql(QStringLiteral("Select Name From TypeVisit Order By Name")),
         kind.isNull() ? QString()
                       : DM2()
                             ->TbTypeVisit
@@ -80,13 +78,8 @@ void TNewAgrVisit::FormShow()
 
 void TNewAgrVisit::SpeedButton6Click()
 {
-    const std::optional<QVariant> picked =
-        DetailParts::pickStaff(currentExecutor(*DM1()), visit("Reg_People").Value());
-    if (!picked)
-        return;
-    ensureEditing();
-    visit("Reg_People").setValue(*picked);
-    FillStaffList(visit("Reg_People").AsInteger());
+    if (pickStaffFor(currentExecutor(*DM1()), "Reg_People"))
+        FillStaffList(visit("Reg_People").AsInteger());
 }
 
 void TNewAgrVisit::SpeedButton4Click()

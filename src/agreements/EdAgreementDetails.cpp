@@ -300,13 +300,7 @@ void TNewAgreement::openDocumentFile()
     if (!hasRows(documents))
         return;
     const QString path = documents->FieldByName(QStringLiteral("AttachDoc")).AsString();
-    if (!path.contains(u'.'))
-        return;
-    const DocumentOpener::Result result =
-        DocumentOpener::open(path, MainRoutines::current().StartPath);
-    if (result != DocumentOpener::Result::Opened)
-        Dialogs::current().messageDlg(DocumentOpener::message(result, path), MsgType::Warning,
-                                      mbOK);
+    DocumentOpener::openAttachment(path, MainRoutines::current().StartPath);
 }
 
 void TNewAgreement::stampDocumentDate()

@@ -85,20 +85,13 @@ QWidget* TNewAgreement::buildHeaderPage()
               QStringLiteral("від"));
     numberRow(QStringLiteral("Зареєстровано за №"), dbNumber, SpeedButton7, {}, {});
 
-    dbReg_Firm = new DbLookupComboBox(page);
-    dbReg_Firm->setObjectName(QStringLiteral("dbReg_Firm"));
-    dbReg_Firm->setDataField(QStringLiteral("Reg_Firm"));
-    dbReg_Firm->setKeyField(QStringLiteral("ID_Firm"));
-    dbReg_Firm->setListField(QStringLiteral("Name_Small"));
+    dbReg_Firm = lookupBox(page, "dbReg_Firm", "Reg_Firm", "ID_Firm", "Name_Small");
     dbReg_Firm->setMaxVisibleItems(15);
     SpeedButton4 =
         button(page, "SpeedButton4", QStringLiteral("…"), QStringLiteral("База юридичних осіб"));
     row(left, at++, QStringLiteral("Виконавець"), {dbReg_Firm, SpeedButton4}, 2);
-    dbReg_BankScore = new DbLookupComboBox(page);
-    dbReg_BankScore->setObjectName(QStringLiteral("dbReg_BankScore"));
-    dbReg_BankScore->setDataField(QStringLiteral("Reg_BankScore"));
-    dbReg_BankScore->setKeyField(QStringLiteral("ID_BankScore"));
-    dbReg_BankScore->setListField(QStringLiteral("CountNumber"));
+    dbReg_BankScore =
+        lookupBox(page, "dbReg_BankScore", "Reg_BankScore", "ID_BankScore", "CountNumber");
     row(left, at++, QStringLiteral("р/рахунок"), {dbReg_BankScore}, 2);
     cbReg_People = new QComboBox(page);
     cbReg_People->setObjectName(QStringLiteral("cbReg_People"));

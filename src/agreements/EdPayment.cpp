@@ -14,7 +14,6 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/DbRadioGroup.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,11 +69,7 @@ TNewPayment::TNewPayment(QWidget* parent) : RecordEditor("NewPayment", parent)
     row(grid, 3, QStringLiteral("Вид доручення"), {cbTypeOrder});
     row(grid, 4, QStringLiteral("Дата"), {DBEdit1});
     row(grid, 5, QStringLiteral("Номер"), {DBEdit3});
-    DBLookupComboBox7 = new DbLookupComboBox(this);
-    DBLookupComboBox7->setObjectName(QStringLiteral("DBLookupComboBox7"));
-    DBLookupComboBox7->setDataField(QStringLiteral("ID_TypeUser"));
-    DBLookupComboBox7->setKeyField(QStringLiteral("ID_TypeUser"));
-    DBLookupComboBox7->setListField(QStringLiteral("Name"));
+    DBLookupComboBox7 = lookupBox(this, "DBLookupComboBox7", "ID_TypeUser", "ID_TypeUser", "Name");
     row(grid, 6, QStringLiteral("Особа"), {DBLookupComboBox7});
     DBEdit6 = dbEdit(this, "DBEdit6", QStringLiteral("Firm_Name"));
     DBEdit6->setReadOnly(true);
@@ -295,19 +290,8 @@ void TNewPayment::MenuItem5Click()
 
 void TNewPayment::MenuItem6Click()
 {
-    Dataset& links = *DM1()->TbPaymentLnk;
-    if (links.IsEmpty())
-        return;
-    if (Dialogs::current().messageDlg(
-            QStringLiteral("Ви впевнені, що бажаєте видалити ") + linkWord(QStringLiteral("зв")) +
-                QStringLiteral("ок з угодами - № ") +
-                links.FieldByName(QStringLiteral("Agreement_num")).DisplayText() +
-                QLatin1Char(' ') +
-                links.FieldByName(QStringLiteral("Agreement_date")).DisplayText() +
-                QStringLiteral(" ?"),
-            MsgType::Confirmation, mbOKCancel) != mrOk)
-        return;
-    links.Delete();
+    deleteLink(*DM1()->TbPaymentLnk, QStringLiteral("угодами"), QStringLiteral("Agreement_num"),
+               QStringLiteral("Agreement_date"));
 }
 
 void TNewPayment::abListEventClick()

@@ -24,11 +24,8 @@ Dataset& link()
 TNewPaymentLnk::TNewPaymentLnk(QWidget* parent) : RecordEditor("NewPaymentLnk", parent)
 {
     resize(520, 140);
-    DBLookupComboBox3 = new DbLookupComboBox(this);
-    DBLookupComboBox3->setObjectName(QStringLiteral("DBLookupComboBox3"));
-    DBLookupComboBox3->setDataField(QStringLiteral("ID_Agreement"));
-    DBLookupComboBox3->setKeyField(QStringLiteral("ID_Agreement"));
-    DBLookupComboBox3->setListField(QStringLiteral("ListName"));
+    DBLookupComboBox3 =
+        lookupBox(this, "DBLookupComboBox3", "ID_Agreement", "ID_Agreement", "ListName");
     EditScore = lineEdit(this, "EditScore");
     auto* grid = new QGridLayout;
     row(grid, 0, QStringLiteral("Угода"), {DBLookupComboBox3});
@@ -57,9 +54,7 @@ void TNewPaymentLnk::FormShow()
     DBLookupComboBox3->setListSource(dm1.DsAgreement);
     EditScore->clear();
     DBLookupComboBox3->setFocus();
-    const QString what = linkWord(QStringLiteral("зв")) + QStringLiteral("ку з угодами");
-    setCaption(QStringLiteral("Створення нового ") + what,
-               QStringLiteral("Зміна існуючого ") + what);
+    setLinkCaption(QStringLiteral("угодами"));
 }
 
 void TNewPaymentLnk::DBLookupComboBox3Click()

@@ -6,7 +6,6 @@
 #include "data/Data1.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,22 +56,15 @@ TNewTaxBlank::TNewTaxBlank(QWidget* parent) : RecordEditor("NewTaxBlank", parent
     row(grid, 2, QStringLiteral("Дата зміни"), {DBEdit4});
     row(grid, 3, QStringLiteral("Дата"), {DBEdit1});
     row(grid, 4, QStringLiteral("Номер"), {DBEdit3});
-    DBLookupComboBox2 = new DbLookupComboBox(this);
-    DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
-    DBLookupComboBox2->setDataField(QStringLiteral("Reg_Firm"));
-    DBLookupComboBox2->setKeyField(QStringLiteral("ID_Firm"));
-    DBLookupComboBox2->setListField(QStringLiteral("Name_Who"));
+    DBLookupComboBox2 = lookupBox(this, "DBLookupComboBox2", "Reg_Firm", "ID_Firm", "Name_Who");
     SpeedButton4 =
         button(this, "SpeedButton4", QStringLiteral("..."), QStringLiteral("База юридичних осіб"));
     row(grid, 5, QStringLiteral("Виконавець"), {DBLookupComboBox2, SpeedButton4});
     cbReg_People = new QComboBox(this);
     cbReg_People->setObjectName(QStringLiteral("cbReg_People"));
     row(grid, 6, QStringLiteral("Склав"), {cbReg_People});
-    DBLookupComboBox7 = new DbLookupComboBox(this);
-    DBLookupComboBox7->setObjectName(QStringLiteral("DBLookupComboBox7"));
-    DBLookupComboBox7->setDataField(QStringLiteral("Cust_TypeUser"));
-    DBLookupComboBox7->setKeyField(QStringLiteral("ID_TypeUser"));
-    DBLookupComboBox7->setListField(QStringLiteral("Name"));
+    DBLookupComboBox7 =
+        lookupBox(this, "DBLookupComboBox7", "Cust_TypeUser", "ID_TypeUser", "Name");
     row(grid, 7, QStringLiteral("Особа"), {DBLookupComboBox7});
     SpeedButton3 =
         button(this, "SpeedButton3", QStringLiteral("..."), QStringLiteral("Список замовників"));
@@ -237,18 +229,8 @@ void TNewTaxBlank::MenuItem5Click()
 
 void TNewTaxBlank::MenuItem6Click()
 {
-    Dataset& links = *DM1()->TbTaxBlankLnk;
-    if (links.IsEmpty())
-        return;
-    if (Dialogs::current().messageDlg(
-            QStringLiteral("Ви впевнені, що бажаєте видалити ") + linkWord(QStringLiteral("зв")) +
-                QStringLiteral("ок з платіжним дорученням - № ") +
-                links.FieldByName(QStringLiteral("Number")).DisplayText() + QLatin1Char(' ') +
-                links.FieldByName(QStringLiteral("PaymentDate")).DisplayText() +
-                QStringLiteral(" ?"),
-            MsgType::Confirmation, mbOKCancel) != mrOk)
-        return;
-    links.Delete();
+    deleteLink(*DM1()->TbTaxBlankLnk, QStringLiteral("платіжним дорученням"),
+               QStringLiteral("Number"), QStringLiteral("PaymentDate"));
 }
 
 void TNewTaxBlank::abListEventClick()

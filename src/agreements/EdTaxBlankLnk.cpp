@@ -24,11 +24,7 @@ Dataset& link()
 TNewTaxBlankLnk::TNewTaxBlankLnk(QWidget* parent) : RecordEditor("NewTaxBlankLnk", parent)
 {
     resize(560, 260);
-    DBLookupComboBox1 = new DbLookupComboBox(this);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setDataField(QStringLiteral("ID_AgrPay"));
-    DBLookupComboBox1->setKeyField(QStringLiteral("ID_AgrPay"));
-    DBLookupComboBox1->setListField(QStringLiteral("ListName"));
+    DBLookupComboBox1 = lookupBox(this, "DBLookupComboBox1", "ID_AgrPay", "ID_AgrPay", "ListName");
     DBEdit3 = dbEdit(this, "DBEdit3", QStringLiteral("DateExecution"));
     DBEdit1 = dbEdit(this, "DBEdit1", QStringLiteral("ID_AgrPay"));
     DBEdit2 = dbEdit(this, "DBEdit2", QStringLiteral("Score_Date"));
@@ -65,10 +61,7 @@ void TNewTaxBlankLnk::FormShow()
     for (DbEdit* shown : {DBEdit1, DBEdit2, DBEdit4, DBEdit5, DBEdit6})
         shown->setDataSource(dm1.DtPaymentLnk);
     DBLookupComboBox1->setFocus();
-    const QString what =
-        linkWord(QStringLiteral("зв")) + QStringLiteral("ку з платіжним дорученням");
-    setCaption(QStringLiteral("Створення нового ") + what,
-               QStringLiteral("Зміна існуючого ") + what);
+    setLinkCaption(QStringLiteral("платіжним дорученням"));
 }
 
 // Saving the link brings the invoice's total up to date (the data module's rule).

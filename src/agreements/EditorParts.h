@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -57,14 +58,20 @@ inline QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
     return edit;
 }
 
-inline DbColumn column(const char* fieldName, const QString& title, int width = 0)
+// A box that writes `field` of its record with the `key` of the row picked
+// from a list that shows `shown`; its sources are bound when the form shows.
+inline DbLookupComboBox* lookupBox(QWidget* parent, const char* name, const char* field,
+                                   const char* key, const char* shown)
 {
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(fieldName);
-    c.title = title;
-    c.width = width;
-    return c;
+    auto* box = new DbLookupComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDataField(QString::fromLatin1(field));
+    box->setKeyField(QString::fromLatin1(key));
+    box->setListField(QString::fromLatin1(shown));
+    return box;
 }
+
+using Columns::column;
 
 // A grid of a page's rows with its columns; its popup menu is the page's.
 inline DbGrid* grid(const char* name, const DbColumns& columns, QWidget* parent = nullptr)

@@ -22,15 +22,6 @@ Dataset* decisions()
     return DM1() ? DM1()->QbDecision : nullptr;
 }
 
-EditField field(const char* name, const char* label, FieldWidget widget = FieldWidget::Line)
-{
-    EditField f;
-    f.field = QString::fromLatin1(name);
-    f.label = QString::fromUtf8(label);
-    f.widget = widget;
-    return f;
-}
-
 } // namespace
 
 ListDescription decisionList()
@@ -128,9 +119,9 @@ TNewDecision::TNewDecision() : DirectoryEditForm(decisionEdit())
     addRow(QStringLiteral("Номер"), {FormParts::lineEdit(*this, QStringLiteral("Dec_Num"))});
     addRow(QStringLiteral("Бланк номер"),
            {FormParts::lineEdit(*this, QStringLiteral("Blank_Num"), 14)});
-    EditField kind = field("ID_Typeorgan", "Вид підстави", FieldWidget::Lookup);
-    kind.lookup = {[] { return DM2()->TbTypeDec; }, QStringLiteral("ID_TypeDec"),
-                   QStringLiteral("Name")};
+    EditField kind = Fields::lookup(
+        QStringLiteral("ID_Typeorgan"), QStringLiteral("Вид підстави"),
+        {[] { return DM2()->TbTypeDec; }, QStringLiteral("ID_TypeDec"), QStringLiteral("Name")});
     kind.button = DirectoryForms::picker(
         QStringLiteral("TListTypeDec"), [] { return DM2()->TbTypeDec; },
         QStringLiteral("ID_TypeDec"), QStringLiteral("..."), QStringLiteral("Список підстав"));

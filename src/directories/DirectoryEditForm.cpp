@@ -23,6 +23,14 @@
 
 namespace {
 
+// A bound widget shows and edits the field of the form's record.
+template <class Widget> Widget* bound(Widget* widget, DataSource* source, const QString& field)
+{
+    widget->setDataSource(source);
+    widget->setDataField(field);
+    return widget;
+}
+
 bool pending(const Dataset& dataset)
 {
     return dataset.State() == DatasetState::Insert || dataset.State() == DatasetState::Edit;
@@ -124,60 +132,39 @@ QWidget* DirectoryEditForm::createEditor(const EditField& field)
 {
     QWidget* widget = nullptr;
     switch (field.widget) {
-    case FieldWidget::Line: {
-        auto* edit = new DbEdit;
-        edit->setDataSource(m_source);
-        edit->setDataField(field.field);
-        widget = edit;
+    case FieldWidget::Line:
+        widget = bound(new DbEdit, m_source, field.field);
         break;
-    }
     case FieldWidget::Memo: {
-        auto* memo = new DbMemo;
-        memo->setDataSource(m_source);
-        memo->setDataField(field.field);
+        auto* memo = bound(new DbMemo, m_source, field.field);
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(memo->fontMetrics().height() * 4 + 10);
         widget = memo;
         break;
     }
-    case FieldWidget::Date: {
-        auto* date = new DbDateEdit;
-        date->setDataSource(m_source);
-        date->setDataField(field.field);
-        widget = date;
+    case FieldWidget::Date:
+        widget = bound(new DbDateEdit, m_source, field.field);
         break;
-    }
-    case FieldWidget::ReadOnly: {
-        auto* text = new DbText;
-        text->setDataSource(m_source);
-        text->setDataField(field.field);
-        widget = text;
+    case FieldWidget::ReadOnly:
+        widget = bound(new DbText, m_source, field.field);
         break;
-    }
     case FieldWidget::Lookup: {
         auto* combo = new DbLookupComboBox;
         combo->setListSource(new DataSource(
             FormParts::requireDataset(field.lookup.dataset, m_description.className), combo));
         combo->setKeyField(field.lookup.keyField);
         combo->setListField(field.lookup.listField);
-        combo->setDataSource(m_source);
-        combo->setDataField(field.field);
-        widget = combo;
+        widget = bound(combo, m_source, field.field);
         break;
     }
-    case FieldWidget::Radio: {
-        auto* radio = new DbRadioGroup(field.label, field.choices, field.columns);
-        radio->setDataSource(m_source);
-        radio->setDataField(field.field);
-        widget = radio;
+    case FieldWidget::Radio:
+        widget = bound(new DbRadioGroup(field.label, field.choices, field.columns), m_source,
+                       field.field);
         break;
-    }
     case FieldWidget::Combo: {
         auto* combo = new DbComboBox;
         combo->setItems(field.items);
-        combo->setDataSource(m_source);
-        combo->setDataField(field.field);
-        widget = combo;
+        widget = bound(combo, m_source, field.field);
         break;
     }
     case FieldWidget::Custom:

@@ -146,20 +146,14 @@ ListDescription bankList()
 
 namespace {
 
-EditField readOnly(const char* field, const char* label)
-{
-    EditField f;
-    f.field = QString::fromLatin1(field);
-    f.label = QString::fromUtf8(label);
-    f.widget = FieldWidget::ReadOnly;
-    return f;
-}
-
 EditField line(const char* field, const char* label, FieldWidget widget = FieldWidget::Line)
 {
-    EditField f = readOnly(field, label);
-    f.widget = widget;
-    return f;
+    return Fields::make(QString::fromLatin1(field), QString::fromUtf8(label), widget);
+}
+
+EditField readOnly(const char* field, const char* label)
+{
+    return line(field, label, FieldWidget::ReadOnly);
 }
 
 // A bank code (MFO) box: what is typed becomes the code by the one rule of
@@ -265,13 +259,9 @@ EditDescription bankScoresEdit()
             form, self.field,
             {{QStringLiteral("UAH"), 0}, {QStringLiteral("USD"), 1}, {QStringLiteral("EUR"), 2}});
     };
-    d.fields = {readOnly("Created", "Дата створення"),
-                readOnly("Edited", "Дата зміни"),
-                readOnly("ID_BankScore", "Код запису"),
-                bank,
-                bankName,
-                line("CountNumber", "Рахунок номер"),
-                currency};
+    d.fields = Fields::stamps();
+    d.fields << QList<EditField>{readOnly("ID_BankScore", "Код запису"), bank, bankName,
+                                 line("CountNumber", "Рахунок номер"), currency};
     d.focusField = QStringLiteral("ID_Bank");
     d.required = {QStringLiteral("ID_Bank"), QStringLiteral("CountNumber")};
     d.requiredMessage =
@@ -293,8 +283,8 @@ EditDescription bankEdit()
     d.newCaption = QStringLiteral("Створення нового банку");
     d.editCaption = QStringLiteral("Зміна існуючого банку");
     d.dataset = [] { return DM1() ? DM1()->QbBank : nullptr; };
-    d.fields = {readOnly("Created", "Дата створення"), readOnly("Edited", "Дата зміни"),
-                bankCodeLine("ID_Bank", "МФО банку"), line("Name", "Назва банку")};
+    d.fields = Fields::stamps();
+    d.fields << bankCodeLine("ID_Bank", "МФО банку") << line("Name", "Назва банку");
     d.focusField = QStringLiteral("ID_Bank");
     d.required = {QStringLiteral("ID_Bank"), QStringLiteral("Name")};
     d.requiredMessage = QStringLiteral(

@@ -263,34 +263,33 @@ void TListFirm::FormShow()
     UpdateToolButtons();
 }
 
-void TListFirm::ToolButton1Click()
+void TListFirm::forNavigated(void (TListFirm::*working)(), void (TListFirm::*bankScore)(),
+                             void (TListFirm::*firm)())
 {
     if (m_navigator == DBGridWorking)
-        nWorkingDeleteClick();
+        (this->*working)();
     else if (m_navigator == DBGridBankScore)
-        nBankScoreDeleteClick();
+        (this->*bankScore)();
     else
-        nFirmDeleteClick();
+        (this->*firm)();
+}
+
+void TListFirm::ToolButton1Click()
+{
+    forNavigated(&TListFirm::nWorkingDeleteClick, &TListFirm::nBankScoreDeleteClick,
+                 &TListFirm::nFirmDeleteClick);
 }
 
 void TListFirm::ToolButton3Click()
 {
-    if (m_navigator == DBGridWorking)
-        nWorkingAppendClick();
-    else if (m_navigator == DBGridBankScore)
-        nBankScoreAppendClick();
-    else
-        nFirmAppendClick();
+    forNavigated(&TListFirm::nWorkingAppendClick, &TListFirm::nBankScoreAppendClick,
+                 &TListFirm::nFirmAppendClick);
 }
 
 void TListFirm::ToolButton26Click()
 {
-    if (m_navigator == DBGridWorking)
-        nWorkingEditClick();
-    else if (m_navigator == DBGridBankScore)
-        nBankScoreEditClick();
-    else
-        nFirmEditClick();
+    forNavigated(&TListFirm::nWorkingEditClick, &TListFirm::nBankScoreEditClick,
+                 &TListFirm::nFirmEditClick);
 }
 
 void TListFirm::nFirmAppendClick()

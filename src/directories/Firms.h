@@ -76,6 +76,9 @@ private:
     void appendDetail(Dataset& rows, const QString& editorClass);
     void editDetail(Dataset& rows, const QString& editorClass);
     void deleteDetail(Dataset& rows, const DeletePrompt& prompt);
+    // A tool button's command runs on the rows of the grid the navigator serves.
+    void forNavigated(void (TListFirm::*working)(), void (TListFirm::*bankScore)(),
+                      void (TListFirm::*firm)());
 
     DbGrid* m_navigator;
 };

@@ -104,10 +104,7 @@ QWidget* parentPanel(const QList<ParentBox>& boxes, const QString& form)
 
 QWidget* editor(DirectoryEditForm& form, const QString& field, FieldWidget widget, int chars)
 {
-    EditField description;
-    description.field = field;
-    description.widget = widget;
-    QWidget* created = form.createEditor(description);
+    QWidget* created = form.createEditor(Fields::make(field, {}, widget));
     if (chars > 0)
         narrow(created, chars);
     return created;

@@ -56,14 +56,8 @@ EditDescription usesEdit()
     d.newCaption = QStringLiteral("Створення виду використання земель");
     d.editCaption = QStringLiteral("Зміна виду використання земель");
     d.dataset = &uses;
-    EditField code;
-    code.field = QStringLiteral("ID_Uses");
-    code.label = QStringLiteral("Код запису");
-    code.widget = FieldWidget::ReadOnly;
-    EditField name;
-    name.field = QStringLiteral("Name");
-    name.label = QStringLiteral("Найменування");
-    d.fields = {code, name};
+    d.fields = {Fields::shown(QStringLiteral("ID_Uses"), QStringLiteral("Код запису")),
+                Fields::line(QStringLiteral("Name"), QStringLiteral("Найменування"))};
     d.required = {QStringLiteral("Name")};
     d.requiredMessage =
         QStringLiteral("Перед збереженням необхідно заповнити поля \"Найменування\" !");

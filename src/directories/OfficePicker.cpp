@@ -117,11 +117,7 @@ private:
 
 EditField customField(const QString& field, const QString& label)
 {
-    EditField f;
-    f.field = field;
-    f.label = label;
-    f.widget = FieldWidget::Custom;
-    return f;
+    return Fields::make(field, label, FieldWidget::Custom);
 }
 
 } // namespace

@@ -175,16 +175,10 @@ EditDescription streetEdit()
     d.newCaption = QStringLiteral("Створення виду вулиці");
     d.editCaption = QStringLiteral("Зміна виду вулиці");
     d.dataset = &streets;
-    EditField kind;
-    kind.field = QStringLiteral("ID_TypeStreet");
-    kind.label = QStringLiteral("Вид вулиці");
-    kind.widget = FieldWidget::Lookup;
-    kind.lookup = {[] { return DM2()->TbTypeStreet; }, QStringLiteral("ID_TypeStreet"),
-                   QStringLiteral("Name")};
-    EditField name;
-    name.field = QStringLiteral("NameStreet");
-    name.label = QStringLiteral("Найменування");
-    d.fields = {kind, name};
+    d.fields = {Fields::lookup(QStringLiteral("ID_TypeStreet"), QStringLiteral("Вид вулиці"),
+                               {[] { return DM2()->TbTypeStreet; }, QStringLiteral("ID_TypeStreet"),
+                                QStringLiteral("Name")}),
+                Fields::line(QStringLiteral("NameStreet"), QStringLiteral("Найменування"))};
     d.required = {QStringLiteral("ID_TypeStreet"), QStringLiteral("NameStreet"), kKuatu};
     d.requiredMessage = QStringLiteral("Перед збереженням необхідно заповнити поля \"Вид "
                                        "вулиці\", \"Найменування\" та \"Код КУАТУ\" !");

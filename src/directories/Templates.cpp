@@ -146,17 +146,8 @@ EditDescription templateEdit(TemplateKind kind)
     d.newCaption = n.newCaption;
     d.editCaption = n.editCaption;
     d.dataset = n.templates;
-    EditField created;
-    created.field = QStringLiteral("Created");
-    created.label = QStringLiteral("Дата створення");
-    created.widget = FieldWidget::ReadOnly;
-    EditField edited = created;
-    edited.field = QStringLiteral("Edited");
-    edited.label = QStringLiteral("Дата зміни");
-    EditField subject;
-    subject.field = kSubject;
-    subject.label = QStringLiteral("Предмет договору");
-    subject.widget = FieldWidget::Custom;
+    EditField subject =
+        Fields::make(kSubject, QStringLiteral("Предмет договору"), FieldWidget::Custom);
     subject.build = [](DirectoryEditForm&, const EditField&) -> QWidget* {
         auto* text = new QPlainTextEdit;
         text->setTabChangesFocus(true);
@@ -171,17 +162,12 @@ EditDescription templateEdit(TemplateKind kind)
             static_cast<TemplateHeaderForm&>(form).cbTypeAgreement->setPlainText(
                 DM2()->TbTypeAgreement->FieldByName(QStringLiteral("Name")).AsString());
     };
-    EditField customer;
-    customer.field = QStringLiteral("ID_TypeUser");
-    customer.label = QStringLiteral("Особа");
-    customer.widget = FieldWidget::Lookup;
-    customer.lookup = {[] { return DM2()->TbTypeUser; }, QStringLiteral("ID_TypeUser"),
-                       QStringLiteral("Name")};
-    EditField name;
-    name.field = QStringLiteral("Name");
-    name.label = QStringLiteral("Назва");
-    name.widget = FieldWidget::Memo;
-    d.fields = {created, edited, subject, customer, name};
+    d.fields = Fields::stamps();
+    d.fields << subject
+             << Fields::lookup(QStringLiteral("ID_TypeUser"), QStringLiteral("Особа"),
+                               {[] { return DM2()->TbTypeUser; }, QStringLiteral("ID_TypeUser"),
+                                QStringLiteral("Name")})
+             << Fields::memo(QStringLiteral("Name"), QStringLiteral("Назва"));
     d.focusField = kSubject;
     d.valid = [](DirectoryEditForm& form) {
         return !static_cast<TemplateHeaderForm&>(form)

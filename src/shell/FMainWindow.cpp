@@ -44,13 +44,7 @@ DbGrid* grid(const char* name, const DbColumns& columns, bool multiSelect = fals
     return g;
 }
 
-DbColumn column(const char* field, const QString& title)
-{
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    return c;
-}
+using Columns::column;
 
 QDateEdit* datePicker(const char* name)
 {

@@ -56,6 +56,23 @@ QWidget* range(QWidget* from, QWidget* to)
     return box;
 }
 
+// The two pickers of a date range, "з" and "по".
+QWidget* dateRange(QDateEdit*& from, const char* fromName, QDateEdit*& to, const char* toName)
+{
+    from = picker(fromName);
+    to = picker(toName);
+    return range(from, to);
+}
+
+// The "..." button that opens a list.
+QToolButton* listButton(const char* name, const QString& hint)
+{
+    auto* button = named(new QToolButton, name);
+    button->setText(QStringLiteral("..."));
+    button->setToolTip(hint);
+    return button;
+}
+
 // A control with a picker button beside it.
 QWidget* withButton(QWidget* control, QToolButton* button)
 {
@@ -135,31 +152,19 @@ QWidget* TSelect::buildCriteriaPage()
         ++row;
     };
     cbScoreCust = combo("cbScoreCust");
-    SpeedButton2 = named(new QToolButton, "SpeedButton2");
-    SpeedButton2->setText(QStringLiteral("..."));
-    SpeedButton2->setToolTip(QStringLiteral("Вибрати замовника"));
+    SpeedButton2 = listButton("SpeedButton2", QStringLiteral("Вибрати замовника"));
     add(cScoreCust, "cScoreCust", QStringLiteral("Замовник"),
         withButton(cbScoreCust, SpeedButton2));
-    DateTimePicker3 = picker("DateTimePicker3");
-    DateTimePicker4 = picker("DateTimePicker4");
     add(cScoreScore, "cScoreScore", QStringLiteral("Дата рахунку"),
-        range(DateTimePicker3, DateTimePicker4));
-    DateTimePicker5 = picker("DateTimePicker5");
-    DateTimePicker6 = picker("DateTimePicker6");
+        dateRange(DateTimePicker3, "DateTimePicker3", DateTimePicker4, "DateTimePicker4"));
     add(cScoreAgreement, "cScoreAgreement", QStringLiteral("Дата угоди"),
-        range(DateTimePicker5, DateTimePicker6));
-    DateTimePicker1 = picker("DateTimePicker1");
-    DateTimePicker2 = picker("DateTimePicker2");
+        dateRange(DateTimePicker5, "DateTimePicker5", DateTimePicker6, "DateTimePicker6"));
     add(cScoreAkt, "cScoreAkt", QStringLiteral("Дата акту"),
-        range(DateTimePicker1, DateTimePicker2));
-    DateTimePicker9 = picker("DateTimePicker9");
-    DateTimePicker10 = picker("DateTimePicker10");
+        dateRange(DateTimePicker1, "DateTimePicker1", DateTimePicker2, "DateTimePicker2"));
     add(cScorePay, "cScorePay", QStringLiteral("Дата оплати"),
-        range(DateTimePicker9, DateTimePicker10));
-    DateTimePicker11 = picker("DateTimePicker11");
-    DateTimePicker12 = picker("DateTimePicker12");
+        dateRange(DateTimePicker9, "DateTimePicker9", DateTimePicker10, "DateTimePicker10"));
     add(cScoreTermin, "cScoreTermin", QStringLiteral("Дата здачі робіт"),
-        range(DateTimePicker11, DateTimePicker12));
+        dateRange(DateTimePicker11, "DateTimePicker11", DateTimePicker12, "DateTimePicker12"));
     cbScoreSumFrom = named(new QLineEdit, "cbScoreSumFrom");
     cbScoreSumTo = named(new QLineEdit, "cbScoreSumTo");
     add(cScoreSum, "cScoreSum", QStringLiteral("Сума рахунку"),
@@ -167,9 +172,7 @@ QWidget* TSelect::buildCriteriaPage()
     cbTypeState = combo("cbTypeState");
     add(cTypeState, "cTypeState", QStringLiteral("Стан запису"), cbTypeState);
     edObjectIKN = named(new QLineEdit, "edObjectIKN");
-    SpeedButton3 = named(new QToolButton, "SpeedButton3");
-    SpeedButton3->setText(QStringLiteral("..."));
-    SpeedButton3->setToolTip(QStringLiteral("Вибрати код КОАТУУ"));
+    SpeedButton3 = listButton("SpeedButton3", QStringLiteral("Вибрати код КОАТУУ"));
     add(cObjectIKN, "cObjectIKN", QStringLiteral("Кадастровый номер"),
         withButton(edObjectIKN, SpeedButton3));
     cbObjectUser = combo("cbObjectUser");

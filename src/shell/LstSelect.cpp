@@ -13,18 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-DbColumn column(const char* field, const QString& title, int width)
-{
-    DbColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    return c;
-}
-
-} // namespace
+using Columns::column;
 
 TListSelect::TListSelect(QWidget* parent) : TForm(parent)
 {

@@ -62,6 +62,8 @@ private slots:
     void visitWithNewPurpose();
     void visitWithoutDate();
     void emptyPurposeIsRefused();
+    void staffPickedFromTheList_data();
+    void staffPickedFromTheList();
     void historyOfEachKind();
     void templateAppliedTwiceAddsNothingAgain();
     void planMadeTemplateAndTemplateDeleted();
@@ -95,6 +97,45 @@ void TestVisitsPlans::visitWithNewPurpose()
     });
     QCOMPARE(offered, QStringList{QStringLiteral("Консультація щодо меж")});
     QCOMPARE(DM1()->TbAgrVisit->RecordCount(), 1);
+}
+
+// "Список представників" shows the executor's staff; a person picked there is
+// the visit's receiver, shown in the box and saved; a list left without a pick
+// changes nothing.
+void TestVisitsPlans::staffPickedFromTheList_data()
+{
+    QTest::addColumn<bool>("picked");
+    QTest::newRow("picked") << true;
+    QTest::newRow("left without a pick") << false;
+}
+
+void TestVisitsPlans::staffPickedFromTheList()
+{
+    QFETCH(bool, picked);
+    DetailsFixture d;
+    FormRegistry::registerName<StandIn<30>>(QStringLiteral("TListWorking"));
+    DialogScript script;
+    showForm<TNewAgrVisit>(script, QStringLiteral("New"), [&](TNewAgrVisit& form) {
+        form.cbTypeVisit->setEditText(QStringLiteral("Дзвінок"));
+        script->modal([&](QDialog& dialog) {
+            auto& list = static_cast<TForm&>(dialog);
+            Dataset& staff = *DM1()->TbWorking;
+            if (!staff.Active())
+                staff.Open();
+            staff.Locate(QStringLiteral("ID_People"), d.office.accountant);
+            list.Hint = picked ? QStringLiteral("Ok") : QStringLiteral("Cancel");
+            return int(picked ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QTest::mouseClick(form.SpeedButton6, Qt::LeftButton);
+        const Field& receiver = DM1()->TbAgrVisit->FieldByName(QStringLiteral("Reg_People"));
+        QCOMPARE(receiver.AsInteger(), picked ? d.office.accountant : 0);
+        QCOMPARE(form.cbReg_People->currentText(),
+                 picked ? QStringLiteral("Дем'яненко") : QString());
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(d.text(QStringLiteral("SELECT Reg_People FROM AgrVisit")),
+             picked ? QString::number(d.office.accountant) : QString());
 }
 
 // A visit whose date box is cleared is stored without a date.

@@ -3,16 +3,14 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SourceSwitch.h"
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DatasetModel::setDataSource(DataSource* source)
 {
-    if (m_source == source)
+    if (!switchSource(m_source, source, this))
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
     connectSource();
     reset();
 }

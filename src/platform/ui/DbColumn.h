@@ -18,3 +18,18 @@ struct DbColumn
 };
 
 using DbColumns = QList<DbColumn>;
+
+namespace Columns {
+
+// A column of a field, as the forms declare their grids; width 0 sizes it
+// from the field.
+inline DbColumn column(const char* field, const QString& title, int width = 0)
+{
+    DbColumn c;
+    c.fieldName = QString::fromLatin1(field);
+    c.title = title;
+    c.width = width;
+    return c;
+}
+
+} // namespace Columns

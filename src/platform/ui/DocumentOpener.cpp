@@ -1,5 +1,7 @@
 #include "platform/ui/DocumentOpener.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -66,4 +68,13 @@ QString DocumentOpener::message(Result result, const QString& path)
         break;
     }
     return QString();
+}
+
+void DocumentOpener::openAttachment(const QString& path, const QString& folder)
+{
+    if (!path.contains(u'.'))
+        return;
+    const Result result = open(path, folder);
+    if (result != Result::Opened)
+        Dialogs::current().messageDlg(message(result, path), MsgType::Warning, mbOK);
 }

@@ -20,5 +20,9 @@ enum class Result
 Result open(const QString& path, const QString& folder);
 // The message a result other than Opened shows, naming the file.
 QString message(Result result, const QString& path);
+// Opens the attachment a user asked for; a path without a dot names no typed
+// file and is passed over, and a file that did not open is reported as a
+// warning through the Dialogs service.
+void openAttachment(const QString& path, const QString& folder);
 
 } // namespace DocumentOpener

@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SourceSwitch.h"
 
 #include <QScopedValueRollback>
 
@@ -10,11 +11,8 @@ FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
 void FieldLink::setDataSource(DataSource* source)
 {
-    if (m_source == source)
+    if (!switchSource(m_source, source, this))
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
     connectSource();
     emit editableChanged();
     emit valueChanged();
