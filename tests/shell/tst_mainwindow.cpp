@@ -145,6 +145,15 @@ void typeFilter(QComboBox* combo, const char* text)
     QTest::keyClick(combo, Qt::Key_Return);
 }
 
+// An entry chosen from a filter's list, then "Відбір даних".
+Apply pickAndSelect(QComboBox* TMain::*list, const QString& text)
+{
+    return [=](Window& w, const Journal&) {
+        pick(w.main.get()->*list, text);
+        w->sbSelect->click();
+    };
+}
+
 QList<FilterCase> filterCases()
 {
     const QDate today = QDate::currentDate();
@@ -221,16 +230,10 @@ QList<FilterCase> filterCases()
          },
          {}},
         {"with a state",
-         [](Window& w, const Journal&) {
-             pick(w->sbTypeState, QStringLiteral("з станом запису"));
-             w->sbSelect->click();
-         },
+         pickAndSelect(&TMain::sbTypeState, QStringLiteral("з станом запису")),
          {"12/5", "3/12/5"}},
         {"without a state",
-         [](Window& w, const Journal&) {
-             pick(w->sbTypeState, QStringLiteral("без станоу запису"));
-             w->sbSelect->click();
-         },
+         pickAndSelect(&TMain::sbTypeState, QStringLiteral("без станоу запису")),
          {"1/5", "7/5"}},
         {"without a state of one firm",
          [](Window& w, const Journal&) {
@@ -239,29 +242,15 @@ QList<FilterCase> filterCases()
          },
          {"1/5"}},
         {"state by name",
-         [](Window& w, const Journal&) {
-             pick(w->sbTypeState, QStringLiteral("Підписано"));
-             w->sbSelect->click();
-         },
+         pickAndSelect(&TMain::sbTypeState, QStringLiteral("Підписано")),
          {"12/5"}},
         {"with a category",
-         [](Window& w, const Journal&) {
-             pick(w->sbTypeTree, QStringLiteral("з категорією запису"));
-             w->sbSelect->click();
-         },
+         pickAndSelect(&TMain::sbTypeTree, QStringLiteral("з категорією запису")),
          {"1/5", "12/5"}},
         {"without a category",
-         [](Window& w, const Journal&) {
-             pick(w->sbTypeTree, QStringLiteral("без категорії запису"));
-             w->sbSelect->click();
-         },
+         pickAndSelect(&TMain::sbTypeTree, QStringLiteral("без категорії запису")),
          {"3/12/5", "7/5"}},
-        {"category by name",
-         [](Window& w, const Journal&) {
-             pick(w->sbTypeTree, QStringLiteral("Поділ"));
-             w->sbSelect->click();
-         },
-         {"12/5"}},
+        {"category by name", pickAndSelect(&TMain::sbTypeTree, QStringLiteral("Поділ")), {"12/5"}},
         {"invoice date, both limits",
          [today, range](Window& w, const Journal&) {
              range(w->pScore_date1, w->pScore_date2, today.addDays(-10), today);

@@ -75,6 +75,26 @@ std::function<int(QDialog&)> pressLogin(bool ok)
     };
 }
 
+// Starts once in a new folder below the fixture's work folder and logs in,
+// so that the catalogue is there; then changes it with `statement` behind the
+// program's back. Whether that first start went through.
+bool startThenChangeCatalogue(const StartupFixture& fixture, const QString& folder,
+                              const QString& statement)
+{
+    enterFolder(fixture, folder);
+    {
+        DialogScript script;
+        script->modal(pressLogin(true));
+        StartUp start;
+        if (!start.run())
+            return false;
+    }
+    auto connection = Connection::open(CatalogFiles::catalogParams(
+        QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
+    connection->exec(statement);
+    return true;
+}
+
 } // namespace
 
 class TestStartupShell : public QObject
@@ -389,19 +409,9 @@ void TestStartupShell::failedCheckStopsBeforeConnecting()
 void TestStartupShell::failedDataModuleEndsStart()
 {
     StartupFixture fixture;
-    enterFolder(fixture, QStringLiteral("broken"));
-    {
-        DialogScript script;
-        script->modal(pressLogin(true));
-        StartUp start;
-        QVERIFY(start.run());
-    }
     // A shared reference table the program does not create has gone missing.
-    {
-        auto connection = Connection::open(CatalogFiles::catalogParams(
-            QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
-        connection->exec(QStringLiteral("Drop Table TypeReg"));
-    }
+    QVERIFY(startThenChangeCatalogue(fixture, QStringLiteral("broken"),
+                                     QStringLiteral("Drop Table TypeReg")));
     QFile::remove(Registry(Registry::Root::CurrentUser).storeFile());
     DialogScript script;
     script->modal(pressLogin(true)).answer(mrOk);
@@ -417,18 +427,9 @@ void TestStartupShell::failedDataModuleEndsStart()
 void TestStartupShell::missingRunRightEndsStart()
 {
     StartupFixture fixture;
-    enterFolder(fixture, QStringLiteral("norights"));
-    {
-        DialogScript script;
-        script->modal(pressLogin(true));
-        StartUp start;
-        QVERIFY(start.run());
-    }
-    {
-        auto connection = Connection::open(CatalogFiles::catalogParams(
-            QStringLiteral("(local)"), QStringLiteral("Tarn"), QString(), QString()));
-        connection->exec(QStringLiteral("Delete From RoleLnk Where ID_TypeRole = 173"));
-    }
+    QVERIFY(
+        startThenChangeCatalogue(fixture, QStringLiteral("norights"),
+                                 QStringLiteral("Delete From RoleLnk Where ID_TypeRole = 173")));
     DialogScript script;
     script->modal(pressLogin(true));
     StartUp start;

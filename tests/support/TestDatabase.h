@@ -83,12 +83,4 @@ int runOnEveryEngine(QObject& tests, int argc, char** argv);
 } // namespace TestSupport
 
 #define VORN_DB_TEST_MAIN(TestObject)                                                              \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        TestSupport::prepareProcess();                                                             \
-        Application app(argc, argv);                                                               \
-        TestSupport::watchWriteLock();                                                             \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return TestSupport::runOnEveryEngine(tc, argc, argv);                                      \
-    }
+    VORN_TEST_MAIN_RUNNING(TestObject, TestSupport::runOnEveryEngine)

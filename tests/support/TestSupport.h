@@ -43,9 +43,17 @@ QString conversionErrorOf(const std::function<void()>& work);
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// Runs a test object once, as QTest::qExec does.
+inline int runOnce(QObject& tests, int argc, char** argv)
+{
+    return QTest::qExec(&tests, argc, argv);
+}
+
 } // namespace TestSupport
 
-#define VORN_TEST_MAIN(TestObject)                                                                 \
+// The main function of a test program: the process prepared as every test
+// program wants it, then the test object run by `runTests(object, argc, argv)`.
+#define VORN_TEST_MAIN_RUNNING(TestObject, runTests)                                               \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         TestSupport::prepareProcess();                                                             \
@@ -53,5 +61,7 @@ QByteArray readFile(const QString& path);
         TestSupport::watchWriteLock();                                                             \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        return runTests(tc, argc, argv);                                                           \
     }
+
+#define VORN_TEST_MAIN(TestObject) VORN_TEST_MAIN_RUNNING(TestObject, TestSupport::runOnce)

@@ -1,0 +1,218 @@
+#include "tst_agreement_pages.h"
+
+namespace {
+
+// Ctrl+click on the rows whose key is one of `keys`.
+void selectRows(DbGrid* grid, const QString& keyField, const QVariantList& keys)
+{
+    const DatasetModel& model = *grid->datasetModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (!keys.contains(model.value(row, keyField)))
+            continue;
+        const QRect cell = grid->visualRect(model.index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    }
+}
+
+} // namespace
+
+// Documents: several deleted after one question, the date stamped, an
+// acceptance colour for issued ones.
+void TestAgreementPages::documentCommands()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office, QStringLiteral("1"));
+    QVariantList documents;
+    for (int i = 0; i < 4; ++i)
+        documents << addDocument(f, id, QStringLiteral("Документ %1").arg(i), i % 2);
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    QDateTime stamped;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentIndex(9);
+        selectRows(editor.DBGridDoc, QStringLiteral("ID_AgrDoc"), documents.mid(0, 3));
+        script->answer(mrOk);
+        command(editor.PopupDoc, 2)->trigger();
+        QCOMPARE(f.count(QStringLiteral("AgrDoc")), 1);
+        QVERIFY(editor.DBGridDoc->selectedKeys().isEmpty());
+        script->answer(mrCancel);
+        command(editor.PopupDoc, 2)->trigger();
+        editor.nDocDate->trigger();
+        stamped = DM1()->TbAgrDoc->FieldByName(QStringLiteral("DateTake")).AsDateTime();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().at(1),
+             QStringLiteral("Ви впевнені, що бажаєте видалити обрані документи ?"));
+    QCOMPARE(script->shownTexts().at(2),
+             QStringLiteral("Ви впевнені, що бажаєте видалити документ від 01.02.2024 ?"));
+    QCOMPARE(f.value(QStringLiteral("SELECT ID_AgrDoc FROM AgrDoc")), documents[3]);
+    QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTime())) < 600);
+    QCOMPARE(f.value(QStringLiteral("SELECT DateTake FROM AgrDoc")).toDateTime().date(),
+             QDate::currentDate());
+}
+
+// An attached file opens through the desktop's handler for its type; a
+// missing file or a program is reported and nothing runs.
+void TestAgreementPages::documentFiles()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office, QStringLiteral("1"));
+    const QString folder = f.startup.work.path();
+    TestSupport::writeFile(QDir(folder).filePath(QStringLiteral("план.pdf")), "%PDF-1.4\n");
+    TestSupport::writeFile(QDir(folder).filePath(QStringLiteral("run.sh")),
+                           "#!/bin/sh\ntouch ran\n");
+    TestSupport::writeFile(QDir(folder).filePath(QStringLiteral("notes.txt")),
+                           "#!/bin/sh\ntouch ran\n");
+    for (const char* file : {"план.pdf", "run.sh", "нема.doc", "notes.txt", "без крапки"})
+        addDocument(f, id, QString::fromUtf8(file), 0, QVariant(QMetaType(QMetaType::Int)),
+                    QString::fromUtf8(file));
+    f.start();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        for (const char* file : {"план.pdf", "run.sh", "нема.doc", "notes.txt", "без крапки"}) {
+            QVERIFY(DM1()->TbAgrDoc->Locate(QStringLiteral("NOTE"), QString::fromUtf8(file)));
+            if (QByteArray(file) == "run.sh" || QByteArray(file) == "нема.doc" ||
+                QByteArray(file) == "notes.txt")
+                script->answer(mrOk);
+            editor.nDocView->trigger();
+        }
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(script->finished());
+    QCOMPARE(recorder.urls.size(), 1);
+    QCOMPARE(recorder.urls.first().toLocalFile(),
+             QFileInfo(QDir(folder).filePath(QStringLiteral("план.pdf"))).absoluteFilePath());
+    QCOMPARE(script->shownTexts().mid(1),
+             (QStringList{QStringLiteral("Файл не відкрито: це програма або сценарій - run.sh"),
+                          QStringLiteral("Файл документу не знайдено - нема.doc"),
+                          QStringLiteral("Файл не відкрито: це програма або сценарій - "
+                                         "notes.txt")}));
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("ran"))));
+}
+
+// The acts of documents print the selected documents of their kind, the
+// estimate prints open their templates, and any template can be opened.
+void TestAgreementPages::printCommands()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office, QStringLiteral("1"));
+    QVariantList documents;
+    documents << addDocument(f, id, QStringLiteral("Кадастровий план"), 1)
+              << addDocument(f, id, QStringLiteral("Копія паспорта"), 0)
+              << addDocument(f, id, QStringLiteral("Технічна документація"), 1)
+              << addDocument(f, id, QStringLiteral("Акт погодження"), 1);
+    Window w(f, true);
+    w.allFirms();
+    QDir().mkpath(w->ReportPath);
+    for (const char* name : {"Акт передачи документов.fr3", "Смета.fr3"})
+        QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + QString::fromUtf8(name),
+                            QDir(w->ReportPath).filePath(QString::fromUtf8(name))));
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    QStringList handedOver, received, estimate;
+    const auto preview = [](QStringList* texts) {
+        return [texts](QDialog& shown) {
+            auto* window = dynamic_cast<report::PreviewWindow*>(&shown);
+            if (!window)
+                return int(QDialog::Rejected);
+            for (int page = 0; page < window->pageCount(); ++page)
+                *texts << MainRoutines::current().MainReport()->preparedPages().texts(page);
+            return int(QDialog::Accepted);
+        };
+    };
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentIndex(9);
+        selectRows(editor.DBGridDoc, QStringLiteral("ID_AgrDoc"), documents.mid(0, 3));
+        script->modal(preview(&handedOver));
+        QTest::mouseClick(editor.SpeedButton12, Qt::LeftButton);
+        QCOMPARE(DM1()->QuerySQL->RecordCount(), 2);
+        // Without a selection the current document; a missing template previews nothing.
+        editor.DBGridDoc->clearSelection();
+        DM1()->TbAgrDoc->Locate(QStringLiteral("ID_AgrDoc"), documents[1]);
+        script->modal(preview(&received));
+        QTest::mouseClick(editor.sbPrintCost, Qt::LeftButton);
+        QCOMPARE(DM1()->QuerySQL->RecordCount(), 1);
+        script->modal(preview(&estimate));
+        editor.nPreView->trigger();
+        script->acknowledge();
+        editor.tbPrint2->trigger();
+        script->openFile(
+            QDir(MainRoutines::current().ReportPath).filePath(QStringLiteral("Смета.fr3")));
+        script->modal(preview(&estimate));
+        QTest::mouseClick(editor.SpeedButton13, Qt::LeftButton);
+        script->openFile(QString());
+        QTest::mouseClick(editor.SpeedButton14, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    const QString all = handedOver.join(u' ');
+    QVERIFY2(all.contains(QStringLiteral("Кадастровий план")) &&
+                 all.contains(QStringLiteral("Технічна документація")),
+             qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("Копія паспорта")));
+    QVERIFY(!all.contains(QStringLiteral("Акт погодження")));
+    QVERIFY(received.isEmpty());
+    QVERIFY(!estimate.isEmpty());
+    QVERIFY(
+        script->shownTexts().contains(QStringLiteral("Не знайдено файл з шаблоном документу - ") +
+                                      QDir(w->ReportPath).filePath(QStringLiteral("Смета2.fr3"))));
+}
+
+void TestAgreementPages::documentActsPrintDays_data()
+{
+    QTest::addColumn<int>("kind"); // 0 received, 1 handed over
+    QTest::addColumn<QTime>("time");
+    QTest::newRow("received in the afternoon") << 0 << QTime(14, 35);
+    QTest::newRow("handed over in the afternoon") << 1 << QTime(14, 35);
+    QTest::newRow("handed over at midnight") << 1 << QTime(0, 0);
+}
+
+// The acts of documents received and handed over print the day each
+// document was taken or given in the date column, never the time of day;
+// read back from the PDF the user exports.
+void TestAgreementPages::documentActsPrintDays()
+{
+    QFETCH(int, kind);
+    QFETCH(QTime, time);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office, QStringLiteral("1"));
+    const int document = addDocument(f, id, QStringLiteral("Кадастровий план"), kind);
+    f.db->exec(QStringLiteral("UPDATE AgrDoc SET DateTake = ? WHERE ID_AgrDoc = ?"),
+               {QDateTime(QDate(2024, 2, 1), time), document});
+    Window w(f, true);
+    w.allFirms();
+    QDir().mkpath(w->ReportPath);
+    const QString name = kind == 0 ? QStringLiteral("Акт приёма документов.fr3")
+                                   : QStringLiteral("Акт передачи документов.fr3");
+    QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
+                        QDir(w->ReportPath).filePath(name)));
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    PdfExport pdf;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentIndex(9);
+        pdf = expectPdfExport(script, f.startup.work.path(), QStringLiteral("act"));
+        QTest::mouseClick(kind == 0 ? editor.sbPrintCost : editor.SpeedButton12, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    expectTexts(pdf.text().simplified(),
+                {QStringLiteral("Кадастровий план"), QStringLiteral("01.02.2024")},
+                {QStringLiteral("14:35"), QStringLiteral("0:00")});
+}

@@ -1,0 +1,237 @@
+#include "tst_agreement.h"
+
+// Two workstations press a numbering button at once and get the same number;
+// the one that saves second takes the next free number.
+void TestAgreement::valuesWrittenWhileOpenStay_data()
+{
+    QTest::addColumn<bool>("markedBefore"); // the record shows the print mark when opened
+    QTest::addColumn<QString>("writer");    // "here", "another workstation" or "" (none)
+    QTest::addColumn<int>("clicks");        // clicks on "Віддруковано" before the save
+    QTest::addColumn<bool>("markedAfter");
+    QTest::newRow("marked here while open") << false << "here" << 0 << true;
+    QTest::newRow("marked by another workstation while open")
+        << false << "another workstation" << 0 << true;
+    QTest::newRow("marked here, then the user marks it too") << false << "here" << 1 << true;
+    QTest::newRow("the user marks it") << false << "" << 1 << true;
+    QTest::newRow("the user unmarks it") << true << "" << 1 << false;
+    QTest::newRow("the user unmarks it while another marks it")
+        << true << "another workstation" << 1 << false;
+    QTest::newRow("nobody touches it") << true << "" << 0 << true;
+}
+
+// What this or another workstation writes into an agreement while its editor
+// is open (the print mark of a printed document, a payment's date) stays when
+// the editor saves: the save writes back only what the user changed there.
+void TestAgreement::valuesWrittenWhileOpenStay()
+{
+    QFETCH(bool, markedBefore);
+    QFETCH(QString, writer);
+    QFETCH(int, clicks);
+    QFETCH(bool, markedAfter);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const QDateTime paid(QDate(2024, 4, 2), QTime());
+    const int id = addAgreement(f, office,
+                                {{"Score_Num", QStringLiteral("5")},
+                                 {"Cust_TypeUser", 1},
+                                 {"Cust_People", office.director},
+                                 {"Cust_Name", QStringLiteral("Коваль")},
+                                 {"Flag", markedBefore ? QVariant(TDM1::PrintMark()) : nullText()},
+                                 {"Sum_Full", 1000.0}});
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        const QVariant mark = writer.isEmpty() ? QVariant() : QVariant(TDM1::PrintMark());
+        if (writer == QLatin1String("here")) {
+            // As printing a document does: the journal's row takes the mark.
+            f.dm1->MarkAgreementPrinted(QStringLiteral("Счёт.fr3"));
+            f.dm1->WriteAgreementRow(id, [&](Dataset& row) {
+                row.FieldByName(QStringLiteral("Payment_Date")).setAsDateTime(paid);
+            });
+        } else if (!writer.isEmpty()) {
+            f.db->exec(QStringLiteral("UPDATE Agreement SET Flag = ?, Payment_Date = ? WHERE "
+                                      "ID_Agreement = ?"),
+                       {mark, paid, id});
+        }
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(editor.tbPrinted, Qt::LeftButton);
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Full, QStringLiteral("1200"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Full"), id).toDouble(), 1200.0);
+    QCOMPARE(text(agreementValue(f, QStringLiteral("Flag"), id)) == TDM1::PrintMark(), markedAfter);
+    if (!writer.isEmpty())
+        QCOMPARE(agreementValue(f, QStringLiteral("Payment_Date"), id).toDateTime(), paid);
+}
+
+void TestAgreement::twoWorkstationsPressAtOnce()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    addAgreement(f, office, {{"Agreement_Num", QStringLiteral("4")}, {"Number", 4}});
+    f.settings->cbCalcNum = false;
+    f.settings->cbFormatScore = false;
+    f.start();
+    DialogScript script;
+    QStringList pressed;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        namePerson(editor, QString(), QStringLiteral("Мельник"));
+        editor.PageControl1->setCurrentIndex(0);
+        retype(editor.dbScore_Num, QStringLiteral("M-1"));
+        retype(editor.dbAgreement_Num, QString());
+        retype(editor.dbNumber, QString());
+        QTest::mouseClick(editor.SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton7, Qt::LeftButton);
+        const Dataset& record = *DM1()->QbAgreement;
+        pressed << record.FieldByName(QStringLiteral("Agreement_Num")).AsString()
+                << record.FieldByName(QStringLiteral("Number")).AsString();
+        {
+            // The other workstation pressed too, got the same numbers and saved first.
+            auto other = Connection::open(f.params);
+            const QString theirs = JournalNumbers::nextDocumentNumber(
+                *other, DocumentNumber::Agreement, QStringLiteral("01.03.2024"), *f.settings);
+            pressed << theirs;
+            other->exec(QStringLiteral("INSERT INTO Agreement (Reg_Firm, Agreement_Num, Number) "
+                                       "VALUES (?, ?, ?)"),
+                        {office.firm, theirs, 5});
+        }
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(pressed, (QStringList{"5", "5", "5"}));
+    QCOMPARE(agreementValue(f, QStringLiteral("Agreement_Num"),
+                            f.value(QStringLiteral("SELECT ID_Agreement FROM Agreement WHERE "
+                                                   "Cust_Name = ?"),
+                                    {QStringLiteral("Мельник")})
+                                .toInt())
+                 .toString(),
+             QStringLiteral("6"));
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 5")), 1);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Number = 6")), 1);
+}
+
+// Another workstation holds the write lock (in a process of its own) while
+// the user saves a new agreement: the save is refused with the message in
+// words within the wait the settings give, the form stays open with what
+// was typed and nothing is written; once the other has committed, the same
+// button saves what was typed.
+void TestAgreement::saveWaitsForAnotherWorkstation()
+{
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    StartupFixture::setMachineValue(QStringLiteral("LockWait"), QStringLiteral("1"));
+    f.start();
+    const QStringList before = rowCounts(f);
+    TestSupport::HolderProcess other(f.params);
+    QVERIFY(other.locked());
+    DialogScript script;
+    QStringList afterRefusal, typed;
+    int result = -1;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        namePerson(editor, QStringLiteral("9988776655"), QStringLiteral("Бондар"));
+        editor.cbTypeAgreement->setPlainText(QStringLiteral("Поділ"));
+        script->answer(mrOk); // the refusal
+        save(editor);
+        afterRefusal = rowCounts(f);
+        result = editor.result();
+        typed << editor.edUserCode->text() << editor.cbUserName->text()
+              << editor.cbTypeAgreement->toPlainText();
+        QCOMPARE(other.command(QStringLiteral("commit")), QStringLiteral("committed"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().at(1).type, MsgType::Error);
+    QVERIFY2(script->shown().at(1).text.startsWith(
+                 QStringLiteral("Інша робоча станція саме записує дані в базу й не закінчила за "
+                                "1 с. Нічого не записано; спробуйте ще раз.")),
+             qPrintable(script->shown().at(1).text));
+    QCOMPARE(afterRefusal, before);
+    QCOMPARE(result, 0); // the form stayed open
+    QCOMPARE(typed, (QStringList{QStringLiteral("9988776655"), QStringLiteral("Бондар"),
+                                 QStringLiteral("Поділ")}));
+    QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"), {QStringLiteral("Бондар")}), 1);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Name")).toString(), QStringLiteral("Бондар"));
+}
+
+// The server drops the workstation's connection (an administrator ends the
+// session, as a restart does) while the user edits an agreement: the save
+// reconnects and writes what was typed, with no message.
+void TestAgreement::saveAfterTheServerDroppedTheConnection()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue cannot lose its server");
+    JournalFixture f;
+    Office office;
+    const int id = startOnAgreement(f, office, {{"Sum_Real", 500.0}, {"Cust_TypeUser", 1}});
+    DialogScript script;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        namePerson(editor, QStringLiteral("1112223334"), QStringLiteral("Сидоренко"));
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Real, QStringLiteral("700"));
+        f.db->query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                   "datname = current_database() AND pid <> pg_backend_pid()"));
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Real"), id).toDouble(), 700.0);
+    QCOMPARE(agreementValue(f, QStringLiteral("Cust_Name"), id).toString(),
+             QStringLiteral("Сидоренко"));
+    QCOMPARE(f.count(QStringLiteral("People WHERE Taxcode = ?"), {QStringLiteral("1112223334")}),
+             1);
+    QCOMPARE(f.dm2->connection().generation(), quint64(1));
+}
+
+void TestAgreement::customerAddedAfterStartIsNotDuplicated_data()
+{
+    QTest::addColumn<bool>("firm");
+    QTest::newRow("person by tax code") << false;
+    QTest::newRow("firm by its code") << true;
+}
+
+// This workstation has started when another saves a customer with code X;
+// the user types X (the editor shows the other's person), saves, and the
+// agreement points to that row: the directory holds one row with code X.
+void TestAgreement::customerAddedAfterStartIsNotDuplicated()
+{
+    QFETCH(bool, firm);
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    f.start();
+    const QString table = firm ? QStringLiteral("Firm") : QStringLiteral("People");
+    const QString codeColumn = firm ? QStringLiteral("ID_Code") : QStringLiteral("Taxcode");
+    const QString code = firm ? QStringLiteral("40007000") : QStringLiteral("3344556677");
+    const QString name = firm ? QStringLiteral("ТОВ \"Обрій\"") : QStringLiteral("Гнатюк Мар'яна");
+    const int theirs = f.insert(
+        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+            .arg(table, codeColumn, firm ? QStringLiteral("Name_Who") : QStringLiteral("Family")),
+        {code, name}, firm ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People"));
+    DialogScript script;
+    QString shown;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        choose(editor.dbCust_TypeUser,
+               firm ? QStringLiteral("Юридична особа") : QStringLiteral("Фізична особа"));
+        editor.PageControl1->setCurrentIndex(1);
+        retype(editor.edUserCode, code);
+        shown = editor.cbUserName->text();
+        if (shown.isEmpty())
+            retype(editor.cbUserName, name);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    if (!firm)
+        QCOMPARE(shown, name);
+    QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, codeColumn), {code}), 1);
+    QCOMPARE(agreementValue(f, firm ? QStringLiteral("Cust_Firm") : QStringLiteral("Cust_People"))
+                 .toInt(),
+             theirs);
+}

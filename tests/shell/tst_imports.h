@@ -1,0 +1,259 @@
+// The imports' test class and the helpers its files share; the tests live in
+// tst_imports*.cpp by the kind of file imported.
+#pragma once
+
+#include "MainWindowFixture.h"
+#include "support/ImportFiles.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include "common/TarnFunctions.h"
+#include "data/CostFileImport.h"
+#include "data/Data3.h"
+#include "data/ImportUnit.h"
+#include "platform/db/ParadoxTable.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/XlsSheet.h"
+#include "shell/AgrTreeView.h"
+#include "shell/FGreed.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QThread>
+
+#include <thread>
+
+using PxField = ImportFiles::Field;
+
+inline QVariant null()
+{
+    return QVariant();
+}
+
+// A workbook row of the seventeen columns the import reads.
+inline QVariantList sheetRow(const QVariant& number, const QVariant& date, const QString& firm,
+                             const QString& firmCode, const QString& vat, const QString& position,
+                             const QString& person, const QString& tax, const QVariant& full,
+                             const QVariant& vatSum, const QString& ikn, const QVariant& area,
+                             const QVariant& points)
+{
+    const auto text = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    return {number,
+            date,
+            text(firm),
+            text(firmCode),
+            text(vat),
+            text(position),
+            text(person),
+            text(tax),
+            QStringLiteral("м. Київ"),
+            QStringLiteral("2345678"),
+            full,
+            vatSum,
+            text(ikn),
+            QStringLiteral("вул. Садова, 5"),
+            area,
+            210.5,
+            points};
+}
+
+inline QList<QVariantList> withHeader(const QList<QVariantList>& rows)
+{
+    QList<QVariantList> all{
+        {QStringLiteral("Рахунок"), QStringLiteral("Дата"), QStringLiteral("Фірма")}};
+    all += rows;
+    return all;
+}
+
+// The messages the program showed (not the file dialogs it opened).
+inline QStringList messages(DialogScript& dialogs)
+{
+    QStringList texts;
+    for (const ScriptedDialogs::Shown& shown : dialogs->shown())
+        if (shown.kind == ScriptedDialogs::Kind::Message)
+            texts.append(shown.text);
+    return texts;
+}
+
+// Runs a menu command as the user's click does: an error is shown, not thrown.
+inline void run(QAction* command)
+{
+    QVERIFY(command->isEnabled());
+    Application::guarded([command] { command->trigger(); });
+}
+
+// Presses Esc in every progress window shown while it lives, once the
+// run's position reaches `at`: the user stopping an import part way.
+class StopOnProgress : public QObject
+{
+public:
+    explicit StopOnProgress(int at) : m_at(at) { qApp->installEventFilter(this); }
+    ~StopOnProgress() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* greed = qobject_cast<TGreed*>(watched);
+        if (greed && event->type() == QEvent::Show && !m_watched.contains(greed)) {
+            m_watched.append(greed);
+            connect(greed, &TGreed::positionChanged, this, [this, greed](int value) {
+                if (value >= m_at && greed->isVisible())
+                    greed->aExit->trigger();
+            });
+        }
+        return false;
+    }
+
+private:
+    int m_at;
+    QList<QPointer<TGreed>> m_watched;
+};
+
+inline QDate d(int y, int m, int day)
+{
+    return QDate(y, m, day);
+}
+
+// Lines of another cost program's exchange file: the head of one estimate
+// (with its extra lines), and a whole file of two estimates.
+inline QStringList costHeader(const QString& number, const QStringList& extra = {})
+{
+    QStringList lines{QStringLiteral("<COST>"),
+                      QStringLiteral("<COST_NUMBER>%1</COST_NUMBER>").arg(number),
+                      QStringLiteral("<COST_DATE>01.02.2008</COST_DATE>")};
+    return lines + extra;
+}
+
+inline QStringList twoEstimates()
+{
+    QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>"),
+                      QStringLiteral("<COSTS>")};
+    lines += costHeader(QStringLiteral("К-15"),
+                        {QStringLiteral("<AGREEMENT>Топографічна зйомка</AGREEMENT>"),
+                         QStringLiteral("<CUST_NAME>ТОВ \"Приклад\"</CUST_NAME>"),
+                         QStringLiteral("<CUST_FIO>Петренко Іван Петрович</CUST_FIO>"),
+                         QStringLiteral("<cust_post>директор</cust_post>"),
+                         QStringLiteral("<CUST_DOC>статуту</CUST_DOC>"),
+                         QStringLiteral("<CUST_ADDRESS>м. Київ</CUST_ADDRESS>"),
+                         QStringLiteral("<CUST_PHONE>2233</CUST_PHONE>"),
+                         QStringLiteral("<FPDV>T</FPDV>"),
+                         QStringLiteral("<SUM_FULL>1234,50</SUM_FULL>"),
+                         QStringLiteral("<PDV>abc</PDV>"),
+                         QStringLiteral("<TERMIN>30</TERMIN>"),
+                         QStringLiteral("<CREATED>02.02.2008 10:15</CREATED>"),
+                         QStringLiteral("<NOTE>Примітка</NOTE>"),
+                         QString(),
+                         QStringLiteral("<TYPEUSES>для будівництва</TYPEUSES>"),
+                         QStringLiteral("<ADDRESS>вул. Польова, 1</ADDRESS>"),
+                         QStringLiteral("<AREA>2500</AREA>"),
+                         QStringLiteral("<PERIMETR>210,5</PERIMETR>"),
+                         QStringLiteral("<COUNTPOINT>7</COUNTPOINT>"),
+                         QStringLiteral("<COSTFIELDS>"),
+                         QStringLiteral("<COSTFIELD>"),
+                         QStringLiteral("<NOTE>рядок 1</NOTE>"),
+                         QStringLiteral("</COSTFIELD>"),
+                         QStringLiteral("</COSTFIELDS>"),
+                         QStringLiteral("<COSTSRVS>"),
+                         QStringLiteral("<COSTSRV>"),
+                         QStringLiteral("<ID_SERVICE>4</ID_SERVICE>"),
+                         QStringLiteral("<NAME>Збірник цін</NAME>"),
+                         QStringLiteral("<SUMM>100,5</SUMM>"),
+                         QStringLiteral("<ID_AGREEMENT>999</ID_AGREEMENT>"),
+                         QStringLiteral("<COSTLNKS>"),
+                         QStringLiteral("<COSTLNK>"),
+                         QStringLiteral("<ID_SERVICE>4</ID_SERVICE>"),
+                         QStringLiteral("<NAME>Розділ 1</NAME>"),
+                         QStringLiteral("<KOF>1,2</KOF>"),
+                         QStringLiteral("<ID_UNIT>2</ID_UNIT>"),
+                         QStringLiteral("<COSTPARAMS>"),
+                         QStringLiteral("<COSTPARAM>"),
+                         QStringLiteral("<NAME>Площа</NAME>"),
+                         QStringLiteral("<PVALUE>2,5</PVALUE>"),
+                         QStringLiteral("<ID_TYPEPARAMETER>3</ID_TYPEPARAMETER>"),
+                         QStringLiteral("</COSTPARAM>"),
+                         QStringLiteral("</COSTPARAMS>"),
+                         QStringLiteral("<COSTVALUES>"),
+                         QStringLiteral("<COSTVALUE>"),
+                         QStringLiteral("<NAME>Значення</NAME>"),
+                         QStringLiteral("<SUMVALUE>12,5</SUMVALUE>"),
+                         QStringLiteral("<ID_TYPEVALUE>1</ID_TYPEVALUE>"),
+                         QStringLiteral("<NOSUCHFIELD>x</NOSUCHFIELD>"),
+                         QStringLiteral("<FORMULA></FORMULA>"),
+                         QStringLiteral("</COSTVALUE>"),
+                         QStringLiteral("</COSTVALUES>"),
+                         QStringLiteral("</COSTLNK>"),
+                         QStringLiteral("</COSTLNKS>"),
+                         QStringLiteral("</COSTSRV>"),
+                         QStringLiteral("</COSTSRVS>"),
+                         QStringLiteral("</COST>")});
+    lines += costHeader(QStringLiteral("К-16"),
+                        {QStringLiteral("<CUST_NAME>Сидоренко Марія Іванівна</CUST_NAME>"),
+                         QStringLiteral("<FPDV>t</FPDV>"), QStringLiteral("</COST>")});
+    lines += QStringLiteral("</COSTS>");
+    return lines;
+}
+
+class TestImports : public QObject
+{
+    Q_OBJECT
+
+private:
+    void importWorkbook(Window& w, DialogScript& dialogs, const QString& path);
+    void importCostBytes(Window& w, DialogScript& dialogs, const QByteArray& bytes);
+    QStringList numbers(JournalFixture& f);
+    int agreementOf(JournalFixture& f, const QString& number);
+    QVariant field(JournalFixture& f, const QString& table, const QString& column,
+                   const QString& key, int id);
+
+private slots:
+    void initTestCase();
+    void importMenuFollowsTheRight();
+    void workbookRows();
+    void workbookWithAnEmptySecondRowImportsNothing();
+    void failingRowLeavesNothing();
+    void impossibleDateRefusesTheRow();
+    void stoppedWorkbookImport();
+
+    // --- the previous version ---------------------------------------------------
+
+    void legacyTables();
+    void legacyImportStopsAfterTheAgreementInHand();
+    void legacyFolderWithoutATable();
+
+    // --- the other program's file ------------------------------------------------
+
+    void costFile();
+    void costFileErrors_data();
+    void costFileErrors();
+    void stoppedCostFileImport();
+    void costFileNumbersContinueOnAnEmptyJournal();
+    void importedAgreementsTakeTheirPlotTotals();
+
+    // --- files written by another program ----------------------------------------
+
+    void workbooksFromAnotherWriter_data();
+    void workbooksFromAnotherWriter();
+    void cellTexts();
+    void workbookOpenErrors_data();
+    void workbookOpenErrors();
+    void importBrokenOffByTheServer_data();
+    void importBrokenOffByTheServer();
+    void sameWorkbookOnTwoWorkstations();
+    void legacyCodePage866();
+    void legacyEmptyNumbers();
+    void legacyTableLookUps_data();
+    void legacyTableLookUps();
+    void legacyDamagedTables_data();
+    void legacyDamagedTables();
+    void costFileForms_data();
+    void costFileForms();
+    void costFileWithoutEstimates_data();
+    void costFileWithoutEstimates();
+};

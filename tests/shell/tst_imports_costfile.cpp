@@ -1,0 +1,291 @@
+#include "tst_imports.h"
+
+// --- the other program's file ------------------------------------------------
+
+void TestImports::costFile()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("brask.xml"));
+    QVERIFY(ImportFiles::writeText1251(file, twoEstimates()));
+    Window w(f, true);
+    DialogScript dialogs;
+    dialogs->openFile(file).answer(mrOk);
+    run(w->VORN12);
+    QVERIFY(dialogs->finished());
+    QCOMPARE(numbers(f), (QStringList{QStringLiteral("К-15"), QStringLiteral("К-16")}));
+
+    const int first = agreementOf(f, QStringLiteral("К-15"));
+    QCOMPARE(
+        field(f, "Agreement", "Note", "ID_Agreement", first).toString(),
+        CostFileImport::ImportNote +
+            QStringLiteral("\r\nПримітка\r\nЦільове призначення - для будівництва\r\nрядок 1"));
+    QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", first).toDate(), d(2008, 2, 1));
+    QCOMPARE(field(f, "Agreement", "fPDV", "ID_Agreement", first).toInt(), 1);
+    QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", first).toDouble(), 1234.5);
+    QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", first).toDouble(), 0.0);
+    QCOMPARE(field(f, "Agreement", "Termin", "ID_Agreement", first).toInt(), 30);
+    QCOMPARE(field(f, "Agreement", "Created", "ID_Agreement", first).toDateTime(),
+             QDateTime(d(2008, 2, 2), QTime(10, 15)));
+    const int work = field(f, "Agreement", "ID_TypeWork", "ID_Agreement", first).toInt();
+    QCOMPARE(field(f, "TypeWork", "Name", "ID_TypeWork", work).toString(),
+             QStringLiteral("Топографічна зйомка"));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Address FROM AgrObject WHERE ID_Agreement = ?"), {first})
+            .toString(),
+        QStringLiteral("вул. Польова, 1"));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Perimeter FROM AgrObject WHERE ID_Agreement = ?"), {first})
+            .toDouble(),
+        210.5);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT PointsCount FROM AgrObject WHERE ID_Agreement = ?"), {first})
+            .toInt(),
+        7);
+
+    // A name with a quote is a firm, with its representative, position and activity.
+    QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", first).toInt(), 3);
+    const int firm = field(f, "Agreement", "Cust_Firm", "ID_Agreement", first).toInt();
+    QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", firm).toString(),
+             QStringLiteral("ТОВ \"Приклад\""));
+    const int representative = field(f, "Agreement", "Cust_People", "ID_Agreement", first).toInt();
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT T.Name FROM Working W, TypeWorking T WHERE W.ID_Firm = ? "
+                               "AND W.ID_People = ? AND T.ID_TypeWorking = W.ID_TypeWorking"),
+                {firm, representative})
+            .toString(),
+        QStringLiteral("директор"));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT T.Name_Who FROM Working W, TypeActivity T WHERE W.ID_Firm = "
+                               "? AND T.ID_TypeActivity = W.ID_TypeActivity"),
+                {firm})
+            .toString(),
+        QStringLiteral("статуту"));
+    QCOMPARE(f.value(QStringLiteral("SELECT ID_Firm FROM AgrUser WHERE ID_Agreement = ?"), {first})
+                 .toInt(),
+             firm);
+
+    // The estimate rows under their masters, each field by its type; keys from where they go.
+    QCOMPARE(f.count(QStringLiteral("CostSrv WHERE ID_Agreement = ?"), {first}), 1);
+    QCOMPARE(f.count(QStringLiteral("CostSrv")), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT Summ FROM CostSrv WHERE ID_Agreement = ?"), {first})
+                 .toDouble(),
+             100.5);
+    const int section =
+        f.value(QStringLiteral("SELECT ID_CostLnk FROM CostLnk WHERE ID_Agreement = ?"), {first})
+            .toInt();
+    QCOMPARE(field(f, "CostLnk", "Kof", "ID_CostLnk", section).toDouble(), 1.2);
+    QCOMPARE(field(f, "CostLnk", "ID_Unit", "ID_CostLnk", section).toInt(), 2);
+    QCOMPARE(f.value(QStringLiteral("SELECT PValue FROM CostParam WHERE ID_CostLnk = ?"), {section})
+                 .toDouble(),
+             2.5);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT SumValue FROM CostValue WHERE ID_CostLnk = ?"), {section})
+            .toDouble(),
+        12.5);
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM CostValue WHERE ID_CostLnk = ?"), {section})
+                 .toString(),
+             QStringLiteral("Значення"));
+
+    // Three words are a person, declined; "t" is no flag; no estimate.
+    const int second = agreementOf(f, QStringLiteral("К-16"));
+    QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", second).toInt(), 1);
+    const int person = field(f, "Agreement", "Cust_People", "ID_Agreement", second).toInt();
+    QCOMPARE(field(f, "People", "Family2", "ID_People", person).toString(),
+             NamesToDative(QStringLiteral("Сидоренко Марія Іванівна")));
+    QCOMPARE(field(f, "Agreement", "fPDV", "ID_Agreement", second).toInt(), 0);
+    QCOMPARE(f.count(QStringLiteral("CostSrv WHERE ID_Agreement = ?"), {second}), 0);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT ID_People FROM AgrUser WHERE ID_Agreement = ?"), {second})
+            .toInt(),
+        person);
+}
+
+void TestImports::costFileErrors_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList good = costHeader(QStringLiteral("Е-1"), {QStringLiteral("</COST>")});
+    QTest::newRow("impossible date")
+        << good + costHeader(QStringLiteral("Е-2"),
+                             {QStringLiteral("<DATEFINISH>31.02.2008</DATEFINISH>"),
+                              QStringLiteral("</COST>")})
+        << QStringLiteral("31.2.2008") << QStringList{QStringLiteral("Е-1")};
+    QTest::newRow("termin no integer")
+        << good + costHeader(QStringLiteral("Е-2"),
+                             {QStringLiteral("<TERMIN>3x</TERMIN>"), QStringLiteral("</COST>")})
+        << QStringLiteral("3x") << QStringList{QStringLiteral("Е-1")};
+    QTest::newRow("created no date")
+        << good +
+               costHeader(QStringLiteral("Е-2"), {QStringLiteral("<CREATED>02/30/2008</CREATED>"),
+                                                  QStringLiteral("</COST>")})
+        << QStringLiteral("02/30/2008") << QStringList{QStringLiteral("Е-1")};
+    QTest::newRow("estimate truncated")
+        << good + costHeader(QStringLiteral("Е-2"),
+                             {QStringLiteral("<COSTFIELDS>"), QStringLiteral("</COSTFIELDS>"),
+                              QStringLiteral("<COSTSRVS>"), QStringLiteral("<COSTSRV>"),
+                              QStringLiteral("<NAME>Збірник</NAME>")})
+        << QStringLiteral("обривається до закриваючого тега </COST>")
+        << QStringList{QStringLiteral("Е-1")};
+    QTest::newRow("header runs into the estimate")
+        << good + costHeader(QStringLiteral("Е-2"),
+                             {QStringLiteral("<CUST_NAME>Сидоренко Марія Іванівна</CUST_NAME>"),
+                              QStringLiteral("<COSTSRVS>"), QStringLiteral("<COSTSRV>"),
+                              QStringLiteral("<NAME>Збірник</NAME>"), QStringLiteral("</COSTSRV>"),
+                              QStringLiteral("</COSTSRVS>"), QStringLiteral("</COST>")})
+        << QStringLiteral("<COSTSRVS>") << QStringList{QStringLiteral("Е-1")};
+}
+
+void TestImports::costFileErrors()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, message);
+    QFETCH(QStringList, kept);
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("bad.xml"));
+    QVERIFY(ImportFiles::writeText1251(file, lines));
+    // The refused estimate is named in the run's account.
+    Window w(f, true);
+    DialogScript dialogs;
+    dialogs->openFile(file).answer(mrOk);
+    run(w->VORN12);
+    QCOMPARE(messages(dialogs).size(), 1);
+    QVERIFY2(messages(dialogs).first().contains(message), qPrintable(messages(dialogs).first()));
+    QVERIFY2(messages(dialogs).first().contains(QStringLiteral("кошторис 2 (рахунок \"Е-2\")")),
+             qPrintable(messages(dialogs).first()));
+    QCOMPARE(numbers(f), kept);
+    QCOMPARE(f.count(QStringLiteral("People")), 0);
+    QCOMPARE(f.count(QStringLiteral("AgrObject")), kept.size());
+    QCOMPARE(f.count(QStringLiteral("CostSrv")), 0);
+    QVERIFY(w.dm4->TbCostSrv->Active());
+}
+
+void TestImports::stoppedCostFileImport()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("brask.xml"));
+    QVERIFY(ImportFiles::writeText1251(file, twoEstimates()));
+    Window w(f, true);
+    StopOnProgress stop(1);
+    DialogScript dialogs;
+    dialogs->openFile(file).answer(mrOk);
+    run(w->VORN12);
+    QCOMPARE(numbers(f), QStringList{QStringLiteral("К-15")});
+    QCOMPARE(f.count(QStringLiteral("CostSrv")), 1);
+    // The estimate tables are open again.
+    QVERIFY(w.dm4->TbCostSrv->Active() && w.dm4->TbCostValue->Active());
+}
+
+// On an empty journal with every firm shown, the agreements of one file
+// continue one another's numbers; a full name with an apostrophe is a person.
+void TestImports::costFileNumbersContinueOnAnEmptyJournal()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("brask.xml"));
+    QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>"),
+                      QStringLiteral("<COSTS>")};
+    constexpr int count = 6;
+    for (int i = 1; i <= count; ++i)
+        lines += costHeader(QStringLiteral("Е-%1").arg(i),
+                            {QStringLiteral("<CUST_NAME>Ґудзь Мар'яна Євгенівна</CUST_NAME>"),
+                             QStringLiteral("</COST>")});
+    lines += QStringLiteral("</COSTS>");
+    QVERIFY(ImportFiles::writeText1251(file, lines));
+    Window w(f, true);
+    w.allFirms();
+    DialogScript dialogs;
+    dialogs->openFile(file).answer(mrOk); // the run's account
+    run(w->VORN12);
+    QVERIFY(dialogs->finished());
+    QCOMPARE(f.count(QStringLiteral("Agreement")), count);
+    for (const char* column : {"Agreement_Num", "Akt_Num", "Number", "Barcode"})
+        QCOMPARE(f.value(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM Agreement")
+                             .arg(QLatin1String(column)))
+                     .toInt(),
+                 count);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Cust_TypeUser = 1")), count);
+    QCOMPARE(f.count(QStringLiteral("People")), 1);
+}
+
+// The same estimate in every encoding and with every line end the file
+// may have; a parameter's date-time as the exchange file writes it.
+void TestImports::costFileForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QStringList lines = costHeader(
+        QStringLiteral("Ж-1"), {QStringLiteral("<CUST_NAME>Ґудзик Євген Іванович</CUST_NAME>"),
+                                QStringLiteral("<CREATED>05.03.2008 14:30:00</CREATED>"),
+                                QStringLiteral("<COSTFIELDS>"),
+                                QStringLiteral("</COSTFIELDS>"),
+                                QStringLiteral("<COSTSRVS>"),
+                                QStringLiteral("<COSTSRV>"),
+                                QStringLiteral("<NAME>Збірник</NAME>"),
+                                QStringLiteral("<COSTLNKS>"),
+                                QStringLiteral("<COSTLNK>"),
+                                QStringLiteral("<NAME>Розділ</NAME>"),
+                                QStringLiteral("<COSTPARAMS>"),
+                                QStringLiteral("<COSTPARAM>"),
+                                QStringLiteral("<NAME>Площа</NAME>"),
+                                QStringLiteral("<CREATED>05.03.2008 14:30:00</CREATED>"),
+                                QStringLiteral("</COSTPARAM>"),
+                                QStringLiteral("</COSTPARAMS>"),
+                                QStringLiteral("</COSTLNK>"),
+                                QStringLiteral("</COSTLNKS>"),
+                                QStringLiteral("</COSTSRV>"),
+                                QStringLiteral("</COSTSRVS>"),
+                                QStringLiteral("</COST>")});
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    QStringEncoder cp1251("windows-1251");
+    QTest::newRow("Windows-1251, CR LF") << QByteArray(cp1251.encode(text));
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("CR") << QByteArray(cp1251.encode(lines.join(u'\r')));
+    QTest::newRow("LF") << lines.join(u'\n').toUtf8();
+}
+
+void TestImports::costFileForms()
+{
+    QFETCH(QByteArray, bytes);
+    JournalFixture f;
+    Window w(f, true);
+    DialogScript dialogs;
+    importCostBytes(w, dialogs, bytes);
+    QVERIFY2(messages(dialogs).value(0).contains(QStringLiteral("Відмовлено: 0.")),
+             qPrintable(messages(dialogs).value(0)));
+    QCOMPARE(numbers(f), QStringList{QStringLiteral("Ж-1")});
+    const int agreement = agreementOf(f, QStringLiteral("Ж-1"));
+    QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", agreement).toString(),
+             QStringLiteral("Ґудзик Євген Іванович"));
+    QCOMPARE(field(f, "Agreement", "Created", "ID_Agreement", agreement).toDateTime(),
+             QDateTime(d(2008, 3, 5), QTime(14, 30)));
+    QCOMPARE(f.value(QStringLiteral("SELECT Created FROM CostParam")).toDateTime(),
+             QDateTime(d(2008, 3, 5), QTime(14, 30)));
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM CostLnk")).toString(),
+             QStringLiteral("Розділ"));
+}
+
+// A file that holds no estimate says so and writes nothing.
+void TestImports::costFileWithoutEstimates_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\x02\xFF\xFEgarbage\x00\x10", 14);
+    QTest::newRow("no <COST>") << QByteArray("<?xml version=\"1.0\"?>\r\n<COSTS>\r\n</COSTS>\r\n");
+}
+
+void TestImports::costFileWithoutEstimates()
+{
+    QFETCH(QByteArray, bytes);
+    JournalFixture f;
+    Window w(f, true);
+    DialogScript dialogs;
+    importCostBytes(w, dialogs, bytes);
+    QCOMPARE(messages(dialogs).size(), 1);
+    QVERIFY2(messages(dialogs).first().contains(QStringLiteral("не містить жодного кошторису")),
+             qPrintable(messages(dialogs).first()));
+    QCOMPARE(numbers(f), QStringList());
+}

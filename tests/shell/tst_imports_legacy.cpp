@@ -1,0 +1,627 @@
+#include "tst_imports.h"
+
+// --- the previous version ---------------------------------------------------
+
+namespace {
+
+struct LegacyTable
+{
+    const char* file;
+    QList<PxField> fields;
+    QList<QVariantList> rows;
+};
+
+QList<LegacyTable> legacyFolderTables()
+{
+    const QString registrar = QStringLiteral("Іваненко");
+    return {
+        {"Agreements.DB",
+         {{"ID_agreements", '+'},
+          {"Score_num", 'I'},
+          {"Score_date", 'D'},
+          {"Registrator", 'I'},
+          {"Customer", 'I'},
+          {"Agreement_num", 'I'},
+          {"Agreement_date", 'D'},
+          {"Reg_Bankscores", 'I'},
+          {"Reg_Working", 'I'},
+          {"Reg_Writeing", 'I'},
+          {"Cust_Bankscores", 'I'},
+          {"Cust_Working", 'I'},
+          {"Sum_Full", 'N'},
+          {"FTake", 'L'},
+          {"FComplit", 'L'},
+          {"Termin", 'I'},
+          {"Akt_Date", 'D'},
+          {"Note", 'A', 250},
+          {"Created", '@'},
+          {"Edited", '@'},
+          {"Application_Date", 'D'},
+          {"Termin_Date", 'D'},
+          {"Date_Expert", 'D'},
+          {"Date_Registr", 'D'},
+          {"Date_Finish", 'D'},
+          {"Akt_Number", 'I'},
+          {"Cust_Type", 'I'},
+          {"Payment_Sum", 'N'},
+          {"Payment_Date", 'D'},
+          {"Application_Num", 'I'},
+          {"Sum", 'N'}},
+         {
+             // A person customer, paid in full.
+             {1,
+              101,
+              d(2008, 1, 10),
+              1,
+              null(),
+              101,
+              d(2008, 1, 11),
+              1,
+              1,
+              2,
+              null(),
+              4,
+              1500.0,
+              true,
+              false,
+              30,
+              d(2008, 2, 10),
+              QStringLiteral("Перша угода"),
+              QDateTime(d(2008, 1, 10), QTime(9, 30)),
+              QDateTime(d(2008, 1, 12), QTime(10, 0)),
+              d(2008, 1, 9),
+              d(2008, 2, 9),
+              null(),
+              null(),
+              null(),
+              11,
+              0,
+              1500.0,
+              d(2008, 1, 20),
+              7,
+              1500.0},
+             // A firm customer with neither sum nor payment.
+             {2,
+              102,
+              d(2008, 1, 15),
+              1,
+              2,
+              102,
+              d(2008, 1, 15),
+              1,
+              1,
+              2,
+              2,
+              3,
+              0.0,
+              false,
+              false,
+              20,
+              null(),
+              QString(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              null(),
+              1,
+              0.0,
+              null(),
+              null(),
+              0.0},
+             // A person customer the look-up refuses.
+             {3,      103,    d(2008, 1, 20), 1,         null(), 103,    d(2008, 1, 20),
+              null(), null(), null(),         null(),    5,      200.0,  false,
+              false,  10,     null(),         QString(), null(), null(), null(),
+              null(), null(), null(),         null(),    null(), 0,      0.0,
+              null(), null(), 200.0},
+         }},
+        {"Services.DB",
+         {{"ID_Services", '+'},
+          {"ID_Agreements", 'I'},
+          {"ID_Working", 'I'},
+          {"ID_Objects", 'I'},
+          {"ID_Works", 'I'},
+          {"DateGo", 'D'},
+          {"DateEnd", 'D'},
+          {"Note", 'A', 250}},
+         {{1, 1, 1, 1, 1, d(2008, 1, 12), d(2008, 1, 25), QStringLiteral("Польові роботи")},
+          {2, 1, null(), 1, 99, d(2008, 1, 13), null(), QString()},
+          {3, 2, 2, 2, null(), d(2008, 1, 16), null(), QString()}}},
+        {"Objects.Db",
+         {{"ID_Objects", '+'},
+          {"ID_Agreements", 'I'},
+          {"ID_Region", 'I'},
+          {"LandAddress", 'A', 250},
+          {"LandArea", 'N'},
+          {"PointsCount", 'I'},
+          {"Summ", 'N'},
+          {"Akt_Date", 'D'},
+          {"Akt_Number", 'A', 50},
+          {"Akt_BlankNum", 'A', 50},
+          {"Tax_Sum", 'N'},
+          {"Tax_Date", 'D'},
+          {"Lease_DateFirst", 'D'},
+          {"Lease_DateLast", 'D'},
+          {"Lease_Term", 'I'},
+          {"ID_Decision", 'I'}},
+         {{1, 1, 7, QStringLiteral("с. Гай, вул. Лісова, 3"), 2500.0, 6, 1500.0, d(2008, 2, 1),
+           QStringLiteral("15"), QStringLiteral("ЯЯ 000123"), 12000.0, d(2007, 12, 1), null(),
+           null(), null(), 3},
+          {2, 2, 99, QStringLiteral("поле"), 10000.0, 4, 0.0, d(2008, 3, 1), QStringLiteral("7"),
+           QString(), null(), null(), d(2008, 1, 1), d(2013, 1, 1), 5, 77},
+          {3, 2, 99, QStringLiteral("друга ділянка"), 500.0, 4, 0.0, null(), QString(), QString(),
+           null(), null(), null(), null(), null(), null()}}},
+        {"Firms.DB",
+         {{"ID_Firm", '+'},
+          {"Name_who", 'A', 200},
+          {"ID_Number", 'N'},
+          {"Address", 'A', 200},
+          {"Phone", 'A', 100},
+          {"ID_Certificate", 'I'},
+          {"ID_TaxPDV", 'I'},
+          {"PDV", 'L'},
+          {"Agreement", 'A', 100},
+          {"ID_Region", 'I'}},
+         {{1, QStringLiteral("ТОВ Землевпорядник"), 26001234.0, QStringLiteral("м. Рівне"),
+           QStringLiteral("222"), 555, 123456789, true, QStringLiteral("Ліцензія АА 1"), 7},
+          {2, QStringLiteral("ПП Агро"), 87654321.0, QStringLiteral("с. Гай"), QString(), null(),
+           null(), false, QString(), null()}}},
+        {"Working.DB",
+         {{"ID_Working", '+'}, {"ID_Firm", 'I'}, {"ID_People", 'I'}},
+         {{1, 1, 1}, {2, 1, 2}, {3, 2, 3}}},
+        {"Bankscores.DB",
+         {{"ID_BankScores", '+'}, {"ID_Firm", 'I'}, {"ID_Bank", 'I'}, {"CountNumber", 'N'}},
+         {{1, 1, 300001, 26001234567890.0}, {2, 2, 300002, 26009876543210.0}}},
+        {"Bank.DB",
+         {{"ID_Bank", 'I'}, {"Name", 'A', 200}},
+         {{300001, QStringLiteral("ПриватБанк")}, {300002, QStringLiteral("Ощадбанк")}}},
+        {"People.DB",
+         {{"ID_People", '+'},
+          {"Family", 'A', 100},
+          {"Name", 'A', 50},
+          {"Parent", 'A', 50},
+          {"Address", 'A', 200},
+          {"Phone", 'A', 50},
+          {"Pas_Serial", 'A', 5},
+          {"Pas_Number", 'A', 20},
+          {"Pas_Date", 'D'},
+          {"Pas_Take", 'A', 200},
+          {"DateBirthes", 'D'},
+          {"Citizenship", 'I'},
+          {"ID_Kuatu", 'I'},
+          {"TaxCode", 'A', 50}},
+         {{1, registrar, QStringLiteral("Іван"), QStringLiteral("Іванович"), QString(), QString(),
+           QString(), QString(), null(), QString(), d(1970, 5, 1), 804, 510100000,
+           QStringLiteral("3333333333")},
+          {2, QStringLiteral("Мельник"), QStringLiteral("Ольга"), QStringLiteral("Петрівна"),
+           QString(), QString(), QString(), QString(), null(), QString(), null(), 804, null(),
+           QString()},
+          {3, QStringLiteral("Шевченко"), QStringLiteral("Тарас"), QStringLiteral("Григорович"),
+           QString(), QString(), QString(), QString(), null(), QString(), null(), 804, null(),
+           QStringLiteral("4444444444")},
+          {4, QStringLiteral("Коваленко"), QStringLiteral("Марія"), QStringLiteral("Степанівна"),
+           QStringLiteral("с. Гай"), QStringLiteral("333"), QStringLiteral("ВВ"),
+           QStringLiteral("654321"), d(2000, 1, 1), QStringLiteral("РВ УМВС"), d(1980, 2, 2), 804,
+           null(), QStringLiteral("2222222222")},
+          {5, QStringLiteral("Бондар"), QStringLiteral("Петро"), QStringLiteral("Іванович"),
+           QString(), QString(), QStringLiteral("АА"), QStringLiteral("123456"), null(), QString(),
+           null(), 804, null(), QStringLiteral("1111111111")}}},
+        {"Works.DB",
+         {{"ID_Works", '+'}, {"Name", 'A', 200}},
+         {{1, QStringLiteral("Топографічна зйомка")}}},
+        {"Ministry.DB",
+         {{"Code", '+'}, {"Name", 'A', 255}},
+         {{3, QStringLiteral("Рішення сільської ради")}}},
+        {"Place.Db",
+         {{"Code", 'I'},
+          {"Code_Obl", 'I'},
+          {"Code_Ray", 'I'},
+          {"Code_Place", 'I'},
+          {"Name_Place", 'A', 100},
+          {"Type_Place", 'A', 1},
+          {"Area", 'N'}},
+         {{7, 5, 101, 1, QStringLiteral("Гай"), QStringLiteral("с"), 10.0}}},
+        {"TypeUses.Db", {{"Code_TypeUses", 'I'}, {"Name", 'A', 255}}, {}},
+        {"Decision.DB", {{"Code_Decision", 'I'}, {"Name", 'A', 50}}, {}},
+        {"TypeDoc.DB", {{"Code_TDoc", 'I'}, {"Name", 'A', 50}}, {}},
+        {"Post.DB", {{"ID_Post", '+'}, {"Name", 'A', 100}}, {}},
+        {"Activity.DB", {{"ID_Activity", '+'}, {"Name_who", 'A', 100}}, {}},
+        {"Country.DB", {{"Code_Country", 'I'}, {"Name", 'A', 100}}, {}},
+        {"Area.DB", {{"Code_Obl", 'I'}, {"Name_Obl", 'A', 50}}, {}},
+        {"Region.DB", {{"Code_Ray", 'I'}, {"Code_Obl", 'I'}, {"Name_Ray", 'A', 50}}, {}},
+    };
+}
+
+// The tables written into a folder; the file names in upper case, since the
+// import must find them in any letter case. Returns the path of the agreements.
+QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& tables,
+                          int codePage = 1251)
+{
+    QDir().mkpath(folder);
+    for (const LegacyTable& table : tables) {
+        const QString name = QString::fromLatin1(table.file);
+        const QString onDisk = name == QLatin1String("Agreements.DB") ? name : name.toUpper();
+        if (!ImportFiles::writeParadox(QDir(folder).filePath(onDisk), table.fields, table.rows,
+                                       codePage))
+            return QString();
+    }
+    return QDir(folder).filePath(QStringLiteral("Agreements.DB"));
+}
+
+} // namespace
+
+void TestImports::legacyTables()
+{
+    JournalFixture f;
+    // A journal person that a legacy person's passport finds.
+    f.insert(QStringLiteral("INSERT INTO People (Family, Pas_Serial, Pas_Number) VALUES (?, ?, ?)"),
+             {QStringLiteral("Стороння Особа"), QStringLiteral("АА"), QStringLiteral("123456")},
+             QStringLiteral("ID_People"));
+    TestSupport::TempFolder folder;
+    const QString agreements =
+        writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderTables());
+    QVERIFY(!agreements.isEmpty());
+    Window w(f);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QVERIFY(dialogs->finished());
+    QCOMPARE(numbers(f),
+             (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+
+    // The executor firm, its code, place (a region code with a leading zero) and account.
+    const int a1 = agreementOf(f, QStringLiteral("101"));
+    const int executor = field(f, "Agreement", "Reg_Firm", "ID_Agreement", a1).toInt();
+    QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", executor).toString(),
+             QStringLiteral("ТОВ Землевпорядник"));
+    QCOMPARE(field(f, "Agreement", "Reg_Name", "ID_Agreement", a1).toString(),
+             QStringLiteral("ТОВ Землевпорядник"));
+    QCOMPARE(field(f, "Firm", "ID_Code", "ID_Firm", executor).toString(),
+             QStringLiteral("26001234"));
+    QCOMPARE(field(f, "Firm", "ID_Number", "ID_Firm", executor).toInt(), 555);
+    QCOMPARE(field(f, "Firm", "PDV", "ID_Firm", executor).toInt(), 1);
+    QCOMPARE(field(f, "Firm", "ID_Taxpdv", "ID_Firm", executor).toString(),
+             QStringLiteral("123456789"));
+    QCOMPARE(field(f, "Firm", "ID_Kuatu", "ID_Firm", executor).toString(),
+             QStringLiteral("0510100001"));
+    QCOMPARE(field(f, "Firm", "License", "ID_Firm", executor).toString(),
+             QStringLiteral("Ліцензія АА 1"));
+    const int account = field(f, "Agreement", "Reg_BankScore", "ID_Agreement", a1).toInt();
+    QCOMPARE(field(f, "BankScore", "CountNumber", "ID_BankScore", account).toString(),
+             QStringLiteral("26001234567890"));
+    QCOMPARE(field(f, "Bank", "Name", "ID_Bank", 300001).toString(), QStringLiteral("ПриватБанк"));
+
+    // Its two staff members, linked to it.
+    const int registrar = field(f, "Agreement", "Reg_People", "ID_Agreement", a1).toInt();
+    const int writer = field(f, "Agreement", "Reg_Writeing", "ID_Agreement", a1).toInt();
+    QCOMPARE(field(f, "People", "Family", "ID_People", registrar).toString(),
+             QStringLiteral("Іваненко Іван Іванович"));
+    QCOMPARE(field(f, "People", "ID_Kuatu", "ID_People", registrar).toString(),
+             QStringLiteral("0510100000"));
+    QCOMPARE(field(f, "People", "DateBirthes", "ID_People", registrar).toDate(), d(1970, 5, 1));
+    QCOMPARE(field(f, "People", "Family2", "ID_People", registrar).toString(),
+             NamesToDative(QStringLiteral("Іваненко Іван Іванович")));
+    QCOMPARE(field(f, "People", "Family", "ID_People", writer).toString(),
+             QStringLiteral("Мельник Ольга Петрівна"));
+    QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ?"), {executor}), 2);
+
+    // The header, paid in full, and the person customer with the title decision of the act.
+    QCOMPARE(field(f, "Agreement", "fPay", "ID_Agreement", a1).toInt(), 1);
+    QCOMPARE(field(f, "Agreement", "Note", "ID_Agreement", a1).toString(),
+             QStringLiteral("Перша угода"));
+    QCOMPARE(field(f, "Agreement", "Akt_Num", "ID_Agreement", a1).toString(), QStringLiteral("11"));
+    QCOMPARE(field(f, "Agreement", "Application_Num", "ID_Agreement", a1).toString(),
+             QStringLiteral("7"));
+    QCOMPARE(field(f, "Agreement", "Termin", "ID_Agreement", a1).toInt(), 30);
+    QCOMPARE(field(f, "Agreement", "Created", "ID_Agreement", a1).toDateTime(),
+             QDateTime(d(2008, 1, 10), QTime(9, 30)));
+    QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", a1).toInt(), 1);
+    QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", a1).toString(),
+             QStringLiteral("Коваленко Марія Степанівна"));
+    const int decision =
+        f.value(QStringLiteral("SELECT ID_Decision FROM AgrUser WHERE ID_Agreement = ?"), {a1})
+            .toInt();
+    QCOMPARE(field(f, "Decision", "Name", "ID_Decision", decision).toString(),
+             QStringLiteral("Рішення сільської ради"));
+    QCOMPARE(field(f, "Decision", "ID_Kuatu", "ID_Decision", decision).toString(),
+             QStringLiteral("0510100001"));
+    QCOMPARE(field(f, "Decision", "Dec_Num", "ID_Decision", decision).toString(),
+             QStringLiteral("15"));
+    QCOMPARE(field(f, "Decision", "Blank_Num", "ID_Decision", decision).toString(),
+             QStringLiteral("ЯЯ 000123"));
+    QCOMPARE(f.value(QStringLiteral("SELECT IKN FROM AgrObject WHERE ID_Agreement = ?"), {a1})
+                 .toString(),
+             QStringLiteral("0510100001"));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Rating_Sum FROM AgrObject WHERE ID_Agreement = ?"), {a1})
+            .toDouble(),
+        12000.0);
+
+    // Services: with staff and a work kind created, and one with neither.
+    QList<QVariantList> services;
+    QSqlQuery read = f.db->query(
+        QStringLiteral(
+            "SELECT ID_People, NamePeople, NameTypeWork, ID_TypeWork, DateLast, NOTE FROM "
+            "AgrService WHERE ID_Agreement = ? ORDER BY DateFirst"),
+        {a1});
+    while (read.next())
+        services.append({read.value(0), read.value(1), read.value(2), read.value(3), read.value(4),
+                         read.value(5)});
+    QCOMPARE(services.size(), 2);
+    QCOMPARE(services[0][0].toInt(), registrar);
+    QCOMPARE(services[0][1].toString(), QStringLiteral("Іваненко Іван Іванович"));
+    QCOMPARE(services[0][2].toString(), QStringLiteral("Топографічна зйомка"));
+    QCOMPARE(field(f, "TypeWork", "Name", "ID_TypeWork", services[0][3].toInt()).toString(),
+             QStringLiteral("Топографічна зйомка"));
+    QCOMPARE(services[0][4].toDate(), d(2008, 1, 25));
+    QCOMPARE(services[0][5].toString(), QStringLiteral("Польові роботи"));
+    QVERIFY(services[1][2].toString().isEmpty());
+    QVERIFY(services[1][4].isNull());
+
+    // The firm customer with its representative and account; neither sum nor payment is paid.
+    const int a2 = agreementOf(f, QStringLiteral("102"));
+    QCOMPARE(field(f, "Agreement", "fPay", "ID_Agreement", a2).toInt(), 1);
+    QCOMPARE(field(f, "Agreement", "Cust_TypeUser", "ID_Agreement", a2).toInt(), 3);
+    const int customerFirm = field(f, "Agreement", "Cust_Firm", "ID_Agreement", a2).toInt();
+    QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", customerFirm).toString(),
+             QStringLiteral("ПП Агро"));
+    const int representative = field(f, "Agreement", "Cust_People", "ID_Agreement", a2).toInt();
+    QCOMPARE(field(f, "People", "Family", "ID_People", representative).toString(),
+             QStringLiteral("Шевченко Тарас Григорович"));
+    QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ?"), {customerFirm}), 1);
+    const int customerAccount = field(f, "Agreement", "Cust_BankScore", "ID_Agreement", a2).toInt();
+    QCOMPARE(field(f, "BankScore", "ID_Firm", "ID_BankScore", customerAccount).toInt(),
+             customerFirm);
+    // The act of a plot whose place is missing: the fallback area and a made-up name.
+    const int decision2 =
+        f.value(QStringLiteral("SELECT ID_Decision FROM AgrUser WHERE ID_Agreement = ?"), {a2})
+            .toInt();
+    QCOMPARE(field(f, "Decision", "ID_Kuatu", "ID_Decision", decision2).toString(),
+             TDM3::FallbackAreaCode);
+    QCOMPARE(field(f, "Decision", "Name", "ID_Decision", decision2).toString(),
+             QStringLiteral("документ № 7 від 01.03.2008"));
+    QCOMPARE(
+        f.count(QStringLiteral("AgrObject WHERE ID_Agreement = ? AND (IKN IS NULL OR IKN = '')"),
+                {a2}),
+        2);
+    // The executor's staff member on this agreement's service joins the executor, not the
+    // customer.
+    QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ? AND ID_People = ?"),
+                     {customerFirm, writer}),
+             0);
+
+    // A refused person: no customer and no right holder.
+    const int a3 = agreementOf(f, QStringLiteral("103"));
+    QCOMPARE(field(f, "Agreement", "Cust_People", "ID_Agreement", a3).toInt(), 0);
+    QCOMPARE(f.count(QStringLiteral("AgrUser WHERE ID_Agreement = ?"), {a3}), 0);
+    QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"),
+                     {QStringLiteral("Бондар Петро Іванович")}),
+             0);
+
+    // The journal is read again; the same folder a second time adds nothing.
+    QVERIFY(w.list().Active());
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(numbers(f).size(), 3);
+    QCOMPARE(f.count(QStringLiteral("People")), 5);
+    QCOMPARE(f.count(QStringLiteral("Decision")), 2);
+}
+
+void TestImports::legacyImportStopsAfterTheAgreementInHand()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString agreements =
+        writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderTables());
+    Window w(f);
+    StopOnProgress stop(1);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(numbers(f), QStringList{QStringLiteral("101")});
+    // The list is open again, on the agreement the run ended on.
+    QVERIFY(w.list().Active());
+    QCOMPARE(w.list().FieldByName(QStringLiteral("Score_Num")).AsString(), QStringLiteral("101"));
+}
+
+void TestImports::legacyFolderWithoutATable()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    QList<LegacyTable> tables = legacyFolderTables();
+    tables.removeIf(
+        [](const LegacyTable& t) { return QLatin1String(t.file) == QLatin1String("Bank.DB"); });
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    Window w(f);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(messages(dialogs).size(), 1);
+    QVERIFY(messages(dialogs).first().contains(QStringLiteral("Bank.DB")));
+    QCOMPARE(numbers(f), QStringList());
+}
+
+// Tables in the DOS code page 866 (which has no Ukrainian letters, so
+// the customer is Russian here) read by the code page their header names.
+void TestImports::legacyCodePage866()
+{
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderTables();
+    for (LegacyTable& t : tables)
+        if (QLatin1String(t.file) == QLatin1String("People.DB")) {
+            t.rows[3][1] = QStringLiteral("Ёлкина");
+            t.rows[3][2] = QStringLiteral("Мария");
+            t.rows[3][3] = QStringLiteral("Степановна");
+        }
+    TestSupport::TempFolder folder;
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables, 866);
+    Window w(f);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(
+        field(f, "Agreement", "Cust_Name", "ID_Agreement", agreementOf(f, QStringLiteral("101")))
+            .toString(),
+        QStringLiteral("Ёлкина Мария Степановна"));
+}
+
+// Empty integers and numbers of the legacy tables are Null, not the
+// library's -2^31; two agreements without an invoice number are two.
+void TestImports::legacyEmptyNumbers()
+{
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderTables();
+    for (int row : {0, 1})
+        for (int column :
+             {1, 5, 15, 25, 29}) // Score_num, Agreement_num, Termin, Akt_Number, Application_Num
+            tables[0].rows[row][column] = null();
+    tables[0].rows[0][12] = null(); // Sum_Full
+    TestSupport::TempFolder folder;
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    Window w(f);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(numbers(f).size(), 3);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Termin IS NULL")), 2);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Sum_Full IS NULL")), 1);
+    for (const char* column : {"Score_Num", "Agreement_Num", "Akt_Num", "Application_Num"})
+        QCOMPARE(
+            f.count(QStringLiteral("Agreement WHERE %1 LIKE ?").arg(QString::fromLatin1(column)),
+                    {QStringLiteral("%2147483648%")}),
+            0);
+}
+
+// Look-ups in a legacy table (by key once per agreement) find what a
+// comparison of every row finds: numbers as numbers whatever their type,
+// texts without regard to case, every equal row in file order.
+void TestImports::legacyTableLookUps_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("wanted");
+    QTest::addColumn<QList<int>>("rows");
+    const auto row = [](const char* name, const char* field, const QVariant& wanted,
+                        const QList<int>& rows) {
+        QTest::newRow(name) << QString::fromLatin1(field) << wanted << rows;
+    };
+    row("integer key", "Key", 5, {0, 2, 4});
+    row("key as a double", "Key", 5.0, {0, 2, 4});
+    row("key as a 64-bit integer", "Key", qlonglong(7), {1});
+    row("key as text", "Key", QStringLiteral("5"), {0, 2, 4});
+    row("absent key", "Key", 6, {});
+    row("empty key matches nothing", "Key", QVariant(), {});
+    row("text, any case", "Code", QStringLiteral("abc"), {0, 1});
+    row("number against a text field", "Code", 5, {2});
+    row("fraction", "Amount", 1.5, {0, 4});
+    row("zero", "Amount", 0, {1});
+    row("date", "Day", QDate(2008, 1, 2), {0, 2});
+    row("no such field", "Nothing", 5, {});
+}
+
+void TestImports::legacyTableLookUps()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, wanted);
+    QFETCH(QList<int>, rows);
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("Lookups.DB"));
+    const QDate day(2008, 1, 2);
+    QVERIFY(ImportFiles::writeParadox(
+        path, {{"Key", 'I'}, {"Code", 'A', 10}, {"Amount", 'N'}, {"Day", 'D'}},
+        {{5, QStringLiteral("abc"), 1.5, day},
+         {7, QStringLiteral("ABC"), 0.0, null()},
+         {5, QStringLiteral("5"), 2.5, day},
+         {null(), null(), null(), null()},
+         {5, QStringLiteral("x"), 1.5, QDate(2009, 3, 4)}}));
+    const ParadoxTable table = ParadoxTable::read(path);
+    // Twice: the second look-up goes by what the first one built.
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(table.rowsWhere(field, wanted), rows);
+        QCOMPARE(table.find(field, wanted), rows.isEmpty() ? -1 : rows.first());
+    }
+}
+
+// A damaged or foreign table is refused by name before anything is written.
+void TestImports::legacyDamagedTables_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("truncated agreements")
+        << QStringLiteral("Agreements.DB") << QStringLiteral("truncate")
+        << QStringLiteral("файл обрізано");
+    QTest::newRow("truncated plots") << QStringLiteral("OBJECTS.DB") << QStringLiteral("truncate")
+                                     << QStringLiteral("файл обрізано");
+    QTest::newRow("block chain in a loop") << QStringLiteral("OBJECTS.DB") << QStringLiteral("loop")
+                                           << QStringLiteral("ланцюжок блоків пошкоджено");
+    QTest::newRow("record count past the blocks")
+        << QStringLiteral("OBJECTS.DB") << QStringLiteral("records") << QStringLiteral("записів");
+    QTest::newRow("200 fields") << QStringLiteral("Agreements.DB") << QStringLiteral("fields")
+                                << QStringLiteral("пошкоджено");
+    QTest::newRow("another table under the name")
+        << QStringLiteral("OBJECTS.DB") << QStringLiteral("people")
+        << QStringLiteral("немає поля \"ID_Agreements\"");
+}
+
+void TestImports::legacyDamagedTables()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    // Enough plots for several blocks.
+    QList<LegacyTable> tables = legacyFolderTables();
+    for (LegacyTable& t : tables)
+        if (QLatin1String(t.file) == QLatin1String("Objects.Db"))
+            for (int i = 0; i < 40; ++i) {
+                QVariantList plot = t.rows.value(0);
+                plot[0] = 100 + i;
+                t.rows.append(plot);
+            }
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    const QString path =
+        QFileInfo(agreements)
+            .dir()
+            .filePath(table == QLatin1String("Agreements.DB") ? table : table.toUpper());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int headerSize = uchar(bytes[2]) | (uchar(bytes[3]) << 8);
+    const int blockSize = uchar(bytes[5]) * 0x400;
+    if (damage == QLatin1String("truncate")) {
+        bytes.chop(blockSize / 2);
+    } else if (damage == QLatin1String("loop")) {
+        // The first block's "next" names the first block again.
+        bytes[headerSize] = bytes[0x0E];
+        bytes[headerSize + 1] = bytes[0x0F];
+    } else if (damage == QLatin1String("records")) {
+        bytes[0x06] = char(uchar(bytes[0x06]) + 1);
+    } else if (damage == QLatin1String("fields")) {
+        bytes[0x21] = char(200);
+        bytes[0x22] = 0;
+    } else if (damage == QLatin1String("people")) {
+        QFile people(QFileInfo(agreements).dir().filePath(QStringLiteral("PEOPLE.DB")));
+        QVERIFY(people.open(QIODevice::ReadOnly));
+        bytes = people.readAll();
+    }
+    file.resize(0);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    Window w(f);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(messages(dialogs).size(), 1);
+    QVERIFY2(messages(dialogs).first().contains(message), qPrintable(messages(dialogs).first()));
+    QVERIFY2(messages(dialogs).first().contains(QFileInfo(path).fileName()),
+             qPrintable(messages(dialogs).first()));
+    QCOMPARE(numbers(f), QStringList());
+    QCOMPARE(f.count(QStringLiteral("People")), 0);
+    QCOMPARE(f.count(QStringLiteral("Firm")), 0);
+}

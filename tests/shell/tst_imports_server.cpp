@@ -1,0 +1,238 @@
+#include "tst_imports.h"
+
+namespace {
+
+// --- the server breaking an import off --------------------------------------------
+
+// Another workstation's transaction holding a table locked against writes
+// (reads go on), on a thread and connections of its own. Told to break off,
+// it waits for the first statement held up by the lock, cancels it or ends
+// its session from a second connection, and lets the lock go once that
+// statement waits no more; else it holds the lock until it is destroyed.
+class TableLock
+{
+public:
+    enum class BreakOff
+    {
+        None,
+        Cancel,
+        Terminate
+    };
+
+    TableLock(Connection::Params params, const QString& table, BreakOff breakOff)
+        : m_thread(
+              [this, params = std::move(params), table, breakOff] { run(params, table, breakOff); })
+    {}
+    ~TableLock() { failure(); }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+    bool waitLocked() { return m_locked.tryAcquire(1, 30000) && m_failure.isEmpty(); }
+    // Empty when it did all it was told; else what went wrong.
+    QString failure()
+    {
+        if (m_thread.joinable()) {
+            m_release.release();
+            m_thread.join();
+        }
+        return m_failure;
+    }
+
+private:
+    void run(const Connection::Params& params, const QString& table, BreakOff breakOff)
+    {
+        try {
+            auto locker = Connection::open(params);
+            auto observer = Connection::open(params);
+            locker->exec(QStringLiteral("BEGIN"));
+            locker->exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+            const QVariant lockerPid = locker->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+            m_locked.release();
+            if (breakOff != BreakOff::None)
+                breakFirstWaiter(*observer, lockerPid, breakOff);
+            else
+                m_release.tryAcquire(1, 600000);
+            locker->exec(QStringLiteral("COMMIT"));
+        } catch (const std::exception& e) {
+            m_failure = QString::fromUtf8(e.what());
+            m_locked.release();
+        }
+    }
+    void breakFirstWaiter(Connection& observer, const QVariant& lockerPid, BreakOff breakOff)
+    {
+        const QString waiting = QStringLiteral(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+            "wait_event_type = 'Lock' AND pid <> ?");
+        QVariant pid;
+        for (int i = 0; i < 3000 && pid.isNull(); ++i) {
+            pid = observer.scalar(waiting, {lockerPid});
+            if (pid.isNull())
+                QThread::msleep(20);
+        }
+        if (pid.isNull()) {
+            m_failure = QStringLiteral("no statement waited for the lock");
+            return;
+        }
+        observer.scalar(breakOff == BreakOff::Cancel
+                            ? QStringLiteral("SELECT pg_cancel_backend(?)")
+                            : QStringLiteral("SELECT pg_terminate_backend(?)"),
+                        {pid});
+        while (!observer.scalar(waiting, {lockerPid}).isNull())
+            QThread::msleep(20);
+    }
+
+    QSemaphore m_locked, m_release;
+    QString m_failure;
+    std::thread m_thread; // last: starts when the rest is ready
+};
+
+} // namespace
+
+// The server breaks an import off in the middle (a second connection
+// holds the firm table locked, so the first firm the file brings waits):
+// its statement cancelled or its session ended once, the batch in hand
+// goes back and is written again, and every row is imported; timed out
+// every time, the run stops and says in words how far it came. Either
+// way no row is refused with the server's own message and nothing half
+// written remains.
+void TestImports::importBrokenOffByTheServer_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<int>("breakOff");
+    QTest::newRow("workbook, statement cancelled once") << true << int(TableLock::BreakOff::Cancel);
+    QTest::newRow("workbook, session ended once") << true << int(TableLock::BreakOff::Terminate);
+    QTest::newRow("workbook, statement timed out each time")
+        << true << int(TableLock::BreakOff::None);
+    QTest::newRow("cost file, statement cancelled once")
+        << false << int(TableLock::BreakOff::Cancel);
+    QTest::newRow("cost file, session ended once") << false << int(TableLock::BreakOff::Terminate);
+}
+
+void TestImports::importBrokenOffByTheServer()
+{
+    QFETCH(bool, workbook);
+    QFETCH(int, breakOff);
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no server to break a statement off");
+    const auto brokenBy = TableLock::BreakOff(breakOff);
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    QStringList fileNumbers;
+    QString path;
+    if (workbook) {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 10; ++i) {
+            const QString number = QStringLiteral("Б-%1").arg(i);
+            fileNumbers.append(number);
+            rows.append(
+                i == 7 ? sheetRow(number, d(2008, 3, 5), QStringLiteral("ТОВ \"Замок\""),
+                                  QStringLiteral("11112222"), {}, {}, {}, {}, 100, 0, {}, 10, 4)
+                       : sheetRow(number, d(2008, 3, 5), {}, {}, {}, {},
+                                  QStringLiteral("Особа %1").arg(i), {}, 100, 0, {}, 10, 4));
+        }
+        path = folder.file(QStringLiteral("rows.xls"));
+        QCOMPARE(ImportFiles::writeWorkbook(path, withHeader(rows)), QString());
+    } else {
+        // Three estimates of persons come before the file's first firm.
+        QStringList persons;
+        for (int i = 1; i <= 3; ++i) {
+            fileNumbers.append(QStringLiteral("Е-%1").arg(i));
+            persons += costHeader(fileNumbers.last(),
+                                  {QStringLiteral("<CUST_NAME>Особа Номер %1</CUST_NAME>").arg(i),
+                                   QStringLiteral("</COST>")});
+        }
+        fileNumbers << QStringLiteral("К-15") << QStringLiteral("К-16");
+        QStringList lines = twoEstimates();
+        for (qsizetype i = persons.size() - 1; i >= 0; --i)
+            lines.insert(2, persons.at(i));
+        path = folder.file(QStringLiteral("brask.xml"));
+        QVERIFY(ImportFiles::writeText1251(path, lines));
+    }
+    Window w(f, !workbook);
+    w.allFirms();
+    if (brokenBy == TableLock::BreakOff::None)
+        f.dm2->connection().exec(QStringLiteral("SET statement_timeout = 400"));
+    TableLock lock(f.params, QStringLiteral("Firm"), brokenBy);
+    QVERIFY(lock.waitLocked());
+    DialogScript dialogs;
+    dialogs->openFile(path).answer(mrOk);
+    run(workbook ? w->MSExcel1 : w->VORN12);
+    QCOMPARE(lock.failure(), QString());
+    QVERIFY(dialogs->finished());
+    const QString account = messages(dialogs).value(0);
+    for (const char* raw : {"ERROR", "current transaction", "canceling", "FATAL", "(57"})
+        QVERIFY2(!account.contains(QLatin1String(raw)), qPrintable(account));
+    QVERIFY2(!account.contains(QStringLiteral("Відмовлено:\n")), qPrintable(account));
+    // Nothing half written: every agreement has its plot and right holder.
+    QCOMPARE(f.count(QStringLiteral("AgrObject")), f.count(QStringLiteral("Agreement")));
+    QCOMPARE(f.count(QStringLiteral("AgrUser")), f.count(QStringLiteral("Agreement")));
+    if (brokenBy != TableLock::BreakOff::None) {
+        QVERIFY2(account.startsWith(
+                     QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(fileNumbers.size())),
+                 qPrintable(account));
+        QCOMPARE(numbers(f), fileNumbers);
+        return;
+    }
+    const QStringList written = numbers(f);
+    QCOMPARE(written, fileNumbers.mid(0, written.size()));
+    QVERIFY(written.size() <= 6); // never the firm's row or one after it
+    const QString stopped = QStringLiteral(
+        "Імпорт зупинено: сервер бази даних перервав запит (його скасовано або вичерпано "
+        "час виконання). Перерваний запис повторено, але його знову перервано.\n");
+    const QString howFar =
+        written.isEmpty()
+            ? QStringLiteral("З файлу нічого не записано.")
+            : QStringLiteral("Записано все до: рядок %1 (рахунок \"%2\") включно; решту файлу "
+                             "не імпортовано.")
+                  .arg(written.size() + 1)
+                  .arg(written.last());
+    QVERIFY2(account.startsWith(stopped + howFar +
+                                QStringLiteral("\nІмпортовано: %1.").arg(written.size())),
+             qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("Firm")), 0);
+}
+
+// Another workstation imports the same workbook: its unit (taken under
+// the import lock) holds its transaction open while this one starts.
+// This run waits for it and then finds its agreement and its person.
+void TestImports::sameWorkbookOnTwoWorkstations()
+{
+    JournalFixture f;
+    const int executor = f.addFirm(QStringLiteral("Виконавець"));
+    f.addAgreement(QStringLiteral("Ф-0"), executor);
+    Window w(f);
+    f.dm1->FilterRegFirm = executor;
+    QSemaphore locked, release;
+    QString failure;
+    std::thread other([&] {
+        try {
+            auto db = Connection::open(f.params);
+            Transaction transaction(*db);
+            ImportRun::lock(*db);
+            const QVariant person = db->insertReturningKey(
+                QStringLiteral("INSERT INTO People (Family, Taxcode) VALUES (?, ?)"),
+                {QStringLiteral("Петренко Іван Петрович"), QStringLiteral("1234567890")},
+                QStringLiteral("ID_People"));
+            db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm, Cust_People) "
+                                    "VALUES (?, ?, ?)"),
+                     {QStringLiteral("Ф-1"), executor, person});
+            locked.release();
+            release.tryAcquire(1, 1500); // this workstation's import starts meanwhile
+            transaction.commit();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+            locked.release();
+        }
+    });
+    QVERIFY(locked.tryAcquire(1, 10000));
+    DialogScript dialogs;
+    importWorkbook(w, dialogs, QStringLiteral(VORN_IMPORT_FIXTURES "/agreements-biff8.xls"));
+    release.release();
+    other.join();
+    QCOMPARE(failure, QString());
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {QStringLiteral("Ф-1")}), 1);
+    QCOMPARE(f.count(QStringLiteral("People WHERE Taxcode = ?"), {QStringLiteral("1234567890")}),
+             1);
+    QVERIFY(messages(dialogs).value(0).contains(QStringLiteral("рядок 2 (рахунок \"Ф-1\")")));
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {QStringLiteral("Ф-2")}), 1);
+}
