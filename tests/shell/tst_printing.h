@@ -29,8 +29,6 @@
 
 using fixtures::FakePrinter;
 
-inline const QString kNull;
-
 inline QVariant nullBool()
 {
     return QVariant(QMetaType(QMetaType::Bool));
