@@ -5,10 +5,10 @@
 
 #include "common/TarnFunctions.h"
 #include "platform/db/KeyAllocator.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 #include "platform/text/Money.h"
+#include "platform/text/WallClock.h"
 
 #include <libpq-fe.h>
 
@@ -1620,7 +1620,7 @@ void TestJournal::paidSumTotalsTheLinks()
             return v.isNull() ? QStringLiteral("-")
                               : (v.typeId() == QMetaType::QDateTime
                                      ? v.toDateTime()
-                                     : SqlDialect::parseIsoDateTime(v.toString()))
+                                     : WallClock::fromStoredText(v.toString()))
                                     .date()
                                     .toString(QStringLiteral("dd.MM"));
         };

@@ -151,45 +151,6 @@ FieldType typeOfDriverField(const QSqlField& field, Engine engine, int& size)
     }
 }
 
-// Reads "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" (with `fractions`, also
-// "YYYY-MM-DD HH:MM:SS.ffffff") as a day and a time of day, without a time
-// zone: the text is the wall-clock time the database holds.
-bool parseIsoText(const char* text, int bytes, qint64& julianDay, int& msecs,
-                  bool fractions = false)
-{
-    int fraction = 0;
-    if (fractions && bytes > 20 && bytes <= 26 && text[19] == '.') {
-        int scale = 1000000;
-        for (int i = 20; i < bytes; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return false;
-            scale /= 10;
-            fraction += (text[i] - '0') * scale;
-        }
-        bytes = 19;
-    }
-    if ((bytes != 10 && bytes != 19) || text[4] != '-' || text[7] != '-' ||
-        (bytes == 19 && (text[10] != ' ' || text[13] != ':' || text[16] != ':')))
-        return false;
-    // The number two digits at `at` make, or -1 when either is none.
-    const auto twoDigits = [text](int at) {
-        const unsigned tens = unsigned(uchar(text[at])) - '0';
-        const unsigned ones = unsigned(uchar(text[at + 1])) - '0';
-        return tens > 9 || ones > 9 ? -1 : int(tens * 10 + ones);
-    };
-    const int century = twoDigits(0), yearOfCentury = twoDigits(2);
-    const int hour = bytes == 19 ? twoDigits(11) : 0;
-    const int minute = bytes == 19 ? twoDigits(14) : 0;
-    const int second = bytes == 19 ? twoDigits(17) : 0;
-    if (century < 0 || yearOfCentury < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59 ||
-        !WallClock::julianDayOf(century * 100 + yearOfCentury, twoDigits(5), twoDigits(8),
-                                julianDay))
-        return false;
-    msecs = ((hour * 60 + minute) * 60 + second) * 1000 + std::min((fraction + 500) / 1000, 999);
-    return true;
-}
-
 // Adds a row read to the rows of a snapshot. Once a read proves long, room
 // for many more rows is taken at once: the kernel maps only the pages the
 // rows reach, and the rows are not copied and faulted in anew each time the
@@ -291,7 +252,7 @@ void packPostgresValue(RowPacker& packer, int oid, const char* text, int bytes)
     case PgTimestamp: {
         qint64 day;
         int msecs;
-        if (parseIsoText(text, bytes, day, msecs, true))
+        if (WallClock::fromStoredText(text, bytes, day, msecs, true))
             return packer.addDateTime(day, msecs);
         break;
     }
@@ -658,7 +619,7 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
                 const int bytes = sqlite3_value_bytes(value);
                 qint64 day;
                 int msecs;
-                if (isDate[size_t(i)] && parseIsoText(text, bytes, day, msecs))
+                if (isDate[size_t(i)] && WallClock::fromStoredText(text, bytes, day, msecs))
                     packer.addDateTime(day, msecs);
                 else
                     packer.addUtf8(text, bytes);
