@@ -8,7 +8,6 @@
 #include "platform/db/TableMeta.h"
 #include "platform/text/WallClock.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <limits>
