@@ -4,6 +4,7 @@
 #include "attach/SqliteFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/WallClock.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -61,7 +62,7 @@ QVariant targetValue(const ColumnMeta& column, const QVariant& value)
         return QVariant();
     switch (column.type) {
     case ColumnType::DateTime: {
-        const QDateTime parsed = SqlDialect::parseIsoDateTime(value.toString());
+        const QDateTime parsed = WallClock::fromStoredText(value.toString());
         return parsed.isValid() ? SqlDialect::isoDateTimeText(parsed) : value.toString();
     }
     case ColumnType::Varchar:

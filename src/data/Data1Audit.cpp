@@ -3,7 +3,6 @@
 #include "data/Data1.h"
 
 #include "data/Data2.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/WallClock.h"
@@ -171,7 +170,7 @@ void TDM1::writeAgreementEvent(const QVariant& agreement)
     const QDateTime shown = date.isNull() ? QDateTime()
                             : date.typeId() == QMetaType::QDateTime
                                 ? date.toDateTime()
-                                : SqlDialect::parseIsoDateTime(date.toString());
+                                : WallClock::fromStoredText(date.toString());
     const QString note =
         QStringList{row.value(0).toString(),
                     shown.isValid() ? DelphiFormat::dateToStr(shown.date()) : QString(),

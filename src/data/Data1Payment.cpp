@@ -6,7 +6,6 @@
 #include "data/VatRate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
@@ -28,7 +27,7 @@ QDateTime storedDateTime(const QVariant& value)
     if (value.isNull())
         return QDateTime();
     return value.typeId() == QMetaType::QDateTime ? value.toDateTime()
-                                                  : SqlDialect::parseIsoDateTime(value.toString());
+                                                  : WallClock::fromStoredText(value.toString());
 }
 
 bool hasLinkedRow(const Dataset& rows, const QString& key, const QVariant& id)

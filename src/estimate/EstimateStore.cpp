@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/Money.h"
+#include "platform/text/WallClock.h"
 
 #include <QDateTime>
 
@@ -33,7 +34,7 @@ QDateTime sql::moment(const QVariant& v)
         return {};
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
         return v.toDateTime();
-    return SqlDialect::parseIsoDateTime(v.toString());
+    return WallClock::fromStoredText(v.toString());
 }
 
 QVariant sql::amount(const OptReal& value)

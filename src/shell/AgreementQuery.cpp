@@ -2,6 +2,7 @@
 
 #include "common/TarnFunctions.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/text/WallClock.h"
 
 #include <QRegularExpression>
 
@@ -268,7 +269,7 @@ Dataset::RowTest AgreementQuery::quickTest(AgreementFilter::Quick quick, const Q
                 return false;
             const QDate day = start.typeId() == QMetaType::QDateTime
                                   ? start.toDateTime().date()
-                                  : SqlDialect::parseIsoDateTime(start.toString()).date();
+                                  : WallClock::fromStoredText(start.toString()).date();
             if (!day.isValid())
                 return false; // no date: the engine's date arithmetic gives Null
             const qint64 since = day.daysTo(today) + 5;

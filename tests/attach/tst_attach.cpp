@@ -11,6 +11,7 @@
 #include "attach/SqlText.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/settings/Registry.h"
+#include "platform/text/WallClock.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -493,7 +494,7 @@ private slots:
         const QVariant date = db->scalar("SELECT Score_Date FROM Agreement WHERE ID_Agreement = 1");
         const QDateTime stamp = date.typeId() == QMetaType::QDateTime
                                     ? date.toDateTime()
-                                    : SqlDialect::parseIsoDateTime(date.toString());
+                                    : WallClock::fromStoredText(date.toString());
         QCOMPARE(stamp, QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
         QCOMPARE(db->dialect().varcharSize(db->database(), "People", "Family"), 200);
         const QVariant key =

@@ -9,10 +9,10 @@
 
 #include "common/TarnFunctions.h"
 #include "platform/db/KeyAllocator.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 #include "platform/text/Money.h"
+#include "platform/text/WallClock.h"
 
 #include <libpq-fe.h>
 

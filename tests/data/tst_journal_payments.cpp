@@ -207,7 +207,7 @@ void TestJournal::paidSumTotalsTheLinks()
             return v.isNull() ? QStringLiteral("-")
                               : (v.typeId() == QMetaType::QDateTime
                                      ? v.toDateTime()
-                                     : SqlDialect::parseIsoDateTime(v.toString()))
+                                     : WallClock::fromStoredText(v.toString()))
                                     .date()
                                     .toString(QStringLiteral("dd.MM"));
         };

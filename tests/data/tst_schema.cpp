@@ -6,6 +6,7 @@
 #include "data/SchemaInstaller.h"
 
 #include "platform/db/Connection.h"
+#include "platform/text/WallClock.h"
 
 #include <QDir>
 #include <QHash>
@@ -146,9 +147,8 @@ QVariant readBack(const QVariant& stored, ColumnType type)
     case ColumnType::Float:
         return stored.toDouble();
     case ColumnType::DateTime:
-        return stored.typeId() == QMetaType::QString
-                   ? SqlDialect::parseIsoDateTime(stored.toString())
-                   : stored.toDateTime();
+        return stored.typeId() == QMetaType::QString ? WallClock::fromStoredText(stored.toString())
+                                                     : stored.toDateTime();
     default:
         return stored.toString();
     }

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/text/WallClock.h"
 
 #include <QSqlQuery>
 
@@ -28,7 +29,7 @@ QString literal(const ColumnMeta& column, const QVariant& value)
     case ColumnType::DateTime: {
         const QDateTime stamp = value.typeId() == QMetaType::QDateTime
                                     ? value.toDateTime()
-                                    : SqlDialect::parseIsoDateTime(value.toString());
+                                    : WallClock::fromStoredText(value.toString());
         return u'\'' + SqlDialect::isoDateTimeText(stamp) + u'\'';
     }
     case ColumnType::Varchar:

@@ -2,7 +2,6 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
@@ -27,29 +26,10 @@ QDateTime dateTimeFromText(const QString& text)
     QDate date;
     if (DelphiFormat::tryStrToDate(text, date))
         return WallClock::of(date);
-    const QDateTime iso = SqlDialect::parseIsoDateTime(text);
+    const QDateTime iso = WallClock::fromStoredText(text);
     if (iso.isValid())
         return iso;
     throw ConversionError(DelphiFormat::dateErrorText(text));
-}
-
-// "dd.MM.yyyy", optionally with "H:mm", "H:mm:ss" or "H:mm:ss.zzz": the form
-// other programs write dates in as text.
-QDateTime dottedDateTime(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    const QDate date = QDate::fromString(trimmed.left(10), QStringLiteral("dd.MM.yyyy"));
-    if (!date.isValid())
-        return QDateTime();
-    const QString rest = trimmed.mid(10).trimmed();
-    if (rest.isEmpty())
-        return WallClock::of(date);
-    for (const char* format : {"H:mm:ss.zzz", "H:mm:ss", "H:mm"}) {
-        const QTime time = QTime::fromString(rest, QLatin1String(format));
-        if (time.isValid())
-            return WallClock::of(date, time);
-    }
-    return QDateTime();
 }
 
 // A stored date-time as its wall-clock value; a text that is no date (another
@@ -67,9 +47,8 @@ QVariant storedMoment(const QVariant& stored)
     }
     default: {
         const QString text = stored.toString();
-        QDateTime moment = SqlDialect::parseIsoDateTime(text);
-        if (!moment.isValid())
-            moment = dottedDateTime(text);
+        const QDateTime moment =
+            WallClock::fromStoredText(text, WallClock::StoredForms::IsoOrDotted);
         return moment.isValid() ? QVariant(moment) : QVariant(text);
     }
     }

@@ -104,13 +104,6 @@ bool neverEmpty(const QString& statement, const SqlScan::OrderTerm& term,
     return column->required || column->key != KeyKind::None;
 }
 
-int twoDigits(const QString& text, int at)
-{
-    const int high = text[at].digitValue();
-    const int low = text[at + 1].digitValue();
-    return high < 0 || low < 0 ? -1 : high * 10 + low;
-}
-
 } // namespace
 
 const SqlDialect& SqlDialect::forEngine(Engine engine)
@@ -569,40 +562,6 @@ QString SqlDialect::isoDateTimeText(const QDateTime& value)
 {
     // The date and time as they read, also of a local time a clock change skipped.
     return WallClock::of(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QDateTime SqlDialect::parseIsoDateTime(const QString& text)
-{
-    // Fast path for the stored form "YYYY-MM-DD[ HH:MM:SS]".
-    if (text.size() == 10 || text.size() == 19) {
-        const int century = twoDigits(text, 0), year = twoDigits(text, 2);
-        const int month = twoDigits(text, 5), day = twoDigits(text, 8);
-        int hour = 0, minute = 0, second = 0;
-        if (text.size() == 19) {
-            hour = twoDigits(text, 11);
-            minute = twoDigits(text, 14);
-            second = twoDigits(text, 17);
-        }
-        const QDate date(century * 100 + year, month, day);
-        const QTime time(hour, minute, second);
-        if (century >= 0 && year >= 0 && date.isValid() && time.isValid())
-            return WallClock::of(date, time);
-    }
-    // Other programs' forms: "T" before the time, fractions of a second, a
-    // zone designator (the text's own wall-clock time is what it holds).
-    const QString iso = text.trimmed();
-    const QDate date = QDate::fromString(iso.left(10), Qt::ISODate);
-    if (iso.size() < 10 || !date.isValid())
-        return QDateTime();
-    if (iso.size() == 10)
-        return WallClock::of(date);
-    if (iso[10] != u' ' && iso[10] != u'T')
-        return QDateTime();
-    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
-    QString clock = iso.mid(11).trimmed();
-    clock.remove(zone);
-    const QTime time = QTime::fromString(clock, Qt::ISODateWithMs);
-    return time.isValid() ? WallClock::of(date, time) : QDateTime();
 }
 
 QString SqlDialect::positionalParams(const QString& text, QStringList& names)

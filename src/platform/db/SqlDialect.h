@@ -143,7 +143,6 @@ public:
     static QString positionalParams(const QString& text, QStringList& names);
     // Text stored for a timestamp on SQLite: "YYYY-MM-DD HH:MM:SS".
     static QString isoDateTimeText(const QDateTime& value);
-    static QDateTime parseIsoDateTime(const QString& text);
 
 private:
     explicit SqlDialect(Engine engine, QString collation = {})

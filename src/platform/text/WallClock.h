@@ -50,6 +50,30 @@ inline QDateTime fromJulianDay(qint64 julianDay, int msecsOfDay)
     return of(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecsOfDay));
 }
 
+// The forms of date and time text a reader of stored values accepts.
+enum class StoredForms
+{
+    Iso,        // "YYYY-MM-DD[ HH:MM:SS]", and other programs' ISO forms
+    IsoOrDotted // also "dd.MM.yyyy[ H:mm[:ss[.zzz]]]", as other programs write dates in text
+};
+
+// Stored date or date-time text, read as its wall-clock value: the text
+// belongs to no time zone. "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS" (the form
+// this program stores) are read without asking a calendar object. Other
+// programs' ISO forms are read too: blanks around it, "T" before the time,
+// a time to the minute, fractions of a second, a zone designator (dropped:
+// the text's own wall-clock time is what it holds). An invalid value for
+// text that is none of these.
+QDateTime fromStoredText(const QString& text, StoredForms forms = StoredForms::Iso);
+
+// The same for an engine's UTF-8 text of "YYYY-MM-DD" or "YYYY-MM-DD
+// HH:MM:SS" (with `fractions`, also "YYYY-MM-DD HH:MM:SS.f" to six digits,
+// rounded to the millisecond) as a julian day and milliseconds of the day;
+// false for any other text. Rows are read by the hundred thousand: no
+// QString, no QDateTime.
+bool fromStoredText(const char* utf8, qsizetype bytes, qint64& julianDay, int& msecsOfDay,
+                    bool fractions = false);
+
 // The date and time of day a date-time reads, whatever its time zone (a
 // local one that fell into a gap keeps them too).
 inline QDateTime of(const QDateTime& value)

@@ -4,6 +4,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
+#include "platform/text/WallClock.h"
 
 #include <cmath>
 #include <limits>
@@ -38,6 +39,10 @@ private slots:
     void codePageFiles();
     void filesInEitherEncoding_data();
     void filesInEitherEncoding();
+    void storedDateText_data();
+    void storedDateText();
+    void engineDateText_data();
+    void engineDateText();
 };
 
 void TestText::formatFloatPatterns_data()
@@ -409,6 +414,112 @@ void TestText::filesInEitherEncoding()
     QVERIFY(CodePage::readFileUtf8Or1251(path, back));
     QCOMPARE(back, text);
     QVERIFY(!CodePage::readFileUtf8Or1251(folder.file(QStringLiteral("missing")), back));
+}
+
+namespace {
+
+// A wall-clock value as a comparable text; empty when invalid, and marked
+// when it is not kept in UTC.
+QString shownMoment(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return {};
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+           (moment.timeSpec() == Qt::UTC ? QString() : QStringLiteral(" (not UTC)"));
+}
+
+} // namespace
+
+// The forms of stored date text the readers meet: this program's own, the
+// engines', other programs' ISO forms and dotted dates; each read as the
+// wall-clock time it spells, whatever zone it names.
+void TestText::storedDateText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dotted");
+    QTest::addColumn<QString>("expected");
+    const QString at1020 = QStringLiteral("2024-01-15 10:20:30.000");
+    QTest::newRow("date") << "2024-01-15" << false << "2024-01-15 00:00:00.000";
+    QTest::newRow("date and time") << "2024-01-15 10:20:30" << false << at1020;
+    QTest::newRow("leap day") << "2024-02-29 23:59:59" << false << "2024-02-29 23:59:59.000";
+    QTest::newRow("blanks around") << "  2024-01-15 10:20:30 " << false << at1020;
+    QTest::newRow("T before the time") << "2024-01-15T10:20:30" << false << at1020;
+    QTest::newRow("to the minute") << "2024-01-15 10:20" << false << "2024-01-15 10:20:00.000";
+    QTest::newRow("milliseconds") << "2024-01-15T10:20:30.250" << false
+                                  << "2024-01-15 10:20:30.250";
+    QTest::newRow("a tenth") << "2024-01-15 10:20:30.5" << false << "2024-01-15 10:20:30.500";
+    QTest::newRow("UTC designator") << "2024-01-15T10:20:30Z" << false << at1020;
+    QTest::newRow("zone offset kept out") << "2024-01-15T10:20:30+02:00" << false << at1020;
+    QTest::newRow("negative offset") << "2024-01-15T10:20:30-0500" << false << at1020;
+    QTest::newRow("midnight of a summer-time switch")
+        << "2024-03-31 03:30:00" << false << "2024-03-31 03:30:00.000";
+    QTest::newRow("no such day") << "2023-02-29" << false << "";
+    QTest::newRow("no such hour") << "2024-01-15 25:00:00" << false << "";
+    QTest::newRow("year 0") << "0000-01-01" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("a name") << "Шевченко" << false << "";
+    QTest::newRow("dotted, not asked for") << "15.01.2024" << false << "";
+    QTest::newRow("dotted date") << "15.01.2024" << true << "2024-01-15 00:00:00.000";
+    QTest::newRow("dotted with time") << "15.01.2024 9:05" << true << "2024-01-15 09:05:00.000";
+    QTest::newRow("dotted with seconds") << " 15.01.2024  10:20:30 " << true << at1020;
+    QTest::newRow("dotted with milliseconds")
+        << "15.01.2024 10:20:30.125" << true << "2024-01-15 10:20:30.125";
+    QTest::newRow("dotted, no such day") << "30.02.2024" << true << "";
+    QTest::newRow("dotted, not a time") << "15.01.2024 ten" << true << "";
+    QTest::newRow("ISO when dotted asked for") << "2024-01-15 10:20:30" << true << at1020;
+}
+
+void TestText::storedDateText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, dotted);
+    QFETCH(QString, expected);
+    const QDateTime moment = WallClock::fromStoredText(
+        text, dotted ? WallClock::StoredForms::IsoOrDotted : WallClock::StoredForms::Iso);
+    QCOMPARE(shownMoment(moment), expected);
+}
+
+// The engines' text as the readers take it from a row: only the stored
+// forms, fractions of a second (PostgreSQL's, to six digits) where asked for.
+void TestText::engineDateText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("fractions");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("date") << QByteArray("2024-01-15") << false << "2024-01-15 00:00:00.000";
+    QTest::newRow("date and time")
+        << QByteArray("2024-01-15 10:20:30") << false << "2024-01-15 10:20:30.000";
+    QTest::newRow("last second of the year")
+        << QByteArray("9999-12-31 23:59:59") << false << "9999-12-31 23:59:59.000";
+    QTest::newRow("fractions not asked for") << QByteArray("2024-01-15 10:20:30.5") << false << "";
+    QTest::newRow("a tenth") << QByteArray("2024-01-15 10:20:30.5") << true
+                             << "2024-01-15 10:20:30.500";
+    QTest::newRow("microseconds rounded")
+        << QByteArray("2024-01-15 10:20:30.123456") << true << "2024-01-15 10:20:30.123";
+    QTest::newRow("rounded up") << QByteArray("2024-01-15 10:20:30.1235") << true
+                                << "2024-01-15 10:20:30.124";
+    QTest::newRow("never into the next second")
+        << QByteArray("2024-01-15 10:20:30.9996") << true << "2024-01-15 10:20:30.999";
+    QTest::newRow("seven digits") << QByteArray("2024-01-15 10:20:30.1234567") << true << "";
+    QTest::newRow("a point and nothing") << QByteArray("2024-01-15 10:20:30.") << true << "";
+    QTest::newRow("T before the time") << QByteArray("2024-01-15T10:20:30") << false << "";
+    QTest::newRow("no such day") << QByteArray("2023-02-29") << false << "";
+    QTest::newRow("no such minute") << QByteArray("2024-01-15 10:60:00") << false << "";
+    QTest::newRow("year 0") << QByteArray("0000-01-01") << false << "";
+    QTest::newRow("a year after 9999 (PostgreSQL)") << QByteArray("10000-01-01") << true << "";
+    QTest::newRow("before Christ (PostgreSQL)") << QByteArray("2024-01-15 BC") << true << "";
+}
+
+void TestText::engineDateText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, fractions);
+    QFETCH(QString, expected);
+    qint64 julianDay = 0;
+    int msecs = 0;
+    const bool read =
+        WallClock::fromStoredText(text.constData(), text.size(), julianDay, msecs, fractions);
+    QCOMPARE(read ? shownMoment(WallClock::fromJulianDay(julianDay, msecs)) : QString(), expected);
 }
 
 VORN_TEST_MAIN(TestText)

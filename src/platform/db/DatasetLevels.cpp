@@ -1,0 +1,162 @@
+#include "platform/db/Dataset.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatasetImpl.h"
+
+using namespace DatasetDetail;
+
+// --- transaction levels ---------------------------------------------------------
+//
+// Work that rolls back leaves the database as it was; these keep the rows and
+// the pending record in step with it, so that no caller has to read its lists
+// again after a rollback.
+
+void Dataset::tookRowsInLevel()
+{
+    const int depth = m_connection ? m_connection->transactionDepth() : 0;
+    if (depth == 0)
+        return;
+    std::vector<int>& levels = m_impl->rowLevels;
+    if (levels.empty() || levels.back() < depth)
+        levels.push_back(depth);
+    m_connection->joinLevel(*this);
+}
+
+// A form's record, begun before the level, is the form's own: what the
+// level's work does to it (fields set, a post, a cancel) goes back with the
+// level. A record begun inside the level is that work's own.
+void Dataset::keepRecordForLevel()
+{
+    if (!m_connection || (m_state != DatasetState::Edit && m_state != DatasetState::Insert))
+        return;
+    const int depth = m_connection->transactionDepth();
+    auto& kept = m_impl->keptRecords;
+    if (depth <= m_impl->pendingDepth || (!kept.empty() && kept.back().first >= depth))
+        return;
+    kept.emplace_back(depth, pendingRecord());
+    m_connection->joinLevel(*this);
+}
+
+// A record begun inside a level is that level's work: its rollback drops it.
+void Dataset::beginPending()
+{
+    m_impl->pendingDepth = m_connection ? m_connection->transactionDepth() : 0;
+    if (m_impl->pendingDepth > 0)
+        m_connection->joinLevel(*this);
+}
+
+// Before any dataset of a rolled-back level is told: a record the level
+// began is dropped without a word, so that no detail following a master
+// told first posts it.
+void Dataset::dropRecordBegunIn(int depth) noexcept
+{
+    if ((m_state == DatasetState::Edit || m_state == DatasetState::Insert) &&
+        m_impl->pendingDepth >= depth) {
+        discardBuffer();
+        m_state = DatasetState::Browse;
+        m_impl->droppedRecord = true;
+    }
+}
+
+Dataset::PendingRecord Dataset::pendingRecord() const
+{
+    return {m_state, m_buffer, m_original, m_modified, m_insertAt, m_impl->pendingDepth};
+}
+
+void Dataset::levelEnded(int depth, bool committed) noexcept
+{
+    if (!committed) {
+        try {
+            rollBackLevel(depth);
+        } catch (const std::exception& e) {
+            qWarning("%s: reading again after a rollback failed: %s", qPrintable(objectName()),
+                     e.what());
+        }
+        return;
+    }
+    // What came in at the level, and a record it began, now belong to the
+    // enclosing one (nothing more to undo after the outermost).
+    m_impl->pendingDepth = std::min(m_impl->pendingDepth, depth - 1);
+    for (auto& [keptAt, record] : m_impl->keptRecords)
+        record.beganAt = std::min(record.beganAt, depth - 1);
+    std::vector<int>& levels = m_impl->rowLevels;
+    if (!levels.empty() && levels.back() >= depth) {
+        levels.pop_back();
+        if (depth > 1 && (levels.empty() || levels.back() < depth - 1))
+            levels.push_back(depth - 1);
+    }
+    auto& kept = m_impl->keptRecords;
+    if (kept.empty() || kept.back().first < depth)
+        return;
+    const bool enclosingKeepsOne = kept.size() > 1 && kept[kept.size() - 2].first >= depth - 1;
+    if (depth > 1 && !enclosingKeepsOne && kept.back().second.beganAt < depth - 1)
+        kept.back().first = depth - 1;
+    else
+        kept.pop_back();
+}
+
+void Dataset::rollBackLevel(int depth)
+{
+    std::vector<int>& levels = m_impl->rowLevels;
+    bool readAgain = false;
+    while (!levels.empty() && levels.back() >= depth) {
+        levels.pop_back();
+        readAgain = true;
+    }
+    std::optional<PendingRecord> restored;
+    auto& kept = m_impl->keptRecords;
+    while (!kept.empty() && kept.back().first >= depth) {
+        restored = std::move(kept.back().second);
+        kept.pop_back();
+    }
+    if (!Active())
+        return;
+    if (std::exchange(m_impl->droppedRecord, false)) {
+        notify(StateEvent);
+        notify(RecordEvent);
+        fire(AfterCancel);
+    }
+    const bool pending = m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    if (pending && readAgain && !restored)
+        restored = pendingRecord();
+    if (!readAgain && !restored)
+        return;
+    if (readAgain) {
+        if (m_state != DatasetState::Browse) {
+            discardBuffer(); // laid back below
+            m_state = DatasetState::Browse;
+        }
+        reloadKeepingRow();
+        fire(AfterRefresh);
+    }
+    if (restored)
+        reinstate(*restored);
+}
+
+void Dataset::reinstate(const PendingRecord& record)
+{
+    discardBuffer();
+    if (record.state == DatasetState::Edit) {
+        const int position =
+            KeyFields().isEmpty() ? -1 : findByKey(bufferKeyValues(record.original));
+        if (position < 0) { // its row is gone: nothing left to edit
+            setState(DatasetState::Browse);
+            notify(RecordEvent);
+            return;
+        }
+        if (position != m_cursor) {
+            m_cursor = position;
+            m_bof = m_eof = false;
+            notify(ScrollEvent);
+        }
+        m_originalId = m_rows[size_t(m_view[size_t(position)])].id;
+    } else {
+        m_insertAt = qBound(0, record.insertAt, int(m_view.size()));
+    }
+    m_buffer = record.buffer;
+    m_original = record.original;
+    m_modified = record.modified;
+    m_impl->pendingDepth = record.beganAt;
+    setState(record.state);
+    notify(RecordEvent);
+}
