@@ -86,6 +86,13 @@ inline void printConditions()
     std::fflush(stdout);
 }
 
+// What follows a figure's target: "  NOT MET" when the figure misses it,
+// nothing when it meets it.
+inline const char* verdict(bool met)
+{
+    return met ? "" : "  NOT MET";
+}
+
 // "figure  value ms   floor ms   ratio   (target)"; a target of 0 prints none.
 // The ratio given is the median of runs each set against the floor read
 // beside it, which the drifting speed of a shared machine moves least.
@@ -93,7 +100,7 @@ inline void ratioLine(const char* figure, double value, double floor, double rat
 {
     std::printf("%-52s %9.1f ms  floor %9.1f ms  ratio %5.2f", figure, value, floor, ratio);
     if (target > 0)
-        std::printf("  (target <= %.2f)%s", target, ratio <= target ? "" : "  NOT MET");
+        std::printf("  (target <= %.2f)%s", target, verdict(ratio <= target));
     std::printf("\n");
 }
 
@@ -106,9 +113,9 @@ inline void ratioLine(const char* figure, double value, double floor, double tar
 inline void timeLine(const char* figure, double value, double targetMs, const QString& note = {})
 {
     const QString target = targetMs <= 0 ? QString()
-                           : value < targetMs
-                               ? QStringLiteral("  (target < %1 ms)").arg(targetMs)
-                               : QStringLiteral("  (target < %1 ms)  NOT MET").arg(targetMs);
+                                         : QStringLiteral("  (target < %1 ms)%2")
+                                               .arg(targetMs)
+                                               .arg(QString::fromLatin1(verdict(value < targetMs)));
     std::printf("%-52s %9.2f ms%s%s\n", figure, value, qPrintable(target),
                 note.isEmpty() ? "" : qPrintable(QStringLiteral("  ") + note));
 }

@@ -167,8 +167,9 @@ double timeImport(int agreements)
                 agreements, written, f.count(QStringLiteral("People")),
                 f.count(QStringLiteral("Firm")), f.count(QStringLiteral("AgrObject")),
                 f.count(QStringLiteral("AgrService")));
-    std::printf("import: %.2f s, %.0f agreements/s (target: 10,000 in under 10 s, %.0f/s)\n",
-                seconds, agreements / seconds, 1000.0);
+    const double perSecond = agreements / seconds;
+    std::printf("import: %.2f s, %.0f agreements/s (target: 10,000 in under 10 s, %.0f/s)%s\n",
+                seconds, perSecond, 1000.0, bench::verdict(perSecond > 1000.0));
     main.reset();
     return written == agreements ? seconds : -1;
 }

@@ -2,7 +2,8 @@
 // embedded SQLite catalogue, through the main window's menu command as a user
 // runs it: seven rows in ten a person customer, three a firm with its
 // representative and a position (firms recur every third of their rows).
-// Prints the rows per second and the peak memory.
+// Prints the rows per second against the target of 10,000 rows in under
+// 10 s, and the peak memory.
 // Usage: import_xls [rows]
 
 #include "BenchSupport.h"
@@ -15,7 +16,6 @@
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 
@@ -41,17 +41,6 @@ QList<QVariantList> workbook(int rows)
                     QStringLiteral("ділянка %1").arg(i), 2500.0 + i, 210.5, 4.0});
     }
     return all;
-}
-
-QString peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    return QStringLiteral("?");
 }
 
 } // namespace
@@ -84,9 +73,10 @@ int main(int argc, char** argv)
     const int imported = f.count(QStringLiteral("Agreement"));
     std::printf("rows: %d, agreements written: %d, people: %d, firms: %d\n", rows, imported,
                 f.count(QStringLiteral("People")), f.count(QStringLiteral("Firm")));
-    std::printf("import: %.2f s, %.0f rows/s (target: 10,000 in under 10 s, 1000/s)\n", seconds,
-                rows / seconds);
-    std::printf("peak memory: %s\n", qPrintable(peakMemory()));
+    const double perSecond = rows / seconds;
+    std::printf("import: %.2f s, %.0f rows/s (target: 10,000 in under 10 s, 1000/s)%s\n", seconds,
+                perSecond, bench::verdict(perSecond > 1000.0));
+    std::printf("peak memory: %ld kB\n", bench::peakMemoryKb());
     main.reset();
     return imported == rows ? 0 : 1;
 }

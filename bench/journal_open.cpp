@@ -183,7 +183,7 @@ long child(const QString& engine, int rows, int repeats, bool timings, bool targ
         std::printf("%-52s %9ld MB\n", "peak memory of a start", peak / 1024);
     else
         std::printf("%-52s %9ld MB  (target < 200 MB)%s\n", "peak memory of a start", peak / 1024,
-                    peak < 200 * 1024 ? "" : "  NOT MET");
+                    bench::verdict(peak < 200 * 1024));
     std::fflush(stdout);
     return peak;
 }
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
         const double perAgreement = double(large - small) * 1024 / (rows * 2);
         std::printf("%-52s %9.0f bytes  (target <= 1024 bytes)%s\n",
                     "memory per agreement (start-only peaks)", perAgreement,
-                    perAgreement <= 1024 ? "" : "  NOT MET");
+                    bench::verdict(perAgreement <= 1024));
         bench::printConditions();
     }
     return 0;

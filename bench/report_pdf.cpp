@@ -147,13 +147,16 @@ void periodReport(Engine engine, int agreements)
                 qPrintable(TestSupport::engineName(engine)), agreements, rows, pages);
     const double targetMs = 4000.0 * agreements / 100000;
     bench::timeLine("command to the prepared pages", prepared, targetMs);
-    bench::timeLine("the same, CPU time of the main thread", cpu, targetMs);
+    // The preparation also runs on other threads: the main thread's CPU time
+    // is shown for information, the wall time and the peak memory are judged.
+    bench::timeLine("the same, CPU time of the main thread", cpu, 0,
+                    QStringLiteral("(information)"));
     bench::timeLine("PDF export", pdf, 0);
     std::printf("%-52s %9ld MB\n", "memory grown from the command to the pages", held / 1024);
     const long targetMb = 300;
     std::printf("%-52s %9ld MB  (target < %ld MB at 100,000 agreements)%s\n",
                 "peak memory when prepared", peak / 1024, targetMb,
-                agreements <= 100000 && peak / 1024 >= targetMb ? "  NOT MET" : "");
+                bench::verdict(agreements > 100000 || peak / 1024 < targetMb));
     std::fflush(stdout);
     main.reset();
     f.dm1.reset();

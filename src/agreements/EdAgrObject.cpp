@@ -4,7 +4,7 @@
 #include "agreements/EdAgrObject.h"
 
 #include "agreements/LstObjUser.h"
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"

@@ -1,7 +1,7 @@
 // The task and service editors and their twins of the main window's task page.
 #include "agreements/EdAgrTask.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"

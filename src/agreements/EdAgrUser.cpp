@@ -2,7 +2,7 @@
 // while typing, the pickers and the save that writes the directories first.
 #include "agreements/EdAgrUser.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"

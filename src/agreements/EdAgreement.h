@@ -189,10 +189,6 @@ public:
     void cbUserNameChange();
     void edPeopleFamilyChange();
     void lbUserNameClick(int row);
-    void SpeedButton60Click();
-    void SpeedButton61Click();
-    void SpeedButton5Click();
-    void SpeedButton9Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -244,7 +240,6 @@ private:
     void placeSuggestions();
     void followMouse(const QPoint& at);
     void hideSuggestions();
-    void decline(QLineEdit* target, const QString& name, bool asIs, bool dative);
 
     // save
     bool customerNamed() const;

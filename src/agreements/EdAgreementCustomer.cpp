@@ -5,7 +5,6 @@
 #include "agreements/EdAgreement.h"
 
 #include "agreements/EditorParts.h"
-#include "common/TarnFunctions.h"
 #include "data/Data2.h"
 #include "data/PartyRules.h"
 #include "platform/db/Connection.h"
@@ -56,12 +55,8 @@ QWidget* TNewAgreement::buildCustomerPage()
     cbUserName = lineEdit(Panel6, "cbUserName", 200);
     sbListUsers = button(Panel6, "sbListUsers", QStringLiteral("…"),
                          QStringLiteral("Список суб'єктів права"));
-    edFamily2 = lineEdit(Panel6, "edFamily2", 200);
-    SpeedButton60 =
-        button(Panel6, "SpeedButton60", QStringLiteral("Ab"), QStringLiteral("Склонение фамилии"));
-    edFamily3 = lineEdit(Panel6, "edFamily3", 200);
-    SpeedButton61 =
-        button(Panel6, "SpeedButton61", QStringLiteral("Ab"), QStringLiteral("Склонение фамилии"));
+    std::tie(edFamily2, SpeedButton60) = declensionLine(Panel6, "edFamily2", "SpeedButton60");
+    std::tie(edFamily3, SpeedButton61) = declensionLine(Panel6, "edFamily3", "SpeedButton61");
     edUserAddress = lineEdit(Panel6, "edUserAddress", 200);
     edUserPhone = lineEdit(Panel6, "edUserPhone", 50);
     int at = 0;
@@ -87,12 +82,10 @@ QWidget* TNewAgreement::buildCustomerPage()
     edPeopleFamily = lineEdit(representative, "edPeopleFamily", 200);
     sbListWorking = button(representative, "sbListWorking", QStringLiteral("…"),
                            QStringLiteral("Список фізичних осіб"));
-    edPeopleFamily2 = lineEdit(representative, "edPeopleFamily2", 200);
-    SpeedButton5 = button(representative, "SpeedButton5", QStringLiteral("Ab"),
-                          QStringLiteral("Склонение фамилии"));
-    edPeopleFamily3 = lineEdit(representative, "edPeopleFamily3", 200);
-    SpeedButton9 = button(representative, "SpeedButton9", QStringLiteral("Ab"),
-                          QStringLiteral("Склонение фамилии"));
+    std::tie(edPeopleFamily2, SpeedButton5) =
+        declensionLine(representative, "edPeopleFamily2", "SpeedButton5");
+    std::tie(edPeopleFamily3, SpeedButton9) =
+        declensionLine(representative, "edPeopleFamily3", "SpeedButton9");
     cbWorkingName = new QComboBox(representative);
     cbWorkingName->setObjectName(QStringLiteral("cbWorkingName"));
     cbWorkingName->setEditable(true);
@@ -137,14 +130,9 @@ QWidget* TNewAgreement::buildCustomerPage()
             guarded(this, &TNewAgreement::sbListWorkingClick));
     connect(sbListBank, &QToolButton::clicked, this,
             guarded(this, &TNewAgreement::sbListBankClick));
-    connect(SpeedButton60, &QToolButton::clicked, this,
-            guarded(this, &TNewAgreement::SpeedButton60Click));
-    connect(SpeedButton61, &QToolButton::clicked, this,
-            guarded(this, &TNewAgreement::SpeedButton61Click));
-    connect(SpeedButton5, &QToolButton::clicked, this,
-            guarded(this, &TNewAgreement::SpeedButton5Click));
-    connect(SpeedButton9, &QToolButton::clicked, this,
-            guarded(this, &TNewAgreement::SpeedButton9Click));
+    EditorParts::connectDeclension(
+        this, EditorParts::customerDeclension(*this), [this] { return isFirmCustomer(); },
+        [this] { commitPendingEdits(); });
     connect(dbCust_TypeUser, &QComboBox::activated, this,
             guarded(this, &TNewAgreement::dbCust_TypeUserClick));
     connect(edUserCode, &QLineEdit::textEdited, this,
@@ -514,33 +502,4 @@ void TNewAgreement::lbUserNameClick(int row)
         if (name.size() > 3)
             customerFoundBy(QStringLiteral("Family"), QStringLiteral("Name_Who"), name, true);
     }
-}
-
-// --- declension -----------------------------------------------------------------------------
-
-// Only an empty box is filled: a firm's name as it stands, a person's declined.
-void TNewAgreement::decline(QLineEdit* target, const QString& name, bool asIs, bool dative)
-{
-    commitPendingEdits();
-    EditorParts::declineInto(target, name, asIs, dative);
-}
-
-void TNewAgreement::SpeedButton60Click()
-{
-    decline(edFamily2, cbUserName->text(), isFirmCustomer(), true);
-}
-
-void TNewAgreement::SpeedButton61Click()
-{
-    decline(edFamily3, cbUserName->text(), isFirmCustomer(), false);
-}
-
-void TNewAgreement::SpeedButton5Click()
-{
-    decline(edPeopleFamily2, edPeopleFamily->text(), false, true);
-}
-
-void TNewAgreement::SpeedButton9Click()
-{
-    decline(edPeopleFamily3, edPeopleFamily->text(), false, false);
 }

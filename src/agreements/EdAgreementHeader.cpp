@@ -4,7 +4,7 @@
 #include "agreements/EdAgreement.h"
 
 #include "agreements/EditorParts.h"
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/Data2.h"
 #include "data/VatRate.h"
 #include "platform/db/Connection.h"

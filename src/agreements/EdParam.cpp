@@ -3,7 +3,7 @@
 #include "agreements/EdAgreement.h"
 #include "agreements/EdAgreementEstimate.h"
 #include "agreements/EditorParts.h"
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/Data1.h"
 #include "data/Data4.h"
 #include "data/FSetup.h"

@@ -3,7 +3,6 @@
 #include "agreements/DocumentEditors.h"
 #include "agreements/EdPaymentLnk.h"
 #include "agreements/EditorParts.h"
-#include "common/TarnFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/MainRoutines.h"

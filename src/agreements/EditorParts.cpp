@@ -8,6 +8,26 @@
 
 namespace EditorParts {
 
+void connectDeclension(QWidget* form, const CustomerDeclension& lines,
+                       const std::function<bool()>& firmCustomer,
+                       const std::function<void()>& beforeDecline)
+{
+    const auto on = [&](const DeclensionLine& line, QLineEdit* source, bool mayBeFirm,
+                        bool dative) {
+        QLineEdit* box = line.first;
+        QObject::connect(line.second, &QToolButton::clicked, form, guarded([=] {
+                             const QString name = source->text();
+                             const bool asIs = mayBeFirm && firmCustomer();
+                             beforeDecline();
+                             declineInto(box, name, asIs, dative);
+                         }));
+    };
+    on(lines.customerDative, lines.customer, true, true);
+    on(lines.customerGenitive, lines.customer, true, false);
+    on(lines.representativeDative, lines.representative, false, true);
+    on(lines.representativeGenitive, lines.representative, false, false);
+}
+
 QFrame* suggestionPanel(QWidget* form, QListWidget*& list)
 {
     auto* panel = new QFrame(form);

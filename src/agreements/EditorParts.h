@@ -2,7 +2,7 @@
 
 // Small builders the agreement editor's pages share.
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 namespace EditorParts {
 
@@ -131,6 +134,47 @@ inline void declineInto(QLineEdit* target, const QString& name, bool asIs, bool 
     if (target->text().trimmed().isEmpty())
         target->setText(declinedName(name, asIs, dative));
 }
+
+// A box for a name declined and its "Ab" button.
+using DeclensionLine = std::pair<QLineEdit*, QToolButton*>;
+
+inline DeclensionLine declensionLine(QWidget* parent, const char* boxName, const char* buttonName)
+{
+    QLineEdit* box = lineEdit(parent, boxName, 200);
+    return {box,
+            button(parent, buttonName, QStringLiteral("Ab"), QStringLiteral("Склонение фамилии"))};
+}
+
+// The customer's and the representative's names with the boxes of their
+// dative and genitive, as the agreement editor and the wizard show them.
+struct CustomerDeclension
+{
+    QLineEdit* customer;
+    DeclensionLine customerDative, customerGenitive;
+    QLineEdit* representative;
+    DeclensionLine representativeDative, representativeGenitive;
+};
+
+// The declension lines of a form that names its customer boxes as the
+// agreement editor and the wizard do.
+template <class Form> CustomerDeclension customerDeclension(const Form& form)
+{
+    return {form.cbUserName,
+            {form.edFamily2, form.SpeedButton60},
+            {form.edFamily3, form.SpeedButton61},
+            form.edPeopleFamily,
+            {form.edPeopleFamily2, form.SpeedButton5},
+            {form.edPeopleFamily3, form.SpeedButton9}};
+}
+
+// Makes each "Ab" button fill its box when it is empty (declineInto): with the
+// customer's name as it stands when `firmCustomer` says the customer is a firm,
+// else declined; with the representative's name always declined. The name and
+// the kind of customer are read first, then `beforeDecline` runs (the form
+// commits its pending edits).
+void connectDeclension(QWidget* form, const CustomerDeclension& lines,
+                       const std::function<bool()>& firmCustomer,
+                       const std::function<void()>& beforeDecline);
 
 // A form's floating list of name suggestions, hidden until a box asks for it.
 QFrame* suggestionPanel(QWidget* form, QListWidget*& list);

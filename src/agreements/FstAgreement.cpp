@@ -1,7 +1,6 @@
 #include "agreements/FstAgreement.h"
 
 #include "agreements/EditorParts.h"
-#include "common/TarnFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/MainRoutines.h"
@@ -158,12 +157,8 @@ QWidget* TFirstAgreement::buildCustomer()
     cbUserName = lineEdit(box, "cbUserName", 200);
     sbListUsers =
         button(box, "sbListUsers", QStringLiteral("…"), QStringLiteral("Список суб'єктів права"));
-    edFamily2 = lineEdit(box, "edFamily2", 200);
-    SpeedButton60 =
-        button(box, "SpeedButton60", QStringLiteral("Ab"), QStringLiteral("Склонение фамилии"));
-    edFamily3 = lineEdit(box, "edFamily3", 200);
-    SpeedButton61 =
-        button(box, "SpeedButton61", QStringLiteral("Ab"), QStringLiteral("Склонение фамилии"));
+    std::tie(edFamily2, SpeedButton60) = declensionLine(box, "edFamily2", "SpeedButton60");
+    std::tie(edFamily3, SpeedButton61) = declensionLine(box, "edFamily3", "SpeedButton61");
     edUserAddress = lineEdit(box, "edUserAddress", 200);
     edUserPhone = lineEdit(box, "edUserPhone", 50);
     int at = 0;
@@ -193,12 +188,10 @@ QWidget* TFirstAgreement::buildRepresentative()
     edPeopleFamily = lineEdit(box, "edPeopleFamily", 200);
     sbListWorking =
         button(box, "sbListWorking", QStringLiteral("…"), QStringLiteral("Список фізичних осіб"));
-    edPeopleFamily2 = lineEdit(box, "edPeopleFamily2", 200);
-    SpeedButton5 =
-        button(box, "SpeedButton5", QStringLiteral("Ab"), QStringLiteral("Склонение фамилии"));
-    edPeopleFamily3 = lineEdit(box, "edPeopleFamily3", 200);
-    SpeedButton9 =
-        button(box, "SpeedButton9", QStringLiteral("Ab"), QStringLiteral("Склонение фамилии"));
+    std::tie(edPeopleFamily2, SpeedButton5) =
+        declensionLine(box, "edPeopleFamily2", "SpeedButton5");
+    std::tie(edPeopleFamily3, SpeedButton9) =
+        declensionLine(box, "edPeopleFamily3", "SpeedButton9");
     cbWorkingName = comboBox(box, "cbWorkingName");
     edWorkingName3 = lineEdit(box, "edWorkingName3", 200);
     cbTypeActivity = comboBox(box, "cbTypeActivity");
@@ -315,10 +308,9 @@ void TFirstAgreement::connectHandlers()
     };
     on(sbListUsers, &TFirstAgreement::sbListUsersClick);
     on(sbListWorking, &TFirstAgreement::sbListWorkingClick);
-    on(SpeedButton60, &TFirstAgreement::SpeedButton60Click);
-    on(SpeedButton61, &TFirstAgreement::SpeedButton61Click);
-    on(SpeedButton5, &TFirstAgreement::SpeedButton5Click);
-    on(SpeedButton9, &TFirstAgreement::SpeedButton9Click);
+    EditorParts::connectDeclension(
+        this, EditorParts::customerDeclension(*this), [this] { return isFirmCustomer(); },
+        [this] { commitPendingEdits(); });
     on(SpeedButton1, &TFirstAgreement::SpeedButton1Click);
     on(SpeedButton2, &TFirstAgreement::SpeedButton2Click);
     on(SpeedButton3, &TFirstAgreement::SpeedButton3Click);
@@ -869,35 +861,6 @@ void TFirstAgreement::SpeedButton3Click()
 {
     if (pickFrom(QStringLiteral("TListTypeWork")))
         cbTypeWork->setPlainText(DM2()->TbTypeWork->FieldByName(QStringLiteral("Name")).AsString());
-}
-
-// --- declension -----------------------------------------------------------------------------
-
-// Only an empty box is filled: a firm's name as it stands, a person's declined.
-void TFirstAgreement::decline(QLineEdit* target, const QString& name, bool asIs, bool dative)
-{
-    commitPendingEdits();
-    EditorParts::declineInto(target, name, asIs, dative);
-}
-
-void TFirstAgreement::SpeedButton60Click()
-{
-    decline(edFamily2, cbUserName->text(), isFirmCustomer(), true);
-}
-
-void TFirstAgreement::SpeedButton61Click()
-{
-    decline(edFamily3, cbUserName->text(), isFirmCustomer(), false);
-}
-
-void TFirstAgreement::SpeedButton5Click()
-{
-    decline(edPeopleFamily2, edPeopleFamily->text(), false, true);
-}
-
-void TFirstAgreement::SpeedButton9Click()
-{
-    decline(edPeopleFamily3, edPeopleFamily->text(), false, false);
 }
 
 // --- the save -------------------------------------------------------------------------------

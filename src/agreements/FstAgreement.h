@@ -95,10 +95,6 @@ public:
     void cbWorkingNameChange();
     void sbListUsersClick();
     void sbListWorkingClick();
-    void SpeedButton60Click();
-    void SpeedButton61Click();
-    void SpeedButton5Click();
-    void SpeedButton9Click();
     void SpeedButton1Click(); // the administrative code of the cadastral number
     void edObjectIKNChange();
     void SpeedButton2Click(); // subject and proposed sum
@@ -135,7 +131,6 @@ private:
     WizardRules::WizardEntry wizardEntry() const;
     void fillSuggestions(QLineEdit* owner, const QString& table, const QString& column);
     void followMouse(const QPoint& at);
-    void decline(QLineEdit* target, const QString& name, bool asIs, bool dative);
 
     QList<WizardRules::PlotEntry> m_entries;
     // The registry plot the fields show; it stays theirs while its number does.

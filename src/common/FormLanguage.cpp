@@ -1,6 +1,6 @@
 #include "common/FormLanguage.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
 #include "platform/settings/IniFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/TForm.h"

@@ -1,7 +1,7 @@
 // The directories a right holder names, found or written as its editor saves it.
 #include "data/AgreementDetails.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/db/Connection.h"

@@ -2,7 +2,8 @@
 // the deletion cascade of QbAgreement.
 #include "data/Data1.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NumberTemplates.h"
+#include "common/TextParsing.h"
 #include "data/Data2.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
@@ -57,7 +58,7 @@ QDateTime today()
 
 int JournalNumbers::nextRegistrationNumber(Connection& connection, int firm)
 {
-    KeyAllocator(connection).lock(kAgreement, QStringLiteral("Number"));
+    KeyAllocator(connection).requireWriteLock();
     return int(largestOfFirm(connection,
                              QStringLiteral("Select Max(Number) From Agreement Where %1"), firm) +
                1);

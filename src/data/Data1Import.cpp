@@ -3,7 +3,7 @@
 // and the unit of work every imported agreement is written in.
 #include "data/Data1.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/AgreementDetails.h"
 #include "data/Data2.h"
 #include "data/ImportUnit.h"
@@ -75,7 +75,7 @@ ImportRun::~ImportRun()
 // already holds the database's write lock.
 void ImportRun::lock(Connection& connection)
 {
-    KeyAllocator(connection).lock(QStringLiteral("Agreement"), QStringLiteral("import"));
+    KeyAllocator(connection).requireWriteLock();
 }
 
 bool ImportRun::step(const Source& source)

@@ -3,7 +3,7 @@
 // lock and confirmed again when the agreement is saved.
 #include "data/Data1.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NumberTemplates.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
@@ -88,7 +88,7 @@ QString TDM1::ButtonDocumentNumber(DocumentNumber kind, const QString& dateText)
 {
     Connection& db = connection();
     Transaction transaction(db);
-    KeyAllocator(db).lock(kAgreement, DocumentNumberField(kind));
+    KeyAllocator(db).requireWriteLock();
     const QString number = JournalNumbers::nextDocumentNumber(
         db, kind, dateText, currentSettings().value_or(AgreementSettings()));
     transaction.commit();
@@ -110,7 +110,7 @@ QString TDM1::ConfirmDocumentNumber(DocumentNumber kind, const QString& number,
                                     const QString& dateText, int own)
 {
     Connection& db = connection();
-    KeyAllocator(db).lock(kAgreement, DocumentNumberField(kind));
+    KeyAllocator(db).requireWriteLock();
     if (!JournalNumbers::documentNumberTaken(db, kind, number, own))
         return number;
     const AgreementSettings settings = currentSettings().value_or(AgreementSettings());
@@ -123,7 +123,7 @@ QString TDM1::ConfirmDocumentNumber(DocumentNumber kind, const QString& number,
 int TDM1::ConfirmRegistrationNumber(int number, int own)
 {
     Connection& db = connection();
-    KeyAllocator(db).lock(kAgreement, kNumber);
+    KeyAllocator(db).requireWriteLock();
     const bool taken = db.scalar(QStringLiteral("Select Count(*) From Agreement Where Number = ? "
                                                 "And ID_Agreement <> ?"),
                                  {number, own})

@@ -4,7 +4,7 @@
 // stands for; the executor firm's staff by surname.
 #include "data/Data1.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/Data2.h"
 #include "data/PartyRules.h"
 #include "platform/db/Connection.h"

@@ -2,7 +2,7 @@
 // payment orders.
 #include "data/Data1.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NumberTemplates.h"
 #include "data/VatRate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
@@ -108,7 +108,7 @@ void TDM1::QbPaymentBeforePost(Dataset& d)
     Field& number = d.FieldByName(QStringLiteral("Number"));
     if (number.AsString() != m_offeredCashNumber)
         return;
-    KeyAllocator(connection()).lock(QStringLiteral("AgrPay"), QStringLiteral("Number"));
+    KeyAllocator(connection()).requireWriteLock();
     number.setAsString(NextCashNumber());
 }
 
@@ -406,7 +406,7 @@ void TDM1::QbTaxBlankBeforePost(Dataset& d)
     stampEdited(d);
     if (d.State() != DatasetState::Insert)
         return;
-    KeyAllocator(connection()).lock(QStringLiteral("AgrTax"), QStringLiteral("Number"));
+    KeyAllocator(connection()).requireWriteLock();
     Field& number = d.FieldByName(QStringLiteral("Number"));
     if (m_firstTaxNumberGiven && number.AsString() == QLatin1String("1") &&
         connection().scalar(QStringLiteral("Select Count(*) From AgrTax")).toInt() > 0)

@@ -2,7 +2,7 @@
 // services, restricted by the criteria the user ticked, every value bound.
 #include "data/Data1.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/Data2.h"
 #include "platform/db/Connection.h"
 

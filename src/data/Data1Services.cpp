@@ -2,7 +2,7 @@
 // of the detail, template and category datasets.
 #include "data/Data1.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "data/Data2.h"
 #include "data/PartyRules.h"
 #include "data/ReferenceGuard.h"

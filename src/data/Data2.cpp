@@ -1,6 +1,7 @@
 #include "data/Data2.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
+#include "common/TextParsing.h"
 #include "data/HostInfo.h"
 #include "data/NewCatalogue.h"
 #include "data/ReferenceGuard.h"
@@ -76,27 +77,6 @@ bool isIntegerType(QMetaType type)
     default:
         return false;
     }
-}
-
-// The column declaration for a type text of the upgrade list ("Int", "varchar(50)", ...).
-ColumnMeta columnFromTypeText(const QString& name, const QString& typeText)
-{
-    ColumnMeta column;
-    column.name = name;
-    const QString type = typeText.trimmed().toLower();
-    if (type.startsWith(QLatin1String("varchar"))) {
-        column.type = ColumnType::Varchar;
-        column.size = TxtToInt(DigitsOnly(type));
-    } else if (type == QLatin1String("float") || type == QLatin1String("real")) {
-        column.type = ColumnType::Float;
-    } else if (type == QLatin1String("datetime")) {
-        column.type = ColumnType::DateTime;
-    } else if (type == QLatin1String("text")) {
-        column.type = ColumnType::Memo;
-    } else if (type == QLatin1String("bit")) {
-        column.type = ColumnType::Bit;
-    }
-    return column;
 }
 
 QString joinedWithBlank(const QVariant& first, const QVariant& second)
@@ -801,29 +781,19 @@ void TDM2::ExecScriptFile(const QString& fileName)
     transaction.commit();
 }
 
-// The schema installer brings each column to its entry: a column the
-// schema declares is added as declared, another as its type text says; a
-// type text that reads as a number is the size a text column is widened to.
 void TDM2::UpdateFields(const QString& tableName)
 {
-    const SchemaInstaller installer(connection(), MainFolders::current().StartPath);
-    for (const TUpdateDb& entry : UpdateDb) {
-        const TableMeta* table = Schema::find(tableName);
-        const ColumnMeta* declared = table ? table->column(entry.Name) : nullptr;
-        ColumnMeta column = declared ? *declared : columnFromTypeText(entry.Name, entry.Type);
-        if (const int size = qRound(TxtToFloat(entry.Type, 0)); size > 0) {
-            column.type = ColumnType::Varchar;
-            column.size = size;
-        }
-        const SchemaInstaller::ColumnUpkeep upkeep = installer.columnUpkeep(tableName, column);
-        if (upkeep.change == SchemaInstaller::ColumnChange::None)
-            continue;
-        const bool added = upkeep.change == SchemaInstaller::ColumnChange::Added;
+    QList<SchemaInstaller::ListedColumn> columns;
+    for (const TUpdateDb& entry : UpdateDb)
+        columns.append({entry.Name, entry.Type});
+    const auto announce = [&](const QString& column, SchemaInstaller::ColumnChange change) {
+        const bool added = change == SchemaInstaller::ColumnChange::Added;
         StartProgress::current().LogTableOpen(
             (added ? QStringLiteral("Создание поля ") : QStringLiteral("Изменение поля ")) +
-            entry.Name + QStringLiteral(" для базы ") + tableName);
-        connection().exec(upkeep.statement);
-    }
+            column + QStringLiteral(" для базы ") + tableName);
+    };
+    SchemaInstaller(connection(), MainFolders::current().StartPath)
+        .updateColumns(tableName, columns, announce);
 }
 
 QString TDM2::StreetFilterCode() const

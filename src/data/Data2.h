@@ -73,7 +73,8 @@ public:
     // Runs a "go"-separated script file in one transaction; nothing when the file is missing.
     void ExecScriptFile(const QString& fileName);
     // Adds the columns of UpdateDb that the table lacks; widens a text column
-    // held narrower than the entry's size (never narrows one).
+    // held narrower than the entry's size (never narrows one). The schema
+    // installer makes the changes; this logs each one to the start progress.
     void UpdateFields(const QString& table);
     QString GetStreetName(int idStreet);
     // Shows "Не можливо виконати SQL запрос:", a line break and the text of a

@@ -1,6 +1,6 @@
 #include "data/Data3.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/ImportUnit.h"

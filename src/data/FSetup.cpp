@@ -1,6 +1,7 @@
 #include "data/FSetup.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
+#include "common/TextParsing.h"
 #include "data/Data2.h"
 #include "data/SettingsKeys.h"
 #include "data/StartLinks.h"

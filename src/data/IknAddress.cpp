@@ -1,6 +1,6 @@
 #include "data/IknAddress.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/Data2.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "data/MainRoutines.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFileInfo>

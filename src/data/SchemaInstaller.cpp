@@ -1,5 +1,6 @@
 #include "data/SchemaInstaller.h"
 
+#include "common/TextParsing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
@@ -25,6 +26,27 @@ QString readScript(const QString& path, const QString& table)
         throw DbError(QStringLiteral("Не можливо прочитати скрипт таблиці %1 (%2): %3")
                           .arg(table, path, file.errorString()));
     return QString::fromUtf8(file.readAll());
+}
+
+// The column declaration for a type text of an upgrade list ("Int", "varchar(50)", ...).
+ColumnMeta columnFromTypeText(const QString& name, const QString& typeText)
+{
+    ColumnMeta column;
+    column.name = name;
+    const QString type = typeText.trimmed().toLower();
+    if (type.startsWith(QLatin1String("varchar"))) {
+        column.type = ColumnType::Varchar;
+        column.size = TxtToInt(DigitsOnly(type));
+    } else if (type == QLatin1String("float") || type == QLatin1String("real")) {
+        column.type = ColumnType::Float;
+    } else if (type == QLatin1String("datetime")) {
+        column.type = ColumnType::DateTime;
+    } else if (type == QLatin1String("text")) {
+        column.type = ColumnType::Memo;
+    } else if (type == QLatin1String("bit")) {
+        column.type = ColumnType::Bit;
+    }
+    return column;
 }
 
 } // namespace
@@ -141,6 +163,31 @@ SchemaInstaller::ColumnUpkeep SchemaInstaller::columnUpkeep(const QString& table
     if (current <= 0 || current >= column.size || resize.isEmpty())
         return {};
     return {ColumnChange::Widened, resize};
+}
+
+ColumnMeta SchemaInstaller::listedColumn(const QString& table, const ListedColumn& entry) const
+{
+    const TableMeta* meta = Schema::find(table);
+    const ColumnMeta* declaredMeta = meta ? meta->column(entry.name) : nullptr;
+    ColumnMeta column =
+        declaredMeta ? *declaredMeta : columnFromTypeText(entry.name, entry.typeText);
+    if (const int size = qRound(TxtToFloat(entry.typeText, 0)); size > 0) {
+        column.type = ColumnType::Varchar;
+        column.size = size;
+    }
+    return column;
+}
+
+void SchemaInstaller::updateColumns(const QString& table, const QList<ListedColumn>& columns,
+                                    const ColumnNotice& announce)
+{
+    for (const ListedColumn& entry : columns) {
+        const ColumnUpkeep upkeep = columnUpkeep(table, listedColumn(table, entry));
+        if (upkeep.change == ColumnChange::None)
+            continue;
+        announce(entry.name, upkeep.change);
+        m_connection.exec(upkeep.statement);
+    }
 }
 
 namespace {

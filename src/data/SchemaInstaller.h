@@ -2,8 +2,11 @@
 
 #include "data/Schema.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class Connection;
 
@@ -50,6 +53,24 @@ public:
         QString statement;
     };
     ColumnUpkeep columnUpkeep(const QString& table, const ColumnMeta& column) const;
+
+    // A column of an upgrade list: its name and its SQL type text ("Int",
+    // "varchar(50)", ...). A type text that reads as a number is the size a
+    // text column is widened to.
+    struct ListedColumn
+    {
+        QString name;
+        QString typeText;
+    };
+    // The declaration a listed column is brought to: the schema's when it
+    // declares the column, else the one its type text says.
+    ColumnMeta listedColumn(const QString& table, const ListedColumn& entry) const;
+    // Called before a statement adds or widens a column.
+    using ColumnNotice = std::function<void(const QString& column, ColumnChange change)>;
+    // Brings each listed column of the table to its declaration (see
+    // columnUpkeep), announcing each change before its statement runs.
+    void updateColumns(const QString& table, const QList<ListedColumn>& columns,
+                       const ColumnNotice& announce);
 
     // Adds the column, declared as in the schema, when the table exists and
     // lacks it; returns whether it added the column.

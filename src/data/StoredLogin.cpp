@@ -1,6 +1,6 @@
 #include "data/StoredLogin.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
 #include "data/SettingsKeys.h"
 #include "platform/settings/CredentialStore.h"
 #include "platform/ui/Dialogs.h"

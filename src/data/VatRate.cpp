@@ -1,6 +1,7 @@
 #include "data/VatRate.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
+#include "common/TextParsing.h"
 #include "data/SettingsKeys.h"
 #include "platform/text/Money.h"
 

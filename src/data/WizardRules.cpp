@@ -1,6 +1,6 @@
 #include "data/WizardRules.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/AgreementDetails.h"
 #include "data/Data1.h"
 #include "data/Data2.h"

@@ -1,6 +1,6 @@
 #include "directories/AddressPanel.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/Data2.h"
 #include "data/PartyRules.h"
 #include "directories/DirectoryForms.h"

@@ -1,6 +1,6 @@
 #include "directories/People.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/PartyRules.h"

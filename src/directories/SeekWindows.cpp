@@ -1,6 +1,6 @@
 #include "directories/SeekWindows.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FormParts.h"

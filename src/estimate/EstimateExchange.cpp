@@ -2,7 +2,7 @@
 
 #include "estimate/SqlValues.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"

@@ -1,6 +1,6 @@
 #include "estimate/EstimateRules.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
 

@@ -1,6 +1,7 @@
 #include "estimate/EstimateSettings.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
+#include "common/TextParsing.h"
 #include "data/SettingsKeys.h"
 #include "data/VatRate.h"
 #include "estimate/EstimateStore.h"

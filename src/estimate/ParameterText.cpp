@@ -1,6 +1,6 @@
 #include "estimate/ParameterText.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "estimate/SqlValues.h"
 #include "platform/db/Connection.h"
 #include "platform/text/DelphiFormat.h"

@@ -1,6 +1,6 @@
 #include "shell/AgreementQuery.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/text/WallClock.h"
 

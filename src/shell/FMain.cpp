@@ -1,6 +1,7 @@
 #include "shell/FMain.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
+#include "common/TextParsing.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/FSetup.h"

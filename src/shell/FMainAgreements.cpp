@@ -3,7 +3,7 @@
 
 #include "shell/FMain.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NumberTemplates.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/FSetup.h"

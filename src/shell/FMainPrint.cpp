@@ -3,7 +3,6 @@
 // the print mark, and the address names of a cadastral number.
 #include "shell/FMain.h"
 
-#include "common/TarnFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"

@@ -1,6 +1,6 @@
 #include "shell/ReportsList.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "platform/text/CodePage.h"
 
 namespace {

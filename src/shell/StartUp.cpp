@@ -1,6 +1,6 @@
 #include "shell/StartUp.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"

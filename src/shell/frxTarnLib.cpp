@@ -1,6 +1,8 @@
 #include "shell/frxTarnLib.h"
 
-#include "common/TarnFunctions.h"
+#include "common/AmountWords.h"
+#include "common/NameDeclension.h"
+#include "common/TextParsing.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/db/Connection.h"

@@ -9,7 +9,7 @@
 #include "support/HolderProcess.h"
 #include "support/TestDatabase.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbText.h"
 

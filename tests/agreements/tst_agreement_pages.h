@@ -12,7 +12,7 @@
 #include "support/TestDatabase.h"
 #include "support/UrlRecorder.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "data/MainRoutines.h"
 #include "estimate/EstimateEngine.h"
 #include "platform/report/PreviewWindow.h"

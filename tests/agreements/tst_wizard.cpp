@@ -6,6 +6,7 @@
 
 #include "agreements/EdAgreement.h"
 #include "agreements/FstAgreement.h"
+#include "common/NameDeclension.h"
 #include "data/WizardRules.h"
 #include "platform/text/DelphiFormat.h"
 #include "shell/FSelExport.h"
@@ -218,6 +219,8 @@ private slots:
     void personFoundOnSave_data();
     void personFoundOnSave();
     void typedPlotTotalsWithoutAPlotRow();
+    void declension_data();
+    void declension();
     void mainWindowCommand();
 };
 
@@ -682,6 +685,59 @@ void TestWizard::typedPlotTotalsWithoutAPlotRow()
 // On an empty journal the command opens the editor; otherwise the customer's
 // kind is asked first, and a firm starts the wizard with kind 3, whose
 // agreement the journal then shows.
+void TestWizard::declension_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("dative"); // typed into the dative box first
+    QTest::addColumn<QString>("wantDative");
+    QTest::addColumn<QString>("wantGenitive");
+    const QString person = QStringLiteral("Петренко Іван Петрович");
+    QTest::newRow("person") << 1 << person << QString() << NamesToDative(person)
+                            << NameToGenitive(person);
+    QTest::newRow("a filled box stays")
+        << 1 << person << QStringLiteral("Петренку І.П.") << QStringLiteral("Петренку І.П.")
+        << NameToGenitive(person);
+    QTest::newRow("firm: the name as it stands")
+        << 3 << QStringLiteral("  ТОВ Нива ") << QString() << QStringLiteral("ТОВ Нива")
+        << QStringLiteral("ТОВ Нива");
+}
+
+// The "Ab" buttons fill an empty box with the customer's name declined, a
+// firm's as it stands; a box already filled stays. A firm's representative
+// is a person: the name is declined.
+void TestWizard::declension()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, dative);
+    QFETCH(QString, wantDative);
+    QFETCH(QString, wantGenitive);
+    WizardFixture w;
+    DialogScript script;
+    const QString representative = QStringLiteral("Коваленко Петро Іванович");
+    QStringList got, gotRepresentative;
+    openWizard(script, kind, [&](TFirstAgreement& wizard) {
+        paste(wizard.cbUserName, name);
+        paste(wizard.edFamily2, dative);
+        QTest::mouseClick(wizard.SpeedButton60, Qt::LeftButton);
+        QTest::mouseClick(wizard.SpeedButton61, Qt::LeftButton);
+        got << wizard.edFamily2->text() << wizard.edFamily3->text();
+        if (kind == 3) {
+            paste(wizard.edPeopleFamily, representative);
+            QTest::mouseClick(wizard.SpeedButton5, Qt::LeftButton);
+            QTest::mouseClick(wizard.SpeedButton9, Qt::LeftButton);
+            gotRepresentative << wizard.edPeopleFamily2->text() << wizard.edPeopleFamily3->text();
+        }
+        QTest::mouseClick(wizard.sbCancel, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(got, (QStringList{wantDative, wantGenitive}));
+    if (kind == 3)
+        QCOMPARE(gotRepresentative,
+                 (QStringList{NamesToDative(representative), NameToGenitive(representative)}));
+}
+
 void TestWizard::mainWindowCommand()
 {
     JournalFixture f;

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 
 // Declension of Ukrainian full names by ending tables, and initials.
 class TestDeclension : public QObject

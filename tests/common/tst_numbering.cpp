@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NumberTemplates.h"
 #include "platform/text/AppError.h"
 
 // Document numbers: trailing increment, templates by part roles, editor parts.

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "platform/text/AppError.h"
 
 // Loose conversion of typed text, quoting, splitting, rounding, Roman numerals.

@@ -2,7 +2,7 @@
 
 #include "common/FormLanguage.h"
 #include "common/HtmlView.h"
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
 #include "platform/text/CodePage.h"
 #include "platform/ui/TForm.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "common/TarnFunctions.h"
+#include "common/AmountWords.h"
 
 // Amounts of money and dates written in Ukrainian words.
 class TestWords : public QObject

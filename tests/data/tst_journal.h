@@ -7,7 +7,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
+#include "common/NumberTemplates.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"

@@ -1,6 +1,6 @@
 #include "PartiesFixture.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "directories/FirmDetails.h"
 #include "directories/Firms.h"
 #include "directories/People.h"

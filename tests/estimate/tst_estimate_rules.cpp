@@ -6,7 +6,7 @@
 #include "estimate/EstimateSettings.h"
 #include "estimate/FormulaEvaluator.h"
 
-#include "common/TarnFunctions.h"
+#include "common/StringSettings.h"
 #include "data/SettingsKeys.h"
 #include "platform/text/AppError.h"
 #include "platform/text/Money.h"

@@ -7,7 +7,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
-#include "common/TarnFunctions.h"
+#include "common/NameDeclension.h"
 #include "data/CostFileImport.h"
 #include "data/Data3.h"
 #include "data/ImportUnit.h"

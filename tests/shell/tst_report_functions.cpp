@@ -1,7 +1,8 @@
 #include "data/JournalFixture.h"
 #include "support/TestDatabase.h"
 
-#include "common/TarnFunctions.h"
+#include "common/AmountWords.h"
+#include "common/TextParsing.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"

@@ -1,6 +1,6 @@
 #include "directories/catalogue/ValueTable.h"
 
-#include "common/TarnFunctions.h"
+#include "common/TextParsing.h"
 #include "platform/text/DelphiFormat.h"
 
 #include <QRegularExpression>

@@ -2,10 +2,8 @@
 
 #include "platform/db/Connection.h"
 
-void KeyAllocator::lock(const QString& table, const QString& column)
+void KeyAllocator::requireWriteLock() const
 {
-    (void)table;
-    (void)column;
     // The outermost transaction took the database's write lock when it began
     // (Connection::beginLevel): one lock for every number, so two numbers are
     // never decided under two locks nor taken in two orders.
@@ -16,7 +14,7 @@ void KeyAllocator::lock(const QString& table, const QString& column)
 qint64 KeyAllocator::next(const QString& table, const QString& column, const QString& where,
                           const QVariantList& binds)
 {
-    lock(table, column);
+    requireWriteLock();
     const SqlDialect& dialect = m_connection.dialect();
     QString sql =
         QStringLiteral("SELECT MAX(%1) FROM %2")
@@ -29,7 +27,7 @@ qint64 KeyAllocator::next(const QString& table, const QString& column, const QSt
 qint64 KeyAllocator::nextInRange(const QString& table, const QString& column, qint64 low,
                                  qint64 high)
 {
-    lock(table, column);
+    requireWriteLock();
     const SqlDialect& dialect = m_connection.dialect();
     const QString plainTable = SqlDialect::plainTableName(table);
     const QString name = dialect.quoteName(column);

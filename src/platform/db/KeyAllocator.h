@@ -23,10 +23,11 @@ public:
     // The column's values are compared as whole numbers, so a text column holding
     // numbers works too.
     qint64 nextInRange(const QString& table, const QString& column, qint64 low, qint64 high);
-    // Checks that the caller holds the write lock, for a number of table and
-    // column computed another way (from the newest row, say) that must not be
-    // handed out twice.
-    void lock(const QString& table, const QString& column);
+    // Checks that the caller holds the database's one write lock (that it is
+    // inside a Transaction), before it decides a number another way (from the
+    // newest row, say) that must not be handed out twice; throws a DbError
+    // otherwise.
+    void requireWriteLock() const;
 
 private:
     Connection& m_connection;

@@ -142,9 +142,9 @@ void TestConnection::keyAllocatorNeedsTransaction()
     DbFixture f;
     KeyAllocator keys(f.connection());
     QVERIFY_THROWS_EXCEPTION(DbError, keys.next("Firm", "ID_Firm"));
-    QVERIFY_THROWS_EXCEPTION(DbError, keys.lock("Firm", "Number"));
+    QVERIFY_THROWS_EXCEPTION(DbError, keys.requireWriteLock());
     Transaction t(f.connection());
-    keys.lock("Firm", "Number");
+    keys.requireWriteLock();
     QCOMPARE(keys.next("Firm", "Number"), 1); // the lock is taken again freely
 }
 
