@@ -65,7 +65,7 @@ struct OrderSplit
     QString terms;
 };
 
-OrderSplit splitOrder(const QString& statement)
+OrderSplit ownOrderClause(const QString& statement)
 {
     const QList<SqlScan::OrderTerm> terms = SqlScan::orderTerms(statement);
     if (terms.isEmpty())
@@ -172,7 +172,7 @@ QString Dataset::selectSql(QVariantList& binds) const
     }
     // The rows of a sub-select come in no order: the list's own order is
     // applied around it. Line breaks end a comment a part may finish with.
-    const OrderSplit order = splitOrder(restrictableText());
+    const OrderSplit order = ownOrderClause(restrictableText());
     QString sql = QStringLiteral("SELECT * FROM (\n%1\n) r WHERE %2")
                       .arg(SqlDialect::positionalParams(order.body, names), m_rowRestriction);
     if (!order.terms.trimmed().isEmpty())
