@@ -458,16 +458,15 @@ void TestJournal::linksChangedOnTwoWorkstationsKeepTheirTotals()
     // Right after this workstation's change reaches the database.
     Dataset& changed =
         operation.startsWith(QLatin1String("payment")) ? *dm1.TbPaymentLnk : *dm1.TbTaxBlankLnk;
-    const Dataset::Handler after =
+    Dataset::Handler& afterChange =
         operation.endsWith(QLatin1String("deleted")) ? changed.AfterDelete : changed.AfterPost;
-    const Dataset::Handler interleaved = [&](Dataset& d) {
+    const Dataset::Handler after = afterChange;
+    afterChange = [&](Dataset& d) {
         other.emplace(f.params, otherWorkstation);
         QVERIFY(other->waitInside());
         if (after)
             after(d);
     };
-    (operation.endsWith(QLatin1String("deleted")) ? changed.AfterDelete : changed.AfterPost) =
-        interleaved;
     if (operation == "tax link added") {
         changed.Append();
         changed.FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(p.second);
