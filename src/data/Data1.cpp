@@ -368,10 +368,10 @@ void TDM1::DataModuleCreate()
     progress.LogTableOpen(QStringLiteral("Agreement"));
     ensureTable(QStringLiteral("Agreement"));
     addMissingIndexes();
-    tellUpkeepLeftForOwner();
     readInterfaceState();
     readPageQueries();
     openJournalTables();
+    tellUpkeepLeftForOwner();
     applyDecisionSizes();
     for (Dataset* dataset : {QbDecision, TrBankScore, TcBankScore, TpBankscore})
         dataset->Open();
@@ -448,6 +448,17 @@ void TDM1::addMissingIndexes()
 {
     SchemaInstaller(connection(), MainFolders::current().StartPath)
         .addMissingIndexes(&m_leftForOwner);
+}
+
+// The rate a tax invoice was issued at is kept with it; without the column
+// (an older catalogue whose owner has not added it yet) the rate is taken
+// from the invoice's stored sum and VAT.
+void TDM1::ensureTaxInvoiceRate()
+{
+    const QString table = QStringLiteral("AgrTax"), column = QStringLiteral("PercentPDV");
+    SchemaInstaller(connection(), MainFolders::current().StartPath)
+        .ensureColumn(table, column, &m_leftForOwner);
+    m_taxRateStored = connection().columnExists(table, column);
 }
 
 // The upkeep a login that does not own the tables could not make: the work
@@ -551,6 +562,7 @@ void TDM1::openJournalTables()
         dataset->Open();
     openJournalTable(QStringLiteral("AgrPayLnk"), {TbPaymentLnk, TtPaymentLnk});
     openJournalTable(QStringLiteral("AgrTax"), {});
+    ensureTaxInvoiceRate();
     if (!RightDelTaxBlank)
         restrictList(QbTaxBlank, QStringLiteral("AgrTax"), QStringLiteral("ID_AgrTax"));
     QbTaxBlank->Open();

@@ -230,9 +230,10 @@ public:
     // gets its link to it in the same transaction.
     void PostPayment();
     // The tax invoice's total, the sum of its linked payment orders, and the
-    // VAT it holds, written to its row (inside the caller's transaction, the
-    // one of the change it follows) and taken into the list; a pending edit
-    // of the invoice stays pending (and takes the total unless it changed it).
+    // VAT it holds at the rate the invoice was issued at, written to
+    // its row (inside the caller's transaction, the one of the change it
+    // follows) and taken into the list; a pending edit of the invoice stays
+    // pending (and takes the total unless it changed it).
     void SaveTaxInvoiceTotal(const QVariant& invoice);
     // The VAT a tax invoice's total holds at the settings' rate (PercentNDS),
     // rounded to the kopeck: 250.00 of 1 500.00 at 20 %.
@@ -477,6 +478,7 @@ private:
     void ensureTable(const QString& table);
     void addMissingIndexes();
     void tellUpkeepLeftForOwner();
+    void ensureTaxInvoiceRate();
     void openJournalTable(const QString& table, std::initializer_list<Dataset*> datasets,
                           bool announce = true);
     void readInterfaceState();
@@ -572,6 +574,7 @@ private:
     QString m_offeredCashNumber;        // the cash number NextCashNumber gave last
     bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
     bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
+    bool m_taxRateStored = false;       // AgrTax has PercentPDV (its owner may not have added it)
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

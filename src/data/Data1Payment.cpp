@@ -30,6 +30,20 @@ QDateTime storedDateTime(const QVariant& value)
                                                   : WallClock::fromStoredText(value.toString());
 }
 
+// The VAT rate an issued tax invoice keeps, from its stored Summ, PDV and
+// PercentPDV: the rate stored with it; for one written before the rate was
+// stored, the rate its sum and VAT were worked out at; for a new one (no
+// VAT yet), the rate of the settings.
+double taxInvoiceRate(const QVariantList& stored)
+{
+    if (!stored.value(2).isNull())
+        return stored.value(2).toDouble();
+    if (!stored.value(0).isNull() && !stored.value(1).isNull())
+        return VatRate::heldIn(stored.value(0).toDouble(), stored.value(1).toDouble(),
+                               VatRate::percent());
+    return VatRate::percent();
+}
+
 bool hasLinkedRow(const Dataset& rows, const QString& key, const QVariant& id)
 {
     return id.toInt() > 0 && rows.Active() && !rows.Lookup(key, id, key).isNull();
@@ -462,8 +476,11 @@ void TDM1::SaveTaxInvoiceTotal(const QVariant& invoice)
     if (invoice.toInt() <= 0)
         return;
     Connection& db = connection();
-    const QVariantList stored =
-        db.firstRow(QStringLiteral("Select Summ, PDV From AgrTax Where ID_AgrTax = ?"), {invoice});
+    const QVariantList stored = db.firstRow(
+        m_taxRateStored
+            ? QStringLiteral("Select Summ, PDV, PercentPDV From AgrTax Where ID_AgrTax = ?")
+            : QStringLiteral("Select Summ, PDV From AgrTax Where ID_AgrTax = ?"),
+        {invoice});
     if (stored.isEmpty())
         return;
     qint64 kopecks = 0;
@@ -473,18 +490,29 @@ void TDM1::SaveTaxInvoiceTotal(const QVariant& invoice)
                       kopecks += Money::kopecks(row.value(0).toDouble());
                   });
     const double total = Money::fromKopecks(kopecks);
-    const double vat = TaxInvoiceVat(total);
-    if (!stored.value(0).isNull() && !stored.value(1).isNull() &&
+    const double rate = taxInvoiceRate(stored);
+    const double vat = VatRate::containedIn(total, rate);
+    const bool rateToStore = m_taxRateStored && stored.value(2).isNull();
+    if (!rateToStore && !stored.value(0).isNull() && !stored.value(1).isNull() &&
         Money::same(stored.value(0).toDouble(), total) &&
         Money::same(stored.value(1).toDouble(), vat))
         return;
     const QDateTime edited = WallClock::now();
-    db.exec(QStringLiteral("Update AgrTax Set Summ = ?, PDV = ?, Edited = ? Where ID_AgrTax = ?"),
+    QVariantMap written{{QStringLiteral("Summ"), total},
+                        {QStringLiteral("PDV"), vat},
+                        {QStringLiteral("Edited"), edited}};
+    if (m_taxRateStored) {
+        db.exec(QStringLiteral("Update AgrTax Set Summ = ?, PDV = ?, PercentPDV = ?, Edited = ? "
+                               "Where ID_AgrTax = ?"),
+                {total, vat, rate, edited, invoice});
+        written.insert(QStringLiteral("PercentPDV"), rate);
+    } else {
+        db.exec(
+            QStringLiteral("Update AgrTax Set Summ = ?, PDV = ?, Edited = ? Where ID_AgrTax = ?"),
             {total, vat, edited, invoice});
+    }
     if (QbTaxBlank->Active())
-        QbTaxBlank->takeWrittenValues({invoice}, {{QStringLiteral("Summ"), total},
-                                                  {QStringLiteral("PDV"), vat},
-                                                  {QStringLiteral("Edited"), edited}});
+        QbTaxBlank->takeWrittenValues({invoice}, written);
 }
 
 // Inside a link's write, as the payment links do: the invoice it belongs to

@@ -74,7 +74,10 @@ QStringList Schema::createdBy(Creator creator)
 
 QList<Schema::AddedColumn> Schema::addedColumns()
 {
-    return {{"TypeLand", "ID_Type"}, {"Firm", "License"}, {"Working", "ID_TypeActivity"}};
+    return {{"TypeLand", "ID_Type"},
+            {"Firm", "License"},
+            {"Working", "ID_TypeActivity"},
+            {"AgrTax", "PercentPDV"}};
 }
 
 QList<Schema::AddedIndex> Schema::addedIndexes()

@@ -34,7 +34,8 @@ struct AddedColumn
     QString column;
 };
 
-// TypeLand.ID_Type, Firm.License and Working.ID_TypeActivity.
+// TypeLand.ID_Type, Firm.License, Working.ID_TypeActivity and AgrTax.PercentPDV
+// (the VAT rate a tax invoice was issued at).
 QList<AddedColumn> addedColumns();
 // Text columns older databases hold narrower than the schema declares them:
 // the account numbers, which hold a full IBAN (34 characters).

@@ -203,13 +203,11 @@ const ColumnMeta& declaredColumn(const QString& table, const QString& column)
 
 } // namespace
 
-bool SchemaInstaller::ensureColumn(const QString& table, const QString& column)
+bool SchemaInstaller::ensureColumn(const QString& table, const QString& column,
+                                   QStringList* leftForOwner)
 {
     const ColumnUpkeep upkeep = columnUpkeep(table, declaredColumn(table, column));
-    if (upkeep.change != ColumnChange::Added)
-        return false;
-    m_connection.exec(upkeep.statement);
-    return true;
+    return upkeep.change == ColumnChange::Added && runUpkeep(upkeep.statement, leftForOwner);
 }
 
 bool SchemaInstaller::ensureColumnWidth(const QString& table, const QString& column)

@@ -73,8 +73,10 @@ public:
                        const ColumnNotice& announce);
 
     // Adds the column, declared as in the schema, when the table exists and
-    // lacks it; returns whether it added the column.
-    bool ensureColumn(const QString& table, const QString& column);
+    // lacks it; returns whether it added the column. Given `leftForOwner`, a
+    // column the program can work without is left for the owner as below.
+    bool ensureColumn(const QString& table, const QString& column,
+                      QStringList* leftForOwner = nullptr);
     // The columns older databases lack; returns those added.
     QList<Schema::AddedColumn> addMissingColumns();
     // Widens a text column that the database holds narrower than the schema

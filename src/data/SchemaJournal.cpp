@@ -259,6 +259,7 @@ QList<TableMeta> SchemaParts::journalTables()
                   varchar("Cust_Name", 250),
                   money("Summ"),
                   bit("fDelete"),
+                  real("PercentPDV"),
               }),
         table("AgrTaxLnk",
               {

@@ -180,7 +180,8 @@ void TestAgreementPages::documentActsPrintDays_data()
 }
 
 // The acts of documents received and handed over print the day each
-// document was taken or given in the date column, never the time of day;
+// document was taken or given in the date column, never the time of day,
+// and no clause around a signer or a contract number the agreement lacks;
 // read back from the PDF the user exports.
 void TestAgreementPages::documentActsPrintDays()
 {
@@ -212,7 +213,13 @@ void TestAgreementPages::documentActsPrintDays()
         QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
     });
     QVERIFY(script->finished());
+    // The agreement names no signer of the executor and has no contract
+    // number: the clauses around them are left out whole.
+    const QString parties =
+        kind == 0 ? QStringLiteral("Виконавець ТОВ \"Геодезист\" прийняв від Замовника Коваль")
+                  : QStringLiteral("Виконавець ТОВ \"Геодезист\" передав Замовнику Коваль");
     expectTexts(pdf.text().simplified(),
-                {QStringLiteral("Кадастровий план"), QStringLiteral("01.02.2024")},
-                {QStringLiteral("14:35"), QStringLiteral("0:00")});
+                {QStringLiteral("Кадастровий план"), QStringLiteral("01.02.2024"), parties},
+                {QStringLiteral("14:35"), QStringLiteral("0:00"), QStringLiteral("в особі"),
+                 QStringLiteral("договором")});
 }

@@ -450,6 +450,38 @@ void TestCommands::paymentBankCode()
              bank == 300001 ? QStringLiteral("ПриватБанк") : QStringLiteral("Банк \"Новий\""));
 }
 
+namespace {
+
+// The cash receipt order of a payment order, printed from the order's editor
+// on the payment page and exported to PDF; read column by column, as the
+// order and its receipt stand side by side.
+QString printedCashOrder(JournalFixture& f, int payment)
+{
+    Window w(f);
+    w.allFirms();
+    QDir().mkpath(w->ReportPath);
+    const QString name = QStringLiteral("Приходной кассовый ордер (платёжка).fr3");
+    if (!QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
+                     QDir(w->ReportPath).filePath(name)))
+        return QStringLiteral("<no template>");
+    showPage(w, 1);
+    DialogScript script;
+    PdfExport pdf;
+    script->modal(drive<TNewPayment>([&](TNewPayment& editor) {
+        pdf = expectPdfExport(script, f.startup.work.path(), QStringLiteral("order"));
+        QTest::mouseClick(editor.sbPrintCost, Qt::LeftButton);
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    }));
+    if (!f.dm1->QbPayment->Locate(QStringLiteral("ID_AgrPay"), payment))
+        return QStringLiteral("<no payment order>");
+    w->command(QStringLiteral("mPaymentEdit"))->trigger();
+    if (!script->finished())
+        return QStringLiteral("<not printed>");
+    return pdf.readingText().simplified();
+}
+
+} // namespace
+
 void TestCommands::cashOrderNamesThePayerInTheGenitive_data()
 {
     QTest::addColumn<int>("kind"); // the payer: below 3 a person, above 2 a firm
@@ -487,26 +519,60 @@ void TestCommands::cashOrderNamesThePayerInTheGenitive()
         f.db->exec(QStringLiteral("UPDATE AgrPay SET ID_TypeUser = ?, ID_Firm = NULL, ID_People "
                                   "= ?, Firm_Name = ? WHERE ID_AgrPay = ?"),
                    {kind, person, QStringLiteral("Петренко Іван Петрович"), payment});
-    Window w(f);
-    w.allFirms();
-    QDir().mkpath(w->ReportPath);
-    const QString name = QStringLiteral("Приходной кассовый ордер (платёжка).fr3");
-    QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
-                        QDir(w->ReportPath).filePath(name)));
-    showPage(w, 1);
-    DialogScript script;
-    PdfExport pdf;
-    script->modal(drive<TNewPayment>([&](TNewPayment& editor) {
-        pdf = expectPdfExport(script, f.startup.work.path(), QStringLiteral("order"));
-        QTest::mouseClick(editor.sbPrintCost, Qt::LeftButton);
-        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
-    }));
-    QVERIFY(f.dm1->QbPayment->Locate(QStringLiteral("ID_AgrPay"), payment));
-    w->command(QStringLiteral("mPaymentEdit"))->trigger();
-    QVERIFY(script->finished());
-    // The order and its receipt stand side by side: read column by column.
-    const QString content = pdf.readingText().simplified();
+    const QString content = printedCashOrder(f, payment);
     QCOMPARE(content.count(QStringLiteral("Прийнято від: ") + payer), 2);
+}
+
+void TestCommands::cashOrderStatesWhatItPays_data()
+{
+    QTest::addColumn<bool>("linked");      // the order pays the agreement
+    QTest::addColumn<QString>("contract"); // the agreement's contract number
+    QTest::addColumn<QString>("note");     // the order's own note
+    QTest::addColumn<QString>("basis");    // of the order
+    QTest::addColumn<QString>("receipt");  // of its receipt
+    QTest::newRow("invoice and contract")
+        << true << "Д-5"
+        << ""
+        << "Підстава: оплата за рахунком № 5/2 від 01.03.2024 (договір № Д-5)."
+        << "Підстава: оплата за рахунком № 5/2 від 01.03.2024";
+    QTest::newRow("invoice without a contract number")
+        << true << ""
+        << "за геодезичні роботи"
+        << "Підстава: оплата за рахунком № 5/2 від 01.03.2024. за геодезичні роботи"
+        << "Підстава: оплата за рахунком № 5/2 від 01.03.2024";
+    QTest::newRow("no agreement, a note") << false << ""
+                                          << "за геодезичні роботи"
+                                          << "Підстава: за геодезичні роботи"
+                                          << "Підстава: за геодезичні роботи";
+}
+
+// The basis of a cash receipt order names the invoice and the contract the
+// order pays, each only when there is one with a number, then the order's
+// note: no "оплата за рахунком № від (договір № )" for an order that pays no
+// agreement. Printed from the order's editor and read back from its PDF.
+void TestCommands::cashOrderStatesWhatItPays()
+{
+    QFETCH(bool, linked);
+    QFETCH(QString, contract);
+    QFETCH(QString, note);
+    QFETCH(QString, basis);
+    QFETCH(QString, receipt);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Agreement_Num = ? WHERE ID_Agreement = ?"),
+               {contract.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(contract),
+                j.agreement});
+    const int payment = j.addPayment(f, 600, 1, QStringLiteral("ПД-9"), linked ? j.agreement : 0);
+    f.db->exec(
+        QStringLiteral("UPDATE AgrPay SET Note = ? WHERE ID_AgrPay = ?"),
+        {note.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(note), payment});
+    const QString content = printedCashOrder(f, payment);
+    expectTexts(content, {basis, receipt}, {QStringLiteral("№ від"), QStringLiteral("№ )")});
+    if (basis == receipt) // the order and its receipt alike
+        QCOMPARE(content.count(receipt), 2);
 }
 
 // Links made in the editor: by invoice number, refused without an

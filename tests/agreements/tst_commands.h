@@ -149,6 +149,8 @@ private slots:
     void paymentBankCode();
     void cashOrderNamesThePayerInTheGenitive_data();
     void cashOrderNamesThePayerInTheGenitive();
+    void cashOrderStatesWhatItPays_data();
+    void cashOrderStatesWhatItPays();
     void paymentLinkEditor();
     void taxInvoiceFromPayment();
     void taxInvoiceTotalFollowsLinks();

@@ -9,6 +9,7 @@
 
 #include "common/NameDeclension.h"
 #include "common/NumberTemplates.h"
+#include "data/VatRate.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
@@ -116,6 +117,10 @@ private slots:
     void linksChangedOnTwoWorkstationsKeepTheirTotals_data();
     void linksChangedOnTwoWorkstationsKeepTheirTotals();
     void deletingPaymentClearsAgreements();
+    void taxInvoiceKeepsItsRate_data();
+    void taxInvoiceKeepsItsRate();
+    void rateHeldInStoredAmounts_data();
+    void rateHeldInStoredAmounts();
     void taxInvoiceNumbers();
     void taxInvoiceWithoutPredecessorFails();
     void linkDisplayFields_data();

@@ -519,6 +519,146 @@ void TestJournal::deletingPaymentClearsAgreements()
     QCOMPARE(logged.size(), 3);
 }
 
+void TestJournal::taxInvoiceKeepsItsRate_data()
+{
+    QTest::addColumn<QString>("issued");    // what the catalogue holds of the invoice's rate
+    QTest::addColumn<QString>("operation"); // done once the settings say 7 %
+    QTest::addColumn<QString>("after");     // "Summ PDV PercentPDV" of the invoice
+    // Issued at 20 % on orders of 1 500 and 1 590: 3 090, VAT 515.
+    QTest::newRow("order deleted for good") << "stored"
+                                            << "order deleted"
+                                            << "1500 250 20";
+    QTest::newRow("invoiced order changed") << "stored"
+                                            << "order changed"
+                                            << "2590 431.67 20";
+    QTest::newRow("link deleted") << "stored"
+                                  << "link deleted"
+                                  << "1500 250 20";
+    QTest::newRow("link added") << "stored"
+                                << "link added"
+                                << "3790 631.67 20";
+    // Written before the rate was stored: the rate its sum and VAT tell.
+    QTest::newRow("older invoice") << "older"
+                                   << "order deleted"
+                                   << "1500 250 20";
+    QTest::newRow("older invoice issued at 7 %") << "older at 7"
+                                                 << "order deleted"
+                                                 << "1500 98.13 7";
+    QTest::newRow("older invoice without a total") << "older, no total"
+                                                   << "order deleted"
+                                                   << "1500 98.13 7";
+    // A catalogue of an older version gets the column at the start.
+    QTest::newRow("older catalogue") << "older catalogue"
+                                     << "order deleted"
+                                     << "1500 250 20";
+    QTest::newRow("invoice issued at the new rate") << "new"
+                                                    << "link added"
+                                                    << "2200 143.93 7";
+}
+
+// A tax invoice keeps the VAT rate it was issued at: once the settings
+// change the rate, a change of its links recomputes its VAT at its own rate.
+void TestJournal::taxInvoiceKeepsItsRate()
+{
+    QFETCH(QString, issued);
+    QFETCH(QString, operation);
+    QFETCH(QString, after);
+    JournalFixture f;
+    const auto usualRate = qScopeGuard([] {
+        StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    });
+    if (issued == QLatin1String("older catalogue"))
+        f.db->exec(QStringLiteral("ALTER TABLE AgrTax DROP COLUMN PercentPDV"));
+    const LinkedPayments p(f);
+    TDM1& dm1 = *f.dm1;
+    dm1.TbTaxBlankLnk->Append();
+    dm1.TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(p.second);
+    dm1.TbTaxBlankLnk->Post();
+    const auto state = [&f](int invoice) {
+        const QVariantList row = f.db->firstRow(
+            QStringLiteral("SELECT Summ, PDV, PercentPDV FROM AgrTax WHERE ID_AgrTax = ?"),
+            {invoice});
+        return QStringLiteral("%1 %2 %3")
+            .arg(row.value(0).toDouble())
+            .arg(row.value(1).toDouble())
+            .arg(row.value(2).toDouble());
+    };
+    QCOMPARE(state(p.invoice), QStringLiteral("3090 515 20"));
+    if (issued.startsWith(QLatin1String("older")))
+        f.db->exec(QStringLiteral("UPDATE AgrTax SET PercentPDV = NULL"));
+    if (issued == QLatin1String("older at 7"))
+        f.db->exec(QStringLiteral("UPDATE AgrTax SET PDV = 202.15"));
+    if (issued == QLatin1String("older, no total"))
+        f.db->exec(QStringLiteral("UPDATE AgrTax SET Summ = NULL, PDV = NULL"));
+    StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("7"));
+    int invoice = p.invoice;
+    if (issued == QLatin1String("new")) {
+        dm1.QbTaxBlank->Append();
+        dm1.QbTaxBlank->Post();
+        invoice = dm1.QbTaxBlank->FieldByName(QStringLiteral("ID_AgrTax")).AsInteger();
+        dm1.TbTaxBlankLnk->Append();
+        dm1.TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(p.first);
+        dm1.TbTaxBlankLnk->Post();
+        QCOMPARE(state(invoice), QStringLiteral("1500 98.13 7"));
+    }
+    if (operation == "order deleted") {
+        QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), p.second));
+        dm1.QbPayment->Delete();
+    } else if (operation == "order changed") {
+        QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), p.first));
+        dm1.QbPayment->Edit();
+        dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(1000);
+        dm1.QbPayment->Post();
+    } else if (operation == "link deleted") {
+        QVERIFY(dm1.TbTaxBlankLnk->Locate(QStringLiteral("ID_AgrPay"), p.second));
+        dm1.TbTaxBlankLnk->Delete();
+    } else {
+        dm1.TbTaxBlankLnk->Append();
+        dm1.TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(p.loose);
+        dm1.TbTaxBlankLnk->Post();
+    }
+    QCOMPARE(state(invoice), after);
+    // The list shows what the table holds.
+    QVERIFY(dm1.QbTaxBlank->Locate(QStringLiteral("ID_AgrTax"), invoice));
+    QCOMPARE(QStringLiteral("%1 %2 %3")
+                 .arg(dm1.QbTaxBlank->FieldByName(QStringLiteral("Summ")).AsFloat())
+                 .arg(dm1.QbTaxBlank->FieldByName(QStringLiteral("PDV")).AsFloat())
+                 .arg(dm1.QbTaxBlank->FieldByName(QStringLiteral("PercentPDV")).AsFloat()),
+             after);
+}
+
+void TestJournal::rateHeldInStoredAmounts_data()
+{
+    QTest::addColumn<double>("gross");
+    QTest::addColumn<double>("vat");
+    QTest::addColumn<double>("usual");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("the usual rate") << 1500.0 << 250.0 << 20.0 << 20.0;
+    QTest::newRow("another whole rate") << 1070.0 << 70.0 << 20.0 << 7.0;
+    // 0,10 holds 0,02 at 20 %: their ratio (25 %) is not the rate.
+    QTest::newRow("kopecks that the usual rate gives") << 0.10 << 0.02 << 20.0 << 20.0;
+    QTest::newRow("kopecks of another rate") << 1.07 << 0.07 << 20.0 << 7.0;
+    QTest::newRow("no VAT") << 800.0 << 0.0 << 20.0 << 0.0;
+    QTest::newRow("a returned amount") << -1500.0 << -250.0 << 7.0 << 20.0;
+    QTest::newRow("a rate of no whole percent") << 1000.0 << 111.11 << 20.0 << 12.5;
+    QTest::newRow("nothing to tell it by") << 0.0 << 0.0 << 7.0 << 7.0;
+    QTest::newRow("all of it VAT") << 5.0 << 5.0 << 7.0 << 7.0;
+    QTest::newRow("more VAT than the amount") << 5.0 << 6.0 << 7.0 << 7.0;
+}
+
+// The rate an invoice written before rates were stored was issued at, told
+// by its stored sum and VAT.
+void TestJournal::rateHeldInStoredAmounts()
+{
+    QFETCH(double, gross);
+    QFETCH(double, vat);
+    QFETCH(double, usual);
+    QFETCH(double, rate);
+    const double held = VatRate::heldIn(gross, vat, usual);
+    QVERIFY2(qAbs(held - rate) < 0.01, qPrintable(QString::number(held)));
+    QVERIFY(Money::same(VatRate::containedIn(gross, held), vat) || held == usual);
+}
+
 void TestJournal::taxInvoiceNumbers()
 {
     JournalFixture f;

@@ -165,4 +165,9 @@ private slots:
     void contractPrintsWhatItHas();
     void taxInvoiceFormOfPayment_data();
     void taxInvoiceFormOfPayment();
+    void taxInvoiceKeepsItsRate();
+    void estimateForm2FieldAndOfficeSums_data();
+    void estimateForm2FieldAndOfficeSums();
+    void clausesWithoutTheirValues_data();
+    void clausesWithoutTheirValues();
 };

@@ -134,6 +134,39 @@ void setVatRateInTheSettings(PrintWindow& w, const QString& rate)
     QCOMPARE(Setup().edNDS->currentText(), rate);
 }
 
+// The tax invoice the user makes of the firm's first payment order.
+void issueTaxInvoice(JournalFixture& f, const FirmJournal& journal, QDate date)
+{
+    TDM1& dm1 = *f.dm1;
+    QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), journal.payment));
+    dm1.CreateTaxInvoice({{QStringLiteral("Cust_TypeUser"), 3},
+                          {QStringLiteral("Cust_Firm"), journal.customer},
+                          {QStringLiteral("Cust_Name"),
+                           QStringLiteral("Товариство з обмеженою відповідальністю «Нива»")},
+                          {QStringLiteral("DatePrint"), date.startOfDay()}},
+                         journal.payment);
+}
+
+// The print command of a document: "contract", "set" (contract, invoice and
+// act), "act", "estimate", "invoice", "tax invoice" or "register".
+void printDocument(PrintWindow& w, const QString& document)
+{
+    if (document == QLatin1String("contract"))
+        w->mPrintAgreementClick();
+    else if (document == QLatin1String("set"))
+        w->mPrintAllClick();
+    else if (document == QLatin1String("act"))
+        w->mPrintAktClick();
+    else if (document == QLatin1String("estimate"))
+        w->mPrintCostClick();
+    else if (document == QLatin1String("invoice"))
+        w->mPrintScoreClick();
+    else if (document == QLatin1String("tax invoice"))
+        w->mPrintTaxBlankClick();
+    else
+        w->SpeedButton2Click();
+}
+
 } // namespace
 
 void TestPrinting::documentsToPdf_data()
@@ -376,32 +409,14 @@ void TestPrinting::firmDocumentsToPdf()
         w.shipTemplate(QString::fromUtf8(name));
     w.goTo(agreement);
     if (document == QLatin1String("tax invoice") || document == QLatin1String("register")) {
-        TDM1& dm1 = *f.dm1;
-        QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), journal.payment));
-        dm1.CreateTaxInvoice({{QStringLiteral("Cust_TypeUser"), 3},
-                              {QStringLiteral("Cust_Firm"), journal.customer},
-                              {QStringLiteral("Cust_Name"),
-                               QStringLiteral("Товариство з обмеженою відповідальністю «Нива»")},
-                              {QStringLiteral("DatePrint"), QDate(2026, 3, 7).startOfDay()}},
-                             journal.payment);
+        issueTaxInvoice(f, journal, QDate(2026, 3, 7));
         QCOMPARE(f.value(QStringLiteral("SELECT PDV FROM AgrTax")).toDouble(), 250.0);
     }
     DialogScript dialogs;
     if (document == QLatin1String("register"))
         expectPeriod(dialogs, QDate(2026, 3, 1), QDate(2026, 3, 31));
     const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
-    if (document == QLatin1String("contract"))
-        w->mPrintAgreementClick();
-    else if (document == QLatin1String("act"))
-        w->mPrintAktClick();
-    else if (document == QLatin1String("estimate"))
-        w->mPrintCostClick();
-    else if (document == QLatin1String("invoice"))
-        w->mPrintScoreClick();
-    else if (document == QLatin1String("tax invoice"))
-        w->mPrintTaxBlankClick();
-    else
-        w->SpeedButton2Click();
+    printDocument(w, document);
     QVERIFY(dialogs->finished());
     const QString text = pdf.text();
     const QString keep = qEnvironmentVariable("VORN_PDF_TEXT_DIR");
@@ -610,4 +625,256 @@ void TestPrinting::taxInvoiceFormOfPayment()
     const QString content = pdf.text().simplified();
     const QString line = QStringLiteral("Форма проведених розрахунків: ") + printed;
     QVERIFY2(content.contains(line + QStringLiteral(" ")), qPrintable(content));
+}
+
+// A tax invoice issued at 20 % on two payment orders; the user then sets
+// 7 % in the settings and deletes one of the orders for good. The invoice
+// keeps its rate: its total follows the order left, its VAT is that total's
+// at 20 %, in the table and on paper.
+void TestPrinting::taxInvoiceKeepsItsRate()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    FirmJournal journal;
+    journal.seed(f);
+    PrintWindow w(f, true);
+    const auto usualRate = qScopeGuard([] {
+        StartupFixture::setMachineValue(QStringLiteral("PercentNDS"), QStringLiteral("20"));
+    });
+    w.shipTemplate(QStringLiteral("Налоговая накладная.fr3"));
+    w.goTo(journal.withVat);
+    TDM1& dm1 = *f.dm1;
+    issueTaxInvoice(f, journal, QDate(2026, 3, 12));
+    const int second = f.value(QStringLiteral("SELECT Max(ID_AgrPay) FROM AgrPay")).toInt();
+    dm1.TbTaxBlankLnk->Append();
+    dm1.TbTaxBlankLnk->FieldByName(QStringLiteral("ID_AgrPay")).setAsInteger(second);
+    dm1.TbTaxBlankLnk->Post();
+    const auto invoice = [&f] {
+        const QVariantList row = f.db->firstRow(QStringLiteral("SELECT Summ, PDV FROM AgrTax"));
+        return QStringLiteral("%1 %2").arg(row.value(0).toDouble()).arg(row.value(1).toDouble());
+    };
+    QCOMPARE(invoice(), QStringLiteral("3090 515"));
+
+    setVatRateInTheSettings(w, QStringLiteral("7"));
+    QVERIFY(dm1.QbPayment->Locate(QStringLiteral("ID_AgrPay"), second));
+    DialogScript dialogs;
+    dialogs->answer(mrOk);
+    w->nPaymentDelClick();
+    QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
+    QCOMPARE(invoice(), QStringLiteral("1500 250"));
+
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
+    w->mPrintTaxBlankClick();
+    QVERIFY(dialogs->finished());
+    expectTexts(pdf.text().simplified(),
+                {QStringLiteral("Усього обсяг постачання без ПДВ 1 250,00"),
+                 QStringLiteral("Податок на додану вартість 250,00"),
+                 QStringLiteral("Загальна сума коштів з ПДВ 1 500,00"),
+                 QStringLiteral("у т. ч. ПДВ Двісті п`ятдесят гривень 00 копійок")},
+                {QStringLiteral("98,13"), QStringLiteral("1 401,87")});
+}
+
+void TestPrinting::estimateForm2FieldAndOfficeSums_data()
+{
+    QTest::addColumn<QVariantList>("firstSection"); // Sum_Field, Sum_Cameral, Kof
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+    const QVariant none(QMetaType(QMetaType::Double));
+    QTest::newRow("field and office sums")
+        << QVariantList{1500.5, 700.0, 1.2}
+        << QStringList{QStringLiteral("Разом за збірником 2 800,00"),
+                       QStringLiteral("у тому числі польові роботи / камеральні роботи "
+                                      "1 800,50 / 999,50"),
+                       QStringLiteral("коеф. 1,2")}
+        << QStringList{QStringLiteral(" / /"), QStringLiteral("коеф. 300")};
+    // Sections the calculation left without them (or never reached).
+    QTest::newRow("no field or office sums")
+        << QVariantList{none, none, none} << QStringList{QStringLiteral("Разом за збірником")}
+        << QStringList{QStringLiteral("польові роботи"), QStringLiteral("коеф.")};
+}
+
+// "Форма 2" of the estimate: the collection's field and office sums are
+// those its sections hold as the calculation stored them, the line left out
+// when there are none, and a section's coefficient only when it has one.
+void TestPrinting::estimateForm2FieldAndOfficeSums()
+{
+    QFETCH(QVariantList, firstSection);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    FirmJournal journal;
+    journal.seed(f);
+    f.db->exec(QStringLiteral("UPDATE CostSrv SET Summ = 2800 WHERE ID_Agreement = ?"),
+               {journal.withVat});
+    f.db->exec(QStringLiteral("UPDATE CostLnk SET Sum_Field = ?, Sum_Cameral = ?, Kof = ? WHERE "
+                              "ID_Agreement = ?"),
+               {firstSection[0], firstSection[1], firstSection[2], journal.withVat});
+    f.db->exec(QStringLiteral("INSERT INTO CostLnk (ID_Agreement, ID_Service, Number, Name, Sum, "
+                              "Sum_Field, Sum_Cameral) VALUES (?, 4, 2, ?, 300, ?, ?)"),
+               {journal.withVat, QStringLiteral("Камеральні роботи"),
+                firstSection[0].isNull() ? QVariant() : QVariant(300.0),
+                firstSection[0].isNull() ? QVariant() : QVariant(299.5)});
+    PrintWindow w(f, true);
+    w.shipTemplate(QStringLiteral("Смета2.fr3"));
+    w.goTo(journal.withVat);
+    DialogScript dialogs;
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
+    w->OpenReportTemplate(QDir(w->ReportPath).filePath(QStringLiteral("Смета2.fr3")), 0);
+    QVERIFY(dialogs->finished());
+    expectTexts(pdf.text().simplified(), expected, absent);
+}
+
+void TestPrinting::clausesWithoutTheirValues_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("customer"); // "vat", "no vat" or "person", as in FirmJournal
+    QTest::addColumn<QString>("change");   // SQL, the agreement's key bound to its "?"
+    QTest::addColumn<QString>("days");     // the settings' days of payment, "before/after"
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+    const QString firm = QStringLiteral("Товариство з обмеженою відповідальністю «Нива»");
+    const auto set = [](const char* assignment) {
+        return QStringLiteral("UPDATE Agreement SET %1 WHERE ID_Agreement = ?")
+            .arg(QLatin1String(assignment));
+    };
+    const QString noRepresentative = set("Cust_People = NULL");
+    const QString noSigner = set("Reg_People = NULL");
+    const QString noNumber = set("Agreement_Num = NULL");
+    const QString noTerm = set("Termin = NULL");
+    const QString advance = set("Sum_Before = 625.25");
+    const auto row = [](const char* name, const char* document, const char* customer,
+                        const QString& change, const char* days, const QStringList& expected,
+                        const QStringList& absent) {
+        QTest::newRow(name) << QString::fromUtf8(document) << QString::fromUtf8(customer) << change
+                            << QString::fromUtf8(days) << expected << absent;
+    };
+    const QStringList customerUnnamed{firm +
+                                      QStringLiteral(" (далі – Замовник), з другої сторони")};
+    const QStringList customerGap{QStringLiteral("Замовник), в особі"),
+                                  QStringLiteral("діє на підставі довіреності")};
+    row("contract, firm without its representative", "contract", "vat", noRepresentative, "7/5",
+        customerUnnamed, customerGap);
+    row("document set, firm without its representative", "set", "vat", noRepresentative, "7/5",
+        customerUnnamed + QStringList{QStringLiteral("та Замовник ") + firm +
+                                      QStringLiteral(", з другої сторони")},
+        customerGap + QStringList{QStringLiteral("представник Замовника")});
+    row("act, firm without its representative", "act", "vat", noRepresentative, "7/5",
+        {QStringLiteral("та Замовник ") + firm + QStringLiteral(", з другої сторони")},
+        {QStringLiteral("представник Замовника")});
+    row("contract, executor without a signer", "contract", "person", noSigner, "7/5",
+        {QStringLiteral("ТОВ «Геодезист» (далі – Виконавець), з однієї сторони, та громадянин(ка) "
+                        "Петренко Іван Петрович")},
+        {QStringLiteral("в особі"), QStringLiteral("ліцензії")});
+    row("act, executor without a signer", "act", "vat", noSigner, "7/5",
+        {QStringLiteral("Ми, що нижче підписалися, Виконавець ТОВ «Геодезист», з однієї сторони, "
+                        "та представник Замовника – голова")},
+        {QStringLiteral("представник Виконавця")});
+    const QStringList workFromDocuments{
+        QStringLiteral("3.1. Виконавець виконує Роботи з дня передачі Замовником документів, "
+                       "необхідних для виконання Робіт, але не пізніше 20 квітня 2026 року.")};
+    row("contract without a term", "contract", "person", noTerm, "7/5", workFromDocuments,
+        {QStringLiteral("Роботи протягом"), QStringLiteral("робочих днів з дня передачі")});
+    row("document set without a term", "set", "person", noTerm, "7/5", workFromDocuments,
+        {QStringLiteral("Роботи протягом")});
+    row("contract with a term", "contract", "person", QString(), "7/5",
+        {QStringLiteral("3.1. Виконавець виконує Роботи протягом 30 робочих днів з дня передачі")},
+        {});
+    row("contract, days of payment given", "contract", "person", advance, "7/5",
+        {QStringLiteral("2.2. Замовник сплачує аванс у розмірі 625,25 грн протягом 7 банківських "
+                        "днів з дня підписання Договору на підставі рахунку № Р-0044 від "
+                        "05.03.2026. Остаточний розрахунок здійснюється протягом 5 банківських "
+                        "днів з дня підписання акту здачі-приймання виконаних робіт.")},
+        {});
+    row("contract, no days of payment, an advance", "contract", "person", advance, "0/",
+        {QStringLiteral("2.2. Замовник сплачує аванс у розмірі 625,25 грн після підписання "
+                        "Договору на підставі рахунку № Р-0044 від 05.03.2026. Остаточний "
+                        "розрахунок здійснюється після підписання акту здачі-приймання виконаних "
+                        "робіт.")},
+        {QStringLiteral("банківських днів")});
+    row("contract, no days of payment, no advance", "contract", "person", QString(), "0/",
+        {QStringLiteral("2.2. Замовник оплачує вартість Робіт на підставі рахунку № Р-0044 від "
+                        "05.03.2026 після підписання акту здачі-приймання виконаних робіт.")},
+        {QStringLiteral("банківських днів")});
+    row("invoice, days of payment given", "invoice", "vat", QString(), "7/5",
+        {QStringLiteral("Рахунок дійсний до сплати протягом 7 банківських днів.")}, {});
+    row("invoice, no days of payment", "invoice", "vat", QString(), "0/",
+        {QStringLiteral("Всього на суму")}, {QStringLiteral("Рахунок дійсний")});
+    row("contract without VAT", "contract", "no vat", QString(), "7/5",
+        {QStringLiteral("становить 2 575,00 грн (Дві тисячі п`ятсот сімдесят п`ять гривень 00 "
+                        "копійок).")},
+        {QStringLiteral("у тому числі ПДВ")});
+    row("act without VAT", "act", "no vat", QString(), "7/5",
+        {QStringLiteral("становить Дві тисячі п`ятсот сімдесят п`ять гривень 00 копійок.")},
+        {QStringLiteral("у тому числі ПДВ")});
+    row("estimate without VAT", "estimate", "no vat", QString(), "7/5",
+        {QStringLiteral("Всього за кошторисом: Дві тисячі п`ятсот сімдесят п`ять гривень 00 "
+                        "копійок.")},
+        {QStringLiteral("у тому числі ПДВ")});
+    row("invoice without VAT", "invoice", "no vat", QString(), "7/5",
+        {QStringLiteral("Всього на суму: Дві тисячі п`ятсот сімдесят п`ять гривень 00 копійок")},
+        {QStringLiteral("у т. ч. ПДВ")});
+    row("invoice without a contract number", "invoice", "vat", noNumber, "7/5",
+        {QStringLiteral("РАХУНОК-ФАКТУРА № Р-0042")},
+        {QStringLiteral("Підстава"), QStringLiteral("Договір №")});
+    row("act without a contract number", "act", "vat", noNumber, "7/5",
+        {QStringLiteral("АКТ № А-0042")}, {QStringLiteral("до договору")});
+    row("contract without a number", "contract", "vat", noNumber, "7/5",
+        {QStringLiteral("ДОГОВІР на створення (передачу) технічної документації")},
+        {QStringLiteral("ДОГОВІР №")});
+    row("estimate without a contract number", "estimate", "vat", noNumber, "7/5",
+        {QStringLiteral("Рахунок № Р-0042 від")}, {QStringLiteral("Договір №")});
+    row("estimate with a contract number", "estimate", "vat", QString(), "7/5",
+        {QStringLiteral("Договір № Д-0042 від 05.03.2026; рахунок № Р-0042 від")}, {});
+    row("tax invoice on an order without a number", "tax invoice", "vat",
+        QStringLiteral("UPDATE AgrPay SET Number = NULL WHERE ID_AgrPay IN (SELECT ID_AgrPay "
+                       "FROM AgrPayLnk WHERE ID_Agreement = ?)"),
+        "7/5", {QStringLiteral("від 07.03.2026)")}, {QStringLiteral("№ від")});
+}
+
+// Printed documents leave out whole a clause built around a value the
+// agreement or the settings do not have: a representative without a name,
+// an empty term, days of payment, VAT or contract number. Read back from
+// the exported PDF.
+void TestPrinting::clausesWithoutTheirValues()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, customer);
+    QFETCH(QString, change);
+    QFETCH(QString, days);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    const auto usualDays = qScopeGuard([] {
+        StartupFixture::setMachineValue(QStringLiteral("TeminBefore"), QStringLiteral("7"));
+        StartupFixture::setMachineValue(QStringLiteral("TeminAfter"), QStringLiteral("5"));
+    });
+    StartupFixture::setMachineValue(QStringLiteral("TeminBefore"), days.section(u'/', 0, 0));
+    StartupFixture::setMachineValue(QStringLiteral("TeminAfter"), days.section(u'/', 1, 1));
+    FirmJournal journal;
+    journal.seed(f);
+    const int agreement = customer == QLatin1String("vat")      ? journal.withVat
+                          : customer == QLatin1String("no vat") ? journal.withoutVat
+                                                                : journal.person;
+    if (!change.isEmpty())
+        f.db->exec(change, {agreement});
+    PrintWindow w(f, true);
+    for (const char* name : {"Договор для юридических лиц.fr3", "Договор для физических лиц.fr3",
+                             "Комплект документов для юридических лиц.fr3",
+                             "Комплект документов для физических лиц.fr3",
+                             "Акт сдачи выполненных работ для юридических лиц.fr3", "Смета.fr3",
+                             "Счёт.fr3", "Налоговая накладная.fr3"})
+        w.shipTemplate(QString::fromUtf8(name));
+    w.goTo(agreement);
+    if (document == QLatin1String("tax invoice"))
+        issueTaxInvoice(f, journal, QDate(2026, 3, 7));
+    DialogScript dialogs;
+    const PdfExport pdf = expectPdfExport(dialogs, f.startup.work.path(), QStringLiteral("doc"));
+    printDocument(w, document);
+    QVERIFY(dialogs->finished());
+    expectTexts(pdf.text().simplified(), expected, absent);
 }
