@@ -512,8 +512,10 @@ void TestPrinting::contractPrintsWhatItHas_data()
     QTest::addColumn<QStringList>("absent");
     const QStringList nothing{QStringLiteral("Замовник оплачує вартість Робіт на підставі рахунку "
                                              "№ 12/25 від 05.12.2025"),
-                              QStringLiteral("робочих днів з дня передачі Замовником документів, "
-                                             "необхідних для виконання Робіт")};
+                              // No term: the work starts with the documents.
+                              QStringLiteral("3.1. Виконавець виконує Роботи з дня передачі "
+                                             "Замовником документів, необхідних для виконання "
+                                             "Робіт.")};
     const QStringList noList{QStringLiteral("Перелік земельних ділянок"),
                              QStringLiteral("Кадастровий номер"), QStringLiteral("аванс")};
     const QStringList both{
