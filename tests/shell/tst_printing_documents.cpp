@@ -148,7 +148,8 @@ void issueTaxInvoice(JournalFixture& f, const FirmJournal& journal, QDate date)
 }
 
 // The print command of a document: "contract", "set" (contract, invoice and
-// act), "act", "estimate", "invoice", "tax invoice" or "register".
+// act), "act", "estimate", "invoice", "tax invoice", "plots" (the list of
+// plots) or "register".
 void printDocument(PrintWindow& w, const QString& document)
 {
     if (document == QLatin1String("contract"))
@@ -163,6 +164,8 @@ void printDocument(PrintWindow& w, const QString& document)
         w->mPrintScoreClick();
     else if (document == QLatin1String("tax invoice"))
         w->mPrintTaxBlankClick();
+    else if (document == QLatin1String("plots"))
+        w->mPrintListObjectsClick();
     else
         w->SpeedButton2Click();
 }
@@ -823,6 +826,13 @@ void TestPrinting::clausesWithoutTheirValues_data()
         {QStringLiteral("Підстава"), QStringLiteral("Договір №")});
     row("act without a contract number", "act", "vat", noNumber, "7/5",
         {QStringLiteral("АКТ № А-0042")}, {QStringLiteral("до договору")});
+    row("act without its number", "act", "vat", set("Akt_Num = NULL"), "7/5",
+        {QStringLiteral("АКТ здачі-приймання виконаних робіт до договору № Д-0042")},
+        {QStringLiteral("АКТ №")});
+    row("list of plots without a contract number", "plots", "vat", noNumber, "7/5",
+        {QStringLiteral("Додаток ПЕРЕЛІК ЗЕМЕЛЬНИХ ДІЛЯНОК")}, {QStringLiteral("договору")});
+    row("list of plots with a contract number", "plots", "vat", QString(), "7/5",
+        {QStringLiteral("Додаток до договору № Д-0042 від 05.03.2026")}, {});
     row("contract without a number", "contract", "vat", noNumber, "7/5",
         {QStringLiteral("ДОГОВІР на створення (передачу) технічної документації")},
         {QStringLiteral("ДОГОВІР №")});
@@ -869,7 +879,7 @@ void TestPrinting::clausesWithoutTheirValues()
                              "Комплект документов для юридических лиц.fr3",
                              "Комплект документов для физических лиц.fr3",
                              "Акт сдачи выполненных работ для юридических лиц.fr3", "Смета.fr3",
-                             "Счёт.fr3", "Налоговая накладная.fr3"})
+                             "Счёт.fr3", "Налоговая накладная.fr3", "Список объектов.fr3"})
         w.shipTemplate(QString::fromUtf8(name));
     w.goTo(agreement);
     if (document == QLatin1String("tax invoice"))
