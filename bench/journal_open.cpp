@@ -8,14 +8,17 @@
 // read; with "changed" in the figure another connection commits a change
 // before each press, so the list is read again. The peak memory comes from
 // processes that only start, at 100,000 and 300,000 agreements, and gives the
-// growth per agreement. SQLite always; PostgreSQL too when VORN_TEST_PG names
-// a server. Each size runs in a process of its own, so that each peak is its
-// own; the load average and TZ are printed with the figures. The start and
-// peak targets hold at the first size; the larger one shows the growth.
+// growth per agreement. SQLite always; PostgreSQL too, on the server
+// VORN_TEST_PG names or else on a throw-away one when PostgreSQL is installed.
+// Each size runs in a process of its own, so that each peak is its own; the
+// load average and TZ are printed with the figures. The start and peak
+// targets hold at the first size; a start at the larger size has a target of
+// its own up to a large firm's 300,000 agreements.
 // Usage: journal_open [agreements] [repeats]
 //        journal_open --one <SQLite|PostgreSQL> <agreements> <repeats> <timings 0|1>
-//                     [targets 0|1]
+//                     [start target ms, 0 for none]
 
+#include "BenchServer.h"
 #include "BenchSupport.h"
 #include "JournalSeed.h"
 
@@ -36,6 +39,10 @@
 namespace {
 
 constexpr double listTargetMs = 300;
+// The first start: at the first size, and at a large firm's size.
+constexpr double startTargetMs = 1000;
+constexpr int largeFirm = 300000;
+constexpr double largeFirmStartTargetMs = 1500;
 
 struct Run
 {
@@ -87,7 +94,7 @@ void timeList(const QString& figure, int repeats, Run& run, const std::function<
 }
 
 // One engine and size: the start, and with `timings` every filter and sort.
-int runOne(Engine engine, int rows, int repeats, bool timings, bool targets)
+int runOne(Engine engine, int rows, int repeats, bool timings, double startTarget)
 {
     JournalFixture f(engine);
     bench::seedJournal(*f.db, rows);
@@ -101,7 +108,7 @@ int runOne(Engine engine, int rows, int repeats, bool timings, bool targets)
                 main.DBGridAgreement->datasetModel()->rowCount());
     bench::timeLine(timings ? "start to the filled grid (median of starts)"
                             : "first start in a fresh process",
-                    starts[starts.size() / 2], targets ? 1000 : 0);
+                    starts[starts.size() / 2], startTarget);
     if (timings) {
         // The whole list of every firm, as the user widens it first.
         main.cbRegFirm->setCurrentIndex(0);
@@ -162,13 +169,18 @@ int runOne(Engine engine, int rows, int repeats, bool timings, bool targets)
 }
 
 // Runs one engine and size in a child process; returns its peak memory in kB.
+// With `targets` the start and the peak memory are held to the first size's
+// targets; without, the start to a large firm's when the size is at most its.
 long child(const QString& engine, int rows, int repeats, bool timings, bool targets = true)
 {
+    const double startTarget = targets             ? startTargetMs
+                               : rows <= largeFirm ? largeFirmStartTargetMs
+                                                   : 0;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--one"), engine, QString::number(rows), QString::number(repeats),
-                   QString::number(timings ? 1 : 0), QString::number(targets ? 1 : 0)});
+                   QString::number(timings ? 1 : 0), QString::number(startTarget)});
     process.waitForFinished(-1);
     long peak = -1;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
@@ -198,8 +210,9 @@ int main(int argc, char** argv)
     if (args.value(1) == u"--one")
         return runOne(args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite,
                       args.value(3).toInt(), args.value(4).toInt(), args.value(5) == u"1",
-                      args.value(6) != u"0");
+                      args.value(6).toDouble());
     bench::printConditions();
+    const auto server = bench::postgresServer();
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     const int repeats = args.size() > 2 ? args[2].toInt() : 5;
     for (Engine engine : TestSupport::testEngines()) {

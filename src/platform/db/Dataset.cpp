@@ -493,8 +493,10 @@ void Dataset::RecalculateFields()
     const Row* current = currentRowData();
     const Bookmark kept = current ? current->id : 0;
     const int oldPosition = m_cursor;
+    // Worked out anew at their next read, as after a read: a long list is
+    // not calculated whole when only a screenful of it is shown.
     for (Row& row : m_rows)
-        calculate(row);
+        row.calc.reset();
     invalidateIndexes(); // an index may hold calculated fields
     rebuildView();       // and a filter may read them
     placeCursor(kept ? positionOf(kept) : -1, oldPosition);

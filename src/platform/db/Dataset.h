@@ -165,9 +165,9 @@ public:
     void Refresh();
     // Posts a pending row, then closes and opens again (the open events run).
     void Requery();
-    // Runs OnCalcFields again over the rows held, without reading them again
-    // (a lookup source opened later, say); posts a pending row first and stays
-    // on the same row.
+    // Has OnCalcFields run again over the rows held, each row at its next
+    // read, without reading them again (a lookup source opened later, say);
+    // posts a pending row first and stays on the same row.
     void RecalculateFields();
     // Runs the command text with its parameters; returns the rows affected.
     int ExecSQL();

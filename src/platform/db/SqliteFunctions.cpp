@@ -62,19 +62,54 @@ int collate(void* self, int leftBytes, const void* left, int rightBytes, const v
     return static_cast<const SqliteFunctions*>(self)->compare(a, b);
 }
 
+// Well-formed UTF-8 of one to three bytes a character (every letter of the
+// firm's texts) into UTF-16, inline: a GROUP BY over a long list compares
+// millions of times. Gives nullptr for anything else.
+QChar* decodePlainUtf8(const unsigned char* in, int bytes, QChar* out)
+{
+    const unsigned char* const end = in + bytes;
+    while (in < end) {
+        const unsigned lead = *in;
+        if (lead < 0x80) {
+            *out++ = QChar(char16_t(lead));
+            ++in;
+        } else if (lead >= 0xC2 && lead < 0xE0 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F)));
+            in += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0 && end - in >= 3 && (in[1] & 0xC0) == 0x80 &&
+                   (in[2] & 0xC0) == 0x80) {
+            const unsigned code = ((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F);
+            if (code < 0x800 || (code >= 0xD800 && code < 0xE000))
+                return nullptr; // overlong, or a surrogate
+            *out++ = QChar(char16_t(code));
+            in += 3;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+// A UTF-8 text into `out`, which has room for `bytes` units (a UTF-8 text
+// never has more UTF-16 units than bytes); gives the end of what it wrote.
+QChar* decodeUtf8(const void* text, int bytes, QChar* out)
+{
+    if (QChar* end = decodePlainUtf8(static_cast<const unsigned char*>(text), bytes, out))
+        return end;
+    // Four-byte characters and damaged texts, as Qt reads them.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return decoder.appendToBuffer(out, QByteArrayView(static_cast<const char*>(text), bytes));
+}
+
 // UTF-8 texts as the database keeps them, so SQLite converts nothing on the
 // heap: equal bytes are equal texts; others are decoded on the stack.
 int collateUtf8(void* self, int leftBytes, const void* left, int rightBytes, const void* right)
 {
     if (leftBytes == rightBytes && std::memcmp(left, right, size_t(leftBytes)) == 0)
         return 0;
-    // A UTF-8 text never has more UTF-16 units than bytes.
     QVarLengthArray<QChar, 256> a(leftBytes), b(rightBytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar* aEnd =
-        decoder.appendToBuffer(a.data(), QByteArrayView(static_cast<const char*>(left), leftBytes));
-    const QChar* bEnd = decoder.appendToBuffer(
-        b.data(), QByteArrayView(static_cast<const char*>(right), rightBytes));
+    const QChar* aEnd = decodeUtf8(left, leftBytes, a.data());
+    const QChar* bEnd = decodeUtf8(right, rightBytes, b.data());
     return static_cast<const SqliteFunctions*>(self)->compare(QStringView(a.data(), aEnd),
                                                               QStringView(b.data(), bEnd));
 }

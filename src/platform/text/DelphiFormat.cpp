@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace DelphiFormat {
@@ -83,17 +85,95 @@ void roundDecimal(const Decimal& d, int decimals, QString& intPart, QString& fra
         intPart.remove(0, 1);
 }
 
+// The rounding through the texts of toDecimal15, for the values whose
+// 15 digits the quick path below does not settle.
+double roundHalfAwayByText(double value, int decimals)
+{
+    QString intPart, fracPart;
+    roundDecimal(toDecimal15(value), decimals, intPart, fracPart);
+    const QString digits = (intPart.isEmpty() ? QStringLiteral("0") : intPart) +
+                           (fracPart.isEmpty() ? QString() : QLatin1Char('.') + fracPart);
+    return digits.toDouble();
+}
+
+// The 15 significant digits of a positive finite value, trailing zeros
+// dropped (value = 0.digits * 10^exponent), without a QString: money is
+// rounded for every amount a list calculates. Both conversions round to
+// nearest; a value lying exactly halfway at the 16th digit is left to
+// toDecimal15 (false), whose conversion breaks such ties its own way.
+bool decimal15(double magnitude, char (&digits)[16], int& count, int& exponent)
+{
+    char text[40];
+    const auto seventeen =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 16);
+    if (seventeen.ec != std::errc() || (text[16] == '5' && text[17] == '0'))
+        return false;
+    const auto fifteen =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
+    if (fifteen.ec != std::errc() || text[16] != 'e')
+        return false;
+    digits[0] = text[0];
+    std::memcpy(digits + 1, text + 2, 14);
+    count = 15;
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    const char* power = text + 17;
+    const bool negative = *power == '-';
+    if (*power == '-' || *power == '+')
+        ++power;
+    int tens = 0;
+    if (std::from_chars(power, fifteen.ptr, tens).ec != std::errc())
+        return false;
+    exponent = (negative ? -tens : tens) + 1;
+    return true;
+}
+
+// Rounds 0.digits * 10^exponent half away from zero to `decimals` places.
+double roundDigits(char (&digits)[16], int count, int exponent, int decimals)
+{
+    const int keep = exponent + decimals; // digits that stay
+    if (keep < 0 || count == 0)
+        return 0;
+    if (count > keep) {
+        const bool up = digits[keep] >= '5';
+        count = keep;
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                std::memmove(digits + 1, digits, size_t(count));
+                digits[0] = '1';
+                ++count;
+                ++exponent;
+            }
+        }
+    }
+    if (count == 0)
+        return 0;
+    // digits * 10^(exponent - count), read as a decimal text.
+    char text[40];
+    std::memcpy(text, digits, size_t(count));
+    text[count] = 'e';
+    const auto end = std::to_chars(text + count + 1, text + sizeof text, exponent - count).ptr;
+    double magnitude = 0;
+    std::from_chars(text, end, magnitude);
+    return magnitude;
+}
+
 } // namespace
 
 double roundHalfAway(double value, int decimals)
 {
     if (!std::isfinite(value) || value == 0.0)
         return value;
-    QString intPart, fracPart;
-    roundDecimal(toDecimal15(value), decimals, intPart, fracPart);
-    const QString digits = (intPart.isEmpty() ? QStringLiteral("0") : intPart) +
-                           (fracPart.isEmpty() ? QString() : QLatin1Char('.') + fracPart);
-    const double magnitude = digits.toDouble();
+    char digits[16];
+    int count = 0, exponent = 0;
+    const double magnitude = decimal15(std::fabs(value), digits, count, exponent)
+                                 ? roundDigits(digits, count, exponent, decimals)
+                                 : roundHalfAwayByText(value, decimals);
     return value < 0 && magnitude != 0 ? -magnitude : magnitude; // never a negative zero
 }
 

@@ -906,6 +906,19 @@ void TestDataset::recalculateFieldsWithoutReading()
     QCOMPARE(f.connection().scalar("SELECT Name FROM People WHERE Family = 'Бондар'").toString(),
              QString("Олена"));
     QCOMPARE(ds->RecordCount(), 3);
+    // Without a filter over them, rows are calculated anew as they are read:
+    // a long list is not calculated whole for the one row shown.
+    int calculations = 0;
+    towns[QStringLiteral("Бондар")] = QStringLiteral("Рівне");
+    ds->OnCalcFields = [&towns, &calculations](Dataset& d) {
+        ++calculations;
+        d.FieldByName("Town").setValue(towns.value(d.FieldByName("Family").AsString()));
+    };
+    ds->RecalculateFields();
+    QCOMPARE(ds->FieldByName("Town").AsString(), QString("Рівне"));
+    QCOMPARE(calculations, 1);
+    QCOMPARE(DbFixture::column(*ds, "Town"), QStringList({"Київ", "Рівне", "Суми"}));
+    QCOMPARE(calculations, 3);
 }
 
 void TestDataset::bookmarks()

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlOrder.h"
 #include "platform/db/SqliteFunctions.h"
 
 #include <QRandomGenerator>
@@ -32,6 +33,7 @@ private slots:
     void typedTextInLike_data();
     void typedTextInLike();
     void ukrainianCollationOrder();
+    void collationOverEveryCharacterWidth();
     void expressionHelpers();
     void runScriptRunsEachStatement();
     void runScriptNamesFailingStatement();
@@ -331,6 +333,67 @@ void TestSqlDialect::ukrainianCollationOrder()
     while (q.next())
         actual.append(q.value(0).toString());
     QCOMPARE(actual, expected);
+}
+
+// Texts of one- to four-byte characters, and on SQLite texts with bytes
+// that are no UTF-8, are ordered and grouped by the engine as the rows held
+// in memory are sorted (SqlOrder's collation), duplicates grouped as one.
+void TestSqlDialect::collationOverEveryCharacterWidth()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    QList<QByteArray> texts;
+    for (const char* text : {"Коваль", "коваль", "Ковальов", "Об’єднання", "Об'єднання", "О’Коннор",
+                             "№ 5", "5 №", "€вро", "Євро", "\xF0\x9D\x94\x98ніверсал", "Універсал",
+                             "Ґава", "Гава", "ab", "Ab", "a\xC3\xA9", "ae", "Я"})
+        texts.append(QByteArray(text));
+    if (currentEngine() == Engine::SQLite)
+        for (const char* damaged : {"Ков\xD0", "Ко\xE2\x80", "Ко\xC0\xAFваль", "\xED\xA0\x80Я"})
+            texts.append(QByteArray(damaged));
+    for (const QByteArray& text : texts)
+        for (int copy = 0; copy < 2; ++copy) {
+            if (currentEngine() == Engine::SQLite)
+                c.exec("INSERT INTO People (Family) VALUES (CAST(? AS TEXT))", {text});
+            else
+                f.addPerson(QString::fromUtf8(text));
+        }
+    // What the engine compares, as Qt reads it; the order of the rows held.
+    QList<QString> expected;
+    for (const QByteArray& text : texts)
+        expected.append(QString::fromUtf8(text));
+    const QCollator collator = ukrainianCollator();
+    std::sort(expected.begin(), expected.end(), [&](const QString& left, const QString& right) {
+        return compareUkrainian(collator, left, right) < 0;
+    });
+    // The texts of each group's first row, in the engine's order; SQLite's
+    // as stored, not as its driver converts them.
+    const QString stored = currentEngine() == Engine::SQLite
+                               ? QStringLiteral("CAST(Family AS BLOB)")
+                               : QStringLiteral("Family");
+    const auto firstIds = [&](const QString& sql) {
+        QVariantList ids;
+        QSqlQuery q = c.query(sql);
+        while (q.next())
+            ids.append(q.value(0));
+        QList<QString> order;
+        for (const QVariant& id : ids) {
+            const QVariant text = c.scalar(
+                QStringLiteral("SELECT %1 FROM People WHERE ID_People = ?").arg(stored), {id});
+            order.append(text.typeId() == QMetaType::QByteArray
+                             ? QString::fromUtf8(text.toByteArray())
+                             : text.toString());
+        }
+        return order;
+    };
+    if (currentEngine() == Engine::SQLite) {
+        QCOMPARE(firstIds("SELECT Min(ID_People) FROM People GROUP BY Family ORDER BY Family"),
+                 expected);
+        QCOMPARE(firstIds("SELECT Min(ID_People) FROM People GROUP BY Family"), expected);
+    } else {
+        QCOMPARE(firstIds("SELECT Min(ID_People) FROM People GROUP BY Family ORDER BY " +
+                          c.dialect().collated("Family")),
+                 expected);
+    }
 }
 
 void TestSqlDialect::expressionHelpers()

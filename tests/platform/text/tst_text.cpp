@@ -131,6 +131,16 @@ void TestText::roundHalfAwayOnDecimals_data()
     QTest::newRow("whole") << 2.5 << 0 << 3.0;
     QTest::newRow("zero") << 0.0 << 2 << 0.0;
     QTest::newRow("large") << 1234567.125 << 2 << 1234567.13;
+    // Taken to 15 digits first: halfway at the 16th digit goes up.
+    QTest::newRow("16 digits, halfway") << 1234567890123445.0 << 0 << 1234567890123450.0;
+    QTest::newRow("16 digits, a quarter") << 12345678901234.25 << 2 << 12345678901234.3;
+    QTest::newRow("16 digits, carried") << 999999999999999.5 << 0 << 1e15;
+    QTest::newRow("17 digits") << 123456789012345678.0 << 2 << 123456789012346000.0;
+    QTest::newRow("all carried") << 0.995 << 0 << 1.0;
+    QTest::newRow("below the last place") << 0.004 << 2 << 0.0;
+    QTest::newRow("negative, below the last place") << -0.004 << 2 << 0.0;
+    QTest::newRow("tiny") << 1e-300 << 2 << 0.0;
+    QTest::newRow("more places than digits") << 0.1 << 20 << 0.1;
 }
 
 void TestText::roundHalfAwayOnDecimals()
