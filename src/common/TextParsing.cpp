@@ -121,7 +121,7 @@ int IntAfterColon(const QString& text)
     return TxtToInt(colon < 0 ? text : text.mid(colon + 1));
 }
 
-QDate TextToDate(const QString& text)
+QDate DateOfText(const QString& text)
 {
     static const std::array<QString, 12> stems = {
         QStringLiteral("січ"), QStringLiteral("лют"), QStringLiteral("бер"), QStringLiteral("кві"),
@@ -130,7 +130,7 @@ QDate TextToDate(const QString& text)
     const QChar separator = text.contains(QLatin1Char('.')) ? QLatin1Char('.') : QLatin1Char(' ');
     const QStringList pieces = SplitText(text, separator).Items;
     if (pieces.size() <= 2)
-        return QDate::currentDate();
+        return QDate();
     const int day = TxtToInt(pieces.at(0));
     const QString monthText = trimBlanks(pieces.at(1).toLower());
     int month = TxtToInt(monthText);
@@ -139,10 +139,18 @@ QDate TextToDate(const QString& text)
             if (monthText.startsWith(stems.at(i)))
                 month = i + 1;
     }
-    const int year = TxtToInt(pieces.at(2));
+    // A time of day may follow the year ("08.03.2008 14:30:00"): it is no part of it.
+    const QString yearText = pieces.at(2);
+    const int year = TxtToInt(yearText.left(yearText.indexOf(QLatin1Char(' '))));
     const bool plausible =
         day >= 1 && day <= 31 && month >= 1 && month <= 12 && year > 1990 && year < 2100;
-    return plausible ? dateFromParts(day, month, year) : QDate::currentDate();
+    return plausible ? dateFromParts(day, month, year) : QDate();
+}
+
+QDate TextToDate(const QString& text)
+{
+    const QDate date = DateOfText(text);
+    return date.isValid() ? date : QDate::currentDate();
 }
 
 QDate FixDateCentury(const QDate& date)
