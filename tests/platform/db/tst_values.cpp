@@ -39,6 +39,17 @@ std::unique_ptr<Dataset> valuesTable(DbFixture& f)
     return ds;
 }
 
+// The values table, created and open, with a new row of key 1 pending.
+std::unique_ptr<Dataset> newValuesRow(DbFixture& f)
+{
+    createValues(f.connection());
+    auto ds = valuesTable(f);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).setValue(1);
+    return ds;
+}
+
 // The stored text of a timestamp as the engine gives it back.
 QString storedText(DbFixture& f, qint64 id)
 {
@@ -360,11 +371,7 @@ void TestValues::writtenTextIsCutAtWholeCharacters()
     QFETCH(QString, written);
     QFETCH(QString, held);
     DbFixture f;
-    createValues(f.connection());
-    auto ds = valuesTable(f);
-    ds->Open();
-    ds->Append();
-    ds->FieldByName(QStringLiteral("ID")).setValue(1);
+    auto ds = newValuesRow(f);
     ds->FieldByName(QStringLiteral("Code")).setValue(written);
     ds->Post();
     QCOMPARE(ds->FieldByName(QStringLiteral("Code")).AsString(), held);
@@ -388,11 +395,7 @@ void TestValues::exactTextsRefuseWhatWouldBeCut()
     QFETCH(QString, written);
     QFETCH(QString, held);
     DbFixture f;
-    createValues(f.connection());
-    auto ds = valuesTable(f);
-    ds->Open();
-    ds->Append();
-    ds->FieldByName(QStringLiteral("ID")).setValue(1);
+    auto ds = newValuesRow(f);
     Field& code = ds->FieldByName(QStringLiteral("Code"));
     {
         const ExactTexts exact(f.connection());
