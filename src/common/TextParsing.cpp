@@ -121,8 +121,29 @@ int IntAfterColon(const QString& text)
     return TxtToInt(colon < 0 ? text : text.mid(colon + 1));
 }
 
+namespace {
+
+// The date a text holds in the workstation's own short date format, when that
+// is written with another separator than the full stop ("3/8/2008" on a
+// workstation that writes month/day/year): the form the program itself gives
+// dates in, a workbook's date cells among them. Invalid otherwise.
+QDate workstationDate(const QString& text)
+{
+    const WorkstationLocale& locale = WorkstationLocale::current();
+    if (locale.dateSeparator == QLatin1Char('.'))
+        return QDate();
+    const QString trimmed = trimBlanks(text);
+    const QDate date =
+        QDate::fromString(trimmed.left(trimmed.indexOf(QLatin1Char(' '))), locale.shortDateFormat);
+    return date.isValid() && date.year() > 1990 && date.year() < 2100 ? date : QDate();
+}
+
+} // namespace
+
 QDate DateOfText(const QString& text)
 {
+    if (const QDate date = workstationDate(text); date.isValid())
+        return date;
     static const std::array<QString, 12> stems = {
         QStringLiteral("січ"), QStringLiteral("лют"), QStringLiteral("бер"), QStringLiteral("кві"),
         QStringLiteral("тра"), QStringLiteral("чер"), QStringLiteral("лип"), QStringLiteral("сер"),

@@ -151,6 +151,20 @@ private slots:
         QCOMPARE(TextToDate(text), expected.isValid() ? expected : QDate::currentDate());
     }
 
+    // A workstation whose short date is month/day/year reads its own dates
+    // (the form a workbook's date cells are given in) and still the
+    // day.month.year texts.
+    void dateOfTextInTheWorkstationsFormat()
+    {
+        const ScopedWorkstationLocale american(
+            WorkstationLocale::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates)));
+        QCOMPARE(DateOfText(QStringLiteral("3/8/2008")), QDate(2008, 3, 8));
+        QCOMPARE(DateOfText(QStringLiteral("3/8/2008 14:30:00")), QDate(2008, 3, 8));
+        QCOMPARE(DateOfText(QStringLiteral("08.03.2008")), QDate(2008, 3, 8));
+        QCOMPARE(DateOfText(QStringLiteral("3/8/1990")), QDate());
+        QCOMPARE(DateOfText(QStringLiteral("13/8/2008")), QDate());
+    }
+
     // The same texts read strictly: no date is an invalid date, never today.
     void dateOfText_data() { textToDate_data(); }
     void dateOfText()

@@ -446,13 +446,19 @@ void TestImports::workbooksFromAnotherWriter()
 void TestImports::workbookDatesAndLongTexts_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("BIFF8 by gnumeric") << QStringLiteral("exactness-biff8.xls");
-    QTest::newRow("BIFF5 by gnumeric") << QStringLiteral("exactness-biff5.xls");
+    QTest::addColumn<bool>("monthFirst"); // a workstation that writes month/day/year
+    QTest::newRow("BIFF8 by gnumeric") << QStringLiteral("exactness-biff8.xls") << false;
+    QTest::newRow("BIFF5 by gnumeric") << QStringLiteral("exactness-biff5.xls") << false;
+    QTest::newRow("BIFF8, month first") << QStringLiteral("exactness-biff8.xls") << true;
 }
 
 void TestImports::workbookDatesAndLongTexts()
 {
     QFETCH(QString, file);
+    QFETCH(bool, monthFirst);
+    const ScopedWorkstationLocale workstation(
+        monthFirst ? WorkstationLocale::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates))
+                   : WorkstationLocale::ukrainian());
     JournalFixture f;
     Window w(f);
     DialogScript dialogs;

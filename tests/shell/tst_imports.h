@@ -14,6 +14,7 @@
 #include "platform/db/ParadoxTable.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/XlsSheet.h"
+#include "platform/text/WorkstationLocale.h"
 #include "shell/AgrTreeView.h"
 #include "shell/FGreed.h"
 
