@@ -16,6 +16,9 @@ void TestImports::costFile()
     run(w->VORN12);
     QVERIFY(dialogs->finished());
     QCOMPARE(numbers(f), (QStringList{QStringLiteral("К-15"), QStringLiteral("К-16")}));
+    // Unknown elements and empty lines are no damage to name.
+    QVERIFY2(!messages(dialogs).value(0).contains(QStringLiteral("Зауваження")),
+             qPrintable(messages(dialogs).value(0)));
 
     const int first = agreementOf(f, QStringLiteral("К-15"));
     QCOMPARE(
