@@ -121,8 +121,29 @@ int IntAfterColon(const QString& text)
     return TxtToInt(colon < 0 ? text : text.mid(colon + 1));
 }
 
-QDate TextToDate(const QString& text)
+namespace {
+
+// The date a text holds in the workstation's own short date format, when that
+// is written with another separator than the full stop ("3/8/2008" on a
+// workstation that writes month/day/year): the form the program itself gives
+// dates in, a workbook's date cells among them. Invalid otherwise.
+QDate workstationDate(const QString& text)
 {
+    const WorkstationLocale& locale = WorkstationLocale::current();
+    if (locale.dateSeparator == QLatin1Char('.'))
+        return QDate();
+    const QString trimmed = trimBlanks(text);
+    const QDate date =
+        QDate::fromString(trimmed.left(trimmed.indexOf(QLatin1Char(' '))), locale.shortDateFormat);
+    return date.isValid() && date.year() > 1990 && date.year() < 2100 ? date : QDate();
+}
+
+} // namespace
+
+QDate DateOfText(const QString& text)
+{
+    if (const QDate date = workstationDate(text); date.isValid())
+        return date;
     static const std::array<QString, 12> stems = {
         QStringLiteral("січ"), QStringLiteral("лют"), QStringLiteral("бер"), QStringLiteral("кві"),
         QStringLiteral("тра"), QStringLiteral("чер"), QStringLiteral("лип"), QStringLiteral("сер"),
@@ -130,7 +151,7 @@ QDate TextToDate(const QString& text)
     const QChar separator = text.contains(QLatin1Char('.')) ? QLatin1Char('.') : QLatin1Char(' ');
     const QStringList pieces = SplitText(text, separator).Items;
     if (pieces.size() <= 2)
-        return QDate::currentDate();
+        return QDate();
     const int day = TxtToInt(pieces.at(0));
     const QString monthText = trimBlanks(pieces.at(1).toLower());
     int month = TxtToInt(monthText);
@@ -139,10 +160,18 @@ QDate TextToDate(const QString& text)
             if (monthText.startsWith(stems.at(i)))
                 month = i + 1;
     }
-    const int year = TxtToInt(pieces.at(2));
+    // A time of day may follow the year ("08.03.2008 14:30:00"): it is no part of it.
+    const QString yearText = pieces.at(2);
+    const int year = TxtToInt(yearText.left(yearText.indexOf(QLatin1Char(' '))));
     const bool plausible =
         day >= 1 && day <= 31 && month >= 1 && month <= 12 && year > 1990 && year < 2100;
-    return plausible ? dateFromParts(day, month, year) : QDate::currentDate();
+    return plausible ? dateFromParts(day, month, year) : QDate();
+}
+
+QDate TextToDate(const QString& text)
+{
+    const QDate date = DateOfText(text);
+    return date.isValid() ? date : QDate::currentDate();
 }
 
 QDate FixDateCentury(const QDate& date)

@@ -27,6 +27,11 @@ int TxtToInt(const QString& text);
 double TxtToFloat(const QString& text, double def,
                   const WorkstationLocale& locale = WorkstationLocale::current());
 int IntAfterColon(const QString& text);
+// The date a text names (day, month as a number or a Ukrainian month word,
+// a four-digit year of 1991..2099, a time of day after it ignored; or the
+// workstation's own short date where that does not use the full stop); an
+// invalid date when it names none. TextToDate gives today instead.
+QDate DateOfText(const QString& text);
 QDate TextToDate(const QString& text);
 // An invalid date stands for "none".
 QDate FixDateCentury(const QDate& date);

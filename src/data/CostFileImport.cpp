@@ -4,7 +4,9 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
+#include "platform/db/Connection.h"
 #include "platform/text/AppError.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/WorkstationLocale.h"
 
@@ -53,17 +55,50 @@ QDateTime dateTimeOf(const QString& text)
     throw ConversionError(DelphiFormat::dateErrorText(value));
 }
 
-// The text of the file: UTF-8 when it says so by its byte order mark or is
-// valid UTF-8, else Windows-1251.
-QString decodedText(const QByteArray& bytes)
+// The date of a header element; an estimate whose date cannot be read is
+// refused rather than dated today.
+QDate headerDate(const QString& tag, const QString& value)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QStringDecoder("windows-1251").decode(bytes);
+    const QDate date = DateOfText(value);
+    if (!date.isValid())
+        throw ConversionError(
+            QStringLiteral("елемент <%1> не є датою: \"%2\"").arg(tag.toUpper(), value));
+    return date;
+}
+
+// The tags that frame an estimate and its parts.
+const QStringList kFrames = {
+    QStringLiteral("COSTS"),     QStringLiteral("COST"),       QStringLiteral("COSTFIELDS"),
+    QStringLiteral("COSTFIELD"), QStringLiteral("COSTSRVS"),   QStringLiteral("COSTSRV"),
+    QStringLiteral("COSTLNKS"),  QStringLiteral("COSTLNK"),    QStringLiteral("COSTPARAMS"),
+    QStringLiteral("COSTPARAM"), QStringLiteral("COSTVALUES"), QStringLiteral("COSTVALUE")};
+
+// The frame a line opens ("COSTSRV") or closes ("/COSTSRV"); empty when it
+// begins with no frame tag.
+QString frameOf(const QString& line)
+{
+    const qsizetype end = line.indexOf(u'>');
+    if (!line.startsWith(u'<') || end < 0)
+        return {};
+    const QString tag = line.mid(1, end - 1);
+    return kFrames.contains(tag.startsWith(u'/') ? tag.mid(1) : tag) ? tag : QString();
+}
+
+// Whether the reader takes the line as an element: "<NAME>value</NAME>",
+// "<NAME>" or "<NAME></NAME>" with no value, or a closing tag. The rest of
+// a value broken over lines, or text without a tag, is no element.
+bool isElementLine(const QString& line)
+{
+    const qsizetype end = line.indexOf(u'>');
+    return line.startsWith(u'<') && end > 0 &&
+           (end + 1 == line.size() || line.indexOf(u'<', end + 1) >= 0);
+}
+
+// A line as a note quotes it: a long one shortened.
+QString quoted(const QString& line)
+{
+    constexpr int kShown = 60;
+    return QStringLiteral("«%1»").arg(line.size() > kShown ? line.left(kShown) + u'…' : line);
 }
 
 } // namespace
@@ -92,7 +127,7 @@ void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& va
     case FieldType::AutoInc:
         break;
     default:
-        SetImportedText(*field, value);
+        field->setAsString(value);
         break;
     }
 }
@@ -122,7 +157,9 @@ void CostFileImport::open(const QString& path)
             QStringLiteral("Не вдалося відкрити файл \"%1\": %2.").arg(shown, file.errorString()));
     // Lines ended by CR LF, LF or CR alike.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    m_lines = decodedText(file.readAll()).split(lineEnd);
+    const CodePage::FileText text = CodePage::decodeFileText(file.readAll());
+    m_lines = text.text.split(lineEnd);
+    m_damaged = text.damaged > 0;
     m_next = 0;
     if (!std::any_of(m_lines.cbegin(), m_lines.cend(),
                      [](const QString& line) { return line.contains(QLatin1String("<COST>")); }))
@@ -136,6 +173,11 @@ bool CostFileImport::readLine()
     if (m_next >= m_lines.size())
         return false;
     m_line = m_lines.at(m_next++).trimmed();
+    if (m_damaged && m_line.contains(QChar::ReplacementCharacter))
+        note(QStringLiteral("рядок %1 %2: байти, що не є знаками UTF-8, замінено знаком «%3»")
+                 .arg(m_next)
+                 .arg(quoted(m_line))
+                 .arg(QChar(QChar::ReplacementCharacter)));
     return true;
 }
 
@@ -145,6 +187,30 @@ void CostFileImport::goBack(const Place& place)
     m_line = place.line;
     m_agreements = place.agreements;
     m_estimate = place.estimate;
+    m_inEstimate = place.inEstimate;
+}
+
+void CostFileImport::note(const QString& text)
+{
+    m_notes.append(text);
+}
+
+void CostFileImport::noteLeftOut()
+{
+    note(QStringLiteral("рядок %1 %2 пропущено").arg(m_next).arg(quoted(m_line)));
+}
+
+// The notes of the estimate just written, as the run's account names it.
+void CostFileImport::reportNotes()
+{
+    constexpr int kListed = 10;
+    if (m_notes.isEmpty() || !m_dm1.CurrentImport)
+        return;
+    QString text = QStringLiteral("пропущене чи пошкоджене у файлі (%1): ").arg(m_notes.size()) +
+                   m_notes.mid(0, kListed).join(QStringLiteral("; "));
+    if (m_notes.size() > kListed)
+        text += QStringLiteral("; … і ще %1").arg(m_notes.size() - kListed);
+    m_dm1.CurrentImport->noted(currentEstimate(), text);
 }
 
 QString CostFileImport::currentEstimate() const
@@ -160,15 +226,33 @@ bool CostFileImport::holds(const char* marker) const
 bool CostFileImport::step()
 {
     // A line holding "<COST>" that ended the previous element starts this one.
-    if (!holds("<COST>")) {
-        do {
-            if (!readLine())
-                return false;
-        } while (!holds("<COST>"));
+    // The lines before it belong to no estimate: those after a refused one
+    // were refused with it, others are left out and named.
+    const bool afterRefused = m_inEstimate;
+    m_inEstimate = false;
+    m_notes.clear();
+    bool found = holds("<COST>");
+    while (!found && readLine()) {
+        found = holds("<COST>");
+        const QString frame = frameOf(m_line);
+        if (!found && !afterRefused && !m_line.isEmpty() &&
+            !m_line.startsWith(QLatin1String("<?")) && frame != QLatin1String("COSTS") &&
+            frame != QLatin1String("/COSTS"))
+            noteLeftOut();
     }
+    if (afterRefused)
+        m_notes.clear();
+    if (!m_notes.isEmpty() && m_dm1.CurrentImport)
+        m_dm1.CurrentImport->noted(QStringLiteral("поза кошторисами"),
+                                   m_notes.join(QStringLiteral("; ")));
+    m_notes.clear();
+    if (!found)
+        return false;
     m_number.clear();
     ++m_estimate;
+    m_inEstimate = true;
     importCost();
+    m_inEstimate = false;
     ++m_agreements;
     return true;
 }
@@ -176,6 +260,7 @@ bool CostFileImport::step()
 void CostFileImport::importCost()
 {
     ImportUnit unit(m_dm1);
+    const ExactTexts exact(m_dm1.connection());
     Dataset* agreement = m_dm1.QbAgreement;
     Dataset* plot = m_dm1.TbAgrObject;
     agreement->Append();
@@ -192,40 +277,67 @@ void CostFileImport::importCost()
     agreement->Post();
 
     // A header that ran to "</COST>" ends the estimate.
-    bool closed = holds("</COST>");
-    m_line.clear();
-    while (!closed && readLine()) {
-        if (holds("</COST>")) {
-            m_line.clear();
-            closed = true;
-            break;
-        }
-        if (holds("<COST>"))
-            break; // the next element, begun without this one's end
-        if (holds("<COSTFIELD>"))
-            readNotes();
-        if (holds("<COSTSRV>"))
-            readRow(m_dm4.TbCostSrv, QStringLiteral("<COSTLNKS>"), QStringLiteral("</COSTSRV>"),
-                    {QStringLiteral("ID_CostSrv"), QStringLiteral("ID_Agreement")});
-        if (holds("<COSTLNK>"))
-            readRow(m_dm4.TbCostLnk, QStringLiteral("<COSTPARAMS>"), QStringLiteral("</COSTLNK>"),
-                    {QStringLiteral("ID_CostLnk"), QStringLiteral("ID_Agreement")});
-        if (holds("<COSTPARAM>"))
-            readRow(m_dm4.TbCostParam, QStringLiteral("</COSTPARAM>"), QString(),
-                    {QStringLiteral("ID_CostParam"), QStringLiteral("ID_CostLnk")});
-        if (holds("<COSTVALUE>"))
-            readRow(m_dm4.TbCostValue, QStringLiteral("</COSTVALUE>"), QString(),
-                    {QStringLiteral("ID_CostValue"), QStringLiteral("ID_CostLnk")});
-        if (holds("</COST>")) {
-            m_line.clear();
-            closed = true;
-            break;
-        }
-    }
-    if (!closed)
+    // A line that begins the next one stays the current line.
+    if (!holds("</COST>") && !readBody())
         throw AppError(QStringLiteral("кошторис обривається до закриваючого тега </COST>; його не "
                                       "імпортовано"));
+    m_line.clear();
     unit.commit();
+    reportNotes();
+}
+
+// The estimate's parts up to its "</COST>"; false when the file ends, or the
+// next estimate begins, first. A row is written only where it belongs: a
+// section inside a collection, a parameter or value row inside a section.
+// What belongs nowhere is left out and named; a row that runs into another
+// frame before its end ends there, named.
+bool CostFileImport::readBody()
+{
+    bool inCollection = false, inSection = false;
+    const auto row = [this](Dataset* rows, const char* end, const char* alsoEnd, const char* key,
+                            const char* master) {
+        QStringList ends{QString::fromLatin1(end)};
+        if (alsoEnd)
+            ends.append(QString::fromLatin1(alsoEnd));
+        return readRow(rows, ends, {QString::fromLatin1(key), QString::fromLatin1(master)});
+    };
+    bool read = readLine();
+    while (read) {
+        const QString frame = frameOf(m_line);
+        if (frame == QLatin1String("/COST"))
+            return true;
+        if (frame == QLatin1String("COST"))
+            return false; // the next element, begun without this one's end
+        if (frame == QLatin1String("COSTFIELD")) {
+            read = readNotes();
+        } else if (frame == QLatin1String("COSTSRV")) {
+            inCollection = true;
+            inSection = false;
+            read = row(m_dm4.TbCostSrv, "COSTLNKS", "/COSTSRV", "ID_CostSrv", "ID_Agreement");
+        } else if (frame == QLatin1String("COSTLNK")) {
+            inSection = inCollection;
+            read = inCollection ? row(m_dm4.TbCostLnk, "COSTPARAMS", "/COSTLNK", "ID_CostLnk",
+                                      "ID_Agreement")
+                                : skipRow(QStringLiteral("поза збірником"));
+        } else if (frame == QLatin1String("COSTPARAM")) {
+            read = inSection
+                       ? row(m_dm4.TbCostParam, "/COSTPARAM", nullptr, "ID_CostParam", "ID_CostLnk")
+                       : skipRow(QStringLiteral("поза розділом"));
+        } else if (frame == QLatin1String("COSTVALUE")) {
+            read = inSection
+                       ? row(m_dm4.TbCostValue, "/COSTVALUE", nullptr, "ID_CostValue", "ID_CostLnk")
+                       : skipRow(QStringLiteral("поза розділом"));
+        } else {
+            if (frame == QLatin1String("/COSTLNK"))
+                inSection = false;
+            else if (frame == QLatin1String("/COSTSRV"))
+                inCollection = inSection = false;
+            else if (frame.isEmpty() && !m_line.isEmpty())
+                noteLeftOut();
+            read = readLine();
+        }
+    }
+    return false;
 }
 
 // The header runs to "<COSTFIELDS>" or "</COST>"; a header that reaches the
@@ -248,6 +360,10 @@ void CostFileImport::readHeader()
                     QStringLiteral("Файл кошторису пошкоджено: заголовок кошторису не закінчено "
                                    "перед \"%1\".")
                         .arg(QString::fromLatin1(section)));
+        if (!m_line.isEmpty() && !isElementLine(m_line)) {
+            noteLeftOut();
+            continue;
+        }
         const TTxtValues element = elementOf(m_line);
         if (!element.Name.isEmpty() && !element.Value.isEmpty())
             applyHeader(element.Name.toLower(), element.Value);
@@ -297,7 +413,7 @@ void CostFileImport::applyHeader(const QString& tag, const QString& value)
     if (const char* name = sums.value(tag))
         field(name).setAsFloat(TxtToFloat(value, 0));
     else if (const char* date = dates.value(tag))
-        field(date).setAsDateTime(TextToDate(value).startOfDay(Qt::UTC));
+        field(date).setAsDateTime(headerDate(tag, value).startOfDay(Qt::UTC));
     else if (const char* flag = flags.value(tag))
         field(flag).setAsBoolean(value == QLatin1String("T"));
     else if (notes.contains(tag))
@@ -306,7 +422,7 @@ void CostFileImport::applyHeader(const QString& tag, const QString& value)
         appendNote(value);
     else if (tag == QLatin1String("cost_number")) {
         m_number = value;
-        SetImportedText(field("Score_Num"), value);
+        field("Score_Num").setAsString(value);
     } else if (tag == QLatin1String("agreement"))
         field("ID_TypeWork")
             .setAsInteger(
@@ -393,28 +509,81 @@ void CostFileImport::addCustomer()
     holder->Post();
 }
 
-void CostFileImport::readNotes()
+// Note lines up to "</COSTFIELD>" (or "<COSTSRVS>"); true when a line
+// ended them, which stays the current line.
+bool CostFileImport::readNotes()
 {
+    const QString opened = m_line;
+    const qsizetype openedAt = m_next;
     m_dm1.QbAgreement->Edit();
-    while (readLine()) {
-        if (holds("<COSTSRVS>") || holds("</COSTFIELD>"))
+    bool read = false;
+    while ((read = readLine())) {
+        const QString frame = frameOf(m_line);
+        if (frame == QLatin1String("/COSTFIELD") || frame == QLatin1String("COSTSRVS"))
             break;
+        if (!frame.isEmpty()) {
+            noteUnclosed(opened, openedAt);
+            break;
+        }
+        if (!m_line.isEmpty() && !isElementLine(m_line)) {
+            noteLeftOut();
+            continue;
+        }
         const TTxtValues element = elementOf(m_line);
         if (!element.Name.isEmpty() && !element.Value.isEmpty())
             appendNote(element.Value);
     }
     m_dm1.QbAgreement->Post();
+    return read;
 }
 
-void CostFileImport::readRow(Dataset* rows, const QString& end, const QString& alsoEnd,
-                             const QStringList& kept)
+// A row of an estimate table up to one of its end frames; one that meets
+// another frame first ends there. True when a line ended it, which stays
+// the current line.
+bool CostFileImport::readRow(Dataset* rows, const QStringList& ends, const QStringList& kept)
 {
+    const QString opened = m_line;
+    const qsizetype openedAt = m_next;
     rows->Append();
-    while (readLine()) {
-        if (m_line.contains(end) || (!alsoEnd.isEmpty() && m_line.contains(alsoEnd)))
+    bool read = false;
+    while ((read = readLine())) {
+        const QString frame = frameOf(m_line);
+        if (ends.contains(frame))
             break;
+        if (!frame.isEmpty()) {
+            noteUnclosed(opened, openedAt);
+            break;
+        }
+        if (!m_line.isEmpty() && !isElementLine(m_line)) {
+            noteLeftOut();
+            continue;
+        }
         const TTxtValues element = elementOf(m_line);
         SetFieldFromElement(*rows, element.Name, element.Value, kept);
     }
     rows->Post();
+    return read;
+}
+
+// A row with no place to go: its lines up to the next frame are left out.
+bool CostFileImport::skipRow(const QString& where)
+{
+    const QString opened = m_line;
+    const qsizetype openedAt = m_next;
+    bool read = false;
+    while ((read = readLine()) && frameOf(m_line).isEmpty()) {
+    }
+    const qsizetype last = read ? m_next - 1 : m_lines.size();
+    note(
+        QStringLiteral("рядки %1–%2 (%3 %4) пропущено").arg(openedAt).arg(last).arg(opened, where));
+    return read;
+}
+
+void CostFileImport::noteUnclosed(const QString& opened, qsizetype openedAt)
+{
+    note(QStringLiteral("%1 з рядка %2 не закрито до рядка %3 %4; його закінчено там")
+             .arg(opened)
+             .arg(openedAt)
+             .arg(m_next)
+             .arg(quoted(m_line)));
 }

@@ -21,11 +21,16 @@ void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& va
                          const QStringList& kept = {});
 
 // The import of another cost program's estimate file: text in UTF-8 (with or
-// without a byte order mark) or Windows-1251, one element per line, lines
-// ended by CR LF, LF or CR. Each <COST> element becomes, in one transaction,
-// an agreement with its customer, one land plot, one right holder and its
-// estimate rows (collections, sections, parameters, value rows); one that
-// ends before its "</COST>" is refused whole.
+// without a byte order mark) or Windows-1251, decided by the whole file
+// (CodePage::decodeFileText), one element per line, lines ended by CR LF, LF
+// or CR. Each <COST> element becomes, in one transaction, an agreement with
+// its customer, one land plot, one right holder and its estimate rows
+// (collections, sections, parameters, value rows); one that ends before its
+// "</COST>" is refused whole. What of a written estimate the reader left
+// out (a line that belongs to no element, a row with no section to go to),
+// a row that ran into another element before its end, and the lines whose
+// damaged bytes read as U+FFFD are named in the run's account
+// (ImportRun::noted), as are lines outside every estimate.
 class CostFileImport
 {
 public:
@@ -55,8 +60,9 @@ public:
         qsizetype next;
         QString line;
         int agreements, estimate;
+        bool inEstimate;
     };
-    Place place() const { return {m_next, m_line, m_agreements, m_estimate}; }
+    Place place() const { return {m_next, m_line, m_agreements, m_estimate, m_inEstimate}; }
     void goBack(const Place& place);
 
     // The note every imported agreement starts with.
@@ -68,11 +74,16 @@ private:
     void readHeader();
     void applyHeader(const QString& tag, const QString& value);
     void addCustomer();
-    void readNotes();
-    void readRow(Dataset* rows, const QString& end, const QString& alsoEnd,
-                 const QStringList& kept);
+    bool readBody();
+    bool readNotes();
+    bool readRow(Dataset* rows, const QStringList& ends, const QStringList& kept);
+    bool skipRow(const QString& where);
     bool holds(const char* marker) const;
     void appendNote(const QString& text);
+    void note(const QString& text);
+    void noteLeftOut();
+    void noteUnclosed(const QString& opened, qsizetype openedAt);
+    void reportNotes();
 
     TDM1& m_dm1;
     TDM4& m_dm4;
@@ -81,7 +92,10 @@ private:
     QString m_line;       // the current line, trimmed
     QString m_number;     // the invoice number of the estimate in hand
     int m_agreements = 0;
-    int m_estimate = 0; // the estimates begun
+    int m_estimate = 0;        // the estimates begun
+    bool m_inEstimate = false; // one begun and not written: the lines up to the next are its
+    bool m_damaged = false;    // the file is UTF-8 with bytes read as U+FFFD
+    QStringList m_notes;       // what the reader left out or read with damage, not yet reported
     // The customer's elements of the header being read.
     QString m_custName, m_custFio, m_custPost, m_custDoc, m_custAddress, m_custPhone;
 };

@@ -293,6 +293,11 @@ void ImportRun::refused(const QString& unit, const QString& reason)
     m_account.refused.append(unit + QStringLiteral(": ") + reason);
 }
 
+void ImportRun::noted(const QString& unit, const QString& note)
+{
+    m_account.noted.append(unit + QStringLiteral(": ") + note);
+}
+
 QString ImportRun::summary() const
 {
     constexpr int kListed = 30;
@@ -314,6 +319,9 @@ QString ImportRun::summary() const
         text += list(QStringLiteral("Пропущено:"), m_account.skipped);
     if (!m_account.refused.isEmpty())
         text += list(QStringLiteral("Відмовлено:"), m_account.refused);
+    if (!m_account.noted.isEmpty())
+        text +=
+            list(QStringLiteral("Зауваження (%1):").arg(m_account.noted.size()), m_account.noted);
     return text;
 }
 
@@ -402,16 +410,6 @@ void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVaria
     TbWorking->Post();
 }
 
-void SetImportedText(Field& field, const QString& text)
-{
-    if (field.DataType() == FieldType::String && field.Size() > 0 && text.size() > field.Size())
-        throw AppError(QStringLiteral("значення \"%1\" довше за %2 знаків, що вміщує поле %3")
-                           .arg(text)
-                           .arg(field.Size())
-                           .arg(field.FieldName()));
-    field.setAsString(text);
-}
-
 // The agreement the unit is writing takes its plots' totals as a saved plot
 // gives them; it was logged as new in this unit, so they go to its row by
 // one statement and the journal list takes them in.
@@ -441,6 +439,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
         return d->FieldByName(QString::fromLatin1(name));
     };
     ImportUnit unit(*this);
+    const ExactTexts exact(connection());
     Dataset* agreement = QbAgreement;
     // The new agreement's executor decides where its number must be free.
     agreement->Append();
@@ -451,8 +450,13 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
         return false;
     }
     for (const char* name : {"Score_Num", "Agreement_Num", "Akt_Num"})
-        SetImportedText(field(agreement, name), number);
-    const QDate date = TextToDate(cell(2));
+        field(agreement, name).setAsString(number);
+    const QDate date = DateOfText(cell(2));
+    // A row whose date cannot be read is refused: it never takes today's.
+    if (!date.isValid())
+        throw ConversionError(cell(2).isEmpty()
+                                  ? QStringLiteral("у стовпці 2 немає дати")
+                                  : QStringLiteral("у стовпці 2 не дата: \"%1\"").arg(cell(2)));
     field(agreement, "Score_Date").setAsDateTime(date.startOfDay(Qt::UTC));
     field(agreement, "Agreement_Date").setAsDateTime(date.startOfDay(Qt::UTC));
     const auto person = [&] {

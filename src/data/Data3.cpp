@@ -4,6 +4,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/ImportUnit.h"
+#include "platform/db/Connection.h"
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
@@ -325,6 +326,7 @@ bool TDM3::ImportAgreement(int row)
     };
     const QString number = DisplayText(legacy("Score_num"));
     ImportUnit unit(m_dm1);
+    const ExactTexts exact(m_dm1.connection());
     Dataset* agreement = m_dm1.QbAgreement;
     const auto field = [agreement](const char* name) -> Field& {
         return agreement->FieldByName(QString::fromLatin1(name));
@@ -367,11 +369,11 @@ bool TDM3::ImportAgreement(int row)
         field(copy.target).setValue(legacy(copy.source));
     if (!legacy("Payment_Sum").isNull())
         field("Payment_Sum").setAsFloat(Money::round(legacy("Payment_Sum").toDouble()));
-    SetImportedText(field("Application_Num"), DisplayText(legacy("Application_Num")));
-    SetImportedText(field("Score_Num"), number);
-    SetImportedText(field("Agreement_Num"), DisplayText(legacy("Agreement_num")));
-    SetImportedText(field("Akt_Num"), DisplayText(legacy("Akt_Number")));
-    SetImportedText(field("Note"), DisplayText(legacy("Note")));
+    field("Application_Num").setAsString(DisplayText(legacy("Application_Num")));
+    field("Score_Num").setAsString(number);
+    field("Agreement_Num").setAsString(DisplayText(legacy("Agreement_num")));
+    field("Akt_Num").setAsString(DisplayText(legacy("Akt_Number")));
+    field("Note").setAsString(DisplayText(legacy("Note")));
     field("fPay").setAsBoolean(
         TDM1::PaidInFull(legacy("Payment_Sum").toDouble(), legacy("Sum").toDouble()));
 

@@ -20,10 +20,6 @@ class AppError;
 class Field;
 class TDM1;
 
-// Sets an imported text as it stands; a text longer than the field holds is
-// refused (AppError naming the value and the field) rather than cut.
-void SetImportedText(Field& field, const QString& text);
-
 // An import run on the journal module. Its units are written inside a
 // batch transaction that commit() ends (a few times a second, and at the
 // end of the run) and the next unit begins again; each unit is a savepoint
@@ -101,11 +97,14 @@ public:
     void imported() { ++m_account.imported; }
     void skipped(const QString& unit) { m_account.skipped.append(unit); }
     void refused(const QString& unit, const QString& reason);
+    // A unit imported with something of its file left out or read with damage.
+    void noted(const QString& unit, const QString& note);
     int importedCount() const { return m_account.imported; }
     const QStringList& skippedUnits() const { return m_account.skipped; }
     const QStringList& refusedUnits() const { return m_account.refused; }
+    const QStringList& notedUnits() const { return m_account.noted; }
     // "Імпорт завершено." (or, when stopped, where and why) and "Імпортовано:
-    // …", then the skipped and the refused units, each named.
+    // …", then the skipped, the refused and the noted units, each named.
     QString summary() const;
 
 private:
@@ -113,7 +112,7 @@ private:
     struct Account
     {
         int imported = 0;
-        QStringList skipped, refused;
+        QStringList skipped, refused, noted;
         QHash<int, QSet<QString>> numbers; // executor firm -> lower-case invoice numbers
         qint64 seenAgreement = 0;          // the largest agreement key read so far
     };

@@ -137,12 +137,41 @@ private slots:
         QTest::newRow("day 32") << "32.1.2008" << QDate();
         QTest::newRow("month 13") << "5.13.2008" << QDate();
         QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("with a time of day") << "08.03.2008 14:30:00" << QDate(2008, 3, 8);
+        QTest::newRow("with hours and minutes") << "8.3.2008 9:05" << QDate(2008, 3, 8);
+        QTest::newRow("time with points") << "8.3.2008 9.05" << QDate(2008, 3, 8);
+        QTest::newRow("words with a time") << "05 березня 2008 14:30" << QDate(2008, 3, 5);
+        QTest::newRow("a time alone") << "14:30:00" << QDate();
+        QTest::newRow("a time before the date") << "14:30 08.03.2008" << QDate();
     }
     void textToDate()
     {
         QFETCH(QString, text);
         QFETCH(QDate, expected);
         QCOMPARE(TextToDate(text), expected.isValid() ? expected : QDate::currentDate());
+    }
+
+    // A workstation whose short date is month/day/year reads its own dates
+    // (the form a workbook's date cells are given in) and still the
+    // day.month.year texts.
+    void dateOfTextInTheWorkstationsFormat()
+    {
+        const ScopedWorkstationLocale american(
+            WorkstationLocale::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates)));
+        QCOMPARE(DateOfText(QStringLiteral("3/8/2008")), QDate(2008, 3, 8));
+        QCOMPARE(DateOfText(QStringLiteral("3/8/2008 14:30:00")), QDate(2008, 3, 8));
+        QCOMPARE(DateOfText(QStringLiteral("08.03.2008")), QDate(2008, 3, 8));
+        QCOMPARE(DateOfText(QStringLiteral("3/8/1990")), QDate());
+        QCOMPARE(DateOfText(QStringLiteral("13/8/2008")), QDate());
+    }
+
+    // The same texts read strictly: no date is an invalid date, never today.
+    void dateOfText_data() { textToDate_data(); }
+    void dateOfText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        QCOMPARE(DateOfText(text), expected);
     }
 
     void textToDateErrors_data()

@@ -90,11 +90,12 @@ void TestImports::workbookRows()
                  QStringLiteral("123456789012"), QStringLiteral("директор"),
                  QStringLiteral("Коваль Олег Іванович"), QStringLiteral("2233445566"),
                  QStringLiteral("1000"), QStringLiteral("166,67"), {}, 10000, 8),
-        sheetRow(QStringLiteral("А-14"), d(2008, 3, 7), QStringLiteral("ПП Межа"),
-                 QStringLiteral("87654321"), {}, {}, {}, {}, 500, 0, {}, 0, 4),
+        sheetRow(QStringLiteral("А-14"), QStringLiteral("07.03.2008 09:00:00"),
+                 QStringLiteral("ПП Межа"), QStringLiteral("87654321"), {}, {}, {}, {}, 500, 0, {},
+                 0, 4),
         sheetRow(QStringLiteral("а-12"), d(2008, 3, 8), {}, {}, {}, {},
                  QStringLiteral("Інший Клієнт Іванович"), {}, 1, 1, {}, 1, 1),
-        sheetRow(QStringLiteral("А-15"), QStringLiteral("не дата"), {}, {}, {}, {},
+        sheetRow(QStringLiteral("А-15"), QDateTime(d(2008, 3, 8), QTime(14, 30)), {}, {}, {}, {},
                  QStringLiteral("Сидоренко Марія Іванівна"), {}, QStringLiteral("abc"),
                  QStringLiteral("x"), {}, QStringLiteral("?"), {}),
         QVariantList{null(), QStringLiteral("порожній номер")},
@@ -184,11 +185,13 @@ void TestImports::workbookRows()
     QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ?"), {firm14}), 0);
     QCOMPARE(field(f, "Agreement", "Cust_People", "ID_Agreement", a14).toInt(), 0);
 
-    // Loose numbers give 0, a text that is no date gives today.
+    // Loose numbers give 0; a date with a time of day, as text or as a
+    // date-time cell, is that date.
+    QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", a14).toDate(), d(2008, 3, 7));
     const int a15 = agreementOf(f, QStringLiteral("А-15"));
     QCOMPARE(field(f, "Agreement", "Sum_Full", "ID_Agreement", a15).toDouble(), 0.0);
-    QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", a15).toDate(),
-             QDate::currentDate());
+    QCOMPARE(field(f, "Agreement", "Score_Date", "ID_Agreement", a15).toDate(), d(2008, 3, 8));
+    QCOMPARE(field(f, "Agreement", "Agreement_Date", "ID_Agreement", a15).toDate(), d(2008, 3, 8));
 
     // The same workbook again adds nothing, also while the list shows none of its rows.
     w.list().setFilter(QStringLiteral("Score_Num = 'none'"));
@@ -432,6 +435,81 @@ void TestImports::workbooksFromAnotherWriter()
     // 0,00005 read in full is an amount below half a kopeck: stored as 0.
     QCOMPARE(field(f, "Agreement", "Sum_PDV", "ID_Agreement", second).toDouble(), 0.0);
     QCOMPARE(plot("Perimeter", second).toDouble(), 0.5);
+}
+
+// Dates with a time of day (date-time cells, a date cell whose format hides
+// the time, a text) are their date; a time alone, a text that is no date
+// and an empty cell refuse the row, never dated today. Texts longer than
+// their column (an address, a firm name, a plot address; BIFF5 keeps 255
+// characters of them) refuse the row; a firm name exactly as long as its
+// column is written whole wherever it goes.
+void TestImports::workbookDatesAndLongTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("monthFirst"); // a workstation that writes month/day/year
+    QTest::newRow("BIFF8 by gnumeric") << QStringLiteral("exactness-biff8.xls") << false;
+    QTest::newRow("BIFF5 by gnumeric") << QStringLiteral("exactness-biff5.xls") << false;
+    QTest::newRow("BIFF8, month first") << QStringLiteral("exactness-biff8.xls") << true;
+}
+
+void TestImports::workbookDatesAndLongTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, monthFirst);
+    const ScopedWorkstationLocale workstation(
+        monthFirst ? WorkstationLocale::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates))
+                   : WorkstationLocale::ukrainian());
+    JournalFixture f;
+    Window w(f);
+    DialogScript dialogs;
+    importWorkbook(w, dialogs, QStringLiteral(VORN_IMPORT_FIXTURES "/") + file);
+    QVERIFY(dialogs->finished());
+    QCOMPARE(numbers(f), (QStringList{QStringLiteral("Т-1"), QStringLiteral("Т-2"),
+                                      QStringLiteral("Т-3"), QStringLiteral("Т-10")}));
+    const auto dateOf = [&](const char* number) {
+        return field(f, "Agreement", "Score_Date", "ID_Agreement",
+                     agreementOf(f, QString::fromUtf8(number)))
+            .toDate();
+    };
+    QCOMPARE(dateOf("Т-1"), d(2008, 3, 8));
+    QCOMPARE(dateOf("Т-2"), d(2008, 3, 9));
+    QCOMPARE(dateOf("Т-3"), d(2008, 3, 10));
+    QCOMPARE(dateOf("Т-10"), d(2008, 3, 11));
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Agreement_Date <> Score_Date")), 0);
+
+    const QString account = messages(dialogs).value(0);
+    for (const QString& part :
+         {QStringLiteral("Імпортовано: 4."), QStringLiteral("Відмовлено: 6."),
+          QStringLiteral("рядок 5 (рахунок \"Т-4\"): у стовпці 2 не дата: \"14:24:00\""),
+          QStringLiteral("рядок 6 (рахунок \"Т-5\"): у стовпці 2 не дата: \"не дата\""),
+          QStringLiteral("рядок 7 (рахунок \"Т-6\"): у стовпці 2 немає дати"),
+          QStringLiteral("рядок 8 (рахунок \"Т-7\"): значення \"вул. Довга, буд. 7,"),
+          QStringLiteral("довше за 200 знаків, що вміщує поле Address (People)"),
+          QStringLiteral("рядок 9 (рахунок \"Т-8\"): значення \"ТОВ Довгоназвана"),
+          QStringLiteral("довше за 200 знаків, що вміщує поле Name_Who (Firm)"),
+          QStringLiteral("рядок 10 (рахунок \"Т-9\"): значення \"с. Гай, вул. Лісова,"),
+          QStringLiteral("довше за 250 знаків, що вміщує поле Address (AgrObject)")})
+        QVERIFY2(account.contains(part), qPrintable(part + QStringLiteral("\n") + account));
+    // Nothing of a refused row stays.
+    for (const char* family :
+         {"Четвертий Клієнт Іванович", "П'ятий Клієнт Іванович", "Шостий Клієнт Іванович",
+          "Сьомий Клієнт Іванович", "Восьмий Клієнт Іванович", "Дев'ятий Клієнт Іванович"})
+        QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"), {QString::fromUtf8(family)}),
+                 0);
+    QCOMPARE(f.count(QStringLiteral("Firm")), 1);
+    QCOMPARE(f.count(QStringLiteral("AgrObject")), 4);
+
+    // Two hundred characters fill the firm's name, the customer and the right holder whole.
+    const int a10 = agreementOf(f, QStringLiteral("Т-10"));
+    const QString name = field(f, "Agreement", "Cust_Name", "ID_Agreement", a10).toString();
+    QCOMPARE(name.size(), 200);
+    QVERIFY(name.startsWith(QStringLiteral("ТОВ Рівно двісті")));
+    const int firm = field(f, "Agreement", "Cust_Firm", "ID_Agreement", a10).toInt();
+    QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", firm).toString(), name);
+    QCOMPARE(field(f, "Firm", "Name_Small", "ID_Firm", firm).toString(), name.left(100).trimmed());
+    QCOMPARE(f.value(QStringLiteral("SELECT NameUser FROM AgrUser WHERE ID_Agreement = ?"), {a10})
+                 .toString(),
+             name);
 }
 
 void TestImports::cellTexts()

@@ -14,6 +14,7 @@
 #include "platform/db/ParadoxTable.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/XlsSheet.h"
+#include "platform/text/WorkstationLocale.h"
 #include "shell/AgrTreeView.h"
 #include "shell/FGreed.h"
 
@@ -240,6 +241,8 @@ private slots:
 
     void workbooksFromAnotherWriter_data();
     void workbooksFromAnotherWriter();
+    void workbookDatesAndLongTexts_data();
+    void workbookDatesAndLongTexts();
     void cellTexts();
     void workbookOpenErrors_data();
     void workbookOpenErrors();
@@ -248,6 +251,8 @@ private slots:
     void sameWorkbookOnTwoWorkstations();
     void legacyCodePage866();
     void legacyEmptyNumbers();
+    void legacyTextsLongerThanTheirColumn_data();
+    void legacyTextsLongerThanTheirColumn();
     void legacyTableLookUps_data();
     void legacyTableLookUps();
     void legacyDamagedTables_data();
@@ -256,4 +261,8 @@ private slots:
     void costFileForms();
     void costFileWithoutEstimates_data();
     void costFileWithoutEstimates();
+    void costFileDamage_data();
+    void costFileDamage();
+    void costFileEncodings_data();
+    void costFileEncodings();
 };

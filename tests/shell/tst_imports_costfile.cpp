@@ -1,5 +1,7 @@
 #include "tst_imports.h"
 
+#include "platform/text/CodePage.h"
+
 // --- the other program's file ------------------------------------------------
 
 void TestImports::costFile()
@@ -14,6 +16,9 @@ void TestImports::costFile()
     run(w->VORN12);
     QVERIFY(dialogs->finished());
     QCOMPARE(numbers(f), (QStringList{QStringLiteral("К-15"), QStringLiteral("К-16")}));
+    // Unknown elements and empty lines are no damage to name.
+    QVERIFY2(!messages(dialogs).value(0).contains(QStringLiteral("Зауваження")),
+             qPrintable(messages(dialogs).value(0)));
 
     const int first = agreementOf(f, QStringLiteral("К-15"));
     QCOMPARE(
@@ -128,6 +133,32 @@ void TestImports::costFileErrors_data()
                               QStringLiteral("<NAME>Збірник</NAME>")})
         << QStringLiteral("обривається до закриваючого тега </COST>")
         << QStringList{QStringLiteral("Е-1")};
+    QTest::newRow("date no date") << good + costHeader(
+                                                QStringLiteral("Е-2"),
+                                                {QStringLiteral("<DATEFIRST>не дата</DATEFIRST>"),
+                                                 QStringLiteral("</COST>")})
+                                  << QStringLiteral("елемент <DATEFIRST> не є датою: \"не дата\"")
+                                  << QStringList{QStringLiteral("Е-1")};
+    QTest::newRow("address longer than its column")
+        << good + costHeader(QStringLiteral("Е-2"),
+                             {QStringLiteral("<ADDRESS>%1</ADDRESS>").arg(QString(300, u'Ж')),
+                              QStringLiteral("</COST>")})
+        << QStringLiteral("(300 знаків) довше за 250 знаків, що вміщує поле Address (AgrObject)")
+        << QStringList{QStringLiteral("Е-1")};
+    QTest::newRow("value row's name longer than its column")
+        << good + costHeader(QStringLiteral("Е-2"),
+                             {QStringLiteral("<COSTFIELDS>"), QStringLiteral("</COSTFIELDS>"),
+                              QStringLiteral("<COSTSRVS>"), QStringLiteral("<COSTSRV>"),
+                              QStringLiteral("<NAME>Збірник</NAME>"), QStringLiteral("<COSTLNKS>"),
+                              QStringLiteral("<COSTLNK>"), QStringLiteral("<NAME>Розділ</NAME>"),
+                              QStringLiteral("<COSTVALUES>"), QStringLiteral("<COSTVALUE>"),
+                              QStringLiteral("<NAME>%1</NAME>").arg(QString(251, u'Ж')),
+                              QStringLiteral("</COSTVALUE>"), QStringLiteral("</COSTVALUES>"),
+                              QStringLiteral("</COSTLNK>"), QStringLiteral("</COSTLNKS>"),
+                              QStringLiteral("</COSTSRV>"), QStringLiteral("</COSTSRVS>"),
+                              QStringLiteral("</COST>")})
+        << QStringLiteral("(251 знаків) довше за 250 знаків, що вміщує поле Name (CostValue)")
+        << QStringList{QStringLiteral("Е-1")};
     QTest::newRow("header runs into the estimate")
         << good + costHeader(QStringLiteral("Е-2"),
                              {QStringLiteral("<CUST_NAME>Сидоренко Марія Іванівна</CUST_NAME>"),
@@ -143,14 +174,10 @@ void TestImports::costFileErrors()
     QFETCH(QString, message);
     QFETCH(QStringList, kept);
     JournalFixture f;
-    TestSupport::TempFolder folder;
-    const QString file = folder.file(QStringLiteral("bad.xml"));
-    QVERIFY(ImportFiles::writeText1251(file, lines));
     // The refused estimate is named in the run's account.
     Window w(f, true);
     DialogScript dialogs;
-    dialogs->openFile(file).answer(mrOk);
-    run(w->VORN12);
+    importCostBytes(w, dialogs, CodePage::encode1251(lines.join(QStringLiteral("\r\n"))));
     QCOMPARE(messages(dialogs).size(), 1);
     QVERIFY2(messages(dialogs).first().contains(message), qPrintable(messages(dialogs).first()));
     QVERIFY2(messages(dialogs).first().contains(QStringLiteral("кошторис 2 (рахунок \"Е-2\")")),
@@ -219,6 +246,7 @@ void TestImports::costFileForms_data()
     const QStringList lines = costHeader(
         QStringLiteral("Ж-1"), {QStringLiteral("<CUST_NAME>Ґудзик Євген Іванович</CUST_NAME>"),
                                 QStringLiteral("<CREATED>05.03.2008 14:30:00</CREATED>"),
+                                QStringLiteral("<DATEFIRST>06.03.2008 09:15:00</DATEFIRST>"),
                                 QStringLiteral("<COSTFIELDS>"),
                                 QStringLiteral("</COSTFIELDS>"),
                                 QStringLiteral("<COSTSRVS>"),
@@ -256,6 +284,8 @@ void TestImports::costFileForms()
     importCostBytes(w, dialogs, bytes);
     QVERIFY2(messages(dialogs).value(0).contains(QStringLiteral("Відмовлено: 0.")),
              qPrintable(messages(dialogs).value(0)));
+    QVERIFY2(!messages(dialogs).value(0).contains(QStringLiteral("Зауваження")),
+             qPrintable(messages(dialogs).value(0)));
     QCOMPARE(numbers(f), QStringList{QStringLiteral("Ж-1")});
     const int agreement = agreementOf(f, QStringLiteral("Ж-1"));
     QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", agreement).toString(),
@@ -266,6 +296,9 @@ void TestImports::costFileForms()
              QDateTime(d(2008, 3, 5), QTime(14, 30)));
     QCOMPARE(f.value(QStringLiteral("SELECT Name FROM CostLnk")).toString(),
              QStringLiteral("Розділ"));
+    // A date with a time of day is its date.
+    QCOMPARE(field(f, "Agreement", "Date_Start", "ID_Agreement", agreement).toDate(),
+             d(2008, 3, 6));
 }
 
 // A file that holds no estimate says so and writes nothing.
@@ -288,4 +321,205 @@ void TestImports::costFileWithoutEstimates()
     QVERIFY2(messages(dialogs).first().contains(QStringLiteral("не містить жодного кошторису")),
              qPrintable(messages(dialogs).first()));
     QCOMPARE(numbers(f), QStringList());
+}
+
+namespace {
+
+// An estimate of one collection with two sections, each with a parameter
+// and two value rows, and a second estimate after it.
+QStringList sectionedEstimates()
+{
+    QStringList lines{QStringLiteral("<COSTS>")};
+    lines += costHeader(QStringLiteral("Ш-1"),
+                        {QStringLiteral("<COSTFIELDS>"), QStringLiteral("</COSTFIELDS>"),
+                         QStringLiteral("<COSTSRVS>"), QStringLiteral("<COSTSRV>"),
+                         QStringLiteral("<NAME>Збірник</NAME>"), QStringLiteral("<COSTLNKS>")});
+    for (const char* section : {"1", "2"}) {
+        const QString n = QString::fromLatin1(section);
+        lines += QStringList{QStringLiteral("<COSTLNK>"),
+                             QStringLiteral("<NAME>Розділ %1</NAME>").arg(n),
+                             QStringLiteral("<COSTPARAMS>"),
+                             QStringLiteral("<COSTPARAM>"),
+                             QStringLiteral("<NAME>Площа %1</NAME>").arg(n),
+                             QStringLiteral("</COSTPARAM>"),
+                             QStringLiteral("</COSTPARAMS>"),
+                             QStringLiteral("<COSTVALUES>"),
+                             QStringLiteral("<COSTVALUE>"),
+                             QStringLiteral("<NAME>Значення %1а</NAME>").arg(n),
+                             QStringLiteral("</COSTVALUE>"),
+                             QStringLiteral("<COSTVALUE>"),
+                             QStringLiteral("<NAME>Значення %1б</NAME>").arg(n),
+                             QStringLiteral("</COSTVALUE>"),
+                             QStringLiteral("</COSTVALUES>"),
+                             QStringLiteral("</COSTLNK>")};
+    }
+    lines += QStringList{QStringLiteral("</COSTLNKS>"), QStringLiteral("</COSTSRV>"),
+                         QStringLiteral("</COSTSRVS>"), QStringLiteral("</COST>")};
+    lines += costHeader(QStringLiteral("Ш-2"), {QStringLiteral("</COST>")});
+    lines += QStringLiteral("</COSTS>");
+    return lines;
+}
+
+// The lines with the one at `line` (its number, counted from 1) replaced,
+// or taken out when `by` is null.
+QStringList damaged(int line, const QString& by)
+{
+    QStringList lines = sectionedEstimates();
+    if (by.isNull())
+        lines.removeAt(line - 1);
+    else
+        lines[line - 1] = by;
+    return lines;
+}
+
+QStringList names(JournalFixture& f, const char* table, const char* key)
+{
+    QStringList list;
+    QSqlQuery q = f.db->query(QStringLiteral("SELECT Name FROM %1 ORDER BY %2")
+                                  .arg(QString::fromLatin1(table), QString::fromLatin1(key)));
+    while (q.next())
+        list.append(q.value(0).toString());
+    return list;
+}
+
+} // namespace
+
+// Damage inside an estimate never loses a row silently: what the reader
+// leaves out (a line of no element, a row with no section to go to) and a
+// row that runs into another element before its end (ended there, nothing
+// of the next one taken into it) are counted and named with their lines;
+// an estimate tag damaged leaves its lines outside every estimate, named.
+void TestImports::costFileDamage_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("notes"); // none: the account holds no note
+    const QStringList both{QStringLiteral("Ш-1"), QStringLiteral("Ш-2")};
+    const QStringList sections{QStringLiteral("Розділ 1"), QStringLiteral("Розділ 2")};
+    const QStringList parameters{QStringLiteral("Площа 1"), QStringLiteral("Площа 2")};
+    const QStringList values{QStringLiteral("Значення 1а"), QStringLiteral("Значення 1б"),
+                             QStringLiteral("Значення 2а"), QStringLiteral("Значення 2б")};
+    const QString estimate = QStringLiteral("кошторис 1 (рахунок \"Ш-1\"): пропущене чи "
+                                            "пошкоджене у файлі (%1): ");
+    QTest::newRow("intact") << sectionedEstimates() << both << sections << parameters << values
+                            << QStringList();
+    QTest::newRow("value tag renamed")
+        << damaged(19, QStringLiteral("<COSTVALUX>")) << both << sections << parameters
+        << values.mid(1)
+        << QStringList{estimate.arg(2) + QStringLiteral("рядок 19 «<COSTVALUX>» пропущено; "
+                                                        "рядок 20 «<NAME>Значення 1а</NAME>» "
+                                                        "пропущено")};
+    QTest::newRow("value's closing tag damaged")
+        << damaged(21, QStringLiteral("</COSTVALU>")) << both << sections << parameters << values
+        << QStringList{estimate.arg(1) + QStringLiteral("<COSTVALUE> з рядка 19 не закрито до "
+                                                        "рядка 22 «<COSTVALUE>»; його закінчено "
+                                                        "там")};
+    QTest::newRow("parameter's closing tag damaged")
+        << damaged(16, QStringLiteral("</COSTPARAM")) << both << sections << parameters << values
+        << QStringList{estimate.arg(2) + QStringLiteral("рядок 16 «</COSTPARAM» пропущено; "
+                                                        "<COSTPARAM> з рядка 14 не закрито до "
+                                                        "рядка 17 «</COSTPARAMS>»")};
+    QTest::newRow("section list missing")
+        << damaged(10, QString()) << both << sections << parameters << values
+        << QStringList{estimate.arg(1) + QStringLiteral("<COSTSRV> з рядка 8 не закрито до "
+                                                        "рядка 10 «<COSTLNK>»")};
+    QTest::newRow("section tag renamed")
+        << damaged(27, QStringLiteral("<COSTLNX>")) << both << sections.mid(0, 1)
+        << parameters.mid(0, 1) << values.mid(0, 2)
+        << QStringList{estimate.arg(5) + QStringLiteral("рядок 27 «<COSTLNX>» пропущено; "
+                                                        "рядок 28 «<NAME>Розділ 2</NAME>» "
+                                                        "пропущено; рядки 30–31 (<COSTPARAM> "
+                                                        "поза розділом) пропущено; рядки 35–36 "
+                                                        "(<COSTVALUE> поза розділом) пропущено; "
+                                                        "рядки 38–39 (<COSTVALUE> поза "
+                                                        "розділом) пропущено")};
+    QTest::newRow("estimate tag renamed")
+        << damaged(47, QStringLiteral("<COSX>")) << QStringList{QStringLiteral("Ш-1")} << sections
+        << parameters << values
+        << QStringList{QStringLiteral("поза кошторисами: рядок 47 «<COSX>» пропущено; рядок 48 "
+                                      "«<COST_NUMBER>Ш-2</COST_NUMBER>» пропущено; рядок 49 "
+                                      "«<COST_DATE>01.02.2008</COST_DATE>» пропущено; рядок 50 "
+                                      "«</COST>» пропущено")};
+}
+
+void TestImports::costFileDamage()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, parameters);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, notes);
+    JournalFixture f;
+    Window w(f, true);
+    DialogScript dialogs;
+    importCostBytes(w, dialogs, CodePage::encode1251(lines.join(QStringLiteral("\r\n"))));
+    QCOMPARE(this->numbers(f), numbers);
+    QCOMPARE(names(f, "CostSrv", "ID_CostSrv"), QStringList{QStringLiteral("Збірник")});
+    QCOMPARE(names(f, "CostLnk", "ID_CostLnk"), sections);
+    QCOMPARE(names(f, "CostParam", "ID_CostParam"), parameters);
+    QCOMPARE(names(f, "CostValue", "ID_CostValue"), values);
+    const QString account = messages(dialogs).value(0);
+    QVERIFY2(account.contains(QStringLiteral("Відмовлено: 0.")), qPrintable(account));
+    if (notes.isEmpty())
+        QVERIFY2(!account.contains(QStringLiteral("Зауваження")), qPrintable(account));
+    else
+        QVERIFY2(account.contains(QStringLiteral("Зауваження (%1):").arg(notes.size())),
+                 qPrintable(account));
+    for (const QString& note : notes)
+        QVERIFY2(account.contains(note), qPrintable(note + QStringLiteral("\n") + account));
+}
+
+// A file is read by its whole: UTF-8 with a stray byte of Windows-1251 is
+// UTF-8, the byte read as U+FFFD and its line named; Windows-1251 text
+// whose letter pairs happen to be UTF-8 characters stays Windows-1251.
+void TestImports::costFileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("note"); // empty: none
+    const auto text = [](const QString& customer) {
+        return costHeader(QStringLiteral("К-15"),
+                          {QStringLiteral("<CUST_NAME>%1</CUST_NAME>").arg(customer),
+                           QStringLiteral("</COST>")})
+            .join(QStringLiteral("\r\n"));
+    };
+    const QString sydorenko = QStringLiteral("Сидоренко Марія Іванівна");
+    QByteArray stray = text(sydorenko).toUtf8();
+    stray.replace(QStringLiteral("К-15").toUtf8(), QByteArray("\xCA-15"));
+    const QString replaced = QString(QChar::ReplacementCharacter) + QStringLiteral("-15");
+    const QString note = QStringLiteral("кошторис 1 (рахунок \"%1\"): пропущене чи пошкоджене "
+                                        "у файлі (1): рядок 2 «<COST_NUMBER>%1</COST_NUMBER>»: "
+                                        "байти, що не є знаками UTF-8, замінено знаком «%2»")
+                             .arg(replaced)
+                             .arg(QChar(QChar::ReplacementCharacter));
+    QTest::newRow("UTF-8 with a stray Windows-1251 byte") << stray << replaced << sydorenko << note;
+    QTest::newRow("the same with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF") + stray << replaced << sydorenko << note;
+    const QString viktor = QStringLiteral("Віктор Білий Вікторович");
+    QTest::newRow("Windows-1251 with pairs that are UTF-8")
+        << CodePage::encode1251(text(viktor)) << QStringLiteral("К-15") << viktor << QString();
+}
+
+void TestImports::costFileEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, number);
+    QFETCH(QString, customer);
+    QFETCH(QString, note);
+    JournalFixture f;
+    Window w(f, true);
+    DialogScript dialogs;
+    importCostBytes(w, dialogs, bytes);
+    QCOMPARE(numbers(f), QStringList{number});
+    QCOMPARE(f.value(QStringLiteral("SELECT Cust_Name FROM Agreement")).toString(), customer);
+    const QString account = messages(dialogs).value(0);
+    if (note.isEmpty())
+        QVERIFY2(!account.contains(QStringLiteral("Зауваження")), qPrintable(account));
+    else
+        QVERIFY2(account.contains(note), qPrintable(note + QStringLiteral("\n") + account));
 }

@@ -496,6 +496,69 @@ void TestImports::legacyEmptyNumbers()
             0);
 }
 
+// A legacy text longer than the journal's column refuses its agreement,
+// named with the column; one exactly as long is written whole.
+void TestImports::legacyTextsLongerThanTheirColumn_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("refusal"); // the parts of the account's line; none: no refusal
+    QTest::addColumn<QStringList>("kept");
+    const auto longText = [](const QString& start, int size) {
+        QString text = start;
+        while (text.size() < size)
+            text += QStringLiteral(" Агро");
+        return text.left(size);
+    };
+    QTest::newRow("customer firm's name")
+        << 3 << 1 << 1 << longText(QStringLiteral("ПП"), 250)
+        << QStringList{QStringLiteral("угода 2 (рахунок \"102\"): значення \"ПП Агро Агро"),
+                       QStringLiteral("…\" (250 знаків) довше за 200 знаків, що вміщує поле "
+                                      "Name_Who (Firm)")}
+        << QStringList{QStringLiteral("101"), QStringLiteral("103")};
+    QTest::newRow("plot address")
+        << 2 << 0 << 3 << longText(QStringLiteral("с. Гай"), 255)
+        << QStringList{QStringLiteral("угода 1 (рахунок \"101\"): значення \"с. Гай Агро"),
+                       QStringLiteral("…\" (255 знаків) довше за 250 знаків, що вміщує поле "
+                                      "Address (AgrObject)")}
+        << QStringList{QStringLiteral("102"), QStringLiteral("103")};
+    QTest::newRow("plot address as long as its column")
+        << 2 << 0 << 3 << longText(QStringLiteral("с. Гай"), 250) << QStringList()
+        << QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
+}
+
+void TestImports::legacyTextsLongerThanTheirColumn()
+{
+    QFETCH(int, table);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QStringList, refusal);
+    QFETCH(QStringList, kept);
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderTables();
+    tables[table].fields[column].size = 255;
+    tables[table].rows[row][column] = text;
+    TestSupport::TempFolder folder;
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    Window w(f);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(numbers(f), kept);
+    const QString account = messages(dialogs).value(0);
+    if (refusal.isEmpty()) {
+        QVERIFY2(account.contains(QStringLiteral("Відмовлено: 0.")), qPrintable(account));
+        QCOMPARE(f.count(QStringLiteral("AgrObject WHERE Address = ?"), {text}), 1);
+        return;
+    }
+    QVERIFY2(account.contains(QStringLiteral("Відмовлено: 1.")), qPrintable(account));
+    for (const QString& part : refusal)
+        QVERIFY2(account.contains(part), qPrintable(part + QStringLiteral("\n") + account));
+}
+
 // Look-ups in a legacy table (by key once per agreement) find what a
 // comparison of every row finds: numbers as numbers whatever their type,
 // texts without regard to case, every equal row in file order.

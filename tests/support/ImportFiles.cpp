@@ -27,6 +27,7 @@ workbook = json.load(sys.stdin)
 book = xlwt.Workbook(encoding='utf-8')
 sheet = book.add_sheet('Rows')
 dates = xlwt.easyxf(num_format_str='DD.MM.YYYY')
+moments = xlwt.easyxf(num_format_str='DD.MM.YYYY HH:MM:SS')
 for r, row in enumerate(workbook['rows']):
     for c, cell in enumerate(row):
         if cell is None:
@@ -34,6 +35,8 @@ for r, row in enumerate(workbook['rows']):
         kind, value = cell['t'], cell['v']
         if kind == 'd':
             sheet.write(r, c, datetime.datetime.strptime(value, '%Y-%m-%d'), dates)
+        elif kind == 'dt':
+            sheet.write(r, c, datetime.datetime.strptime(value, '%Y-%m-%dT%H:%M:%S'), moments)
         else:
             sheet.write(r, c, value)
 book.save(workbook['path'])
@@ -54,6 +57,9 @@ QJsonValue cellOf(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::QDate:
         return QJsonObject{{"t", "d"}, {"v", value.toDate().toString(Qt::ISODate)}};
+    case QMetaType::QDateTime:
+        return QJsonObject{
+            {"t", "dt"}, {"v", value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}};
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double:

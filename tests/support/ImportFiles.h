@@ -12,8 +12,9 @@
 namespace ImportFiles {
 
 // A workbook of one sheet: each row a list of cells, a QString a text cell,
-// an int or double a number cell, a QDate a date-formatted cell, Null an
-// empty cell. Returns the writer's complaint, empty on success.
+// an int or double a number cell, a QDate a date-formatted cell, a QDateTime
+// a cell formatted as date and time, Null an empty cell. Returns the writer's complaint, empty on
+// success.
 QString writeWorkbook(const QString& path, const QList<QVariantList>& rows);
 
 // A field of a Paradox table: its name, its type letter as Paradox names

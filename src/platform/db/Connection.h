@@ -68,6 +68,10 @@ public:
     void setWriteLockWait(int milliseconds);
     int writeLockWait() const { return m_params.writeLockWaitMs; }
 
+    // Whether a text longer than its column is refused rather than cut to
+    // it, while an ExactTexts lives.
+    bool refusesCutTexts() const { return m_exactTexts > 0; }
+
     // A PostgreSQL connection the server dropped (restarted, ended the
     // session) is opened again before the next statement outside a
     // transaction: kept statements are dropped, the session is prepared
@@ -155,6 +159,7 @@ public:
     void joinLevel(Dataset& dataset);
 
 private:
+    friend class ExactTexts;
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     void preparePostgres();
@@ -223,6 +228,7 @@ private:
     // than running them.
     QHash<QString, QString> m_ordered;
     int m_depth = 0;
+    int m_exactTexts = 0; // the ExactTexts alive
     quint64 m_generation = 0;
     bool m_lost = false;          // the server ended the session
     QString m_sessionLockTimeout; // PostgreSQL: the session's own lock_timeout
@@ -238,4 +244,23 @@ private:
     std::unordered_map<QString, std::shared_ptr<KeptStatement>> m_prepared;
     struct SqliteExtras;
     std::unique_ptr<SqliteExtras> m_sqlite;
+};
+
+// While it lives, a text written through the connection's datasets that is
+// longer than its column is refused (ConversionError naming the value, the
+// column and its size) where it would otherwise be cut to the column: an
+// import writes what its file holds or nothing. Such scopes nest.
+class ExactTexts
+{
+public:
+    explicit ExactTexts(Connection& connection) : m_connection(connection)
+    {
+        ++m_connection.m_exactTexts;
+    }
+    ~ExactTexts() { --m_connection.m_exactTexts; }
+    ExactTexts(const ExactTexts&) = delete;
+    ExactTexts& operator=(const ExactTexts&) = delete;
+
+private:
+    Connection& m_connection;
 };

@@ -1,5 +1,6 @@
 #include "platform/db/Field.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/text/DelphiFormat.h"
@@ -121,6 +122,27 @@ QString firstCharacters(const QString& text, int size)
                      ? 2
                      : 1;
     return text.left(units);
+}
+
+// Why a text is refused rather than cut: the beginning of the value (a long
+// one shortened), its length, and the column with its size.
+QString cutTextError(const Field& field, const QString& text)
+{
+    constexpr int kShown = 60;
+    const QString shown =
+        text.size() > kShown + 1 ? firstCharacters(text, kShown) + QStringLiteral("…") : text;
+    const Dataset& dataset = field.dataset();
+    const QString table =
+        dataset.UpdateTable().isEmpty() ? dataset.TableName() : dataset.UpdateTable();
+    QString column = field.FieldName();
+    if (!table.isEmpty())
+        column += QStringLiteral(" (%1)").arg(table);
+    const qsizetype length = text.toUcs4().size();
+    return QStringLiteral("значення \"%1\" (%2 знаків) довше за %3 знаків, що вміщує поле %4")
+        .arg(shown)
+        .arg(length)
+        .arg(field.Size())
+        .arg(column);
 }
 
 // Delphi date pattern ("dd.mm.yyyy hh:nn:ss") to Qt's ("dd.MM.yyyy HH:mm:ss"):
@@ -266,8 +288,14 @@ QVariant Field::toWrite(const QVariant& value) const
     const QVariant held = converted(value);
     if (m_money && m_type == FieldType::Float && !held.isNull())
         return Money::round(held.toDouble());
-    if (m_type == FieldType::String && m_size > 0 && held.toString().size() > m_size)
-        return firstCharacters(held.toString(), m_size);
+    if (m_type == FieldType::String && m_size > 0 && held.toString().size() > m_size) {
+        const QString text = held.toString();
+        const QString fits = firstCharacters(text, m_size);
+        if (fits.size() < text.size() && m_dataset->connection() &&
+            m_dataset->connection()->refusesCutTexts())
+            throw ConversionError(cutTextError(*this, text));
+        return fits;
+    }
     if ((m_type == FieldType::Integer || m_type == FieldType::AutoInc) &&
         held.typeId() == QMetaType::LongLong)
         outOfRange(*this, held.toString(), QString::number(std::numeric_limits<int>::min()),

@@ -108,6 +108,33 @@ bool readFileUtf8Or1251(const QString& path, QString& text)
     return readText(path, text, decodeUtf8Or1251);
 }
 
+FileText decodeFileText(const QByteArray& bytes)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    const bool marked = bytes.startsWith(bom);
+    const QByteArray body = marked ? bytes.mid(bom.size()) : bytes;
+    // Stateless: a sequence cut off at the end is damage too, not a state kept.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    FileText read{utf8.decode(body), true, 0};
+    if (!utf8.hasError())
+        return read;
+    // Replacement characters the file itself holds are characters, not damage.
+    const qsizetype written = body.count("\xEF\xBF\xBD");
+    qsizetype replaced = 0, beyondAscii = 0;
+    for (QChar c : std::as_const(read.text)) {
+        if (c == QChar::ReplacementCharacter)
+            ++replaced;
+        else if (c.unicode() >= 0x80 && !c.isLowSurrogate())
+            ++beyondAscii;
+    }
+    const qsizetype damaged = replaced - written;
+    const qsizetype characters = beyondAscii + written;
+    read.damaged = int(damaged);
+    if (marked || damaged * kUtf8PerDamage <= characters)
+        return read;
+    return {decode1251(bytes), false, 0};
+}
+
 bool writeFile1251OrUtf8(const QString& path, const QString& text)
 {
     const QByteArray page = encode1251(text);

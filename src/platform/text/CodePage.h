@@ -24,6 +24,22 @@ bool fits1251(const QString& text);
 // valid UTF-8, Windows-1251 otherwise (its Cyrillic is never valid UTF-8).
 QString decodeUtf8Or1251(const QByteArray& bytes);
 bool readFileUtf8Or1251(const QString& path, QString& text);
+
+// The text of a file that may be in either encoding, decided by the whole
+// file: UTF-8 when it begins with the UTF-8 byte order mark (dropped); else
+// UTF-8 when no byte of it is out of place in UTF-8, or when the places
+// where bytes form no UTF-8 character are at most one for every
+// kUtf8PerDamage well-formed characters beyond ASCII (a UTF-8 file with a
+// stray byte of another encoding): each such place then reads as U+FFFD and
+// `damaged` counts them. Any other file is Windows-1251 whole.
+struct FileText
+{
+    QString text;
+    bool utf8 = false;
+    int damaged = 0;
+};
+constexpr int kUtf8PerDamage = 10;
+FileText decodeFileText(const QByteArray& bytes);
 // Writes the text in Windows-1251 when it fits the code page, so that older
 // readers keep reading it, and in UTF-8 when it does not, so that nothing is lost.
 bool writeFile1251OrUtf8(const QString& path, const QString& text);

@@ -39,6 +39,17 @@ std::unique_ptr<Dataset> valuesTable(DbFixture& f)
     return ds;
 }
 
+// The values table, created and open, with a new row of key 1 pending.
+std::unique_ptr<Dataset> newValuesRow(DbFixture& f)
+{
+    createValues(f.connection());
+    auto ds = valuesTable(f);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID")).setValue(1);
+    return ds;
+}
+
 // The stored text of a timestamp as the engine gives it back.
 QString storedText(DbFixture& f, qint64 id)
 {
@@ -75,6 +86,8 @@ private slots:
     void lookUpTextIsComparedWhole();
     void writtenTextIsCutAtWholeCharacters_data();
     void writtenTextIsCutAtWholeCharacters();
+    void exactTextsRefuseWhatWouldBeCut_data();
+    void exactTextsRefuseWhatWouldBeCut();
     void nullTextIsHeldAsNull_data();
     void nullTextIsHeldAsNull();
     void postedRowShownOnlyWhenTheFilterHolds_data();
@@ -358,11 +371,7 @@ void TestValues::writtenTextIsCutAtWholeCharacters()
     QFETCH(QString, written);
     QFETCH(QString, held);
     DbFixture f;
-    createValues(f.connection());
-    auto ds = valuesTable(f);
-    ds->Open();
-    ds->Append();
-    ds->FieldByName(QStringLiteral("ID")).setValue(1);
+    auto ds = newValuesRow(f);
     ds->FieldByName(QStringLiteral("Code")).setValue(written);
     ds->Post();
     QCOMPARE(ds->FieldByName(QStringLiteral("Code")).AsString(), held);
@@ -371,6 +380,43 @@ void TestValues::writtenTextIsCutAtWholeCharacters()
     ds->Open();
     QCOMPARE(ds->FieldByName(QStringLiteral("Code")).AsString(), held);
     QVERIFY(ds->Locate(QStringLiteral("Code"), held));
+}
+
+void TestValues::exactTextsRefuseWhatWouldBeCut_data()
+{
+    writtenTextIsCutAtWholeCharacters_data();
+}
+
+// While an ExactTexts lives (and only then) a text the field would cut is
+// refused, naming the column and its size, and the row keeps what it held;
+// a text that fits whole in characters is written.
+void TestValues::exactTextsRefuseWhatWouldBeCut()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, held);
+    DbFixture f;
+    auto ds = newValuesRow(f);
+    Field& code = ds->FieldByName(QStringLiteral("Code"));
+    {
+        const ExactTexts exact(f.connection());
+        const ExactTexts nested(f.connection());
+        if (held == written) {
+            code.setValue(written);
+        } else {
+            // The column's name as the engine gives it: no catalogue names it here.
+            const QString error = TestSupport::conversionErrorOf([&] { code.setValue(written); });
+            QVERIFY2(error.endsWith(QStringLiteral("знаків) довше за 10 знаків, що вміщує поле "
+                                                   "Code (Vals)"),
+                                    Qt::CaseInsensitive),
+                     qPrintable(error));
+            QVERIFY(code.IsNull());
+        }
+    }
+    QVERIFY(!f.connection().refusesCutTexts());
+    if (held != written)
+        code.setValue(written); // cut again once the scope has ended
+    ds->Post();
+    QCOMPARE(f.connection().scalar(QStringLiteral("SELECT Code FROM Vals")).toString(), held);
 }
 
 void TestValues::nullTextIsHeldAsNull_data()

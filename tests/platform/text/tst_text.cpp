@@ -39,6 +39,8 @@ private slots:
     void codePageFiles();
     void filesInEitherEncoding_data();
     void filesInEitherEncoding();
+    void fileTextDecidedByTheWholeFile_data();
+    void fileTextDecidedByTheWholeFile();
     void storedDateText_data();
     void storedDateText();
     void engineDateText_data();
@@ -424,6 +426,49 @@ void TestText::filesInEitherEncoding()
     QVERIFY(CodePage::readFileUtf8Or1251(path, back));
     QCOMPARE(back, text);
     QVERIFY(!CodePage::readFileUtf8Or1251(folder.file(QStringLiteral("missing")), back));
+}
+
+// UTF-8 with a few damaged places (at most one in ten characters beyond
+// ASCII) is UTF-8, each place read as U+FFFD and counted; more damage, or
+// none of UTF-8 at all, is Windows-1251 whole; a byte order mark says UTF-8
+// whatever follows.
+void TestText::fileTextDecidedByTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("damaged");
+    const QString ten = QStringLiteral("Ґудзь Марія"); // ten letters beyond ASCII
+    const QString replaced(QChar::ReplacementCharacter);
+    QTest::newRow("UTF-8") << ten.toUtf8() << ten << true << 0;
+    QTest::newRow("ASCII") << QByteArray("<COST>") << QStringLiteral("<COST>") << true << 0;
+    QTest::newRow("one stray byte in ten characters")
+        << QByteArray("\xCA-15 ") + ten.toUtf8() << replaced + QStringLiteral("-15 ") + ten << true
+        << 1;
+    QTest::newRow("one stray byte in nine characters")
+        << QByteArray("\xCA-15 ") + ten.mid(1).toUtf8()
+        << QStringLiteral("К-15 ") + CodePage::decode1251(ten.mid(1).toUtf8()) << false << 0;
+    QTest::newRow("a sequence cut off at the end")
+        << ten.toUtf8() + QByteArray("\xD0") << ten + replaced << true << 1;
+    const QString own = replaced.repeated(8) + QStringLiteral("Яя");
+    QTest::newRow("replacement characters of its own are characters")
+        << own.toUtf8() + QByteArray("\xCA") << own + replaced << true << 1;
+    QTest::newRow("Windows-1251") << CodePage::encode1251(QStringLiteral("Віктор Білий Вікторович"))
+                                  << QStringLiteral("Віктор Білий Вікторович") << false << 0;
+    QTest::newRow("byte order mark")
+        << QByteArray("\xEF\xBB\xBF\xCA-15") << replaced + QStringLiteral("-15") << true << 1;
+}
+
+void TestText::fileTextDecidedByTheWholeFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, utf8);
+    QFETCH(int, damaged);
+    const CodePage::FileText read = CodePage::decodeFileText(bytes);
+    QCOMPARE(read.text, text);
+    QCOMPARE(read.utf8, utf8);
+    QCOMPARE(read.damaged, damaged);
 }
 
 namespace {
