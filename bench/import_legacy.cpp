@@ -187,22 +187,22 @@ double floorSeconds(Engine engine, int agreements)
     timer.start();
     Transaction transaction(db);
     const auto addPerson = [&db](const QVariantList& values) {
-        return db.insertReturningKey(QStringLiteral("INSERT INTO People (Family, Name, Parent, "
+        return db.insertReturningKey(QStringLiteral("INSERT INTO People (Family, Family2, Family3, "
                                                     "Address, Taxcode) VALUES (?, ?, ?, ?, ?)"),
                                      values, QStringLiteral("ID_People"));
     };
     const auto addFirm = [&db](const QVariantList& values) {
         return db.insertReturningKey(
             QStringLiteral(
-                "INSERT INTO Firm (Name_Who, ID_Number, Address, PDV) VALUES (?, ?, ?, ?)"),
+                "INSERT INTO Firm (Name_Who, ID_Code, Address, PDV) VALUES (?, ?, ?, ?)"),
             values, QStringLiteral("ID_Firm"));
     };
     const auto addStaff = [&db](const QVariant& firm, const QVariant& person) {
         db.exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People) VALUES (?, ?)"),
                 {firm, person});
     };
-    const QVariant executor =
-        addFirm({QStringLiteral("ТОВ Геодезист"), 12345678.0, QStringLiteral("м. Київ"), 1});
+    const QVariant executor = addFirm({QStringLiteral("ТОВ Геодезист"), QStringLiteral("12345678"),
+                                       QStringLiteral("м. Київ"), 1});
     const QVariant registrar =
         addPerson({QStringLiteral("Іваненко"), QStringLiteral("Іван"), QStringLiteral("Іванович"),
                    QVariant(), QStringLiteral("3000000001")});
@@ -214,7 +214,7 @@ double floorSeconds(Engine engine, int agreements)
         QVariant customer;
         if (i % 4 == 0) {
             customer = addFirm({QStringLiteral("ТОВ Замовник %1").arg(i / 4),
-                                double(20000000 + i / 4), QStringLiteral("м. Львів"), 0});
+                                QString::number(20000000 + i / 4), QStringLiteral("м. Львів"), 0});
             addStaff(customer, person);
         }
         const QDate date = QDate(2008, 1, 1).addDays(i % 700);

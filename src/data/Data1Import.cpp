@@ -449,11 +449,16 @@ void SetImportedText(Field& field, const QString& text)
 }
 
 // The agreement the unit is writing takes its plots' totals as a saved plot
-// gives them; it was logged as new in this unit, so they go to its row by
-// one statement and the journal list takes them in.
+// gives them: its one plot is the one just posted, so they are that plot's
+// own values, not read back. It was logged as new in this unit, so they go
+// to its row by one statement and the journal list takes them in.
 void TDM1::writeImportedTotals(const QVariant& agreement)
 {
-    const QVariantMap totals = AgreementDetails::plotTotals(connection(), agreement.toInt());
+    const auto plot = [this](const char* name) {
+        return TbAgrObject->FieldByName(QString::fromLatin1(name)).Value();
+    };
+    const QVariantMap totals =
+        AgreementDetails::plotTotals({plot("Area"), plot("Perimeter"), plot("PointsCount"), 1});
     if (totals.isEmpty())
         return;
     QStringList assignments;

@@ -29,6 +29,7 @@
 #include <QStringEncoder>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 
 using PxField = ImportFiles::Field;
@@ -218,6 +219,8 @@ private slots:
     void workbookRows();
     void workbookWithAnEmptySecondRowImportsNothing();
     void failingRowLeavesNothing();
+    void refusedRowInABatch_data();
+    void refusedRowInABatch();
     void impossibleDateRefusesTheRow();
     void stoppedWorkbookImport();
 
@@ -246,6 +249,7 @@ private slots:
     void importBrokenOffByTheServer_data();
     void importBrokenOffByTheServer();
     void sameWorkbookOnTwoWorkstations();
+    void numbersWhileAnotherWorkstationSaves();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTableLookUps_data();
