@@ -164,8 +164,12 @@ double timeImport(Engine engine, int agreements)
     dialogs->openFile(QDir(dir).filePath(QStringLiteral("Agreements.DB"))).answer(mrOk);
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = bench::threadCpuMs();
     main->VORN11->trigger();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    // On a shared machine the wall time also counts the time others held the cores.
+    std::printf("import: %.0f ms of this program's own processor time\n",
+                bench::threadCpuMs() - cpuBefore);
     const int written = f.count(QStringLiteral("Agreement"));
     std::printf("agreements: %d, written: %d, people: %d, firms: %d, plots: %d, services: %d\n",
                 agreements, written, f.count(QStringLiteral("People")),

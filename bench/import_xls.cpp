@@ -110,8 +110,12 @@ double importSeconds(Engine engine, const QString& book, int rows)
     dialogs->openFile(book).answer(mrOk); // the run's account
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = bench::threadCpuMs();
     main->MSExcel1->trigger();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    // On a shared machine the wall time also counts the time others held the cores.
+    std::printf("import: %.0f ms of this program's own processor time\n",
+                bench::threadCpuMs() - cpuBefore);
     const int imported = f.count(QStringLiteral("Agreement"));
     std::printf("rows: %d, agreements written: %d, people: %d, firms: %d\n", rows, imported,
                 f.count(QStringLiteral("People")), f.count(QStringLiteral("Firm")));

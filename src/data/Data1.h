@@ -117,7 +117,8 @@ public:
     bool OpenQuerySQL(const QString& sql);
     int FindOrAddPeople(QString tax, QString code, QString family, const QString& address,
                         const QString& serial, const QString& number, const QString& issued,
-                        const QString& phone, int mode);
+                        const QString& phone, int mode,
+                        const QList<std::pair<QString, QVariant>>& alsoNew = {});
     int FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
                       const QString& phone);
 
