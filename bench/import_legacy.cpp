@@ -1,17 +1,21 @@
 // Times the import of the previous version's Paradox tables into an empty
-// journal on the embedded SQLite catalogue, through the main window's menu
-// command as a user runs it, at two sizes, so that the growth shows beside
-// the time: each agreement with its customer (a person, or every fourth a
-// firm with its representative), one plot and one service, by one executor
-// firm with its staff and account. Prints the agreements per second against
-// the target of 10,000 agreements in under 10 s, and the peak memory.
+// journal, on SQLite and on PostgreSQL (BenchEngines.h), through the main
+// window's menu command as a user runs it, at two sizes, so that the growth
+// shows beside the time: each agreement with its customer (a person, or
+// every fourth a firm with its representative), one plot and one service,
+// by one executor firm with its staff and account. Beside the largest size
+// the floor: a small program writing the same rows in one transaction.
+// Prints the time against the target of 10,000 agreements in under 10 s,
+// the ratio to the floor against its target of 3, and the growth.
 // Usage: import_legacy [agreements...]   (default: 2000 10000)
 
+#include "BenchEngines.h"
 #include "BenchSupport.h"
 #include "data/JournalFixture.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
 
+#include "platform/db/Transaction.h"
 #include "shell/FMain.h"
 
 #include <QAction>
@@ -140,7 +144,7 @@ QList<Table> legacyTables(int agreements)
 }
 
 // One run on a fresh journal; the seconds it took, or -1 when it wrote another count.
-double timeImport(int agreements)
+double timeImport(Engine engine, int agreements)
 {
     TestSupport::TempFolder folder;
     const QString dir = folder.file(QStringLiteral("vorn1"));
@@ -151,7 +155,7 @@ double timeImport(int agreements)
             std::fprintf(stderr, "could not write %s\n", table.file);
             return -1;
         }
-    JournalFixture f(Engine::SQLite);
+    JournalFixture f(engine);
     auto main = std::make_unique<TMain>();
     f.start();
     main->show();
@@ -160,18 +164,88 @@ double timeImport(int agreements)
     dialogs->openFile(QDir(dir).filePath(QStringLiteral("Agreements.DB"))).answer(mrOk);
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = bench::threadCpuMs();
     main->VORN11->trigger();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    // On a shared machine the wall time also counts the time others held the cores.
+    std::printf("import: %.0f ms of this program's own processor time\n",
+                bench::threadCpuMs() - cpuBefore);
     const int written = f.count(QStringLiteral("Agreement"));
     std::printf("agreements: %d, written: %d, people: %d, firms: %d, plots: %d, services: %d\n",
                 agreements, written, f.count(QStringLiteral("People")),
                 f.count(QStringLiteral("Firm")), f.count(QStringLiteral("AgrObject")),
                 f.count(QStringLiteral("AgrService")));
-    const double perSecond = agreements / seconds;
-    std::printf("import: %.2f s, %.0f agreements/s (target: 10,000 in under 10 s, %.0f/s)%s\n",
-                seconds, perSecond, 1000.0, bench::verdict(perSecond > 1000.0));
     main.reset();
     return written == agreements ? seconds : -1;
+}
+
+// The same rows written by plain statements in one transaction: the
+// executor firm and its person, then per agreement its person (on the
+// staff of its firm, for a firm customer), the agreement, its plot, its
+// service and its right holder.
+double floorSeconds(Engine engine, int agreements)
+{
+    JournalFixture f(engine);
+    Connection& db = *f.db;
+    QElapsedTimer timer;
+    timer.start();
+    Transaction transaction(db);
+    const auto addPerson = [&db](const QVariantList& values) {
+        return db.insertReturningKey(QStringLiteral("INSERT INTO People (Family, Family2, Family3, "
+                                                    "Address, Taxcode) VALUES (?, ?, ?, ?, ?)"),
+                                     values, QStringLiteral("ID_People"));
+    };
+    const auto addFirm = [&db](const QVariantList& values) {
+        return db.insertReturningKey(
+            QStringLiteral(
+                "INSERT INTO Firm (Name_Who, ID_Code, Address, PDV) VALUES (?, ?, ?, ?)"),
+            values, QStringLiteral("ID_Firm"));
+    };
+    const auto addStaff = [&db](const QVariant& firm, const QVariant& person) {
+        db.exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People) VALUES (?, ?)"),
+                {firm, person});
+    };
+    const QVariant executor = addFirm({QStringLiteral("ТОВ Геодезист"), QStringLiteral("12345678"),
+                                       QStringLiteral("м. Київ"), 1});
+    const QVariant registrar =
+        addPerson({QStringLiteral("Іваненко"), QStringLiteral("Іван"), QStringLiteral("Іванович"),
+                   QVariant(), QStringLiteral("3000000001")});
+    addStaff(executor, registrar);
+    for (int i = 1; i <= agreements; ++i) {
+        const QVariant person = addPerson(
+            {QStringLiteral("Клієнт%1").arg(i), QStringLiteral("Петро"), QStringLiteral("Іванович"),
+             QStringLiteral("вул. Садова, %1").arg(i), QString::number(1000000000LL + i)});
+        QVariant customer;
+        if (i % 4 == 0) {
+            customer = addFirm({QStringLiteral("ТОВ Замовник %1").arg(i / 4),
+                                QString::number(20000000 + i / 4), QStringLiteral("м. Львів"), 0});
+            addStaff(customer, person);
+        }
+        const QDate date = QDate(2008, 1, 1).addDays(i % 700);
+        const QVariant agreement = db.insertReturningKey(
+            QStringLiteral("INSERT INTO Agreement (Score_Num, Agreement_Num, Score_Date, "
+                           "Agreement_Date, Reg_Firm, Reg_People, Reg_Writeing, Cust_TypeUser, "
+                           "Cust_People, Cust_Firm, Sum_Full, Payment_Sum, Termin, Note, Number, "
+                           "Barcode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::number(1000 + i), QString::number(1000 + i), date, date, executor, registrar,
+             registrar, customer.isNull() ? 1 : 3, person, customer, 1000.0 + i % 500,
+             1000.0 + i % 500, 30, QStringLiteral("угода %1").arg(i), i, QString::number(i)},
+            QStringLiteral("ID_Agreement"));
+        const QVariant plot = db.insertReturningKey(
+            QStringLiteral("INSERT INTO AgrObject (ID_Agreement, Address, Area, PointsCount, Summ) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {agreement, QStringLiteral("ділянка %1").arg(i), 2500.0 + i, 4, 1000.0 + i % 500},
+            QStringLiteral("ID_AgrObject"));
+        db.exec(QStringLiteral("INSERT INTO AgrService (ID_Agreement, ID_AgrObject, ID_People, "
+                               "Note) VALUES (?, ?, ?, ?)"),
+                {agreement, plot, registrar, QStringLiteral("послуга %1").arg(i)});
+        db.exec(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_TypeOwner, NameUser, "
+                               "DateFirst) VALUES (?, ?, ?, ?)"),
+                {agreement, customer.isNull() ? 1 : 4, QStringLiteral("Клієнт%1").arg(i),
+                 date.startOfDay()});
+    }
+    transaction.commit();
+    return timer.nsecsElapsed() / 1e9;
 }
 
 } // namespace
@@ -180,22 +254,44 @@ int main(int argc, char** argv)
 {
     TestSupport::prepareProcess();
     Application app(argc, argv);
+    bench::printConditions();
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.append(QByteArray(argv[i]).toInt());
     if (sizes.isEmpty())
         sizes = {2000, 10000};
-    QList<double> times;
-    for (int size : sizes) {
-        const double seconds = timeImport(size);
-        if (seconds < 0)
-            return 1;
-        times.append(seconds);
+    const bench::Engines engines;
+    int result = 0;
+    for (Engine engine : engines.list()) {
+        std::printf("== %s\n", qPrintable(TestSupport::engineName(engine)));
+        QList<double> times;
+        for (int size : sizes) {
+            const double seconds = timeImport(engine, size);
+            if (seconds < 0) {
+                result = 1;
+                break;
+            }
+            times.append(seconds);
+            // The target of 10,000 agreements in 10 s, kept per agreement for other sizes.
+            bench::timeLine(qPrintable(QStringLiteral("previous-version import, %1").arg(size)),
+                            seconds * 1000, size);
+        }
+        if (times.size() != sizes.size())
+            continue;
+        const double floor = floorSeconds(engine, sizes.last());
+        bench::ratioLine(qPrintable(QStringLiteral("against the floor, %1").arg(sizes.last())),
+                         times.last() * 1000, floor * 1000, 3.0);
+        if (sizes.size() >= 2) {
+            // Linear within a quarter: the time per agreement grows no more than that.
+            const double growth =
+                (times.last() / times.first()) / (double(sizes.last()) / sizes.first());
+            std::printf("growth: %.1fx the agreements took %.1fx the time (per agreement %.2fx, "
+                        "target <= 1.25)%s\n",
+                        double(sizes.last()) / sizes.first(), times.last() / times.first(), growth,
+                        bench::verdict(growth <= 1.25));
+        }
+        bench::printConditions();
     }
-    if (sizes.size() >= 2)
-        std::printf("growth: %.1fx the agreements took %.1fx the time (linear: %.1fx)\n",
-                    double(sizes.last()) / sizes.first(), times.last() / times.first(),
-                    double(sizes.last()) / sizes.first());
     std::printf("peak memory: %ld kB\n", bench::peakMemoryKb());
-    return 0;
+    return result;
 }

@@ -144,6 +144,11 @@ QVariantMap plotTotals(Connection& connection, int agreement)
         QStringLiteral("Select Sum(Area), Sum(Perimeter), Sum(PointsCount), Count(*) From "
                        "AgrObject Where ID_Agreement = ?"),
         {agreement});
+    return plotTotals(sums);
+}
+
+QVariantMap plotTotals(const QVariantList& sums)
+{
     QVariantMap totals;
     int column = 0;
     for (const char* name : {"Area", "Perimeter", "CountPoints", "CountObjects"}) {

@@ -117,7 +117,8 @@ public:
     bool OpenQuerySQL(const QString& sql);
     int FindOrAddPeople(QString tax, QString code, QString family, const QString& address,
                         const QString& serial, const QString& number, const QString& issued,
-                        const QString& phone, int mode);
+                        const QString& phone, int mode,
+                        const QList<std::pair<QString, QVariant>>& alsoNew = {});
     int FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
                       const QString& phone);
 
@@ -497,6 +498,13 @@ private:
     int numberingFirm(const Dataset& d) const;
     void confirmFirstNumbers(Dataset& d, int firm);
     void numberingQuery(const QString& shown, const std::function<void()>& run);
+    // What the numbering reads under `key`: read each time, or during an
+    // import once per batch and then followed as the batch writes
+    // (ImportRun::remembered, rememberWrittenAgreement).
+    QVariant numberingValue(const QString& key, const std::function<QVariant()>& read);
+    void rememberWrittenAgreement(const Dataset& d);
+    bool isFirstOfFirm(int firm);
+    qint64 newestAgreementKey(int firm);
     static QString newestAgreementText(int firm);
     static QStringList firstNumberFields();
     void updateAgreementsPaidBy(const QVariant& payment);

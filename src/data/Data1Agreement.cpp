@@ -5,6 +5,7 @@
 #include "common/NumberTemplates.h"
 #include "common/TextParsing.h"
 #include "data/Data2.h"
+#include "data/ImportUnit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/DelphiFormat.h"
@@ -19,6 +20,27 @@ const QString kAgreement = QStringLiteral("Agreement");
 
 // The invoice and contract number of a firm's first agreement.
 const QString kFirstNumber = QStringLiteral("1");
+
+// The keys an import remembers the numbering's reads under (TDM1::numberingValue).
+QString registrationKey(int firm)
+{
+    return QStringLiteral("registration %1").arg(firm);
+}
+
+QString barcodeKey(qint64 block)
+{
+    return QStringLiteral("barcode %1").arg(block);
+}
+
+QString newestKeyOfFirm(int firm)
+{
+    return QStringLiteral("newest key %1").arg(firm);
+}
+
+QString newestOfFirmKey(int firm)
+{
+    return QStringLiteral("newest agreement %1").arg(firm);
+}
 
 // The fields a new agreement copies from the newest agreement of its firm.
 const QStringList kInheritedFields = {"Reg_Firm",     "Reg_BankScore", "Reg_People",
@@ -142,11 +164,14 @@ void TDM1::QbAgreementNewRecord(Dataset& d)
     if (d.IsEmpty()) {
         d.FieldByName(QStringLiteral("Cust_TypeUser")).setAsInteger(3);
     } else {
-        const QVariantList newest = connection().firstRow(
-            QStringLiteral("Select %1 From Agreement Where ID_Agreement = (Select "
-                           "Max(ID_Agreement) From Agreement Where Reg_Firm = ?)")
-                .arg(kInheritedFields.join(QStringLiteral(", "))),
-            {FilterRegFirm});
+        const QVariantList newest =
+            numberingValue(newestOfFirmKey(FilterRegFirm), [this] {
+                return QVariant(connection().firstRow(
+                    QStringLiteral("Select %1 From Agreement Where ID_Agreement = (Select "
+                                   "Max(ID_Agreement) From Agreement Where Reg_Firm = ?)")
+                        .arg(kInheritedFields.join(QStringLiteral(", "))),
+                    {FilterRegFirm}));
+            }).toList();
         for (int i = 0; i < newest.size(); ++i)
             if (!newest[i].isNull())
                 d.FieldByName(kInheritedFields[i]).setValue(newest[i]);
@@ -156,8 +181,7 @@ void TDM1::QbAgreementNewRecord(Dataset& d)
     // confirms it under the numbering lock.
     const int firm = numberingFirm(d);
     bool first = false;
-    numberingQuery(newestAgreementText(firm),
-                   [&] { first = JournalNumbers::isFirstOfFirm(connection(), firm); });
+    numberingQuery(newestAgreementText(firm), [&] { first = isFirstOfFirm(firm); });
     m_firstNumbersGiven = first;
     if (first)
         for (const QString& name : firstNumberFields())
@@ -229,8 +253,11 @@ void TDM1::numberNewAgreement(Dataset& d)
     const int firm = numberingFirm(d);
     int registration = 0;
     numberingQuery(
-        QStringLiteral("Select MAX( Number) From Agreement Where Reg_Firm = %1").arg(firm),
-        [&] { registration = JournalNumbers::nextRegistrationNumber(db, firm); });
+        QStringLiteral("Select MAX( Number) From Agreement Where Reg_Firm = %1").arg(firm), [&] {
+            registration = numberingValue(registrationKey(firm), [&] {
+                               return JournalNumbers::nextRegistrationNumber(db, firm);
+                           }).toInt();
+        });
     const AgreementSettings settings = currentSettings().value_or(AgreementSettings());
     Field& score = d.FieldByName(QStringLiteral("Score_Num"));
     if (settings.cbAutoNumber) {
@@ -259,8 +286,61 @@ void TDM1::numberNewAgreement(Dataset& d)
                                   "< %2) ORDER BY BARCODE")
                        .arg(block)
                        .arg(block + kBarcodeBlockSize),
-                   [&] { barcode = JournalNumbers::nextBarcode(db, block); });
+                   [&] {
+                       barcode = numberingValue(barcodeKey(block), [&] {
+                                     return JournalNumbers::nextBarcode(db, block);
+                                 }).toLongLong();
+                   });
     d.FieldByName(QStringLiteral("Barcode")).setAsString(QString::number(barcode));
+    if (CurrentImport)
+        CurrentImport->remember(barcodeKey(block), barcode + 1);
+}
+
+QVariant TDM1::numberingValue(const QString& key, const std::function<QVariant()>& read)
+{
+    if (!CurrentImport)
+        return read();
+    if (const std::optional<QVariant> known = CurrentImport->remembered(key))
+        return *known;
+    const QVariant value = read();
+    CurrentImport->remember(key, value);
+    return value;
+}
+
+bool TDM1::isFirstOfFirm(int firm)
+{
+    return newestAgreementKey(firm) == 0;
+}
+
+qint64 TDM1::newestAgreementKey(int firm)
+{
+    return numberingValue(newestKeyOfFirm(firm),
+                          [&] { return JournalNumbers::newestAgreementKey(connection(), firm); })
+        .toLongLong();
+}
+
+// An agreement an import has just written is the newest of its executor
+// firm, and its number is the largest: what the batch remembered of them
+// follows it (an agreement without a firm counts as firm 0's in numbering).
+void TDM1::rememberWrittenAgreement(const Dataset& d)
+{
+    const Field& regFirm = d.FieldByName(QStringLiteral("Reg_Firm"));
+    const int firm = regFirm.AsInteger();
+    const auto follow = [this](const QString& key, const QVariant& value) {
+        if (CurrentImport->remembered(key))
+            CurrentImport->remember(key, value);
+    };
+    if (const std::optional<QVariant> next = CurrentImport->remembered(registrationKey(firm)))
+        follow(
+            registrationKey(firm),
+            std::max(next->toLongLong(), d.FieldByName(QStringLiteral("Number")).AsLargeInt() + 1));
+    follow(newestKeyOfFirm(firm), d.FieldByName(QStringLiteral("ID_Agreement")).Value());
+    if (regFirm.IsNull())
+        return;
+    QVariantList inherited;
+    for (const QString& name : kInheritedFields)
+        inherited.append(d.FieldByName(name).Value());
+    follow(newestOfFirmKey(firm), inherited);
 }
 
 // The "1" the new record showed stands only when the firm still has no
@@ -271,8 +351,7 @@ void TDM1::confirmFirstNumbers(Dataset& d, int firm)
     if (!m_firstNumbersGiven)
         return;
     bool first = false;
-    numberingQuery(newestAgreementText(firm),
-                   [&] { first = JournalNumbers::isFirstOfFirm(connection(), firm); });
+    numberingQuery(newestAgreementText(firm), [&] { first = isFirstOfFirm(firm); });
     if (first)
         return;
     for (const QString& name : firstNumberFields()) {
@@ -294,9 +373,8 @@ QString TDM1::previousScoreNumber(const AgreementSettings& settings, int firm)
             [&] { previous = JournalNumbers::newestScoreNumber(connection(), firm); });
         return previous;
     }
-    numberingQuery(newestAgreementText(firm), [&] {
-        previous = QString::number(JournalNumbers::newestAgreementKey(connection(), firm));
-    });
+    numberingQuery(newestAgreementText(firm),
+                   [&] { previous = QString::number(newestAgreementKey(firm)); });
     return settings.cbFormatScore ? previous + QStringLiteral("/00/00") : previous;
 }
 
@@ -318,6 +396,8 @@ qint64 TDM1::barcodeBlock(Dataset& d, const AgreementSettings& settings)
 void TDM1::QbAgreementAfterWrite(Dataset& d)
 {
     writeSaveEvent(QStringLiteral("agreement"), d);
+    if (CurrentImport && d.State() == DatasetState::Insert)
+        rememberWrittenAgreement(d);
 }
 
 // Deletion for good: runs inside the deletion's transaction, so the log row,

@@ -88,15 +88,30 @@ bool ImportRun::step(const Source& source)
         return source.next();
     } catch (const DbError& error) {
         if (!error.interrupted()) {
-            refused(source.current(), error.text());
+            if (m_dm1.connection().mustRollBack())
+                writeAgainUnitByUnit();
+            else
+                refused(source.current(), error.text());
             return true;
         }
         brokenOff(error);
     } catch (const AppError& error) {
-        refused(source.current(), error.text());
+        if (m_dm1.connection().mustRollBack())
+            writeAgainUnitByUnit();
+        else
+            refused(source.current(), error.text());
         return true;
     }
     return !stopped();
+}
+
+void ImportRun::writeAgainUnitByUnit()
+{
+    m_batch.reset();
+    m_account = m_atBatchStart;
+    m_batchStart();
+    m_unitsInBatch = 0;
+    m_unitByUnit = true;
 }
 
 bool ImportRun::commit(const Source& source)
@@ -107,6 +122,7 @@ bool ImportRun::commit(const Source& source)
         return true;
     if (m_batch) {
         try {
+            noteOwnRows();
             m_batch->commit();
         } catch (const DbError& error) {
             m_batch.reset();
@@ -126,6 +142,7 @@ void ImportRun::finish()
     if (!m_batch)
         return;
     try {
+        noteOwnRows();
         m_batch->commit();
         m_batch.reset();
     } catch (const DbError& error) {
@@ -140,6 +157,8 @@ void ImportRun::openBatch()
     if (!m_batch) {
         m_batch.emplace(m_dm1.connection());
         lock(m_dm1.connection());
+        m_dm1.connection().limitSavepoints(m_unitByUnit ? 1 : 0);
+        catchUp();
     }
     ++m_unitsInBatch;
 }
@@ -151,6 +170,7 @@ void ImportRun::beginBatch(const Source& source)
     m_atBatchStart = m_account;
     m_unitsInBatch = 0;
     m_runAgain = false;
+    m_unitByUnit = false;
 }
 
 // The batch goes back whole; the first time it is written again from its
@@ -251,7 +271,6 @@ bool ImportRun::numberTaken(int firm, const QString& scoreNum)
     const QString number = scoreNum.trimmed().toLower();
     if (number.isEmpty())
         return false;
-    readNewNumbers();
     return m_account.numbers.value(firm).contains(number);
 }
 
@@ -262,8 +281,9 @@ void ImportRun::takeNumber(int firm, const QString& scoreNum)
         m_account.numbers[firm].insert(number);
 }
 
-void ImportRun::beginUnit()
+void ImportRun::catchUp()
 {
+    m_remembered.clear();
     const struct
     {
         Dataset* list;
@@ -280,12 +300,26 @@ void ImportRun::beginUnit()
             *entry.seen = largest;
         }
     }
+    readNewNumbers();
 }
 
-void ImportRun::endUnit()
+void ImportRun::noteOwnRows()
 {
     m_seenPeople = largestKey(QStringLiteral("People"), QStringLiteral("ID_People"));
     m_seenFirm = largestKey(QStringLiteral("Firm"), QStringLiteral("ID_Firm"));
+}
+
+std::optional<QVariant> ImportRun::remembered(const QString& key) const
+{
+    const auto found = m_remembered.constFind(key);
+    if (found == m_remembered.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void ImportRun::remember(const QString& key, const QVariant& value)
+{
+    m_remembered.insert(key, value);
 }
 
 void ImportRun::refused(const QString& unit, const QString& reason)
@@ -330,11 +364,11 @@ ImportUnit::ImportUnit(TDM1& dm1) : m_dm1(dm1)
     Dataset* list = m_dm1.QbAgreement;
     if (list->Active() && !list->IsEmpty())
         m_agreement = list->FieldByName(QStringLiteral("ID_Agreement")).Value();
-    if (m_dm1.CurrentImport)
+    if (m_dm1.CurrentImport) {
         m_dm1.CurrentImport->openBatch();
+        m_remembered = m_dm1.CurrentImport->rememberedValues();
+    }
     m_transaction.emplace(m_dm1.connection());
-    if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->beginUnit();
 }
 
 ImportUnit::~ImportUnit()
@@ -345,14 +379,14 @@ ImportUnit::~ImportUnit()
 
 void ImportUnit::commit()
 {
-    if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->endUnit();
     m_transaction->commit();
 }
 
 void ImportUnit::discard()
 {
     m_transaction->rollback();
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->restoreRemembered(m_remembered);
 }
 
 // Nothing may escape here: the unit ends while its error goes to the caller.
@@ -365,6 +399,8 @@ void ImportUnit::undo()
     } catch (const std::exception& e) {
         qWarning() << "rolling an import unit back:" << e.what();
     }
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->restoreRemembered(m_remembered);
     try {
         Dataset* list = m_dm1.QbAgreement;
         if (list->Active() && !m_agreement.isNull())
@@ -411,11 +447,16 @@ void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVaria
 }
 
 // The agreement the unit is writing takes its plots' totals as a saved plot
-// gives them; it was logged as new in this unit, so they go to its row by
-// one statement and the journal list takes them in.
+// gives them: its one plot is the one just posted, so they are that plot's
+// own values, not read back. It was logged as new in this unit, so they go
+// to its row by one statement and the journal list takes them in.
 void TDM1::writeImportedTotals(const QVariant& agreement)
 {
-    const QVariantMap totals = AgreementDetails::plotTotals(connection(), agreement.toInt());
+    const auto plot = [this](const char* name) {
+        return TbAgrObject->FieldByName(QString::fromLatin1(name)).Value();
+    };
+    const QVariantMap totals =
+        AgreementDetails::plotTotals({plot("Area"), plot("Perimeter"), plot("PointsCount"), 1});
     if (totals.isEmpty())
         return;
     QStringList assignments;

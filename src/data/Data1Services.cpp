@@ -161,7 +161,8 @@ int TDM1::TreeAgreementCount(int idAgrTree)
 
 int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QString& address,
                           const QString& serial, const QString& number, const QString& issued,
-                          const QString& phone, int mode)
+                          const QString& phone, int mode,
+                          const QList<std::pair<QString, QVariant>>& alsoNew)
 {
     tax = tax.trimmed();
     code = code.trimmed().left(10);
@@ -204,6 +205,9 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
     set("Pas_Number", number.trimmed());
     set("Pas_Take", issued.trimmed());
     set("Phone", phone.trimmed());
+    // What else the caller writes of a new person goes in with it, not after.
+    for (const auto& [name, value] : alsoNew)
+        QbPeople->FieldByName(name).setValue(value);
     QbPeople->Post();
     // The key the insert returned; the largest key could be another workstation's.
     return QbPeople->FieldByName(key).AsInteger();

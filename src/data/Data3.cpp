@@ -204,9 +204,16 @@ int TDM3::ImportLegacyPerson(int peopleRow)
     const QString tax = trimmed(legacy("TaxCode"));
     const QVariant kuatu = legacy("ID_Kuatu");
     const QString code = kuatu.isNull() || kuatu.toLongLong() == 0 ? QString() : padded(kuatu, 10);
-    const int id = m_dm1.FindOrAddPeople(
-        tax, code, name, trimmed(legacy("Address")), trimmed(legacy("Pas_Serial")),
-        trimmed(legacy("Pas_Number")), trimmed(legacy("Pas_Take")), trimmed(legacy("Phone")), 0);
+    const QList<std::pair<QString, QVariant>> values{
+        {QStringLiteral("Family2"), NamesToDative(name)},
+        {QStringLiteral("Family3"), NameToGenitive(name)},
+        {QStringLiteral("Citizenship"), legacy("Citizenship")},
+        {QStringLiteral("DateBirthes"), legacy("DateBirthes")},
+        {QStringLiteral("Pas_Date"), legacy("Pas_Date")}};
+    const int id =
+        m_dm1.FindOrAddPeople(tax, code, name, trimmed(legacy("Address")),
+                              trimmed(legacy("Pas_Serial")), trimmed(legacy("Pas_Number")),
+                              trimmed(legacy("Pas_Take")), trimmed(legacy("Phone")), 0, values);
     if (id <= 0)
         return 0;
     Dataset* people = m_dm1.QbPeople;
@@ -216,12 +223,6 @@ int TDM3::ImportLegacyPerson(int peopleRow)
     if (!same(people->FieldByName(QStringLiteral("Taxcode")).AsString(), tax) &&
         !same(people->FieldByName(QStringLiteral("Family")).AsString(), name))
         return 0;
-    const QList<std::pair<QString, QVariant>> values{
-        {QStringLiteral("Family2"), NamesToDative(name)},
-        {QStringLiteral("Family3"), NameToGenitive(name)},
-        {QStringLiteral("Citizenship"), legacy("Citizenship")},
-        {QStringLiteral("DateBirthes"), legacy("DateBirthes")},
-        {QStringLiteral("Pas_Date"), legacy("Pas_Date")}};
     // A person met again (the executor's staff on every agreement) is
     // written only when the table gives him something new.
     const bool current = std::all_of(values.cbegin(), values.cend(), [people](const auto& value) {

@@ -22,9 +22,12 @@ class TDM1;
 
 // An import run on the journal module. Its units are written inside a
 // batch transaction that commit() ends (a few times a second, and at the
-// end of the run) and the next unit begins again; each unit is a savepoint
-// of the batch, so a failed unit goes back whole while the units before it
-// are kept, and a commit to disk is paid per batch rather than per unit.
+// end of the run) and the next unit begins again, so a commit to disk is
+// paid per batch rather than per unit. A batch is written first without a
+// savepoint per unit: a unit refused before it wrote anything simply goes;
+// one that fails after writing sends the batch back, and the batch is
+// written again with each unit a savepoint of its own, so that the failed
+// unit goes back whole while the others are kept.
 // Between batches no transaction is open, so the windows may take the
 // user's keys then. Every batch holds the import lock, which every
 // workstation's import takes (SQLite: the write lock of the batch;
@@ -87,11 +90,14 @@ public:
     bool numberTaken(int firm, const QString& scoreNum);
     void takeNumber(int firm, const QString& scoreNum);
 
-    // A unit begins (under the import lock): the people and firm lists are
-    // read again when another workstation has added to them since.
-    void beginUnit();
-    // A unit is about to commit: what the lists now hold is this run's own.
-    void endUnit();
+    // What the journal's numbering read in the batch in hand, by its key:
+    // read once per batch under the import lock (no other workstation writes
+    // meanwhile) and followed from there as the batch writes. A unit that
+    // goes back restores what it found (ImportUnit).
+    std::optional<QVariant> remembered(const QString& key) const;
+    void remember(const QString& key, const QVariant& value);
+    QHash<QString, QVariant> rememberedValues() const { return m_remembered; }
+    void restoreRemembered(const QHash<QString, QVariant>& values) { m_remembered = values; }
 
     // The account of the run. `unit` names the row or the agreement.
     void imported() { ++m_account.imported; }
@@ -118,6 +124,16 @@ private:
     };
 
     void beginBatch(const Source& source);
+    // A unit written without a savepoint failed after writing: the batch goes
+    // back and is written again from its first unit, each unit then with a
+    // savepoint of its own, so that only the failing one is refused.
+    void writeAgainUnitByUnit();
+    // Under the import lock, as a batch opens: the people and firm lists are
+    // read again when another workstation has added to them since, and the
+    // invoice numbers it wrote are taken in.
+    void catchUp();
+    // Before a batch commits: what the lists now hold is this run's own.
+    void noteOwnRows();
     void brokenOff(const DbError& error);
     void abandonBatch();
     void stop(const AppError& error);
@@ -136,6 +152,8 @@ private:
     Account m_atBatchStart;
     int m_unitsInBatch = 0;
     bool m_runAgain = false;
+    bool m_unitByUnit = false; // the batch in hand sets a savepoint per unit
+    QHash<QString, QVariant> m_remembered;
     QString m_lastCommitted; // the last unit of the last batch committed
     QString m_stopped;       // why and where the run stopped, in words
 };
@@ -162,6 +180,7 @@ private:
     void undo();
 
     TDM1& m_dm1;
-    QVariant m_agreement; // the journal's current agreement at the start
+    QVariant m_agreement;                  // the journal's current agreement at the start
+    QHash<QString, QVariant> m_remembered; // the run's numbering at the start
     std::optional<Transaction> m_transaction;
 };

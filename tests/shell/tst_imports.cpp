@@ -1,5 +1,7 @@
 #include "tst_imports.h"
 
+#include <numeric>
+
 namespace {
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -266,6 +268,89 @@ void TestImports::failingRowLeavesNothing()
                                      QStringLiteral("Другий Клієнт Іванович")));
     QCOMPARE(f.dm1->QbAgreement->State(), DatasetState::Browse);
     QVERIFY(!Greed().isVisible());
+}
+
+// One row of a batch of forty is refused: before it wrote anything (its
+// number is longer than the column) or after its agreement, person and plot
+// were written (its right holder is refused). It is named, nothing of it
+// stays, and every other row is written once, with registration numbers
+// and barcodes that follow one another without a gap or a repeat.
+void TestImports::refusedRowInABatch_data()
+{
+    QTest::addColumn<int>("refusedRow");
+    QTest::addColumn<bool>("afterWriting");
+    for (int row : {1, 20, 40}) {
+        QTest::addRow("row %d, before writing", row) << row << false;
+        QTest::addRow("row %d, after writing", row) << row << true;
+    }
+}
+
+void TestImports::refusedRowInABatch()
+{
+    QFETCH(int, refusedRow);
+    QFETCH(bool, afterWriting);
+    constexpr int kRows = 40;
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString book = folder.file(QStringLiteral("batch.xls"));
+    const QString longNumber(40, QLatin1Char('9'));
+    QList<QVariantList> rows;
+    QStringList written;
+    for (int i = 1; i <= kRows; ++i) {
+        const bool refused = i == refusedRow;
+        const QString number =
+            refused && !afterWriting ? longNumber : QStringLiteral("Р-%1").arg(i);
+        if (!refused)
+            written.append(number);
+        rows.append(sheetRow(number, d(2008, 1, 1).addDays(i), {}, {}, {}, {},
+                             QStringLiteral("Клієнт%1 Петрович").arg(i), {}, 10 * i, 0, {}, i, 4));
+    }
+    QCOMPARE(ImportFiles::writeWorkbook(book, withHeader(rows)), QString());
+    Window w(f);
+    const QString refusedPerson = QStringLiteral("Клієнт%1 Петрович").arg(refusedRow);
+    if (afterWriting)
+        f.dm1->TbAgrUser->BeforePost = [refusedPerson](Dataset& d) {
+            if (d.FieldByName(QStringLiteral("NameUser")).AsString() == refusedPerson)
+                throw DbError(QStringLiteral("запис відхилено"));
+        };
+    DialogScript dialogs;
+    importWorkbook(w, dialogs, book);
+    const QString account = messages(dialogs).value(0);
+    const QString named = afterWriting
+                              ? QStringLiteral("рядок %1 (рахунок \"Р-%2\"): запис відхилено")
+                                    .arg(refusedRow + 1)
+                                    .arg(refusedRow)
+                              : QStringLiteral("рядок %1 (рахунок \"%2\"): значення")
+                                    .arg(refusedRow + 1)
+                                    .arg(longNumber);
+    QVERIFY2(
+        account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(kRows - 1)),
+        qPrintable(account));
+    QVERIFY2(account.contains(QStringLiteral("Відмовлено: 1.")), qPrintable(account));
+    QVERIFY2(account.contains(named), qPrintable(account));
+    QCOMPARE(numbers(f), written);
+    QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"), {refusedPerson}), 0);
+    QCOMPARE(f.count(QStringLiteral("People")), kRows - 1);
+    QCOMPARE(f.count(QStringLiteral("AgrObject")), kRows - 1);
+    QCOMPARE(f.count(QStringLiteral("AgrUser")), kRows - 1);
+    QCOMPARE(
+        f.count(QStringLiteral("EventEdit WHERE TableName = ?"), {QStringLiteral("agreement")}),
+        kRows - 1);
+    QList<int> registration;
+    QSet<QString> barcodes;
+    QSqlQuery q = f.db->query(QStringLiteral("SELECT Number, Barcode FROM Agreement"));
+    while (q.next()) {
+        registration.append(q.value(0).toInt());
+        barcodes.insert(q.value(1).toString());
+    }
+    std::sort(registration.begin(), registration.end());
+    QList<int> expected(kRows - 1);
+    std::iota(expected.begin(), expected.end(), 1);
+    QCOMPARE(registration, expected);
+    QCOMPARE(barcodes.size(), kRows - 1);
+    // The lists hold what the database holds: nothing of the refused row.
+    QVERIFY(!f.dm1->QbPeople->Locate(QStringLiteral("Family"), refusedPerson));
+    QCOMPARE(f.dm1->QbAgreement->State(), DatasetState::Browse);
 }
 
 void TestImports::impossibleDateRefusesTheRow()

@@ -30,6 +30,7 @@
 #include <QStringEncoder>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 
 using PxField = ImportFiles::Field;
@@ -219,6 +220,8 @@ private slots:
     void workbookRows();
     void workbookWithAnEmptySecondRowImportsNothing();
     void failingRowLeavesNothing();
+    void refusedRowInABatch_data();
+    void refusedRowInABatch();
     void impossibleDateRefusesTheRow();
     void stoppedWorkbookImport();
 
@@ -249,6 +252,7 @@ private slots:
     void importBrokenOffByTheServer_data();
     void importBrokenOffByTheServer();
     void sameWorkbookOnTwoWorkstations();
+    void numbersWhileAnotherWorkstationSaves();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTextsLongerThanTheirColumn_data();

@@ -236,3 +236,74 @@ void TestImports::sameWorkbookOnTwoWorkstations()
     QVERIFY(messages(dialogs).value(0).contains(QStringLiteral("рядок 2 (рахунок \"Ф-1\")")));
     QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {QStringLiteral("Ф-2")}), 1);
 }
+
+// Another workstation saves agreements of the same executor firm all the
+// while a workbook is imported, each under the import lock between the
+// import's batches. The numbers a batch reads once and counts on from are
+// read again after every batch: no registration number or barcode of the
+// firm is given twice, and every row of the file is written.
+void TestImports::numbersWhileAnotherWorkstationSaves()
+{
+    constexpr int kRows = 120;
+    JournalFixture f;
+    const int executor = f.addFirm(QStringLiteral("Виконавець"));
+    f.addAgreement(QStringLiteral("Ф-0"), executor);
+    TestSupport::TempFolder folder;
+    const QString book = folder.file(QStringLiteral("many.xls"));
+    QList<QVariantList> rows;
+    for (int i = 1; i <= kRows; ++i)
+        rows.append(sheetRow(QStringLiteral("М-%1").arg(i), d(2008, 2, 1), {}, {}, {}, {},
+                             QStringLiteral("Замовник%1 Іванович").arg(i), {}, 10, 0, {}, 1, 4));
+    QCOMPARE(ImportFiles::writeWorkbook(book, withHeader(rows)), QString());
+    Window w(f);
+    f.dm1->FilterRegFirm = executor;
+    std::atomic<bool> importing{true};
+    std::atomic<int> saved{0};
+    QString failure;
+    std::thread other([&] {
+        try {
+            auto db = Connection::open(f.params);
+            while (importing) {
+                Transaction transaction(*db);
+                const int number = JournalNumbers::nextRegistrationNumber(*db, executor);
+                const qint64 barcode = JournalNumbers::nextBarcode(*db, 4821031000000);
+                db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Reg_Firm, Number, "
+                                        "Barcode) VALUES (?, ?, ?, ?)"),
+                         {QStringLiteral("Інша-%1").arg(number), executor, number,
+                          QString::number(barcode)});
+                transaction.commit();
+                ++saved;
+                QThread::msleep(15);
+            }
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    DialogScript dialogs;
+    importWorkbook(w, dialogs, book);
+    importing = false;
+    other.join();
+    QCOMPARE(failure, QString());
+    QVERIFY(saved > 0);
+    const QString account = messages(dialogs).value(0);
+    QVERIFY2(account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(kRows)),
+             qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num LIKE ?"), {QStringLiteral("М-%")}),
+             kRows);
+    const int all = f.count(QStringLiteral("Agreement WHERE Reg_Firm = ?"), {executor});
+    QCOMPARE(all, 1 + kRows + saved);
+    // Every registration number of the firm (the first agreement has none) once.
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(DISTINCT Number) FROM Agreement WHERE Reg_Firm "
+                                    "= ? AND Number IS NOT NULL"),
+                     {executor})
+                 .toInt(),
+             all - 1);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT MAX(Number) FROM Agreement WHERE Reg_Firm = ?"), {executor})
+            .toInt(),
+        all - 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(DISTINCT Barcode) FROM Agreement WHERE "
+                                    "Barcode IS NOT NULL"))
+                 .toInt(),
+             all - 1);
+}

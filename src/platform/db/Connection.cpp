@@ -325,6 +325,7 @@ void Connection::fail(QSqlQuery&& q)
     if (refused.cause() == DbError::Cause::Interrupted ||
         refused.cause() == DbError::Cause::ConnectionLost)
         qWarning().noquote() << "database:" << reasonOf(error);
+    ++m_failures;
     // Kept until the transaction ends: PostgreSQL frees the statement only then.
     m_failedQuery = std::move(q);
     throw refused;
@@ -480,8 +481,18 @@ template <typename Run> auto Connection::inWriteUnit(const QString& sql, Run&& r
 
 void Connection::noteWrites(const QString& sql)
 {
-    if (m_depth > 0 && !m_wroteRows && engine() == Engine::PostgreSQL)
-        m_wroteRows = SqlScan::writesRows(sql);
+    if (m_depth == 0)
+        return;
+    // Levels without a savepoint count what they write (limitSavepoints).
+    const bool counting = m_savepointLevels != kEveryLevel;
+    const bool postgres = engine() == Engine::PostgreSQL;
+    if (!counting && (m_wroteRows || !postgres))
+        return;
+    const bool writes = SqlScan::writesRows(sql);
+    if (postgres)
+        m_wroteRows = m_wroteRows || writes;
+    if (writes)
+        ++m_writes;
 }
 
 // SQLite prepares a kept statement again by itself when the schema changed;
@@ -709,7 +720,9 @@ bool Connection::columnExists(const QString& table, const QString& column)
 void Connection::beginLevel()
 {
     if (m_depth > 0) {
-        exec(QStringLiteral("SAVEPOINT vorn_level_%1").arg(m_depth));
+        if (isSavepoint(m_depth))
+            exec(QStringLiteral("SAVEPOINT vorn_level_%1").arg(m_depth));
+        m_levelStarts.emplace_back(m_writes, m_failures);
         ++m_depth;
         return;
     }
@@ -723,7 +736,14 @@ void Connection::beginLevel()
             throw;
         beginWrite();
     }
+    m_levelStarts.assign(1, {m_writes, m_failures});
     ++m_depth;
+}
+
+void Connection::limitSavepoints(int levels)
+{
+    if (m_depth > 0)
+        m_savepointLevels = std::max(levels, 0);
 }
 
 void Connection::beginWrite()
@@ -758,17 +778,30 @@ void Connection::commitLevel()
 {
     Q_ASSERT(m_depth > 0);
     const int level = m_depth - 1;
-    if (level > 0) {
+    if (m_owedLevel >= 0 && level >= m_owedLevel)
+        throw DbError(QStringLiteral("Частину запису скасовано, тож його не можна зберегти: "
+                                     "запис слід скасувати цілком."));
+    if (isSavepoint(level)) {
         exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
-    } else {
+    } else if (level == 0) {
         // Heard by every connection of the database that listens, once committed.
         if (m_wroteRows)
             exec(QStringLiteral("NOTIFY ") + kChangesChannel);
         exec(QStringLiteral("COMMIT"));
         m_wroteRows = false;
+        endTransaction();
     }
     m_depth = level;
+    if (m_levelStarts.size() > size_t(level))
+        m_levelStarts.resize(size_t(level));
     endLevel(level + 1, true);
+}
+
+void Connection::endTransaction()
+{
+    m_savepointLevels = kEveryLevel;
+    m_owedLevel = -1;
+    m_levelStarts.clear();
 }
 
 void Connection::rollbackLevel()
@@ -777,13 +810,32 @@ void Connection::rollbackLevel()
     const int level = m_depth - 1;
     // The level ends whatever the server answers, so that later work starts clean.
     m_depth = level;
+    if (level > 0 && !isSavepoint(level)) {
+        const auto start = m_levelStarts.size() > size_t(level) ? m_levelStarts[size_t(level)]
+                                                                : std::pair<quint64, quint64>{0, 0};
+        m_levelStarts.resize(std::min(m_levelStarts.size(), size_t(level)));
+        const bool undone =
+            m_owedLevel < 0 && m_writes == start.first && m_failures == start.second;
+        if (undone)
+            return endLevel(level + 1, false); // it wrote nothing: nothing to undo
+        int owed = level - 1;
+        while (owed > 0 && !isSavepoint(owed))
+            --owed;
+        m_owedLevel = m_owedLevel < 0 ? owed : std::min(m_owedLevel, owed);
+        return owe(level + 1);
+    }
     // Last, once the server has rolled back: its datasets read what it holds.
     const auto tell = qScopeGuard([this, level] { endLevel(level + 1, false); });
     const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
+    if (m_levelStarts.size() > size_t(level))
+        m_levelStarts.resize(size_t(level));
     if (level == 0) {
         m_wroteRows = false;
+        endTransaction();
         exec(QStringLiteral("ROLLBACK"));
     } else {
+        if (m_owedLevel >= level)
+            m_owedLevel = -1;
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT vorn_level_%1").arg(level));
         exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
     }
@@ -803,6 +855,18 @@ void Connection::joinLevel(Dataset& dataset)
 // A committed level's datasets join the enclosing one: its rollback undoes
 // their changes too. The list is taken first, so that a dataset reading
 // again while it is told joins the level it reads in.
+// The datasets of a level that went back without a savepoint drop the
+// record it began and wait, with what they took in, for the enclosing
+// level that undoes its work.
+void Connection::owe(int depth)
+{
+    if (m_joined.size() >= size_t(depth))
+        for (const QPointer<Dataset>& dataset : std::as_const(m_joined[size_t(depth) - 1]))
+            if (dataset)
+                dataset->dropRecordBegunIn(depth);
+    endLevel(depth, true);
+}
+
 void Connection::endLevel(int depth, bool committed)
 {
     if (m_joined.size() < size_t(depth))

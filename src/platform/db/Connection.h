@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -157,6 +158,18 @@ public:
     // database holds; when it commits, the dataset belongs to the enclosing
     // level, until the outermost commits.
     void joinLevel(Dataset& dataset);
+    // In the open write transaction, only the first `levels` inner levels
+    // are savepoints; deeper ones set none and cost no round trip (a batch of
+    // work checked whole, which goes back whole when a part of it fails). A
+    // level without a savepoint that rolls back after it wrote rows or met a
+    // failed statement cannot undo them alone: the work stays owed to the
+    // nearest enclosing level that can (its datasets are told when that one
+    // ends), and no level up to that one may commit (DbError) until it has
+    // rolled back. The limit ends with the transaction.
+    void limitSavepoints(int levels);
+    // Whether a level without a savepoint went back after writing, so that
+    // the enclosing work must go back too (see limitSavepoints).
+    bool mustRollBack() const { return m_owedLevel >= 0; }
 
 private:
     friend class ExactTexts;
@@ -215,6 +228,12 @@ private:
     [[noreturn]] void fail(QSqlQuery&& q);
     // Tells the datasets that joined the level of this depth that it ended.
     void endLevel(int depth, bool committed);
+    // A level without a savepoint went back after writing: its datasets
+    // wait for the enclosing level to end.
+    void owe(int depth);
+    // The outermost level ended: the savepoint limit and what it owed go.
+    void endTransaction();
+    bool isSavepoint(int level) const { return level > 0 && level <= m_savepointLevels; }
 
     Params m_params;
     QString m_name;
@@ -229,6 +248,13 @@ private:
     QHash<QString, QString> m_ordered;
     int m_depth = 0;
     int m_exactTexts = 0; // the ExactTexts alive
+    // The savepoint limit of the open transaction, the write and failure
+    // counts each level began with, and the level that must roll back (-1: none).
+    static constexpr int kEveryLevel = std::numeric_limits<int>::max();
+    int m_savepointLevels = kEveryLevel;
+    quint64 m_writes = 0, m_failures = 0;
+    std::vector<std::pair<quint64, quint64>> m_levelStarts;
+    int m_owedLevel = -1;
     quint64 m_generation = 0;
     bool m_lost = false;          // the server ended the session
     QString m_sessionLockTimeout; // PostgreSQL: the session's own lock_timeout

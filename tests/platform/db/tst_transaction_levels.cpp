@@ -18,6 +18,8 @@ private slots:
     void formRecordGetsBackWhatTheLevelDid();
     void rowsBegunInsideARolledBackLevelAreCancelled();
     void detailFollowsItsMasterBack();
+    void levelsWithoutASavepoint_data();
+    void levelsWithoutASavepoint();
 };
 
 namespace {
@@ -311,6 +313,83 @@ void TestTransactionLevels::detailFollowsItsMasterBack()
             .toInt();
     QCOMPARE(plots->RecordCount(), plotsOfIt);
     QCOMPARE(p.f.count(QStringLiteral("AgrObject")), 1);
+}
+
+// A batch whose inner levels set no savepoint (limitSavepoints): a level
+// that wrote nothing before it went back costs nothing and the batch goes
+// on; one that wrote cannot be undone alone, so no enclosing level may
+// commit until the nearest one that can undo it has gone back, and the
+// list that took its row shows it until then and not after.
+void TestTransactionLevels::levelsWithoutASavepoint_data()
+{
+    QTest::addColumn<int>("savepoints"); // how many inner levels are savepoints
+    QTest::addColumn<bool>("wrote");     // whether the level that went back wrote
+    QTest::addColumn<bool>("batchKept"); // whether the batch may commit after it
+    QTest::newRow("none, went back before writing") << 0 << false << true;
+    QTest::newRow("none, went back after writing") << 0 << true << false;
+    QTest::newRow("unit a savepoint, its post went back after writing") << 1 << true << true;
+}
+
+void TestTransactionLevels::levelsWithoutASavepoint()
+{
+    QFETCH(int, savepoints);
+    QFETCH(bool, wrote);
+    QFETCH(bool, batchKept);
+    People p;
+    Connection& c = p.f.connection();
+    auto list = p.list();
+    const QStringList before = stored(c);
+    std::optional<Transaction> batch(std::in_place, c);
+    c.limitSavepoints(savepoints);
+    {
+        Transaction kept(c);
+        list->Append();
+        list->FieldByName(QStringLiteral("Family")).setAsString(QStringLiteral("Перший"));
+        list->Post();
+        kept.commit();
+    }
+    {
+        Transaction unit(c);
+        list->Append();
+        list->FieldByName(QStringLiteral("Family")).setAsString(QStringLiteral("Другий"));
+        if (wrote) {
+            Transaction post(c);
+            c.exec(QStringLiteral("INSERT INTO People (Family) VALUES (?)"),
+                   {QStringLiteral("Другий")});
+            // the post fails after its statement: it goes back without committing
+        }
+        QCOMPARE(c.mustRollBack(), wrote);
+        if (!wrote)
+            unit.rollback();
+    }
+    QCOMPARE(list->State(), DatasetState::Browse);
+    QCOMPARE(c.mustRollBack(), !batchKept);
+    if (batchKept) {
+        batch->commit();
+        QCOMPARE(stored(c).size(), before.size() + 1);
+        QVERIFY(list->Locate(QStringLiteral("Family"), QStringLiteral("Перший")));
+        QVERIFY(!list->Locate(QStringLiteral("Family"), QStringLiteral("Другий")));
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, batch->commit());
+    // The commit refused, the batch went back whole: nothing of it stays, in
+    // the table or in the list.
+    QVERIFY(!batch->isOpen());
+    QCOMPARE(c.transactionDepth(), 0);
+    QVERIFY(!c.mustRollBack());
+    QCOMPARE(stored(c), before);
+    QCOMPARE(shown(*list).size(), before.size());
+    QVERIFY(!list->Locate(QStringLiteral("Family"), QStringLiteral("Перший")));
+    // The next transaction sets its savepoints again.
+    Transaction next(c);
+    {
+        Transaction inner(c);
+        c.exec(QStringLiteral("INSERT INTO People (Family) VALUES (?)"),
+               {QStringLiteral("Третій")});
+    }
+    QVERIFY(!c.mustRollBack());
+    next.commit();
+    QCOMPARE(stored(c).size(), before.size());
 }
 
 VORN_DB_TEST_MAIN(TestTransactionLevels)
