@@ -4,6 +4,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -121,6 +122,9 @@ QHBoxLayout* RecordEditor::buttonRow(std::initializer_list<QWidget*> left)
 
 bool RecordEditor::commitTyping()
 {
+    // A date still being typed (the form not active, say) is read first; one
+    // that is no date stops the save with its message.
+    DateBox::readTypedTexts(this);
     QWidget* typing = focusWidget();
     SpeedButton1->setFocus();
     if (typing)

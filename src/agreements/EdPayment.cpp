@@ -57,7 +57,7 @@ TNewPayment::TNewPayment(QWidget* parent) : RecordEditor("NewPayment", parent)
     DBEdit4 = dbEdit(this, "DBEdit4", QStringLiteral("Edited"));
     for (DbEdit* stamp : {DBEdit5, DBEdit2, DBEdit4})
         stamp->setReadOnly(true);
-    DBEdit1 = dbEdit(this, "DBEdit1", QStringLiteral("PaymentDate"));
+    DBEdit1 = dbDateEdit(this, "DBEdit1", QStringLiteral("PaymentDate"));
     DBEdit3 = dbEdit(this, "DBEdit3", QStringLiteral("Number"));
     row(grid, 0, QStringLiteral("Код платежу"), {DBEdit5});
     row(grid, 1, QStringLiteral("Дата створення"), {DBEdit2});
@@ -146,6 +146,7 @@ void TNewPayment::bindData()
     TDM1& dm1 = *DM1();
     for (DbEdit* edit : findChildren<DbEdit*>())
         edit->setDataSource(dm1.DbPayment);
+    DBEdit1->setDataSource(dm1.DbPayment);
     DBMemo1->setDataSource(dm1.DbPayment);
     DBRadioGroup1->setDataSource(dm1.DbPayment);
     DBLookupComboBox7->setDataSource(dm1.DbPayment);

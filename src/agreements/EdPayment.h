@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class DataSource;
+class DbDateEdit;
 class DbEdit;
 class DbGrid;
 class DbLookupComboBox;
@@ -28,7 +29,8 @@ public:
     explicit TNewPayment(QWidget* parent = nullptr);
 
     DbEdit *DBEdit5, *DBEdit2, *DBEdit4; // key and stamps, read-only
-    DbEdit *DBEdit1, *DBEdit3;           // date and number
+    DbDateEdit* DBEdit1;                 // date
+    DbEdit* DBEdit3;                     // number
     DbLookupComboBox* DBLookupComboBox7; // payer kind
     QLabel* Label4;                      // "Платник" or "Отримувач"
     DbEdit* DBEdit6;                     // the payer's name, read-only

@@ -44,7 +44,7 @@ TNewTaxBlank::TNewTaxBlank(QWidget* parent) : RecordEditor("NewTaxBlank", parent
     DBEdit5 = dbEdit(this, "DBEdit5", QStringLiteral("ID_AgrTax"));
     DBEdit2 = dbEdit(this, "DBEdit2", QStringLiteral("Created"));
     DBEdit4 = dbEdit(this, "DBEdit4", QStringLiteral("Edited"));
-    DBEdit1 = dbEdit(this, "DBEdit1", QStringLiteral("DatePrint"));
+    DBEdit1 = dbDateEdit(this, "DBEdit1", QStringLiteral("DatePrint"));
     DBEdit3 = dbEdit(this, "DBEdit3", QStringLiteral("Number"));
     DBEdit6 = dbEdit(this, "DBEdit6", QStringLiteral("Cust_Name"));
     DBEdit10 = dbEdit(this, "DBEdit10", QStringLiteral("Summ"));
@@ -117,6 +117,7 @@ void TNewTaxBlank::bindData()
     TDM1& dm1 = *DM1();
     for (DbEdit* edit : findChildren<DbEdit*>())
         edit->setDataSource(dm1.DbTaxBlank);
+    DBEdit1->setDataSource(dm1.DbTaxBlank);
     DBLookupComboBox2->setDataSource(dm1.DbTaxBlank);
     DBLookupComboBox2->setListSource(dm1.DbFirm);
     DBLookupComboBox7->setDataSource(dm1.DbTaxBlank);
@@ -155,7 +156,9 @@ void TNewTaxBlank::fillStaff(int person)
 
 bool TNewTaxBlank::SaveTaxInvoice()
 {
-    commitTyping();
+    // A text its box refused stops the save: it has said why once.
+    if (!commitTyping())
+        return false;
     TDM1& dm1 = *DM1();
     if (field("DatePrint").DisplayText().trimmed().isEmpty() ||
         field("Number").AsString().trimmed().isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class DataSource;
+class DbDateEdit;
 class DbEdit;
 class DbGrid;
 class DbLookupComboBox;
@@ -24,7 +25,8 @@ public:
     explicit TNewTaxBlank(QWidget* parent = nullptr);
 
     DbEdit *DBEdit5, *DBEdit2, *DBEdit4; // key and stamps, read-only
-    DbEdit *DBEdit1, *DBEdit3;           // date and number
+    DbDateEdit* DBEdit1;                 // date
+    DbEdit* DBEdit3;                     // number
     DbLookupComboBox* DBLookupComboBox2; // executor firm
     QToolButton* SpeedButton4;           // the firms
     QComboBox* cbReg_People;             // who made it out: the executor's staff

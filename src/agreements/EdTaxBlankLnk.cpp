@@ -25,7 +25,7 @@ TNewTaxBlankLnk::TNewTaxBlankLnk(QWidget* parent) : RecordEditor("NewTaxBlankLnk
 {
     resize(560, 260);
     DBLookupComboBox1 = lookupBox(this, "DBLookupComboBox1", "ID_AgrPay", "ID_AgrPay", "ListName");
-    DBEdit3 = dbEdit(this, "DBEdit3", QStringLiteral("DateExecution"));
+    DBEdit3 = dbDateEdit(this, "DBEdit3", QStringLiteral("DateExecution"));
     DBEdit1 = dbEdit(this, "DBEdit1", QStringLiteral("ID_AgrPay"));
     DBEdit2 = dbEdit(this, "DBEdit2", QStringLiteral("Score_Date"));
     DBEdit4 = dbEdit(this, "DBEdit4", QStringLiteral("Score_Num"));
@@ -67,7 +67,8 @@ void TNewTaxBlankLnk::FormShow()
 // Saving the link brings the invoice's total up to date (the data module's rule).
 bool TNewTaxBlankLnk::save()
 {
-    commitTyping();
+    if (!commitTyping())
+        return false;
     const QVariant payment = link().FieldByName(QStringLiteral("ID_AgrPay")).Value();
     if (link().FieldByName(QStringLiteral("DateExecution")).DisplayText().trimmed().isEmpty() ||
         payment.toInt() == 0) {

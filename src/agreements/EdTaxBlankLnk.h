@@ -2,6 +2,7 @@
 
 #include "agreements/DocumentEditors.h"
 
+class DbDateEdit;
 class DbEdit;
 class DbLookupComboBox;
 
@@ -14,7 +15,7 @@ public:
     explicit TNewTaxBlankLnk(QWidget* parent = nullptr);
 
     DbLookupComboBox* DBLookupComboBox1; // "Платіжне доручення"
-    DbEdit* DBEdit3;                     // "Дата виконання"
+    DbDateEdit* DBEdit3;                 // "Дата виконання"
     DbEdit *DBEdit1, *DBEdit2, *DBEdit4, *DBEdit5, *DBEdit6; // the order's agreement, read-only
 
     void FormShow() override;

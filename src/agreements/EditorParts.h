@@ -4,6 +4,7 @@
 
 #include "common/NameDeclension.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
@@ -50,6 +51,15 @@ inline DbEdit* dbEdit(QWidget* parent, const char* name, const QString& field)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setDataField(field);
     return edit;
+}
+
+// The program's date box bound to a date field of the record.
+inline DbDateEdit* dbDateEdit(QWidget* parent, const char* name, const QString& field)
+{
+    auto* box = new DbDateEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDataField(field);
+    return box;
 }
 
 inline QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)

@@ -33,12 +33,17 @@ int writeSubject(Dataset& parties, const SubjectColumns& c, int known, const Sub
     parties.setFiltered(false);
     const QString key = QString::fromLatin1(c.key);
     const QString name = QString::fromLatin1(c.name);
-    const bool found =
-        (known > 0 && parties.Locate(key, known) &&
-         parties.FieldByName(name).AsString() == texts.name) ||
-        (texts.code.trimmed().size() > 5 &&
-         parties.Locate(QString::fromLatin1(c.code), texts.code.trimmed(), kIgnoreCase)) ||
-        parties.Locate(name, texts.name.trimmed(), kIgnoreCase);
+    // Looked up as the columns store them (cut to their size), the texts of
+    // a long name find the row their last save wrote.
+    const auto stored = [&parties](const char* column, const QString& text) {
+        return parties.FieldByName(QString::fromLatin1(column)).toWrite(text);
+    };
+    const bool found = (known > 0 && parties.Locate(key, known) &&
+                        parties.FieldByName(name).Value() == stored(c.name, texts.name)) ||
+                       (texts.code.trimmed().size() > 5 &&
+                        parties.Locate(QString::fromLatin1(c.code),
+                                       stored(c.code, texts.code.trimmed()), kIgnoreCase)) ||
+                       parties.Locate(name, stored(c.name, texts.name.trimmed()), kIgnoreCase);
     if (found)
         parties.Edit();
     else

@@ -136,7 +136,9 @@ public:
                       bool codeRenames = false);
     // The key of the classifier row whose name equals the trimmed text
     // (letter case ignored), appended when there is none; Null for a blank
-    // text unless blankIsNull is false. The classifier stays on the row.
+    // text unless blankIsNull is false. A name the list lacks is looked for
+    // again in the database under the write lock (another workstation may
+    // have added it) before it is added. The classifier stays on the row.
     QVariant ClassifierKey(Dataset& classifier, const QString& keyField, const QString& nameField,
                            const QString& text, bool blankIsNull = true);
     // The position and basis of activity of the person's staff link with the

@@ -414,20 +414,7 @@ void ImportUnit::undo()
 
 int TDM1::FindOrAddType(Dataset* types, const QString& nameField, const QString& name)
 {
-    const QString wanted = name.trimmed();
-    Field& key = types->Fields(0);
-    if (types->Locate(nameField, wanted, kIgnoreCase))
-        return key.AsInteger();
-    types->Append();
-    types->FieldByName(nameField).setAsString(wanted);
-    const TableMeta* meta =
-        connection().catalog() ? connection().catalog()->table(types->TableName()) : nullptr;
-    const ColumnMeta* keyMeta = meta ? meta->column(key.FieldName()) : nullptr;
-    // A code the user would type: the next free one, under the numbering lock.
-    if (keyMeta && keyMeta->key == KeyKind::TypedCode && key.IsNull())
-        key.setAsInteger(int(KeyAllocator(connection()).next(types->TableName(), key.FieldName())));
-    types->Post();
-    return key.AsInteger();
+    return ClassifierKey(*types, types->Fields(0).FieldName(), nameField, name, false).toInt();
 }
 
 void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVariant& typeActivity)

@@ -9,6 +9,7 @@
 #include "data/PartyRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 
 #include <array>
@@ -249,6 +250,13 @@ QVariant TDM1::ClassifierKey(Dataset& classifier, const QString& keyField, const
     if (name.isEmpty() && blankIsNull)
         return QVariant();
     classifier.setFiltered(false);
+    if (classifier.Locate(nameField, name, kIgnoreCase))
+        return classifier.FieldByName(keyField).Value();
+    // Another workstation may have added the name since the list was read:
+    // under the write lock the list is read again, and only a name still
+    // missing is added.
+    Transaction transaction(connection());
+    classifier.Refresh();
     if (!classifier.Locate(nameField, name, kIgnoreCase)) {
         classifier.Append();
         classifier.FieldByName(nameField).setAsString(name);
@@ -262,6 +270,7 @@ QVariant TDM1::ClassifierKey(Dataset& classifier, const QString& keyField, const
             key.setValue(KeyAllocator(connection()).next(classifier.TableName(), keyField));
         classifier.Post();
     }
+    transaction.commit();
     return classifier.FieldByName(keyField).Value();
 }
 

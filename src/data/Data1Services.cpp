@@ -25,21 +25,48 @@ constexpr int kUkraine = 804;
 
 const LocateOptions kIgnoreCase{true, false};
 
+// A text as a column of the list stores it (trimmed, cut to the column's
+// size): a look-up by it finds the row that a save of the same text wrote.
+QString storedText(const Dataset& list, const char* column, const QString& text)
+{
+    return list.FieldByName(QString::fromLatin1(column)).toWrite(text.trimmed()).toString();
+}
+
 // Refuses a bank code (MFO) that no bank of the directory has; an empty one
 // is left to the form that requires it.
+bool bankExists(Connection& connection, const QVariant& code)
+{
+    return connection.scalar(QStringLiteral("Select Count(*) From Bank Where ID_Bank = ?"), {code})
+               .toInt() > 0;
+}
+
+QString shownBankCode(const QVariant& code)
+{
+    const qint64 value = code.toLongLong();
+    return value > 0 && value <= 999999 ? PartyRules::bankCodeText(int(value)) : code.toString();
+}
+
 void requireKnownBank(Connection& connection, const QVariant& code)
 {
-    if (code.isNull() || code.toLongLong() == 0)
+    if (code.isNull() || code.toLongLong() == 0 || bankExists(connection, code))
         return;
-    if (connection.scalar(QStringLiteral("Select Count(*) From Bank Where ID_Bank = ?"), {code})
-            .toInt() > 0)
-        return;
-    const qint64 value = code.toLongLong();
-    const QString shown =
-        value > 0 && value <= 999999 ? PartyRules::bankCodeText(int(value)) : code.toString();
     throw AppError(QStringLiteral("Банку з МФО %1 немає у довіднику банків: оберіть банк зі "
                                   "списку або спершу додайте його до довідника.")
-                       .arg(shown));
+                       .arg(shownBankCode(code)));
+}
+
+// A code names one bank: a new bank, or one given another code, may not take
+// the code of a bank the directory holds. Said here in words; the key still
+// refuses a bank another workstation adds meanwhile.
+void requireFreeBankCode(Connection& connection, const Dataset& bank)
+{
+    const Field& code = bank.FieldByName(QStringLiteral("ID_Bank"));
+    if (code.IsNull() || (bank.State() == DatasetState::Edit && code.OldValue() == code.Value()) ||
+        !bankExists(connection, code.Value()))
+        return;
+    throw AppError(QStringLiteral("Банк з МФО %1 вже є у довіднику банків: вкажіть інший код або "
+                                  "оберіть цей банк зі списку.")
+                       .arg(shownBankCode(code.Value())));
 }
 
 } // namespace
@@ -164,9 +191,9 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
                           const QString& phone, int mode,
                           const QList<std::pair<QString, QVariant>>& alsoNew)
 {
-    tax = tax.trimmed();
-    code = code.trimmed().left(10);
-    family = family.trimmed();
+    tax = storedText(*QbPeople, "Taxcode", tax);
+    code = storedText(*QbPeople, "ID_Kuatu", code);
+    family = storedText(*QbPeople, "Family", family);
     const QString key = QStringLiteral("ID_People");
     const auto found = [&](const QString& fields, const QVariant& values) {
         return QbPeople->Locate(fields, values, kIgnoreCase);
@@ -177,7 +204,9 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
     if (taxGiven && found(QStringLiteral("Taxcode"), tax))
         return QbPeople->FieldByName(key).AsInteger();
     if (!serial.isEmpty() && !number.isEmpty() &&
-        found(QStringLiteral("Pas_Serial;Pas_Number"), QVariantList{serial, number}))
+        found(QStringLiteral("Pas_Serial;Pas_Number"),
+              QVariantList{storedText(*QbPeople, "Pas_Serial", serial),
+                           storedText(*QbPeople, "Pas_Number", number)}))
         return QbPeople->FieldByName(key).AsInteger();
     if (!taxGiven && !family.isEmpty() && !code.isEmpty() &&
         found(QStringLiteral("ID_Kuatu;Family"), QVariantList{code, family}))
@@ -216,10 +245,10 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
 int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
                         const QString& phone)
 {
-    firmCode = firmCode.trimmed();
-    code = code.trimmed().left(10);
-    name = name.trimmed();
-    const QString shortName = name.left(100).trimmed();
+    firmCode = storedText(*QbFirm, "ID_Code", firmCode);
+    code = storedText(*QbFirm, "ID_Kuatu", code);
+    name = storedText(*QbFirm, "Name_Who", name);
+    const QString shortName = storedText(*QbFirm, "Name_Small", name);
     const QString key = QStringLiteral("ID_Firm");
     const auto found = [&](const QString& fields, const QVariant& values) {
         return QbFirm->Locate(fields, values, kIgnoreCase);
@@ -380,10 +409,13 @@ void TDM1::declareDetailEvents()
     };
     // Banks and accounts keep when they were created and last changed; an
     // account names a bank of the directory, never a code without a bank.
-    for (Dataset* stamped : {QbBank, TbBankScore}) {
+    // A bank's code is its key: one already taken is refused in words.
+    for (Dataset* stamped : {QbBank, TbBankScore})
         stamped->OnNewRecord = stampNewRow;
-        stamped->BeforePost = stampPost;
-    }
+    QbBank->BeforePost = [this](Dataset& d) {
+        requireFreeBankCode(connection(), d);
+        stampEdited(d);
+    };
     TbBankScore->BeforePost = [this](Dataset& d) {
         requireKnownBank(connection(), d.FieldByName(QStringLiteral("ID_Bank")).Value());
         stampEdited(d);

@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -538,7 +539,8 @@ void TDM2::applyWriteLockWait()
         return;
     const int seconds =
         TxtToInt(programSetting(SettingsKeys::lockWait(), SettingsKeys::lockWaitDefault()));
-    connection().setWriteLockWait(std::max(seconds, 1) * 1000);
+    connection().setWriteLockWait(
+        std::clamp(seconds, SettingsKeys::lockWaitLeast, SettingsKeys::lockWaitMost) * 1000);
 }
 
 void TDM2::writeConnectionValues() const

@@ -243,7 +243,8 @@ void TSetup::buildControls()
                  {edEDP, QStringLiteral("Відсоток єдиного податку"), true},
                  {edExpertisePercent, QStringLiteral("Відсоток державної експертизи"), true},
                  {edExpertiseMinSum, QStringLiteral("Мінімальна сума державної експертизи"), true},
-                 {edLockWait, kLockWaitLabel, false}};
+                 {edLockWait, kLockWaitLabel, false, SettingsKeys::lockWaitLeast,
+                  SettingsKeys::lockWaitMost}};
     for (const NumericSetting& number : m_numbers)
         acceptNumbers(number.box, number.decimal);
 
@@ -442,11 +443,26 @@ QString TSetup::notANumberText(const QString& setting, const QString& text)
         .arg(setting, text);
 }
 
-// The first numeric setting whose text is not a number is named in a message.
+QString TSetup::outOfRangeText(const QString& setting, const QString& text, int least, int most)
+{
+    return QStringLiteral("«%1»: потрібне число від %2 до %3, а не «%4». Параметри не збережено.")
+        .arg(setting, QString::number(least), QString::number(most), text);
+}
+
+// The first numeric setting whose text is not a number, or a number outside
+// its range, is named in a message.
 bool TSetup::numbersValid()
 {
     for (const NumericSetting& number : m_numbers) {
-        if (!numberPattern(number.decimal).match(boxText(number.box).trimmed()).hasMatch()) {
+        const QString text = boxText(number.box).trimmed();
+        bool whole = false;
+        const qlonglong value = text.toLongLong(&whole);
+        if (number.most > 0 && whole && (value < number.least || value > number.most)) {
+            Dialogs::current().showMessage(
+                outOfRangeText(number.name, boxText(number.box), number.least, number.most));
+            return false;
+        }
+        if (!numberPattern(number.decimal).match(text).hasMatch()) {
             Dialogs::current().showMessage(notANumberText(number.name, boxText(number.box)));
             return false;
         }

@@ -90,6 +90,8 @@ public:
 
     // The message that refuses a numeric setting that is not a number.
     static QString notANumberText(const QString& setting, const QString& text);
+    // The message that refuses a number outside the range a setting takes.
+    static QString outOfRangeText(const QString& setting, const QString& text, int least, int most);
 
 protected:
     void FormShow() override;
@@ -117,6 +119,8 @@ private:
         QWidget* box;
         QString name;
         bool decimal;
+        int least = 0; // the range a whole number must lie in; none when most is 0
+        int most = 0;
     };
     QList<NumericSetting> m_numbers;
 };

@@ -27,6 +27,10 @@ inline QString lockWaitDefault()
 {
     return QStringLiteral("5");
 }
+// The waits the settings form takes, in seconds: at least a second, at most
+// ten minutes (a stored value outside is read as the nearest of these).
+constexpr int lockWaitLeast = 1;
+constexpr int lockWaitMost = 600;
 
 // Name of the remembered connection password in the credential store.
 inline QString passwordEntry()

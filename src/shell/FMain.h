@@ -517,11 +517,13 @@ private:
     void bindDataModule();
     void bindGridStyles();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool enterPressed(QWidget* editor);
 
     std::shared_ptr<TfrxTarnLib> m_tarnLib;           // the report's function library
     std::shared_ptr<TarnFormulaScope> m_formulaScope; // where estimate formulas run
     QList<QPair<QWidget*, QCheckBox*>> m_tickers;     // editor -> the check box it ticks
     QHash<QWidget*, int> m_enterEditors;              // Enter refreshes the list of the page
+    QWidget* m_enterPressedIn = nullptr;              // the editor whose Enter is going down
     QList<QToolButton*> m_quickButtons;
     std::vector<std::unique_ptr<SortStrip>> m_sortStrips;
     QPoint m_gridPress;                     // where a drag of an agreement may start

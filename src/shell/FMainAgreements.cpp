@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 const QString kAllFirms = QStringLiteral("Весь список");
@@ -254,6 +256,29 @@ void TMain::refreshPage(int page)
     }
 }
 
+namespace {
+
+bool isEnterKey(const QEvent* event)
+{
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+// Enter goes down in a filter's editor: a date being typed there is read
+// first, and one that is no date (its message shown) changes nothing, the
+// list included. False when the key is to go no further.
+bool TMain::enterPressed(QWidget* editor)
+{
+    m_enterPressedIn = nullptr;
+    if (auto* date = qobject_cast<DateBox*>(editor);
+        date && !Application::guarded([date] { date->readTypedText(); }))
+        return false;
+    m_enterPressedIn = editor;
+    return true;
+}
+
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(watched);
@@ -264,9 +289,13 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
         for (const auto& [ticker, box] : std::as_const(m_tickers))
             if (ticker == editor)
                 box->setChecked(true);
-    } else if (event->type() == QEvent::KeyRelease && m_enterEditors.contains(editor)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (m_enterEditors.contains(editor) && isEnterKey(event))
+            return !enterPressed(editor);
+    } else if (event->type() == QEvent::KeyRelease && m_enterEditors.contains(editor) &&
+               isEnterKey(event)) {
+        // Only the release of an Enter this editor took refreshes: not the
+        // one that closed a message about the editor's text.
+        if (std::exchange(m_enterPressedIn, nullptr) == editor)
             refreshPage(m_enterEditors.value(editor));
     } else if (event->type() == QEvent::MouseButtonRelease &&
                StatusPanels.contains(qobject_cast<QLabel*>(watched))) {

@@ -20,9 +20,11 @@
 #include "data/SettingsKeys.h"
 #include "directories/EdForAll.h"
 #include "platform/text/Money.h"
+#include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbMemo.h"
 #include "shell/AgrTreeView.h"
 #include "support/TestDatabase.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -195,7 +195,8 @@ void TestCommands::taxInvoiceLinksLeaveItsEdits()
         } else {
             // Another workstation changed the order's sum; the link gets a new date.
             script->modal(drive<TNewTaxBlankLnk>([](TNewTaxBlankLnk& link) {
-                retype(link.DBEdit3, QStringLiteral("07.03.2024"));
+                TestSupport::tabInto(link.DBEdit3);
+                TestSupport::typeKeys(link.DBEdit3, QStringLiteral("07.03.2024"));
                 QTest::mouseClick(link.SpeedButton1, Qt::LeftButton);
             }));
             f.db->exec(QStringLiteral("UPDATE AgrPay SET Summ = 150 WHERE ID_AgrPay = ?"), {first});

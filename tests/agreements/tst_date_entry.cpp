@@ -1,6 +1,7 @@
 // Dates typed as a user types them into the editors, on every engine: a
-// stage's bound date box, the visit's ticked date picker and the agreement
-// editor's invoice date (its tick box and picker), each entered by Tab or a
+// stage's bound date box, the visit's ticked date picker, the agreement
+// editor's invoice date (its tick box and picker), and the dates of a
+// payment order, a tax invoice and a tax invoice's link, each entered by Tab or a
 // click into the day over a shown date or into an empty one, typed or
 // pasted, the form minimised and restored before the save; a text that is
 // no date gives the message and the stored date stays as it was.
@@ -8,6 +9,9 @@
 
 #include "agreements/EdAgrPlan.h"
 #include "agreements/EdAgrVisit.h"
+#include "agreements/EdPayment.h"
+#include "agreements/EdTaxBlank.h"
+#include "agreements/EdTaxBlankLnk.h"
 #include "platform/ui/DbDateEdit.h"
 
 #include "support/UserInput.h"
@@ -103,11 +107,91 @@ DateForm invoice()
             QStringLiteral("SELECT Score_Date FROM Agreement")};
 }
 
+// A record the editor shows, put into edit state as its list does, shown
+// and saved.
+template <class Form, class Box>
+void editRecord(Dataset& record, Box* Form::*box, DialogScript& script, const DriveDate& drive)
+{
+    record.Edit();
+    showForm<Form>(script, QStringLiteral("Edit"), [&](Form& form) {
+        drive(form, form.*box, nullptr);
+        saveAndClose(form, form.SpeedButton1);
+    });
+}
+
+int addPayment(DetailsFixture& d, const QVariant& date)
+{
+    return d.f.insert(QStringLiteral("INSERT INTO AgrPay (PaymentDate, Number, Summ, "
+                                     "ID_TypePayment, ID_TypeUser, ID_People, Firm_Name) VALUES "
+                                     "(?, '7', 100, 0, 1, ?, ?)"),
+                      {date, d.office.director, QStringLiteral("Коваль")},
+                      QStringLiteral("ID_AgrPay"));
+}
+
+int addTaxInvoice(DetailsFixture& d, const QVariant& date)
+{
+    const int invoice = d.f.insert(
+        QStringLiteral("INSERT INTO AgrTax (Number, DatePrint, Reg_Firm) VALUES ('17', ?, ?)"),
+        {date, d.office.firm}, QStringLiteral("ID_AgrTax"));
+    Dataset& list = *DM1()->QbTaxBlank;
+    list.Refresh();
+    [&] { QVERIFY(list.Locate(QStringLiteral("ID_AgrTax"), invoice)); }();
+    return invoice;
+}
+
+// A payment order in the payment editor: its date.
+DateForm paymentOrder()
+{
+    return {[](DetailsFixture& d, const QVariant& date) {
+                const int payment = addPayment(d, date);
+                Dataset& list = *DM1()->QbPayment;
+                list.Refresh();
+                QVERIFY(list.Locate(QStringLiteral("ID_AgrPay"), payment));
+            },
+            [](DialogScript& script, const DriveDate& drive) {
+                editRecord(*DM1()->QbPayment, &TNewPayment::DBEdit1, script, drive);
+            },
+            QStringLiteral("SELECT PaymentDate FROM AgrPay")};
+}
+
+// A tax invoice in the tax invoice editor: its date.
+DateForm taxInvoice()
+{
+    return {[](DetailsFixture& d, const QVariant& date) { addTaxInvoice(d, date); },
+            [](DialogScript& script, const DriveDate& drive) {
+                editRecord(*DM1()->QbTaxBlank, &TNewTaxBlank::DBEdit1, script, drive);
+            },
+            QStringLiteral("SELECT DatePrint FROM AgrTax")};
+}
+
+// A tax invoice's link to a payment order, in the link editor: its date.
+DateForm taxInvoiceLink()
+{
+    return {[](DetailsFixture& d, const QVariant& date) {
+                const int payment = addPayment(d, QDateTime(QDate(2024, 3, 5), QTime()));
+                const int invoice = addTaxInvoice(d, QDateTime(QDate(2024, 3, 6), QTime()));
+                d.f.db->exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay, "
+                                            "DateExecution) VALUES (?, ?, ?)"),
+                             {invoice, payment, date});
+                DM1()->TtPayment->Refresh();
+                Dataset& links = *DM1()->TbTaxBlankLnk;
+                links.Refresh();
+                QVERIFY(links.Locate(QStringLiteral("ID_AgrPay"), payment));
+            },
+            [](DialogScript& script, const DriveDate& drive) {
+                editRecord(*DM1()->TbTaxBlankLnk, &TNewTaxBlankLnk::DBEdit3, script, drive);
+            },
+            QStringLiteral("SELECT DateExecution FROM AgrTaxLnk")};
+}
+
 DateForm dateForm(const QString& name)
 {
-    return name == QLatin1String("plan")    ? planStage()
-           : name == QLatin1String("visit") ? visit()
-                                            : invoice();
+    return name == QLatin1String("plan")           ? planStage()
+           : name == QLatin1String("visit")        ? visit()
+           : name == QLatin1String("payment")      ? paymentOrder()
+           : name == QLatin1String("tax invoice")  ? taxInvoice()
+           : name == QLatin1String("invoice link") ? taxInvoiceLink()
+                                                   : invoice();
 }
 
 } // namespace
@@ -151,7 +235,7 @@ void TestDateEntry::dateTypedIntoAFormIsStored_data()
         {"no date over a date", true, "tab", "31.02.2008", false, QDate()},
         {"no date over a date, minimised", true, "day", "15.05.20x8", true, QDate()},
     };
-    for (const char* form : {"plan", "visit", "invoice"})
+    for (const char* form : {"plan", "visit", "invoice", "payment", "tax invoice", "invoice link"})
         for (const Entry& e : entries)
             QTest::addRow("%s: %s", form, e.name)
                 << QString::fromLatin1(form) << e.dated << QString::fromLatin1(e.entry)

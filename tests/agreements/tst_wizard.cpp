@@ -215,6 +215,7 @@ private slots:
     void refusedOrFailedSaveWritesNothing_data();
     void refusedOrFailedSaveWritesNothing();
     void failedSaveLeavesTheListsAsTheDatabase();
+    void namesAnotherWorkstationAddedAreFoundOnSave();
     void pickedCategoryWithApostropheIsFound();
     void personFoundOnSave_data();
     void personFoundOnSave();
@@ -587,6 +588,43 @@ void TestWizard::failedSaveLeavesTheListsAsTheDatabase()
 
 // A category picked from the list is the one of that name, apostrophe and
 // all; the same name typed makes a new one.
+// A land use and a kind of work that another workstation added after this
+// one read its lists are found by the save (in another letter case too),
+// not added a second time.
+void TestWizard::namesAnotherWorkstationAddedAreFoundOnSave()
+{
+    WizardFixture w;
+    JournalFixture& f = w.f;
+    const int use = f.insert(QStringLiteral("INSERT INTO Uses (Name) VALUES (?)"),
+                             {QStringLiteral("Для городництва")}, QStringLiteral("ID_Uses"));
+    f.db->exec(QStringLiteral("INSERT INTO TypeWork (ID_TypeWork, Name) VALUES (?, ?)"),
+               {f.value(QStringLiteral("SELECT Coalesce(Max(ID_TypeWork), 0) + 1 FROM TypeWork")),
+                QStringLiteral("Польові роботи")});
+    const int uses = f.count(QStringLiteral("Uses"));
+    const int kinds = f.count(QStringLiteral("TypeWork"));
+    DialogScript script;
+    openWizard(script, 1, [&](TFirstAgreement& wizard) {
+        type(wizard.edUserCode, kPersonCode);
+        wizard.clbObjects->item(0)->setCheckState(Qt::Unchecked);
+        wizard.clbObjects->item(1)->setCheckState(Qt::Unchecked);
+        retype(wizard.edObjectIKN, QStringLiteral("3222486200:03:002:0001"));
+        retype(wizard.edObjectAddress, QStringLiteral("с. Гатне, город"));
+        retype(wizard.edObjectArea, QStringLiteral("600"));
+        wizard.cbUses->setEditText(QStringLiteral("ДЛЯ ГОРОДНИЦТВА"));
+        QTest::mouseClick(wizard.tbAppend, Qt::LeftButton);
+        wizard.cbTypeWork->setPlainText(QStringLiteral("польові роботи"));
+        saveWizard(wizard);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(messages(script), QStringList());
+    QCOMPARE(f.count(QStringLiteral("Uses")), uses);
+    QCOMPARE(f.count(QStringLiteral("TypeWork")), kinds);
+    const int id = w.newest("ID_Agreement").toInt();
+    QCOMPARE(f.value(QStringLiteral("SELECT ID_Uses FROM AgrObject WHERE ID_Agreement = ?"), {id})
+                 .toInt(),
+             use);
+}
+
 void TestWizard::pickedCategoryWithApostropheIsFound()
 {
     WizardFixture w;

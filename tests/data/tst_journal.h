@@ -10,6 +10,8 @@
 #include "common/NameDeclension.h"
 #include "common/NumberTemplates.h"
 #include "data/VatRate.h"
+#include "data/AgreementDetails.h"
+
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
@@ -143,6 +145,8 @@ private slots:
     void findOrAddPeople();
     void findOrAddFirm_data();
     void findOrAddFirm();
+    void longTextsFoundAsStored_data();
+    void longTextsFoundAsStored();
     void seekLike_data();
     void seekLike();
     void treeBranchIds_data();

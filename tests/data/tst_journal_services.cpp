@@ -117,6 +117,51 @@ void TestJournal::findOrAddFirm()
         found);
 }
 
+void TestJournal::longTextsFoundAsStored_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("person named past the column") << "person"
+                                                  << "People";
+    QTest::newRow("passport series past the column") << "passport"
+                                                     << "People";
+    QTest::newRow("firm named past the column") << "firm"
+                                                << "Firm";
+    QTest::newRow("right holder named past the column") << "holder"
+                                                        << "People";
+}
+
+// A name longer than its column (200 characters) is stored cut; saved again,
+// it finds the row it wrote instead of adding another, on both engines.
+void TestJournal::longTextsFoundAsStored()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, table);
+    JournalFixture f;
+    f.start();
+    const QString longName = QStringLiteral("Коваленко-Заболотний ").repeated(12).trimmed();
+    QVERIFY(longName.size() > 200);
+    int saves = 0;
+    const auto save = [&] {
+        ++saves;
+        if (kind == QLatin1String("firm"))
+            return f.dm1->FindOrAddFirm({}, {}, longName, {}, {});
+        if (kind == QLatin1String("holder"))
+            return AgreementDetails::writeHolderPerson(*f.dm1, 0, {{}, longName, {}, {}, {}, {}});
+        if (kind == QLatin1String("passport")) // the same passport, another spelling of the name
+            return f.dm1->FindOrAddPeople(
+                {}, {}, saves == 1 ? QStringLiteral("Коваль") : QStringLiteral("Коваль Ігор"), {},
+                QStringLiteral("АБВГДЕЖ"), QStringLiteral("123456"), {}, {}, 0);
+        return f.dm1->FindOrAddPeople({}, {}, longName, {}, {}, {}, {}, {}, 0);
+    };
+    const int before = f.count(table);
+    const int first = save();
+    QVERIFY(first > 0);
+    QCOMPARE(f.count(table), before + 1);
+    QCOMPARE(save(), first);
+    QCOMPARE(f.count(table), before + 1);
+}
+
 void TestJournal::seekLike_data()
 {
     QTest::addColumn<QString>("columnName");

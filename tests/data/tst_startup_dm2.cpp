@@ -209,8 +209,10 @@ void TestStartupDm2::savedLoginStartsWithoutDialog()
 }
 
 // The stored wait for another workstation's write reaches the connection at
-// the start, and a new value saved in the settings form reaches it at once;
-// a wait of nothing still waits a second.
+// the start, and a new value saved in the settings form reaches it at once.
+// The form takes 1 to 600 seconds and refuses any other number in words,
+// saving nothing; a value outside them stored by an older settings file is
+// read as the nearest limit.
 void TestStartupDm2::writeWaitFollowsTheSetting()
 {
     StartupFixture fixture;
@@ -225,14 +227,36 @@ void TestStartupDm2::writeWaitFollowsTheSetting()
     QCOMPARE(dm2->connection().writeLockWait(), 7000);
     TSetup setup;
     QCOMPARE(setup.edLockWait->text(), QStringLiteral("7"));
-    for (const auto& [typed, wait] : {std::pair{"12", 12000}, std::pair{"0", 1000}}) {
+    const QString label = QStringLiteral("Очікування запису іншої робочої станції, с");
+    const std::pair<const char*, int> typedWaits[] = {
+        {"12", 12000},  {"0", 0},    {"600", 600000}, {"601", 0},
+        {"3000000", 0}, {"1", 1000}, {"99999", 0}};
+    int kept = 7000;
+    for (const auto& [typed, wait] : typedWaits) {
         DialogScript script;
         script->modal([&setup, typed = typed](QDialog&) {
             setup.edLockWait->setText(QString::fromLatin1(typed));
             setup.BitBtn1->click();
             return 0;
         });
+        if (wait == 0)
+            script->acknowledge();
         setup.ShowModal();
+        QVERIFY(script->finished());
+        if (wait == 0) {
+            QCOMPARE(script->shownTexts().last(),
+                     TSetup::outOfRangeText(label, QString::fromLatin1(typed), 1, 600));
+            QCOMPARE(dm2->connection().writeLockWait(), kept);
+            continue;
+        }
+        QCOMPARE(script->shown().size(), 1); // the form alone
+        QCOMPARE(dm2->connection().writeLockWait(), wait);
+        kept = wait;
+    }
+    for (const auto& [stored, wait] : {std::pair{"3000000", 600000}, std::pair{"0", 1000},
+                                       std::pair{"-5", 1000}, std::pair{"abc", 1000}}) {
+        StartupFixture::setMachineValue(QStringLiteral("LockWait"), QString::fromLatin1(stored));
+        dm2->applyWriteLockWait();
         QCOMPARE(dm2->connection().writeLockWait(), wait);
     }
 }

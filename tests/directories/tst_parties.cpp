@@ -95,6 +95,7 @@ private slots:
     void bankAndAccountEditors();
     void bankCodeBoxes_data();
     void bankCodeBoxes();
+    void bankEditedKeepsItsCodeOrTakesAFreeOne();
     void firmDeletion_data();
     void firmDeletion();
     void detailListsFollowTheFirmPicked();
@@ -864,6 +865,10 @@ void TestParties::bankCodeBoxes_data()
     QTest::newRow("bank, five digits") << bank << "12345" << 0 << badCode("12345");
     QTest::newRow("bank, ten digits") << bank << "9999999999" << 0 << badCode("9999999999");
     QTest::newRow("bank, zeros") << bank << "000000" << 0 << badCode("000000");
+    QTest::newRow("bank, a code the directory has")
+        << bank << "300 001" << 0
+        << QStringLiteral("Банк з МФО 300001 вже є у довіднику банків: вкажіть інший код або "
+                          "оберіть цей банк зі списку.");
     const QString account = QStringLiteral("TNewBankscores");
     QTest::newRow("account, a known bank") << account << "320 649" << 320649 << QString();
     QTest::newRow("account, five digits") << account << "12345" << 0 << badCode("12345");
@@ -929,6 +934,49 @@ void TestParties::bankCodeBoxes()
             QStringLiteral("Банк \"Обрій\""));
     else
         QCOMPARE(accountBank.toInt(), stored);
+}
+
+// A bank edited keeps its own code (renamed only), or takes a free one; the
+// code of another bank of the directory is refused in words and the bank
+// stays as it was.
+void TestParties::bankEditedKeepsItsCodeOrTakesAFreeOne()
+{
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    seedFirms(f);
+    TDM1& dm1 = *f.dm1;
+    auto& editor = formNamed<DirectoryEditForm>(QStringLiteral("TNewBank"));
+    const auto edit = [&](const QString& code, const QString& name, bool refused) -> QStringList {
+        DialogScript script;
+        script->modal(drive([&](QDialog&) {
+            if (!code.isEmpty())
+                fill(editor, QStringLiteral("ID_Bank"), code);
+            fill(editor, QStringLiteral("Name"), name);
+            if (refused)
+                script->answer(mrOk);
+            save(editor);
+            if (editor.isVisible())
+                QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+        }));
+        if (!dm1.QbBank->Locate(QStringLiteral("ID_Bank"), 320649))
+            return {QStringLiteral("no bank 320649")};
+        dm1.QbBank->Edit();
+        editor.Hint = FormHint::Edit;
+        editor.ShowModal();
+        if (!script->finished())
+            return {QStringLiteral("the script not finished")};
+        return script->shownTexts().filter(QStringLiteral("МФО"));
+    };
+    QCOMPARE(edit({}, QStringLiteral("Другий банк, філія"), false), QStringList());
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM Bank WHERE ID_Bank = 320649")).toString(),
+             QStringLiteral("Другий банк, філія"));
+    QCOMPARE(edit(QStringLiteral("300001"), QStringLiteral("Другий банк"), true),
+             QStringList{QStringLiteral("Банк з МФО 300001 вже є у довіднику банків: вкажіть "
+                                        "інший код або оберіть цей банк зі списку.")});
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM Bank WHERE ID_Bank = 300001")).toString(),
+             QStringLiteral("Перший банк"));
+    QCOMPARE(f.value(QStringLiteral("SELECT Name FROM Bank WHERE ID_Bank = 320649")).toString(),
+             QStringLiteral("Другий банк, філія"));
 }
 
 // Deleting a firm takes its staff and accounts with it in one step; a firm

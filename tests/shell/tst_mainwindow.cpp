@@ -2,6 +2,7 @@
 #include "data/JournalFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
+#include "support/UserInput.h"
 
 #include "data/FSetup.h"
 #include "platform/settings/IniFile.h"
@@ -337,6 +338,7 @@ private slots:
     void filtersWithoutDeleteRight_data();
     void filtersWithoutDeleteRight();
     void typingTicksItsFilter();
+    void refusedFilterDateChangesNothing();
     void sortButtons_data();
     void sortButtons();
     void oneAgreementFromAnyPage();
@@ -479,6 +481,35 @@ void TestMainWindow::typingTicksItsFilter()
     w->cbCustomer->setChecked(false);
     pick(w->sbTypeTree, QStringLiteral("з категорією запису"));
     QVERIFY(!w->cbCustomer->isChecked());
+}
+
+// A filter date typed as no date and Enter: the message, and the list as it
+// was, also when the Enter that closes the message is let go in the box.
+// A date typed afterwards and Enter applies the filter.
+void TestMainWindow::refusedFilterDateChangesNothing()
+{
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    Window w(f);
+    w.allFirms();
+    const QStringList before = w.shown();
+    QVERIFY(!before.isEmpty());
+    DialogScript script;
+    script->answer(mrOk);
+    TestSupport::tabInto(w->pScore_date1);
+    TestSupport::typeKeys(w->pScore_date1, QStringLiteral("31.02.2008"));
+    QTest::keyClick(w->pScore_date1, Qt::Key_Return);
+    QTest::keyRelease(w->pScore_date1, Qt::Key_Return);
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts(),
+             QStringList{QStringLiteral("'31.02.2008' не верный формат даты")});
+    QCOMPARE(w->pScore_date1->date(), QDate::currentDate());
+    QCOMPARE(w.shown(), before);
+    TestSupport::typeKeys(w->pScore_date1,
+                          QDate::currentDate().addDays(-10).toString(QStringLiteral("dd.MM.yyyy")));
+    QTest::keyClick(w->pScore_date1, Qt::Key_Return);
+    QCOMPARE(w.shown(), (QStringList{"1/5", "12/5", "7/5"}));
 }
 
 void TestMainWindow::sortButtons_data()

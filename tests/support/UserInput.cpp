@@ -28,17 +28,33 @@ bool takesTab(const QWidget* widget)
 
 } // namespace
 
-void tabInto(QWidget* widget)
+namespace {
+
+// Focuses the widget that takes Tab next to `widget` in the focus chain
+// (before or after it) and moves from there into `widget` with `key`.
+void moveInto(QWidget* widget, QWidget* (QWidget::*step)() const, Qt::Key key)
 {
     QApplication::setActiveWindow(widget->window());
-    QWidget* before = widget->previousInFocusChain();
-    while (before != widget && !takesTab(before))
-        before = before->previousInFocusChain();
-    QVERIFY2(before != widget, "nothing to come from by Tab");
-    before->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(before->hasFocus());
-    QTest::keyClick(before, Qt::Key_Tab);
-    QTRY_VERIFY2(widget->hasFocus(), qPrintable(before->objectName()));
+    QWidget* from = (widget->*step)();
+    while (from != widget && !takesTab(from))
+        from = (from->*step)();
+    QVERIFY2(from != widget, "nothing to come from by Tab");
+    from->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(from->hasFocus());
+    QTest::keyClick(from, key);
+    QTRY_VERIFY2(widget->hasFocus(), qPrintable(from->objectName()));
+}
+
+} // namespace
+
+void tabInto(QWidget* widget)
+{
+    moveInto(widget, &QWidget::previousInFocusChain, Qt::Key_Tab);
+}
+
+void backtabInto(QWidget* widget)
+{
+    moveInto(widget, &QWidget::nextInFocusChain, Qt::Key_Backtab);
 }
 
 void clickDateSection(QDateTimeEdit* box, QDateTimeEdit::Section section)

@@ -15,6 +15,9 @@ void typeKeys(QWidget* widget, const QString& text);
 // Moves the focus into a widget by Tab from the widget before it in its
 // window's tab order.
 void tabInto(QWidget* widget);
+// Moves the focus into a widget by Backtab (Shift+Tab) from the widget after
+// it in its window's tab order.
+void backtabInto(QWidget* widget);
 // A click into the day, month or year a date box shows (into a blank box
 // anywhere); the box has the focus afterwards.
 void clickDateSection(QDateTimeEdit* box, QDateTimeEdit::Section section);

@@ -517,6 +517,10 @@ QVariant SqlDialect::bindValue(const QVariant& value) const
                                                    : QVariant();
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return text.contains(QChar(u'\0')) ? QVariant(QString(text).remove(QChar(u'\0'))) : value;
+    }
     default:
         return value;
     }

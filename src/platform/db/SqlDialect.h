@@ -128,7 +128,9 @@ public:
     // program sends passes through here (Connection::orderedAlike).
     QString orderedAlike(const QString& statement, const MetaCatalog* catalog = nullptr) const;
 
-    // The value to bind for a parameter: dates become ISO text on SQLite.
+    // The value to bind for a parameter: dates become ISO text on SQLite; a
+    // text loses its NUL characters (a paste may carry them; PostgreSQL takes
+    // none), so both engines store and compare the same text.
     QVariant bindValue(const QVariant& value) const;
     // A statement the engine has no use for ("SET DATEFORMAT dmy"): skipped.
     static bool isIgnoredStatement(const QString& statement);

@@ -93,11 +93,15 @@ bool DbEdit::refusedIn(const QWidget& form)
                        [](const DbEdit* box) { return box->hasRefusedText(); });
 }
 
+// The plain text to edit replaces the display text before the line edit
+// takes the focus, so that its own handling stands: entered by Tab, Backtab or
+// a shortcut the whole text is selected and typing replaces it; a click
+// places the cursor.
 void DbEdit::focusInEvent(QFocusEvent* event)
 {
-    QLineEdit::focusInEvent(event);
     if (!m_pending && m_link.canModify())
-        showValue(); // the plain text to edit instead of the display text
+        showValue();
+    QLineEdit::focusInEvent(event);
 }
 
 void DbEdit::focusOutEvent(QFocusEvent* event)

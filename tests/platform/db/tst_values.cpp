@@ -88,6 +88,8 @@ private slots:
     void writtenTextIsCutAtWholeCharacters();
     void exactTextsRefuseWhatWouldBeCut_data();
     void exactTextsRefuseWhatWouldBeCut();
+    void nulCharacterLeavesTextOnEveryWritePath_data();
+    void nulCharacterLeavesTextOnEveryWritePath();
     void nullTextIsHeldAsNull_data();
     void nullTextIsHeldAsNull();
     void postedRowShownOnlyWhenTheFilterHolds_data();
@@ -417,6 +419,60 @@ void TestValues::exactTextsRefuseWhatWouldBeCut()
         code.setValue(written); // cut again once the scope has ended
     ds->Post();
     QCOMPARE(f.connection().scalar(QStringLiteral("SELECT Code FROM Vals")).toString(), held);
+}
+
+void TestValues::nulCharacterLeavesTextOnEveryWritePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    for (const char* path : {"dataset insert", "dataset edit", "statement", "insert returning its key"})
+        for (const char* field : {"Code", "Note"})
+            QTest::addRow("%s, %s", path, field)
+                << QString::fromLatin1(path) << QString::fromLatin1(field);
+}
+
+// A text holding NUL characters (pasted from another program) is written
+// without them by every path to the database, on both engines (PostgreSQL
+// takes none); a look-up by the same text finds the row.
+void TestValues::nulCharacterLeavesTextOnEveryWritePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    const QChar nul(u'\0');
+    const QString typed =
+        QStringLiteral("Ко") + nul + QStringLiteral("ва") + nul + QStringLiteral("ль");
+    QCOMPARE(typed.size(), 8);
+    DbFixture f;
+    createValues(f.connection());
+    Connection& db = f.connection();
+    const QString insert = QStringLiteral("INSERT INTO Vals (ID, %1) VALUES (?, ?)").arg(field);
+    auto ds = valuesTable(f);
+    if (path == QLatin1String("dataset insert")) {
+        ds->Open();
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID")).setValue(1);
+        ds->FieldByName(field).setAsString(typed);
+        ds->Post();
+    } else if (path == QLatin1String("dataset edit")) {
+        db.exec(insert, {1, QStringLiteral("x")});
+        ds->Open();
+        ds->Edit();
+        ds->FieldByName(field).setAsString(typed);
+        ds->Post();
+    } else if (path == QLatin1String("statement")) {
+        db.exec(insert, {1, typed});
+    } else {
+        db.insertReturningKey(insert, {1, typed}, QStringLiteral("ID"));
+    }
+    const QString stored = QStringLiteral("Коваль");
+    QCOMPARE(db.scalar(QStringLiteral("SELECT %1 FROM Vals").arg(field)).toString(), stored);
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT ID FROM Vals WHERE %1 = ?").arg(field), {typed}).toInt(),
+        1);
+    auto found = f.query(QStringLiteral("SELECT * FROM Vals WHERE %1 = :Wanted").arg(field));
+    found->setParamValue(QStringLiteral("Wanted"), typed);
+    found->Open();
+    QCOMPARE(found->RecordCount(), 1);
 }
 
 void TestValues::nullTextIsHeldAsNull_data()

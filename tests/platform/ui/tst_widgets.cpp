@@ -354,6 +354,110 @@ void TestWidgets::comboBoxStoresTextTypedOrPicked()
     QCOMPARE(journal.stored(QStringLiteral("City")), stored);
 }
 
+void TestWidgets::textEnteredByKeyIsReplacedByTyping_data()
+{
+    QTest::addColumn<QString>("kind"); // DbEdit, DbComboBox or DbGrid
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("id");        // the agreement shown (3 has no city)
+    QTest::addColumn<QString>("entry"); // tab, backtab, shortcut (the label's), click (at the end)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    // clang-format off
+    QTest::newRow("number by Tab") << "DbEdit" << "Summ" << 1 << "tab" << "777" << "777";
+    QTest::newRow("number by Backtab") << "DbEdit" << "Summ" << 1 << "backtab" << "777" << "777";
+    QTest::newRow("number by its label's shortcut")
+        << "DbEdit" << "Summ" << 1 << "shortcut" << "777" << "777";
+    QTest::newRow("text by Tab") << "DbEdit" << "Cust_Name" << 1 << "tab" << "Коваль" << "Коваль";
+    QTest::newRow("empty text by Tab") << "DbEdit" << "City" << 3 << "tab" << "Львів" << "Львів";
+    QTest::newRow("text clicked at its end")
+        << "DbEdit" << "Cust_Name" << 1 << "click" << "а" << "Іванова";
+    QTest::newRow("number clicked at its end")
+        << "DbEdit" << "Summ" << 1 << "click" << "7" << "100,57";
+    QTest::newRow("editable list by Tab") << "DbComboBox" << "City" << 1 << "tab" << "Одеса" << "Одеса";
+    QTest::newRow("editable list by Backtab")
+        << "DbComboBox" << "City" << 1 << "backtab" << "Херсон" << "Херсон";
+    QTest::newRow("empty editable list by Tab")
+        << "DbComboBox" << "City" << 3 << "tab" << "Херсон" << "Херсон";
+    QTest::newRow("grid cell by Tab") << "DbGrid" << "Summ" << 1 << "tab" << "777" << "777";
+    QTest::newRow("grid text cell by Tab") << "DbGrid" << "Cust_Name" << 1 << "tab" << "Коваль" << "Коваль";
+    // clang-format on
+}
+
+// A bound box entered from the keyboard (Tab, Backtab, its label's
+// shortcut) has its whole text selected, as a plain line edit has: what the
+// user types replaces the value. A click places the cursor where it falls.
+void TestWidgets::textEnteredByKeyIsReplacedByTyping()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, field);
+    QFETCH(int, id);
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Journal journal;
+    QVERIFY(journal.agreements.Locate(QStringLiteral("ID_Agreement"), id));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* label = new QLabel(QStringLiteral("&Box"));
+    QWidget* box = nullptr;
+    QWidget* textBox = nullptr; // where the text is shown and clicked
+    if (kind == QLatin1String("DbEdit")) {
+        auto* edit = new DbEdit;
+        edit->setDataSource(&journal.source);
+        edit->setDataField(field);
+        box = textBox = edit;
+    } else if (kind == QLatin1String("DbComboBox")) {
+        auto* combo = new DbComboBox;
+        combo->setDataSource(&journal.source);
+        combo->setDataField(field);
+        combo->setItems({QStringLiteral("Київ"), QStringLiteral("Львів"), QStringLiteral("Одеса")});
+        box = combo;
+        textBox = combo->lineEdit();
+    } else {
+        auto* grid = new DbGrid;
+        grid->setDataSource(&journal.source);
+        grid->setEditable(true);
+        grid->setCurrentIndex(grid->model()->index(journal.agreements.RecNo() - 1,
+                                                   journal.agreements.FieldByName(field).Index()));
+        box = grid;
+    }
+    auto* after = new QLineEdit;
+    label->setBuddy(box);
+    for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(label), box,
+                            static_cast<QWidget*>(after)})
+        layout->addWidget(widget);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (entry == QLatin1String("tab")) {
+        TestSupport::tabInto(box);
+    } else if (entry == QLatin1String("backtab")) {
+        after->setFocus();
+        QTRY_VERIFY(after->hasFocus());
+        QTest::keyClick(after, Qt::Key_Backtab);
+    } else if (entry == QLatin1String("shortcut")) {
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+        QTest::keyClick(before, Qt::Key_B, Qt::AltModifier);
+    } else {
+        QTest::mouseClick(textBox, Qt::LeftButton, {},
+                          QPoint(textBox->width() - 4, textBox->height() / 2));
+    }
+    QTRY_VERIFY(box->hasFocus());
+    // Key by key into whatever has the focus: a grid's first key opens its cell's editor.
+    for (QChar typedKey : typed)
+        TestSupport::typeText(QApplication::focusWidget(), QString(typedKey));
+    QTest::keyClick(QApplication::focusWidget(),
+                    kind == QLatin1String("DbGrid") ? Qt::Key_Return : Qt::Key_Tab);
+    QCoreApplication::processEvents(); // the grid closes its editor once the key is handled
+    journal.agreements.Post();
+    Dataset fresh(ComponentKind::AdoTable);
+    journal.open(fresh, QStringLiteral("Agreement"));
+    QVERIFY(fresh.Locate(QStringLiteral("ID_Agreement"), id));
+    QCOMPARE(fresh.FieldByName(field).AsString(), stored);
+}
+
 void TestWidgets::lookupFollowsItsListReadAgain()
 {
     Journal journal;

@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
@@ -190,6 +191,8 @@ private slots:
     void checkBoxValuesAreConfigurable();
     void comboBoxStoresTextTypedOrPicked_data();
     void comboBoxStoresTextTypedOrPicked();
+    void textEnteredByKeyIsReplacedByTyping_data();
+    void textEnteredByKeyIsReplacedByTyping();
     void dateEditKeepsTimeAndEmpties();
     void dateEditTakesATypedDate();
     void dateTypedReplacesTheShownDate_data();
