@@ -16,11 +16,6 @@
 
 namespace {
 
-QDateTime today()
-{
-    return QDate::currentDate().startOfDay();
-}
-
 // A date-time column as the engine returns it: a date-time, or ISO text on SQLite.
 QDateTime storedDateTime(const QVariant& value)
 {
@@ -83,7 +78,7 @@ void recalculateBrowsed(std::initializer_list<Dataset*> lists)
 void TDM1::QbPaymentNewRecord(Dataset& d)
 {
     stampNew(d);
-    d.FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(WallClock::today());
     d.FieldByName(QStringLiteral("ID_TypePayment")).setAsInteger(0);
     d.FieldByName(QStringLiteral("ID_TypeUser")).setAsInteger(3);
 }
@@ -123,6 +118,18 @@ QString TDM1::NextCashNumber()
     m_offeredCashNumber =
         newest.trimmed().isEmpty() ? QStringLiteral("1") : IncrementTrailingNumber(newest);
     return m_offeredCashNumber;
+}
+
+QString TDM1::PaymentAccountNumber(const QVariant& payerFirm, const QString& account)
+{
+    bool isKey = false;
+    const qint64 key = account.trimmed().toLongLong(&isKey);
+    if (!isKey || payerFirm.isNull())
+        return account;
+    const QVariant number = connection().scalar(
+        QStringLiteral("Select CountNumber From BankScore Where ID_BankScore = ? And ID_Firm = ?"),
+        {key, payerFirm});
+    return number.isNull() ? account : number.toString();
 }
 
 // The payment orders that count for an agreement: linked and not deleted.
@@ -375,7 +382,7 @@ QVariant TDM1::newestTaxInvoice(const QString& field)
 void TDM1::QbTaxBlankNewRecord(Dataset& d)
 {
     stampNew(d);
-    d.FieldByName(QStringLiteral("DatePrint")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("DatePrint")).setAsDateTime(WallClock::today());
     d.FieldByName(QStringLiteral("Original")).setAsBoolean(false);
     m_firstTaxNumberGiven = d.IsEmpty();
     if (!d.IsEmpty()) {

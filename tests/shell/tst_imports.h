@@ -220,6 +220,7 @@ private slots:
     void failingRowLeavesNothing();
     void impossibleDateRefusesTheRow();
     void stoppedWorkbookImport();
+    void progressOfARunFromAnotherForm();
 
     // --- the previous version ---------------------------------------------------
 
