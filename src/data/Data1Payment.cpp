@@ -122,9 +122,10 @@ QString TDM1::NextCashNumber()
 
 QString TDM1::PaymentAccountNumber(const QVariant& payerFirm, const QString& account)
 {
+    // Keys are whole numbers of the key column's range; a longer number is an account's.
     bool isKey = false;
-    const qint64 key = account.trimmed().toLongLong(&isKey);
-    if (!isKey || payerFirm.isNull())
+    const int key = account.trimmed().toInt(&isKey);
+    if (!isKey || key <= 0 || payerFirm.isNull())
         return account;
     const QVariant number = connection().scalar(
         QStringLiteral("Select CountNumber From BankScore Where ID_BankScore = ? And ID_Firm = ?"),
