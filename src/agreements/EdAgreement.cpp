@@ -215,6 +215,8 @@ void TNewAgreement::bindData()
 {
     TDM1& dm1 = *DM1();
     DataSource* record = dm1.DbAgreement;
+    connect(record, &DataSource::recordChanged, this, &TNewAgreement::showStoredPrintMark,
+            Qt::UniqueConnection);
     for (DbEdit* edit : findChildren<DbEdit*>())
         edit->setDataSource(record);
     for (DbText* shown : findChildren<DbText*>())
@@ -242,6 +244,19 @@ void TNewAgreement::bindData()
     DBGridDoc->setDataSource(dm1.DbAgrDoc);
     DBGridVisit->setDataSource(dm1.DbAgrVisit);
     DBGridPayment->setDataSource(dm1.DaPayment);
+}
+
+void TNewAgreement::showStoredPrintMark(Field* changed)
+{
+    if (!isVisible() || !agreement().Active() ||
+        (changed && changed->FieldName() != QLatin1String("Flag")))
+        return;
+    const bool stored = field(QStringLiteral("Flag")).AsString() == TDM1::PrintMark();
+    if (stored == m_shownPrinted)
+        return;
+    if (tbPrinted->isChecked() == m_shownPrinted)
+        tbPrinted->setChecked(stored);
+    m_shownPrinted = stored;
 }
 
 // --- showing and closing ----------------------------------------------------------

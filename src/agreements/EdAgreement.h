@@ -208,6 +208,9 @@ private:
     void buildActions();
     DateBox* addDatePair(const QString& field, const QString& caption);
     void bindData();
+    // "Віддруковано" follows the stored mark when it changes while the
+    // editor is open (a print marked it), unless the user switched it.
+    void showStoredPrintMark(Field* changed);
     void enableFormCommands();
 
     // state of the record

@@ -309,7 +309,7 @@ void TNewAgreement::stampDocumentDate()
     if (!hasRows(documents))
         return;
     documents->Edit();
-    documents->FieldByName(QStringLiteral("DateTake")).setAsDateTime(WallClock::now());
+    documents->FieldByName(QStringLiteral("DateTake")).setAsDateTime(WallClock::today());
     documents->Post();
 }
 

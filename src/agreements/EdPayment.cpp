@@ -85,6 +85,10 @@ TNewPayment::TNewPayment(QWidget* parent) : RecordEditor("NewPayment", parent)
         button(this, "SpeedButton3", QStringLiteral("..."), QStringLiteral("Список банків"));
     row(grid, 9, QStringLiteral("Банк"), {EditBank, SpeedButton3});
     DBEdit8 = dbEdit(this, "DBEdit8", QStringLiteral("ID_BankScore"));
+    DBEdit8->setTextShower([](const Field& account) {
+        return DM1()->PaymentAccountNumber(
+            account.dataset().FieldByName(QStringLiteral("ID_Firm")).Value(), account.AsString());
+    });
     row(grid, 10, QStringLiteral("Рахунок"), {DBEdit8});
     DBEdit7 = dbEdit(this, "DBEdit7", QStringLiteral("Summ"));
     row(grid, 11, QStringLiteral("Сума"), {DBEdit7});

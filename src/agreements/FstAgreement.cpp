@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/Money.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
 
@@ -854,7 +855,7 @@ void TFirstAgreement::SpeedButton2Click()
             .AsFloat();
     const double sum = WizardRules::proposedSum(price, edObjectsCount->text(),
                                                 cbPDV->currentIndex() == 1, VatRate::percent());
-    edSum_Before->setText(MainRoutines::RoundAmount(sum, 2, false).toString());
+    edSum_Before->setText(Money::text(sum));
 }
 
 void TFirstAgreement::SpeedButton3Click()

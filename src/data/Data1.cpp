@@ -368,6 +368,8 @@ void TDM1::DataModuleCreate()
     progress.LogTableOpen(QStringLiteral("Agreement"));
     ensureTable(QStringLiteral("Agreement"));
     addMissingIndexes();
+    // Before the journal is read: its tests of bits find older databases' True.
+    SchemaInstaller(connection(), MainFolders::current().StartPath).normaliseBits(&m_leftForOwner);
     readInterfaceState();
     readPageQueries();
     openJournalTables();

@@ -229,6 +229,10 @@ public:
     // The number of the next cash payment order: the newest numbered cash
     // order's number plus one, "1" for the first.
     QString NextCashNumber();
+    // The account number a payment order's account text stands for: an order
+    // made from an agreement holds the key of the payer firm's account
+    // there, shown as that account's number; any other text is the number.
+    QString PaymentAccountNumber(const QVariant& payerFirm, const QString& account);
     // Posts the current payment order; a new one made for PaymentAgreement
     // gets its link to it in the same transaction.
     void PostPayment();

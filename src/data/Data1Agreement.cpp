@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 
 namespace {
 
@@ -67,11 +68,6 @@ qint64 largestOfFirm(Connection& connection, const QString& query, int firm)
         largest = std::max(largest, connection.scalar(query.arg(condition), binds).toLongLong());
     }
     return largest;
-}
-
-QDateTime today()
-{
-    return QDate::currentDate().startOfDay();
 }
 
 } // namespace
@@ -150,8 +146,8 @@ void TDM1::QbAgreementBeforeInsert(Dataset& d)
 void TDM1::QbAgreementNewRecord(Dataset& d)
 {
     stampNew(d);
-    d.FieldByName(QStringLiteral("Score_Date")).setAsDateTime(today());
-    d.FieldByName(QStringLiteral("Agreement_Date")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("Score_Date")).setAsDateTime(WallClock::today());
+    d.FieldByName(QStringLiteral("Agreement_Date")).setAsDateTime(WallClock::today());
     d.FieldByName(QStringLiteral("Area_Show")).setAsInteger(0);
     d.FieldByName(QStringLiteral("fAutoCalc")).setAsBoolean(true);
     d.FieldByName(QStringLiteral("ID_AgrTree")).setAsInteger(FilterTree);

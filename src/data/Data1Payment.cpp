@@ -16,11 +16,6 @@
 
 namespace {
 
-QDateTime today()
-{
-    return QDate::currentDate().startOfDay();
-}
-
 // A date-time column as the engine returns it: a date-time, or ISO text on SQLite.
 QDateTime storedDateTime(const QVariant& value)
 {
@@ -97,7 +92,7 @@ void recalculateBrowsed(std::initializer_list<Dataset*> lists)
 void TDM1::QbPaymentNewRecord(Dataset& d)
 {
     stampNew(d);
-    d.FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(WallClock::today());
     d.FieldByName(QStringLiteral("ID_TypePayment")).setAsInteger(0);
     d.FieldByName(QStringLiteral("ID_TypeUser")).setAsInteger(3);
 }
@@ -137,6 +132,19 @@ QString TDM1::NextCashNumber()
     m_offeredCashNumber =
         newest.trimmed().isEmpty() ? QStringLiteral("1") : IncrementTrailingNumber(newest);
     return m_offeredCashNumber;
+}
+
+QString TDM1::PaymentAccountNumber(const QVariant& payerFirm, const QString& account)
+{
+    // Keys are whole numbers of the key column's range; a longer number is an account's.
+    bool isKey = false;
+    const int key = account.trimmed().toInt(&isKey);
+    if (!isKey || key <= 0 || payerFirm.isNull())
+        return account;
+    const QVariant number = connection().scalar(
+        QStringLiteral("Select CountNumber From BankScore Where ID_BankScore = ? And ID_Firm = ?"),
+        {key, payerFirm});
+    return number.isNull() ? account : number.toString();
 }
 
 // The payment orders that count for an agreement: linked and not deleted.
@@ -389,7 +397,7 @@ QVariant TDM1::newestTaxInvoice(const QString& field)
 void TDM1::QbTaxBlankNewRecord(Dataset& d)
 {
     stampNew(d);
-    d.FieldByName(QStringLiteral("DatePrint")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("DatePrint")).setAsDateTime(WallClock::today());
     d.FieldByName(QStringLiteral("Original")).setAsBoolean(false);
     m_firstTaxNumberGiven = d.IsEmpty();
     if (!d.IsEmpty()) {

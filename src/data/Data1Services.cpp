@@ -16,11 +16,6 @@
 
 namespace {
 
-QDateTime today()
-{
-    return QDate::currentDate().startOfDay();
-}
-
 constexpr int kUkraine = 804;
 
 const LocateOptions kIgnoreCase{true, false};
@@ -309,7 +304,7 @@ void TDM1::rememberServiceEmployee(Dataset& d)
 void TDM1::agrUserNewRecord(Dataset& d)
 {
     stampNew(d);
-    d.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(WallClock::today());
     d.FieldByName(QStringLiteral("NameUser"))
         .setValue(QbAgreement->FieldByName(QStringLiteral("Cust_Name")).Value());
     if (!TbAgrObject->IsEmpty())
@@ -337,7 +332,7 @@ void TDM1::agrUserNewRecord(Dataset& d)
 void TDM1::agrVisitNewRecord(Dataset& d)
 {
     stampNew(d);
-    d.FieldByName(QStringLiteral("DateInput")).setAsDateTime(today());
+    d.FieldByName(QStringLiteral("DateInput")).setAsDateTime(WallClock::today());
     d.FieldByName(QStringLiteral("Reg_People"))
         .setValue(QbAgreement->FieldByName(QStringLiteral("Reg_People")).Value());
     if (IsFirmCustomer(QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger())) {
@@ -458,7 +453,7 @@ void TDM1::declareDetailEvents()
     };
     TbAgrVisit->OnNewRecord = [this](Dataset& d) { agrVisitNewRecord(d); };
     TbAgrDoc->OnNewRecord = [this](Dataset& d) {
-        d.FieldByName(QStringLiteral("DateTake")).setAsDateTime(WallClock::now());
+        d.FieldByName(QStringLiteral("DateTake")).setAsDateTime(WallClock::today());
         stampNew(d);
     };
     TbAgrTask->OnNewRecord = [this](Dataset& d) {

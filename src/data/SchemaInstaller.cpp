@@ -252,6 +252,43 @@ QList<Schema::AddedColumn> SchemaInstaller::widenColumns(QStringList* leftForOwn
     return widened;
 }
 
+QStringList SchemaInstaller::normaliseBits(QStringList* leftForOwner)
+{
+    // Numbers only: SQLite orders any text after every number, and a text
+    // another program left in a bit ("False") is no True to write.
+    const auto odd = [](const QString& column) {
+        return QStringLiteral("(%1 < 0 Or %1 Between 2 And 32767)").arg(column);
+    };
+    QStringList changed;
+    for (const TableMeta& table : Schema::tables()) {
+        if (!m_connection.tableExists(table.name))
+            continue;
+        QStringList bits, tests;
+        for (const ColumnMeta& column : table.columns)
+            if (column.type == ColumnType::Bit &&
+                m_connection.columnExists(table.name, column.name)) {
+                bits.append(column.name);
+                tests.append(odd(column.name));
+            }
+        if (bits.isEmpty() ||
+            m_connection
+                    .scalar(QStringLiteral("Select Count(*) From %1 Where %2")
+                                .arg(table.name, tests.join(QStringLiteral(" Or "))))
+                    .toLongLong() == 0)
+            continue;
+        bool all = true;
+        for (const QString& bit : std::as_const(bits))
+            all =
+                runUpkeep(
+                    QStringLiteral("Update %1 Set %2 = 1 Where %3").arg(table.name, bit, odd(bit)),
+                    leftForOwner) &&
+                all;
+        if (all)
+            changed.append(table.name);
+    }
+    return changed;
+}
+
 QString SchemaInstaller::missingIndexSql(const QString& table, const QString& index) const
 {
     const TableMeta& meta = declared(table);

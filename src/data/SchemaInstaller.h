@@ -93,6 +93,11 @@ public:
     void addMissingIndexes(QStringList* leftForOwner = nullptr);
     // The text columns older databases hold narrower; returns those widened.
     QList<Schema::AddedColumn> widenColumns(QStringList* leftForOwner = nullptr);
+    // Bits older desktop databases hold as -1 (their True), or as any other
+    // number but 0, become 1, so that every test of a bit ("= 1", a look-up
+    // of True) finds them; returns the tables changed. A table that needs
+    // nothing is only read.
+    QStringList normaliseBits(QStringList* leftForOwner = nullptr);
 
 private:
     QString existingScriptFile(const QString& table) const;

@@ -91,7 +91,7 @@ void writeCategory(TDM1& dm1, const WizardEntry& entry)
 
 void writeSums(TDM1& dm1, const WizardEntry& entry, const VatSettings& vat)
 {
-    const double sum = TxtToFloat(entry.sum, 0);
+    const double sum = TxtToFloat(Money::ungrouped(entry.sum), 0);
     setOrClear(field(dm1, "Sum_Real"), sum, sum > 0);
     const int term = TxtToInt(entry.term);
     Field& termin = field(dm1, "Termin");
@@ -174,7 +174,7 @@ void writeRightHolder(TDM1& dm1)
 {
     Dataset& holders = *dm1.TbAgrUser;
     holders.Append();
-    holders.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(WallClock::now());
+    holders.FieldByName(QStringLiteral("DateFirst")).setAsDateTime(WallClock::today());
     holders.Post();
 }
 

@@ -602,12 +602,12 @@ void TMain::buildRecordMenus()
 bool TMain::ShowProgress(int position, int maximum)
 {
     TGreed& greed = Greed();
-    if (position == 0 && !greed.isVisible()) {
+    if (position == 0 && !greed.isVisible())
         greed.show();
-        greed.PBar->setMaximum(std::max(maximum, 1));
-    } else if (!greed.isVisible()) {
+    else if (!greed.isVisible())
         return false; // closed by the user
-    }
+    // A run learns its measure after it opened the window (the rows of a file read).
+    greed.PBar->setMaximum(std::max(maximum, 1));
     greed.setPosition(position);
     greed.showPosition();
     QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "estimate/EstimateEngine.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "platform/text/WallClock.h"
 #include "platform/ui/DatasetModel.h"
 #include "platform/ui/DbGrid.h"
 

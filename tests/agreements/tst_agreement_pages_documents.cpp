@@ -50,9 +50,11 @@ void TestAgreementPages::documentCommands()
     QCOMPARE(script->shownTexts().at(2),
              QStringLiteral("Ви впевнені, що бажаєте видалити документ від 01.02.2024 ?"));
     QCOMPARE(f.value(QStringLiteral("SELECT ID_AgrDoc FROM AgrDoc")), documents[3]);
-    QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTime())) < 600);
-    QCOMPARE(f.value(QStringLiteral("SELECT DateTake FROM AgrDoc")).toDateTime().date(),
-             QDate::currentDate());
+    // The stamp is today's date, without a time of day.
+    QCOMPARE(stamped, WallClock::today());
+    const QDateTime held = f.value(QStringLiteral("SELECT DateTake FROM AgrDoc")).toDateTime();
+    QCOMPARE(held.date(), WallClock::today().date());
+    QCOMPARE(held.time(), QTime(0, 0));
 }
 
 // An attached file opens through the desktop's handler for its type; a

@@ -6,17 +6,18 @@ void TestAgreement::valuesWrittenWhileOpenStay_data()
 {
     QTest::addColumn<bool>("markedBefore"); // the record shows the print mark when opened
     QTest::addColumn<QString>("writer");    // "here", "another workstation" or "" (none)
+    QTest::addColumn<bool>("shown");        // "Віддруковано" down after the write
     QTest::addColumn<int>("clicks");        // clicks on "Віддруковано" before the save
     QTest::addColumn<bool>("markedAfter");
-    QTest::newRow("marked here while open") << false << "here" << 0 << true;
+    QTest::newRow("marked here while open") << false << "here" << true << 0 << true;
     QTest::newRow("marked by another workstation while open")
-        << false << "another workstation" << 0 << true;
-    QTest::newRow("marked here, then the user marks it too") << false << "here" << 1 << true;
-    QTest::newRow("the user marks it") << false << "" << 1 << true;
-    QTest::newRow("the user unmarks it") << true << "" << 1 << false;
+        << false << "another workstation" << false << 0 << true;
+    QTest::newRow("marked here, then the user unmarks it") << false << "here" << true << 1 << false;
+    QTest::newRow("the user marks it") << false << "" << false << 1 << true;
+    QTest::newRow("the user unmarks it") << true << "" << true << 1 << false;
     QTest::newRow("the user unmarks it while another marks it")
-        << true << "another workstation" << 1 << false;
-    QTest::newRow("nobody touches it") << true << "" << 0 << true;
+        << true << "another workstation" << true << 1 << false;
+    QTest::newRow("nobody touches it") << true << "" << true << 0 << true;
 }
 
 // What this or another workstation writes into an agreement while its editor
@@ -26,6 +27,7 @@ void TestAgreement::valuesWrittenWhileOpenStay()
 {
     QFETCH(bool, markedBefore);
     QFETCH(QString, writer);
+    QFETCH(bool, shown);
     QFETCH(int, clicks);
     QFETCH(bool, markedAfter);
     JournalFixture f;
@@ -55,9 +57,13 @@ void TestAgreement::valuesWrittenWhileOpenStay()
                                       "ID_Agreement = ?"),
                        {mark, paid, id});
         }
-        for (int i = 0; i < clicks; ++i)
-            QTest::mouseClick(editor.tbPrinted, Qt::LeftButton);
+        // The toggle shows the mark the record holds now.
+        QCOMPARE(editor.tbPrinted->isChecked(), shown);
         editor.PageControl1->setCurrentIndex(0);
+        for (int i = 0; i < clicks; ++i) {
+            editor.tbPrinted->setFocus();
+            QTest::keyClick(editor.tbPrinted, Qt::Key_Space);
+        }
         typeSum(editor.dbSum_Full, QStringLiteral("1200"));
         save(editor);
     });

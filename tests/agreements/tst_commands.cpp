@@ -16,6 +16,9 @@ void TestCommands::paymentFromAgreement()
         note = editor.DBMemo1->toPlainText();
         firm = editor.DBEdit6->text();
         bankScore = editor.DBEdit8->text();
+        // Entered to be edited, the box still shows the number.
+        editor.DBEdit8->setFocus();
+        bankScore += u'/' + editor.DBEdit8->text();
         bank = editor.EditBank->text();
         QTest::mouseClick(editor.SpeedButton1, Qt::LeftButton);
     }));
@@ -24,7 +27,10 @@ void TestCommands::paymentFromAgreement()
     QCOMPARE(caption, QStringLiteral("Створення нового платіжного доручення"));
     QCOMPARE(note, QStringLiteral("оплата згідно рахунку № 5/2 від 01.03.2024"));
     QCOMPARE(firm, QStringLiteral("ТОВ \"Замовник\""));
-    QCOMPARE(bankScore, QString::number(j.account));
+    // The account's number is shown; the order keeps the account's key.
+    QCOMPARE(bankScore, QStringLiteral("26009000222/26009000222"));
+    QCOMPARE(f.value(QStringLiteral("SELECT ID_BankScore FROM AgrPay")).toString(),
+             QString::number(j.account));
     QCOMPARE(bank, QStringLiteral("ПриватБанк"));
     QCOMPARE(f.count(QStringLiteral("AgrPay")), 1);
     QCOMPARE(f.count(QStringLiteral("AgrPayLnk WHERE ID_Agreement = ?"), {j.agreement}), 1);

@@ -5,6 +5,8 @@
 #include "DetailsFixture.h"
 
 #include "agreements/EdAgrDoc.h"
+#include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 #include "platform/ui/DbMemo.h"
 
 #include "support/TestDatabase.h"
@@ -70,6 +72,12 @@ void TestDocuments::newDocumentWritesKindPersonAndStaffLink()
     Dataset& documents = *DM1()->TbAgrDoc;
     QCOMPARE(documents.RecordCount(), 1);
     QVERIFY(!documents.FieldByName(QStringLiteral("ID_AgrDoc")).IsNull());
+    // Its date is today's, without a time of day, and shows so.
+    QCOMPARE(documents.FieldByName(QStringLiteral("DateTake")).AsDateTime(), WallClock::today());
+    QCOMPARE(documents.FieldByName(QStringLiteral("DateTake")).DisplayText(),
+             DelphiFormat::dateToStr(WallClock::today().date()));
+    QCOMPARE(f.value(QStringLiteral("SELECT DateTake FROM AgrDoc")).toDateTime().time(),
+             QTime(0, 0));
 }
 
 // A surname with a "%" matches no one else: a person of that surname is

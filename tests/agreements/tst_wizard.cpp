@@ -9,6 +9,8 @@
 #include "common/NameDeclension.h"
 #include "data/WizardRules.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/Money.h"
+#include "platform/text/WallClock.h"
 #include "shell/FSelExport.h"
 #include "shell/MainWindowFixture.h"
 
@@ -338,33 +340,47 @@ void TestWizard::proposedPrice_data()
     QTest::addColumn<QString>("objects");
     QTest::addColumn<bool>("withVat");
     QTest::addColumn<QString>("rate");
-    QTest::addColumn<QString>("sum");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<QString>("locale"); // the workstation's; empty for a Ukrainian one
     QTest::newRow("person, 2 objects")
-        << 1 << QStringLiteral("2") << false << QStringLiteral("20") << QStringLiteral("2000");
+        << 1 << QStringLiteral("2") << false << QStringLiteral("20") << 2000.0 << QString();
     QTest::newRow("person, 2 objects, VAT 20")
-        << 1 << QStringLiteral("2") << true << QStringLiteral("20") << QStringLiteral("2400");
+        << 1 << QStringLiteral("2") << true << QStringLiteral("20") << 2400.0 << QString();
     QTest::newRow("person, VAT 0")
-        << 1 << QStringLiteral("2") << true << QStringLiteral("0") << QStringLiteral("2000");
+        << 1 << QStringLiteral("2") << true << QStringLiteral("0") << 2000.0 << QString();
     QTest::newRow("empty objects count as one")
-        << 1 << QString() << false << QStringLiteral("20") << QStringLiteral("1000");
+        << 1 << QString() << false << QStringLiteral("20") << 1000.0 << QString();
     QTest::newRow("2.5 objects round to 2")
-        << 1 << QStringLiteral("2,5") << false << QStringLiteral("20") << QStringLiteral("2000");
+        << 1 << QStringLiteral("2,5") << false << QStringLiteral("20") << 2000.0 << QString();
     QTest::newRow("firm, 1 object, VAT 20")
-        << 3 << QStringLiteral("1") << true << QStringLiteral("20") << QStringLiteral("1800");
+        << 3 << QStringLiteral("1") << true << QStringLiteral("20") << 1800.0 << QString();
+    QTest::newRow("kopecks, grouped")
+        << 1 << QStringLiteral("3") << true << QStringLiteral("8,15") << 3244.5 << QString();
+    QTest::newRow("kopecks, grouped by commas")
+        << 1 << QStringLiteral("3") << true << QStringLiteral("8.15") << 3244.5
+        << QStringLiteral("en_US");
+    QTest::newRow("a fraction of a kopeck")
+        << 1 << QStringLiteral("3") << true << QStringLiteral("15,7545") << 3472.64 << QString();
 }
 
-// The subject picked from its list proposes its price for the customer's kind.
+// The subject picked from its list proposes its price for the customer's
+// kind, shown as money is shown everywhere, and saved as the amount shown.
 void TestWizard::proposedPrice()
 {
     QFETCH(int, kind);
     QFETCH(QString, objects);
     QFETCH(bool, withVat);
     QFETCH(QString, rate);
-    QFETCH(QString, sum);
+    QFETCH(double, sum);
+    QFETCH(QString, locale);
+    const ScopedWorkstationLocale workstation(locale.isEmpty()
+                                                  ? WorkstationLocale::ukrainian()
+                                                  : WorkstationLocale::fromLocale(QLocale(locale)));
     WizardFixture w;
     setVat(false, rate);
     DialogScript script;
     QString proposed, subject;
+    const bool person = kind < 3;
     openWizard(script, kind, [&](TFirstAgreement& wizard) {
         wizard.edObjectsCount->setText(objects);
         wizard.cbPDV->setCurrentIndex(withVat ? 1 : 0);
@@ -374,11 +390,18 @@ void TestWizard::proposedPrice()
         QTest::mouseClick(wizard.SpeedButton2, Qt::LeftButton);
         proposed = wizard.edSum_Before->text();
         subject = wizard.cbTypeAgreement->toPlainText();
-        QTest::mouseClick(wizard.sbCancel, Qt::LeftButton);
+        if (person) {
+            paste(wizard.cbUserName, QStringLiteral("Ґудзь Мар'яна"));
+            saveWizard(wizard);
+        } else {
+            QTest::mouseClick(wizard.sbCancel, Qt::LeftButton);
+        }
     });
     QVERIFY(script->finished());
     QCOMPARE(subject, QStringLiteral("Технічна документація"));
-    QCOMPARE(proposed, sum);
+    QCOMPARE(proposed, Money::text(sum));
+    if (person)
+        QCOMPARE(w.newest("Sum_Real").toDouble(), sum);
 }
 
 void TestWizard::vatPart_data()
@@ -470,6 +493,14 @@ void TestWizard::saveWritesTheAgreementWithItsRows()
                                      "ID_Agreement = ?"),
                       {id}),
              QStringList{QStringLiteral("%1|Дем'янчук Олена|1").arg(w.person)});
+    // The right holder's date is today's, without a time of day.
+    const QVariant first =
+        f.value(QStringLiteral("SELECT DateFirst FROM AgrUser WHERE ID_Agreement = ?"), {id});
+    const QDateTime held = first.typeId() == QMetaType::QDateTime
+                               ? first.toDateTime()
+                               : WallClock::fromStoredText(first.toString());
+    QCOMPARE(held.date(), WallClock::now().date());
+    QCOMPARE(held.time(), QTime(0, 0));
     const int category = w.newest("ID_AgrTree").toInt();
     QCOMPARE(w.d.rows(QStringLiteral("SELECT T.Name, P.Name FROM AgrTree T, AgrTree P WHERE "
                                      "T.ID_AgrTree = ? AND P.ID_AgrTree = T.ID_Primary"),

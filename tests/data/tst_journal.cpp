@@ -618,6 +618,38 @@ void TestJournal::softDeletedRowsHidden()
     Q_UNUSED(payment);
 }
 
+// Bits an older desktop database holds as -1 (its True) are 1 after the
+// start, on either engine: a journal text that tests "= 1" lists the row, and
+// the row still reads True.
+void TestJournal::olderDatabasesTrueBitsAreFound()
+{
+    JournalFixture f;
+    const int paid = f.addAgreement(QStringLiteral("A-1"), 1);
+    f.addAgreement(QStringLiteral("A-2"), 1);
+    const int deleted = f.addAgreement(QStringLiteral("A-3"), 1, -1);
+    f.db->exec(
+        QStringLiteral("UPDATE Agreement SET fPay = -1, fComplite = 0 WHERE ID_Agreement = ?"),
+        {paid});
+    f.db->exec(QStringLiteral("INSERT INTO AgrPay (Number, fDelete) VALUES ('P-1', -1)"));
+    f.writeWorkFile(QStringLiteral("vorn2.sql"),
+                    QStringLiteral("Select * From Agreement Where fPay = 1 Or fDelete = 1 "
+                                   "Order By Score_Num"));
+    f.start();
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), (QStringList{"A-1", "A-3"}));
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), paid));
+    QVERIFY(f.dm1->QbAgreement->FieldByName(QStringLiteral("fPay")).AsBoolean());
+    QVERIFY(!f.dm1->QbAgreement->FieldByName(QStringLiteral("fComplite")).AsBoolean());
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT fDelete FROM Agreement WHERE ID_Agreement = ?"), {deleted})
+            .toInt(),
+        1);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT fComplite FROM Agreement WHERE ID_Agreement = ?"), {paid})
+            .toInt(),
+        0);
+    QCOMPARE(f.value(QStringLiteral("SELECT fDelete FROM AgrPay")).toInt(), 1);
+}
+
 // Without the delete right a list text that could reach out of the
 // restriction is refused, on open and on a refresh after the text changed.
 void TestJournal::unsafeListTextRefused()

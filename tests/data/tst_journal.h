@@ -78,6 +78,7 @@ private slots:
     void serverWithoutIcuSaysSoAndSearches();
     void softDeletedRowsHidden_data();
     void softDeletedRowsHidden();
+    void olderDatabasesTrueBitsAreFound();
     void unsafeListTextRefused();
     void referenceSourcesAndOrders();
 

@@ -394,6 +394,31 @@ void TestImports::stoppedWorkbookImport()
     QCOMPARE(numbers(f), (QStringList{QStringLiteral("Д-1"), QStringLiteral("Д-2")}));
 }
 
+// A run of another form (the estimate page's exchange import) opens the
+// progress window before it knows its measure, then tells it with every
+// step: the bar runs over the whole run and is full only at its end.
+void TestImports::progressOfARunFromAnotherForm()
+{
+    JournalFixture f;
+    Window w(f);
+    MainRoutines& main = *w.main;
+    QList<int> shown;
+    main.ShowProgress(0, 1);
+    for (int done = 0; done <= 40; done += 10) {
+        QVERIFY(main.ShowProgress(done, 40));
+        shown.append(Greed().PBar->value());
+    }
+    QCOMPARE(Greed().PBar->maximum(), 40);
+    QCOMPARE(shown, (QList<int>{0, 10, 20, 30, 40}));
+    main.CloseProgress();
+    // A second run with another measure starts over.
+    main.ShowProgress(0, 1);
+    QVERIFY(main.ShowProgress(3, 6));
+    QCOMPARE(Greed().PBar->maximum(), 6);
+    QCOMPARE(Greed().PBar->value(), 3);
+    main.CloseProgress();
+}
+
 // The agreements a workbook brings take their plot's totals in the
 // import's own transaction, as a plot saved in the editor gives them:
 // area, perimeter, points and the number of plots; a total of 0 is not

@@ -224,6 +224,7 @@ private slots:
     void refusedRowInABatch();
     void impossibleDateRefusesTheRow();
     void stoppedWorkbookImport();
+    void progressOfARunFromAnotherForm();
 
     // --- the previous version ---------------------------------------------------
 

@@ -503,9 +503,10 @@ bool Connection::keepsPrepared(const QVariantList& binds) const
     return engine() == Engine::SQLite || !binds.isEmpty();
 }
 
-int Connection::exec(const QString& sql, const QVariantList& binds)
+int Connection::exec(const QString& text, const QVariantList& binds)
 {
-    if (SqlDialect::isIgnoredStatement(sql))
+    const QString sql = SqlDialect::withoutDateOrder(text);
+    if (sql.isEmpty())
         return 0;
     if (!endsTransaction(sql))
         reopenWhenLost();

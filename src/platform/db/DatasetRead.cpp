@@ -278,6 +278,38 @@ void packPostgresValue(RowPacker& packer, int oid, const char* text, int bytes)
     packer.addUtf8(text, bytes); // texts stay in the server's UTF-8
 }
 
+// A text another program left in a SQLite date or number column, held as
+// the value the field reads from it (a date "dd.MM.yyyy" or with fractions
+// of a second, a number "1,5", Null for a blank number), or as the text
+// itself when it writes none.
+void packOtherProgramsText(RowPacker& packer, const Field& field, const char* text, int bytes)
+{
+    const QString stored = QString::fromUtf8(text, bytes);
+    const QVariant value =
+        field.DataType() == FieldType::DateTime
+            ? QVariant(WallClock::fromStoredText(stored, WallClock::StoredForms::IsoOrDotted))
+            : field.numberFromText(stored);
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (!moment.isValid())
+            break;
+        return packer.addDateTime(moment.date().toJulianDay(),
+                                  moment.time().msecsSinceStartOfDay());
+    }
+    case QMetaType::Double:
+        return packer.addFloat(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return packer.addInteger(value.toLongLong());
+    case QMetaType::UnknownType:
+        return packer.addNull();
+    default:
+        break;
+    }
+    packer.addUtf8(text, bytes);
+}
+
 // A SQLite statement finalised however the read ends.
 // A statement the connection keeps is reset for its next read; one of the
 // read's own is finalized.
@@ -586,9 +618,13 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
     bindFields(columns);
 
     // Timestamps are ISO text in SQLite; kept as dates they take less room.
-    std::vector<bool> isDate(size_t(count), false);
-    for (int i = 0; i < count; ++i)
+    // Texts in date and number columns are held as the values they write, so
+    // that sorts, filters and look-ups compare what the fields show.
+    std::vector<bool> isDate(size_t(count), false), isNumber(size_t(count), false);
+    for (int i = 0; i < count; ++i) {
         isDate[size_t(i)] = m_fieldOrder[size_t(i)]->DataType() == FieldType::DateTime;
+        isNumber[size_t(i)] = m_fieldOrder[size_t(i)]->IsNumeric();
+    }
     std::vector<Row> rows;
     rows.reserve(m_rows.capacity()); // as many as last time, most likely
     auto arena = std::make_unique<RowArena>();
@@ -621,6 +657,8 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
                 int msecs;
                 if (isDate[size_t(i)] && WallClock::fromStoredText(text, bytes, day, msecs))
                     packer.addDateTime(day, msecs);
+                else if (isDate[size_t(i)] || isNumber[size_t(i)])
+                    packOtherProgramsText(packer, *m_fieldOrder[size_t(i)], text, bytes);
                 else
                     packer.addUtf8(text, bytes);
                 break;

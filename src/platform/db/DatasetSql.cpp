@@ -20,14 +20,9 @@ using SqlScan::depths;
 
 // Drops the date-order statements a text may begin with (the engines read ISO
 // dates) and the semicolons that may end it.
-QString singleStatement(QString text)
+QString singleStatement(const QString& statement)
 {
-    static const QRegularExpression dateOrder(
-        QStringLiteral("^\\s*SET\\s+DATEFORMAT\\s+\\w+\\s*;?"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (QRegularExpressionMatch m = dateOrder.match(text); m.hasMatch(); m = dateOrder.match(text))
-        text.remove(0, m.capturedLength());
-    text = text.trimmed();
+    QString text = SqlDialect::withoutDateOrder(statement).trimmed();
     while (text.endsWith(u';'))
         text = text.chopped(1).trimmed();
     return text;

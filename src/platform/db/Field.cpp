@@ -7,6 +7,8 @@
 #include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -22,11 +24,12 @@ bool textIsTrue(const QString& text)
            t.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
 }
 
+// A typed or shown date-time ("14.07.2023 10:15:00"), or stored ISO text.
 QDateTime dateTimeFromText(const QString& text)
 {
-    QDate date;
-    if (DelphiFormat::tryStrToDate(text, date))
-        return WallClock::of(date);
+    QDateTime typed;
+    if (DelphiFormat::tryStrToDateTime(text, typed))
+        return typed;
     const QDateTime iso = WallClock::fromStoredText(text);
     if (iso.isValid())
         return iso;
@@ -212,10 +215,38 @@ QVariant Field::OldValue() const
     return m_dataset->oldFieldValue(*this);
 }
 
+QVariant Field::numberFromText(const QString& text) const
+{
+    QString digits = text.trimmed();
+    if (digits.isEmpty())
+        return QVariant();
+    digits.remove(QLatin1Char(' '));
+    digits.remove(QChar(0x00A0));
+    digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QLocale c = QLocale::c();
+    bool whole = false;
+    const qint64 integer = c.toLongLong(digits, &whole);
+    bool ok = whole;
+    const double number = whole ? double(integer) : c.toDouble(digits, &ok);
+    if (!ok || !std::isfinite(number))
+        return text;
+    if (m_type == FieldType::Float)
+        return number;
+    if (!whole) {
+        // "12,0" is twelve; a fraction or a number past 64 bits is none of a whole field's.
+        if (number != std::trunc(number) || std::fabs(number) >= 9.2e18)
+            return text;
+        return fromStored(qint64(number));
+    }
+    return fromStored(integer);
+}
+
 QVariant Field::fromStored(const QVariant& stored) const
 {
     if (stored.isNull())
         return QVariant();
+    if (stored.typeId() == QMetaType::QString && IsNumeric())
+        return numberFromText(stored.toString());
     switch (m_type) {
     case FieldType::Integer:
     case FieldType::AutoInc:
@@ -327,6 +358,8 @@ QString Field::textOf(const QVariant& value) const
 
 QString Field::displayTextOf(const QVariant& value) const
 {
+    if (value.typeId() == QMetaType::QString)
+        return textOf(value); // a text that is no number or date shows as it is
     if (!value.isNull() && m_money && m_displayFormat.isEmpty() && IsNumeric())
         return Money::text(value.toDouble());
     if (value.isNull() || m_displayFormat.isEmpty())

@@ -85,6 +85,11 @@ public:
 
     // Converts a stored value (ISO text dates on SQLite, 0/1 bits) to this field's type.
     QVariant fromStored(const QVariant& stored) const;
+    // A text another program left in this numeric column (SQLite keeps any),
+    // read as the number it writes with either decimal separator ("1,5" is
+    // 1.5): Null for a blank text; the text itself when it writes no number
+    // the field holds, so that reading it as a number says why in words.
+    QVariant numberFromText(const QString& text) const;
     // Converts a value given by a caller to this field's type, whole (a look-up
     // compares all of it); throws ConversionError, also for a number out of the
     // field's range.

@@ -526,11 +526,15 @@ QVariant SqlDialect::bindValue(const QVariant& value) const
     }
 }
 
-bool SqlDialect::isIgnoredStatement(const QString& statement)
+QString SqlDialect::withoutDateOrder(const QString& text)
 {
-    static const QRegularExpression dateFormat(QStringLiteral("^\\s*SET\\s+DATEFORMAT\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    return dateFormat.match(statement).hasMatch();
+    static const QRegularExpression dateOrder(
+        QStringLiteral("^\\s*SET\\s+DATEFORMAT\\s+\\w+\\s*;?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString rest = text;
+    for (QRegularExpressionMatch m = dateOrder.match(rest); m.hasMatch(); m = dateOrder.match(rest))
+        rest.remove(0, m.capturedLength());
+    return rest.trimmed().isEmpty() ? QString() : rest;
 }
 
 QString SqlDialect::plainTableName(const QString& name)

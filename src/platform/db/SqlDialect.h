@@ -132,8 +132,10 @@ public:
     // text loses its NUL characters (a paste may carry them; PostgreSQL takes
     // none), so both engines store and compare the same text.
     QVariant bindValue(const QVariant& value) const;
-    // A statement the engine has no use for ("SET DATEFORMAT dmy"): skipped.
-    static bool isIgnoredStatement(const QString& statement);
+    // The text without the date-order statements it begins with ("SET
+    // DATEFORMAT dmy;"): the engines read ISO dates and have no use for them.
+    // What follows them is kept as it is; empty when nothing does.
+    static QString withoutDateOrder(const QString& text);
     // "dbo.Agreement" -> "Agreement".
     static QString plainTableName(const QString& name);
 

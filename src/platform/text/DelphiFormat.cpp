@@ -1,6 +1,7 @@
 #include "platform/text/DelphiFormat.h"
 
 #include "platform/text/AppError.h"
+#include "platform/text/WallClock.h"
 
 #include <QStringList>
 
@@ -504,6 +505,28 @@ QDate strToDate(const QString& text, const WorkstationLocale& locale)
     if (!tryStrToDate(text, date, locale))
         throw ConversionError(dateErrorText(text));
     return date;
+}
+
+bool tryStrToDateTime(const QString& text, QDateTime& value, const WorkstationLocale& locale)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    QDate date;
+    if (!tryStrToDate(blank < 0 ? trimmed : trimmed.left(blank), date, locale))
+        return false;
+    if (blank < 0) {
+        value = WallClock::of(date);
+        return true;
+    }
+    const QString clock = trimmed.mid(blank + 1).trimmed();
+    for (const char* format : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
+        const QTime time = QTime::fromString(clock, QLatin1String(format));
+        if (time.isValid()) {
+            value = WallClock::of(date, time);
+            return true;
+        }
+    }
+    return false;
 }
 
 int fullYear(int shortYear, const WorkstationLocale& locale)

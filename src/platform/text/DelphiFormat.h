@@ -43,6 +43,11 @@ QDate strToDate(const QString& text,
                 const WorkstationLocale& locale = WorkstationLocale::current());
 bool tryStrToDate(const QString& text, QDate& value,
                   const WorkstationLocale& locale = WorkstationLocale::current());
+// A date as tryStrToDate reads it, optionally followed by a time of day
+// ("H:mm", "H:mm:ss" or "H:mm:ss.zzz"): every text dateTimeToStr gives reads
+// back as the value it shows. The value is a wall-clock one (WallClock).
+bool tryStrToDateTime(const QString& text, QDateTime& value,
+                      const WorkstationLocale& locale = WorkstationLocale::current());
 
 // A date as the firm's staff type it into a date box: day, month and year in
 // the order of the short date format, parted by any characters other than

@@ -43,4 +43,14 @@ QString editText(double amount, const WorkstationLocale& locale)
     return DelphiFormat::formatFloat(QStringLiteral("0.00"), amount, locale);
 }
 
+QString ungrouped(const QString& text, const WorkstationLocale& locale)
+{
+    if (locale.thousandSeparator == locale.decimalSeparator ||
+        !text.contains(locale.decimalSeparator))
+        return text;
+    QString plain = text;
+    plain.remove(locale.thousandSeparator);
+    return plain;
+}
+
 } // namespace Money

@@ -29,5 +29,11 @@ QString text(double amount, const WorkstationLocale& locale = WorkstationLocale:
 // The amount with two decimals and no grouping ("3050,00"): the text a box
 // offers for editing, which reads back as the same amount on any workstation.
 QString editText(double amount, const WorkstationLocale& locale = WorkstationLocale::current());
+// A text as text() shows it without its grouping, for a reader of typed
+// numbers that takes either decimal separator: "2,000.00" where "," groups
+// and "." parts the decimals is "2000.00". A text without the workstation's
+// decimal separator is left as it is ("12,5" typed there is 12.5).
+QString ungrouped(const QString& text,
+                  const WorkstationLocale& locale = WorkstationLocale::current());
 
 } // namespace Money

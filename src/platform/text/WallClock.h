@@ -98,4 +98,11 @@ inline QDateTime now()
     return QDateTime::fromMSecsSinceEpoch(utc + offsetMs, Qt::UTC);
 }
 
+// Today's date on the workstation's clock, as a date column holds it: the
+// time of day is 0.
+inline QDateTime today()
+{
+    return of(now().date());
+}
+
 } // namespace WallClock

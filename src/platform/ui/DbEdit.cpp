@@ -30,7 +30,9 @@ void DbEdit::showValue()
     setMaxLength(bound->DataType() == FieldType::String && bound->Size() > 0 ? bound->Size()
                                                                              : 32767);
     const bool typing = hasFocus() && m_link.canModify();
-    const QString shown = typing ? bound->AsString() : bound->DisplayText();
+    const QString shown = m_shower ? m_shower(*bound)
+                          : typing ? bound->AsString()
+                                   : bound->DisplayText();
     if (text() != shown)
         setText(shown);
 }

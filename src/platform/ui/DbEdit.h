@@ -30,6 +30,11 @@ public:
     // default the field converts the text itself.
     using TextReader = std::function<QVariant(const QString&)>;
     void setTextReader(TextReader reader) { m_reader = std::move(reader); }
+    // How the field's value is shown, for a field whose stored text stands
+    // for another (an account's key for its number): the text shown both
+    // to read and to edit. By default the field's own texts.
+    using TextShower = std::function<QString(const Field&)>;
+    void setTextShower(TextShower shower) { m_shower = std::move(shower); }
     // A typed text is waiting that the field refused when the box was left
     // (the box has said why and kept the focus).
     bool hasRefusedText() const { return m_pending && m_refused; }
@@ -54,6 +59,7 @@ private:
 
     FieldLink m_link;
     TextReader m_reader;
+    TextShower m_shower;
     bool m_pending = false; // typed text not yet in the field
     bool m_refused = false; // the waiting text was refused when the box was left
     bool m_reporting = false;

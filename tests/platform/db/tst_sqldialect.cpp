@@ -161,11 +161,22 @@ void TestSqlDialect::likeMatches()
     QCOMPARE(::likeMatches(pattern, text, u'!'), matches);
 }
 
+// The date-order prefix goes; the statement after it runs, on the engine in use.
 void TestSqlDialect::ignoredStatements()
 {
-    QVERIFY(SqlDialect::isIgnoredStatement("SET DATEFORMAT dmy"));
-    QVERIFY(SqlDialect::isIgnoredStatement("  set dateformat dmy;"));
-    QVERIFY(!SqlDialect::isIgnoredStatement("SELECT 'SET DATEFORMAT'"));
+    QCOMPARE(SqlDialect::withoutDateOrder("SET DATEFORMAT dmy"), QString());
+    QCOMPARE(SqlDialect::withoutDateOrder("  set dateformat dmy;"), QString());
+    QCOMPARE(SqlDialect::withoutDateOrder("SELECT 'SET DATEFORMAT'"),
+             QString("SELECT 'SET DATEFORMAT'"));
+    DbFixture f;
+    Connection& c = f.connection();
+    QCOMPARE(c.exec("SET DATEFORMAT dmy;\r\nINSERT INTO Firm (ID_Firm, Name_Who) VALUES (1, 'a')"),
+             1);
+    QCOMPARE(c.exec("SET DATEFORMAT dmy; SET DATEFORMAT dmy;\n"
+                    "UPDATE Firm SET Name_Who = 'b' WHERE ID_Firm = 1"),
+             1);
+    QCOMPARE(c.exec("SET DATEFORMAT dmy;"), 0);
+    QCOMPARE(c.scalar("SELECT Name_Who FROM Firm WHERE ID_Firm = 1").toString(), QString("b"));
     QCOMPARE(SqlDialect::plainTableName("dbo.Department"), QString("Department"));
     QCOMPARE(SqlDialect::plainTableName("[dbo].[Firm]"), QString("Firm"));
 }

@@ -96,6 +96,9 @@ private slots:
     void postedRowShownOnlyWhenTheFilterHolds();
     void otherProgramsTextsReadAsStored_data();
     void otherProgramsTextsReadAsStored();
+    void otherProgramsNumberTextsReadAsNumbers_data();
+    void otherProgramsNumberTextsReadAsNumbers();
+    void otherProgramsDateTextsSortAndLocateAsDates();
     void amountsWrittenToTheKopeck_data();
     void amountsWrittenToTheKopeck();
     void wallClockNowReadsTheLocalClock();
@@ -118,6 +121,7 @@ void TestValues::wallClockDatesReadShowLocateAndPost_data()
     QTest::newRow("2021-03-28 03:00") << at(2021, 3, 28, 3) << "28.03.2021 3:00:00";
     QTest::newRow("before 1970") << at(1969, 12, 31, 23, 59) << "31.12.1969 23:59:00";
     QTest::newRow("ordinary") << at(2023, 7, 14) << "14.07.2023";
+    QTest::newRow("ordinary with a time") << at(2023, 7, 14, 10, 15) << "14.07.2023 10:15:00";
 }
 
 // A stored wall-clock value reads back, shows, is found and copies as it is,
@@ -171,6 +175,20 @@ void TestValues::wallClockDatesReadShowLocateAndPost()
     QStringList held = DbFixture::column(*ds, QStringLiteral("ID"));
     auto ordered = f.query(QStringLiteral("SELECT ID FROM Vals ORDER BY Born, ID"));
     QCOMPARE(held, DbFixture::column(*ordered, QStringLiteral("ID")));
+
+    // What the field shows, plainly or by a display format, it finds and takes back.
+    for (const QString& format : {QString(), QStringLiteral("dd.mm.yyyy hh:nn")}) {
+        born.setDisplayFormat(format);
+        ds->Locate(QStringLiteral("ID"), 1);
+        const QString text = born.DisplayText();
+        ds->Locate(QStringLiteral("ID"), 2);
+        QVERIFY2(ds->Locate(QStringLiteral("Born"), text), qPrintable(text));
+        QVERIFY(ds->FieldByName(QStringLiteral("ID")).AsInteger() != 2);
+        ds->Edit();
+        born.setAsString(text);
+        QCOMPARE(wall(born.AsDateTime()), wall(moment));
+        ds->Cancel();
+    }
 }
 
 void TestValues::dateBoxPicksADayOfAClockChange_data()
@@ -663,6 +681,119 @@ void TestValues::otherProgramsTextsReadAsStored()
     ds->FieldByName(QStringLiteral("Num")).setValue(3);
     ds->Post();
     QCOMPARE(f.connection().scalar(QStringLiteral("SELECT Born FROM Vals")).toString(), born);
+}
+
+void TestValues::otherProgramsNumberTextsReadAsNumbers_data()
+{
+    QTest::addColumn<QString>("column");    // "Amount" (a float) or "Num" (an integer)
+    QTest::addColumn<QString>("text");      // what the other program wrote
+    QTest::addColumn<QVariant>("expected"); // the value read; a text when it is no number
+    QTest::newRow("decimal comma") << "Amount"
+                                   << "1,5" << QVariant(1.5);
+    QTest::newRow("decimal comma, blanks") << "Amount"
+                                           << " 2,25 " << QVariant(2.25);
+    QTest::newRow("grouped by blanks") << "Amount"
+                                       << "1 234,5" << QVariant(1234.5);
+    QTest::newRow("negative") << "Amount"
+                              << "-0,1" << QVariant(-0.1);
+    QTest::newRow("empty") << "Amount"
+                           << "" << QVariant();
+    QTest::newRow("blank") << "Amount"
+                           << "  " << QVariant();
+    QTest::newRow("no number") << "Amount"
+                               << "abc" << QVariant(QStringLiteral("abc"));
+    QTest::newRow("two separators") << "Amount"
+                                    << "1,234.5" << QVariant(QStringLiteral("1,234.5"));
+    QTest::newRow("whole with comma") << "Num"
+                                      << "12,0" << QVariant(12);
+    QTest::newRow("integer empty") << "Num"
+                                   << "" << QVariant();
+    QTest::newRow("integer fraction") << "Num"
+                                      << "1,5" << QVariant(QStringLiteral("1,5"));
+}
+
+// A text another program left in a SQLite number column reads as the number
+// it writes, sorts among the numbers and is found by it; a blank one is Null;
+// one that writes no number shows as it is and is refused in words as a number.
+void TestValues::otherProgramsNumberTextsReadAsNumbers()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QVariant, expected);
+    if (currentEngine() != Engine::SQLite)
+        QSKIP("PostgreSQL refuses texts in number columns");
+    DbFixture f;
+    Connection& c = f.connection();
+    c.exec(QStringLiteral("CREATE TABLE Other (ID integer PRIMARY KEY, Amount double precision, "
+                          "Num integer)"));
+    c.exec(
+        QStringLiteral("INSERT INTO Other (ID, %1) VALUES (1, 1.2), (2, ?), (3, 10)").arg(column),
+        {text});
+    QCOMPARE(c.scalar(QStringLiteral("SELECT typeof(%1) FROM Other WHERE ID = 2").arg(column))
+                 .toString(),
+             QStringLiteral("text"));
+    auto ds = f.query(QStringLiteral("SELECT * FROM Other ORDER BY ID"));
+    ds->Open();
+    ds->Locate(QStringLiteral("ID"), 2);
+    Field& field = ds->FieldByName(column);
+    const QVariant value = field.Value();
+    QCOMPARE(value.isNull(), expected.isNull());
+    if (expected.isNull())
+        return;
+    if (expected.typeId() == QMetaType::QString) {
+        QCOMPARE(value.toString(), expected.toString());
+        QCOMPARE(field.DisplayText(), text);
+        if (column == QLatin1String("Num"))
+            QVERIFY_THROWS_EXCEPTION(ConversionError, field.AsInteger());
+        else
+            QVERIFY_THROWS_EXCEPTION(ConversionError, field.AsFloat());
+        return;
+    }
+    QCOMPARE(value.toDouble(), expected.toDouble());
+    QCOMPARE(field.AsFloat(), expected.toDouble());
+    // Ordered among the numbers and found by its number.
+    ds->sortRows([column](const Dataset::FieldReader& read) { return read(column); });
+    QStringList ids = DbFixture::column(*ds, QStringLiteral("ID"));
+    const QStringList byValue = expected.toDouble() < 1.2  ? QStringList{"2", "1", "3"}
+                                : expected.toDouble() < 10 ? QStringList{"1", "2", "3"}
+                                                           : QStringList{"1", "3", "2"};
+    if (column == QLatin1String("Amount"))
+        QCOMPARE(ids, byValue);
+    ds->First();
+    QVERIFY(ds->Locate(column, expected));
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+}
+
+// Date texts other programs write (fractions of a second, "T", "dd.MM.yyyy",
+// a date alone) sort and are found as the dates they write, as the engine's
+// own texts are.
+void TestValues::otherProgramsDateTextsSortAndLocateAsDates()
+{
+    if (currentEngine() != Engine::SQLite)
+        QSKIP("PostgreSQL refuses such timestamps");
+    DbFixture f;
+    createValues(f.connection());
+    const QList<QPair<int, QString>> rows{{1, QStringLiteral("2024-01-01 10:00:00.5")},
+                                          {2, QStringLiteral("2024-06-01")},
+                                          {3, QStringLiteral("15.03.2024")},
+                                          {4, QStringLiteral("2024-02-01T08:00:00")},
+                                          {5, QStringLiteral("2023-12-31 23:59:59")},
+                                          {6, QStringLiteral("14.03.2024 9:30")}};
+    for (const auto& [id, text] : rows)
+        f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Born) VALUES (?, ?)"),
+                            {id, text});
+    auto ds = valuesTable(f);
+    ds->Open();
+    ds->sortRows([](const Dataset::FieldReader& field) { return field(QStringLiteral("Born")); });
+    QCOMPARE(DbFixture::column(*ds, QStringLiteral("ID")),
+             QStringList({"5", "1", "4", "6", "3", "2"}));
+    ds->First();
+    QVERIFY(ds->Locate(QStringLiteral("Born"), WallClock::of(QDate(2024, 3, 15))));
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+    ds->First();
+    QVERIFY(
+        ds->Locate(QStringLiteral("Born"), WallClock::of(QDate(2024, 1, 1), QTime(10, 0, 0, 500))));
+    QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 1);
 }
 
 // The stamp of "now" reads the digits of the local clock (in whatever zone
