@@ -78,6 +78,9 @@ public:
     bool commit(const Source& source);
     // Commits what was written; the run writes no more.
     void finish();
+    // The user stopped the run: what was written is committed, and the
+    // account says where the run stopped.
+    void stopByUser(const Source& source);
     // Whether the server broke the run off for good (the summary says where).
     bool stopped() const { return !m_stopped.isEmpty(); }
 
@@ -101,6 +104,7 @@ public:
     void imported() { ++m_account.imported; }
     void skipped(const QString& unit) { m_account.skipped.append(unit); }
     void refused(const QString& unit, const QString& reason);
+    void refused(const QString& unit, const AppError& error);
     int importedCount() const { return m_account.imported; }
     const QStringList& skippedUnits() const { return m_account.skipped; }
     const QStringList& refusedUnits() const { return m_account.refused; }
@@ -122,6 +126,8 @@ private:
     void brokenOff(const DbError& error);
     void abandonBatch();
     void stop(const AppError& error);
+    // Where the committed part of the file ends, in words.
+    QString howFar() const;
     void readLists();
     void readNewNumbers();
     qint64 largestKey(const QString& table, const QString& key);

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TcpProxy.h"
 #include "support/TestSupport.h"
 
 #include "common/NameDeclension.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -115,6 +117,17 @@ private:
     int m_at;
     QList<QPointer<TGreed>> m_watched;
 };
+
+// Whether the account is that of a run the user stopped after `lastUnit`,
+// with `imported` units imported.
+inline bool stoppedByUserAfter(const QString& account, const QString& lastUnit, int imported)
+{
+    return account.startsWith(QStringLiteral("Імпорт зупинено на вимогу користувача.\n"
+                                             "Записано все до: %1 включно; решту файлу не "
+                                             "імпортовано.\nІмпортовано: %2.")
+                                  .arg(lastUnit)
+                                  .arg(imported));
+}
 
 inline QDate d(int y, int m, int day)
 {
@@ -217,6 +230,7 @@ private slots:
     void importMenuFollowsTheRight();
     void workbookRows();
     void workbookWithAnEmptySecondRowImportsNothing();
+    void failingRowLeavesNothing_data();
     void failingRowLeavesNothing();
     void impossibleDateRefusesTheRow();
     void stoppedWorkbookImport();
@@ -246,6 +260,10 @@ private slots:
     void importBrokenOffByTheServer_data();
     void importBrokenOffByTheServer();
     void sameWorkbookOnTwoWorkstations();
+    void importCommitWithLostAnswer_data();
+    void importCommitWithLostAnswer();
+    void serverFailingAfterAnImport_data();
+    void serverFailingAfterAnImport();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTableLookUps_data();
