@@ -91,7 +91,7 @@ bool ImportRun::step(const Source& source)
             if (m_dm1.connection().mustRollBack())
                 writeAgainUnitByUnit();
             else
-                refused(source.current(), error.text());
+                refused(source.current(), error);
             return true;
         }
         brokenOff(error);
@@ -99,7 +99,7 @@ bool ImportRun::step(const Source& source)
         if (m_dm1.connection().mustRollBack())
             writeAgainUnitByUnit();
         else
-            refused(source.current(), error.text());
+            refused(source.current(), error);
         return true;
     }
     return !stopped();
@@ -126,6 +126,12 @@ bool ImportRun::commit(const Source& source)
             m_batch->commit();
         } catch (const DbError& error) {
             m_batch.reset();
+            // Written or not, nobody can tell: the batch is not written blindly again.
+            if (error.cause() == DbError::Cause::OutcomeUnknown) {
+                abandonBatch();
+                stop(error);
+                return true;
+            }
             brokenOff(error);
             return stopped();
         }
@@ -204,7 +210,16 @@ void ImportRun::abandonBatch()
     }
 }
 
-// Why and how far, in words: never the server's own message.
+void ImportRun::stopByUser(const Source& source)
+{
+    commit(source);
+    if (stopped())
+        return;
+    m_stopped = QStringLiteral("Імпорт зупинено на вимогу користувача.\n") + howFar();
+}
+
+// Why and how far, in words; the server's own message, if any, only as a
+// line of detail below.
 void ImportRun::stop(const AppError& error)
 {
     const auto* failure = dynamic_cast<const DbError*>(&error);
@@ -221,18 +236,33 @@ void ImportRun::stop(const AppError& error)
     case DbError::Cause::ConnectionLost:
         reason = QStringLiteral("з'єднання з базою даних втрачено");
         break;
+    case DbError::Cause::OutcomeUnknown:
+        reason = QStringLiteral("з'єднання з базою даних втрачено саме тоді, коли сервер "
+                                "записував останні рядки, і дізнатися, чи їх записано, не вдалося");
+        break;
     case DbError::Cause::Statement:
-        reason = error.text();
+        reason = failure && !failure->serverText().isEmpty()
+                     ? QStringLiteral("сервер бази даних не прийняв запис")
+                     : error.text();
         break;
     }
     m_stopped = QStringLiteral("Імпорт зупинено: %1.").arg(reason);
     if (m_runAgain)
         m_stopped += QStringLiteral(" Перерваний запис повторено, але його знову перервано.");
-    m_stopped += QLatin1Char('\n');
-    m_stopped += m_lastCommitted.isEmpty()
-                     ? QStringLiteral("З файлу нічого не записано.")
-                     : QStringLiteral("Записано все до: %1 включно; решту файлу не імпортовано.")
-                           .arg(m_lastCommitted);
+    m_stopped += QLatin1Char('\n') + howFar();
+    if (cause == DbError::Cause::OutcomeUnknown)
+        m_stopped += QStringLiteral(" Чи записано наступні, невідомо: перегляньте журнал, перш "
+                                    "ніж імпортувати решту файлу.");
+    if (failure)
+        m_stopped += failure->detailLine();
+}
+
+QString ImportRun::howFar() const
+{
+    return m_lastCommitted.isEmpty()
+               ? QStringLiteral("З файлу нічого не записано.")
+               : QStringLiteral("Записано все до: %1 включно; решту файлу не імпортовано.")
+                     .arg(m_lastCommitted);
 }
 
 void ImportRun::readLists()
@@ -330,6 +360,15 @@ void ImportRun::refused(const QString& unit, const QString& reason)
 void ImportRun::noted(const QString& unit, const QString& note)
 {
     m_account.noted.append(unit + QStringLiteral(": ") + note);
+}
+
+// The unit's own fault in the program's words; a statement the server
+// refused is said so, its message a line of detail below.
+void ImportRun::refused(const QString& unit, const AppError& error)
+{
+    const auto* failure = dynamic_cast<const DbError*>(&error);
+    refused(unit, failure ? failure->saying(QStringLiteral("сервер бази даних не прийняв запис"))
+                          : error.text());
 }
 
 QString ImportRun::summary() const

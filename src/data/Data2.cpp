@@ -21,10 +21,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -600,7 +602,10 @@ void TDM2::openReferenceTables()
         openOwnTable(own);
 }
 
-// The row of this run: who, where and when.
+// The row of this run: who, where and when. It allocates nothing, so it is
+// written outside the write lock, and the start waits for no other
+// workstation's write: where the row cannot be written at once (an embedded
+// catalogue another workstation is writing), the start goes on without it.
 void TDM2::QbEventUserAfterOpen(Dataset& d)
 {
     d.Append();
@@ -618,8 +623,37 @@ void TDM2::QbEventUserAfterOpen(Dataset& d)
             .setValue(TbAccess->FieldByName(QStringLiteral("Name")).Value());
     }
     d.FieldByName(QStringLiteral("DateIn")).setAsDateTime(WallClock::now());
-    d.Post();
-    RunId = d.FieldByName(QStringLiteral("ID_EventUser")).AsInteger();
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < d.FieldCount(); ++i) {
+        const Field& field = d.Fields(i);
+        if (!field.IsNull()) {
+            columns.append(field.FieldName());
+            values.append(field.Value());
+        }
+    }
+    d.Cancel();
+    constexpr int kLoginRowWaitMs = 500;
+    const int writeWait = connection().writeLockWait();
+    connection().setWriteLockWait(kLoginRowWaitMs);
+    const auto restoreWait =
+        qScopeGuard([this, writeWait] { connection().setWriteLockWait(writeWait); });
+    try {
+        RunId = connection()
+                    .insertReturningKey(QStringLiteral("Insert Into EventUser (%1) Values (%2)")
+                                            .arg(columns.join(QStringLiteral(", ")),
+                                                 QStringList(columns.size(), QStringLiteral("?"))
+                                                     .join(QStringLiteral(", "))),
+                                        values, QStringLiteral("ID_EventUser"))
+                    .toInt();
+    } catch (const DbError& error) {
+        if (!error.interrupted())
+            throw;
+        qWarning().noquote() << "the row of this run is not written:" << error.text();
+        return;
+    }
+    d.Refresh();
+    d.Locate(QStringLiteral("ID_EventUser"), RunId);
 }
 
 void TDM2::DataModuleDestroy()
@@ -653,8 +687,14 @@ void ReportFailedQuery(const Connection& connection, const QString& sql,
     } catch (const DbError& e) {
         if (e.interrupted())
             throw;
+        // What happened in words; the server's own message as a line of detail.
+        const QString said = e.saying(QStringLiteral("Сервер бази даних не виконав запит."));
         if (lockHeld)
-            throw DbError(ledText + e.text());
+            throw DbError(ledText + said);
+        Dialogs::current().showMessage(notice);
+        if (e.serverText().isEmpty())
+            throw;
+        throw DbError(said);
     } catch (const ConversionError& e) {
         if (lockHeld)
             throw ConversionError(ledText + e.text());

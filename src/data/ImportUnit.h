@@ -77,6 +77,9 @@ public:
     bool commit(const Source& source);
     // Commits what was written; the run writes no more.
     void finish();
+    // The user stopped the run: what was written is committed, and the
+    // account says where the run stopped.
+    void stopByUser(const Source& source);
     // Whether the server broke the run off for good (the summary says where).
     bool stopped() const { return !m_stopped.isEmpty(); }
 
@@ -105,6 +108,7 @@ public:
     void refused(const QString& unit, const QString& reason);
     // A unit imported with something of its file left out or read with damage.
     void noted(const QString& unit, const QString& note);
+    void refused(const QString& unit, const AppError& error);
     int importedCount() const { return m_account.imported; }
     const QStringList& skippedUnits() const { return m_account.skipped; }
     const QStringList& refusedUnits() const { return m_account.refused; }
@@ -137,6 +141,8 @@ private:
     void brokenOff(const DbError& error);
     void abandonBatch();
     void stop(const AppError& error);
+    // Where the committed part of the file ends, in words.
+    QString howFar() const;
     void readLists();
     void readNewNumbers();
     qint64 largestKey(const QString& table, const QString& key);

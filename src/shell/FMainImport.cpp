@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
@@ -45,6 +46,18 @@ QString chosenFile(const QString& filter)
 // How often an import lets the windows repaint and take the user's keys.
 constexpr qint64 kEventsEveryMs = 250;
 
+// Runs what follows an import on its way out, where nothing may escape: the
+// import may be ending with an error, and the server may be gone (the
+// journal is read again at its next use).
+template <typename Work> void onTheWayOut(const char* what, Work work) noexcept
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << what << e.what();
+    }
+}
+
 // The way back to the row a counted file stands on.
 std::function<std::function<void()>()> rowPlace(int& row)
 {
@@ -67,8 +80,10 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
     m_importing = true;
     const auto showLast = qScopeGuard([this] {
         m_importing = false;
-        BuildCategoryTree(); // the counts take in what was imported
-        showCurrentAgreement();
+        onTheWayOut("showing the journal after an import:", [this] {
+            BuildCategoryTree(); // the counts take in what was imported
+            showCurrentAgreement();
+        });
     });
     const auto close = qScopeGuard([&greed] { greed.close(); });
     greed.show();
@@ -77,17 +92,20 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
     QApplication::processEvents();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
+    bool ended = false; // by the end of the file or a stop of the server's
     while (greed.isVisible()) {
         if (!run.step(source)) {
             // The end of the file: a batch broken off at its commit runs again.
-            if (run.stopped() || run.commit(source))
+            ended = run.stopped() || run.commit(source);
+            if (ended)
                 break;
             continue;
         }
         greed.setPosition(done());
         if (sinceEvents.elapsed() >= kEventsEveryMs) {
             run.commit(source);
-            if (run.stopped())
+            ended = run.stopped();
+            if (ended)
                 break;
             greed.setPosition(done());
             greed.showPosition();
@@ -97,7 +115,10 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
     }
     // The account is read with the run committed and its window closed.
     greed.close();
-    run.finish();
+    if (ended)
+        run.finish();
+    else
+        run.stopByUser(source);
     Dialogs::current().messageDlg(run.summary(), MsgType::Information, mbOK);
 }
 
@@ -180,14 +201,16 @@ void TMain::VORN11Click()
     Dataset* list = dm1->QbAgreement;
     // Whatever happens, the journal list is read again on the agreement it ends on.
     const auto reopen = qScopeGuard([&dm3, list] {
-        dm3.CloseTables();
-        const QVariant current = list->Active() && !list->IsEmpty()
-                                     ? list->FieldByName(QStringLiteral("ID_Agreement")).Value()
-                                     : QVariant();
-        list->Close();
-        list->Open();
-        if (!current.isNull())
-            list->Locate(QStringLiteral("ID_Agreement"), current);
+        onTheWayOut("closing the previous version's tables:", [&dm3] { dm3.CloseTables(); });
+        onTheWayOut("reading the journal after an import:", [list] {
+            const QVariant current = list->Active() && !list->IsEmpty()
+                                         ? list->FieldByName(QStringLiteral("ID_Agreement")).Value()
+                                         : QVariant();
+            list->Close();
+            list->Open();
+            if (!current.isNull())
+                list->Locate(QStringLiteral("ID_Agreement"), current);
+        });
     });
     ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser, dm1->TbAgrService});
     int row = 0;

@@ -1,4 +1,5 @@
 #include "StartupFixture.h"
+#include "support/HolderProcess.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "support/TestSupport.h"
@@ -9,9 +10,11 @@
 #include "data/StoredLogin.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +107,20 @@ void firstStart(const StartupFixture& fixture, bool save)
     QVERIFY(dm2->Connected());
 }
 
+// The next start logs in to a new catalogue of the server's without asking.
+void startOnServer(StartupFixture& fixture, TestSupport::TestDatabase& database)
+{
+    const Connection::Params& params = database.params();
+    NewCatalogue::create(database.connection(), fixture.work.path(),
+                         {params.login, QString(), params.password});
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 params.host + QLatin1Char(':') + QString::number(params.port));
+    StartupFixture::setUserValue(QStringLiteral("Database"), params.database);
+    StartupFixture::setUserValue(QStringLiteral("LastUser"), params.login);
+    StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("1"));
+    fixture.credentials->write(QStringLiteral("Password"), params.password);
+}
+
 int eventUserRows()
 {
     auto connection = Connection::open(CatalogFiles::catalogParams(
@@ -138,6 +155,8 @@ private slots:
     void locateKuatu_data();
     void locateKuatu();
     void postgresStart();
+    void startWhileAnotherWorkstationWrites_data();
+    void startWhileAnotherWorkstationWrites();
 };
 
 void TestStartupDm2::firstStartAsksWithDefaultsAndCreatesCatalogue()
@@ -592,9 +611,26 @@ void TestStartupDm2::failedQueryShowsText()
     dm2->DataModuleCreate();
     script->acknowledge();
     const QString sql = QStringLiteral("Select MAX( Nothing) From Nowhere");
-    QVERIFY_THROWS_EXCEPTION(DbError, dm2->NextId(sql));
-    QCOMPARE(script->shownTexts(),
-             QStringList{QStringLiteral("Не можливо виконати SQL запрос:\n") + sql});
+    // What happened goes on in words, the server's message a line of detail below.
+    const QString said = QStringLiteral("Сервер бази даних не виконав запит.\nВідповідь сервера: ");
+    const auto failure = [&] {
+        try {
+            dm2->NextId(sql);
+        } catch (const DbError& error) {
+            return error.text();
+        }
+        return QString();
+    };
+    const QString outside = failure();
+    QVERIFY2(outside.startsWith(said), qPrintable(outside));
+    QCOMPARE(script->shownTexts().value(0),
+             QStringLiteral("Не можливо виконати SQL запрос:\n") + sql);
+    // Inside a write transaction the text is shown with the error, not apart.
+    Transaction transaction(dm2->connection());
+    const QString inside = failure();
+    QVERIFY2(inside.startsWith(QStringLiteral("Не можливо виконати SQL запрос:\n") + sql +
+                               QStringLiteral("\n\n") + said),
+             qPrintable(inside));
 }
 
 void TestStartupDm2::locateKuatu_data()
@@ -654,15 +690,7 @@ void TestStartupDm2::postgresStart()
         QSKIP("VORN_TEST_PG is not set");
     StartupFixture fixture;
     TestSupport::TestDatabase database(Engine::PostgreSQL);
-    const Connection::Params& params = database.params();
-    NewCatalogue::create(database.connection(), fixture.work.path(),
-                         {params.login, QString(), params.password});
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 params.host + QLatin1Char(':') + QString::number(params.port));
-    StartupFixture::setUserValue(QStringLiteral("Database"), params.database);
-    StartupFixture::setUserValue(QStringLiteral("LastUser"), params.login);
-    StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("1"));
-    fixture.credentials->write(QStringLiteral("Password"), params.password);
+    startOnServer(fixture, database);
 
     DialogScript script;
     {
@@ -678,6 +706,62 @@ void TestStartupDm2::postgresStart()
                  .toInt(),
              1);
     QVERIFY(script->shown().isEmpty());
+}
+
+void TestStartupDm2::startWhileAnotherWorkstationWrites_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded catalogue") << false;
+    QTest::newRow("server") << true;
+}
+
+// Another workstation holds the write lock, far longer than the wait for it,
+// while this one starts: the start neither waits for it nor fails. On the
+// server the run's row is written beside the other's write; an embedded
+// catalogue, which the other workstation alone may write now, starts
+// without it.
+void TestStartupDm2::startWhileAnotherWorkstationWrites()
+{
+    QFETCH(bool, server);
+    if (server && qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
+        QSKIP("VORN_TEST_PG is not set");
+    StartupFixture fixture;
+    std::unique_ptr<TestSupport::TestDatabase> database;
+    Connection::Params params;
+    if (server) {
+        database = std::make_unique<TestSupport::TestDatabase>(Engine::PostgreSQL);
+        startOnServer(fixture, *database);
+        params = database->params();
+    } else {
+        firstStart(fixture, true);
+        params = CatalogFiles::catalogParams(QStringLiteral("(local)"), QStringLiteral("Tarn"),
+                                             QString(), QString());
+    }
+    StartupFixture::setMachineValue(QStringLiteral("LockWait"), QStringLiteral("20"));
+    const int rowsBefore = server ? 0 : eventUserRows();
+    TestSupport::HolderProcess other(params);
+    QVERIFY(other.locked());
+    DialogScript script;
+    QElapsedTimer starting;
+    starting.start();
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QVERIFY(dm2->Connected());
+    QVERIFY2(starting.elapsed() < 5000, qPrintable(QString::number(starting.elapsed())));
+    QVERIFY(script->shown().isEmpty());
+    if (server) {
+        QVERIFY(dm2->RunId > 0);
+        QVERIFY(dm2->QbEventUser->Locate(QStringLiteral("ID_EventUser"), dm2->RunId));
+        QCOMPARE(
+            database->connection().scalar(QStringLiteral("Select Count(*) From EventUser")).toInt(),
+            1);
+    } else {
+        QCOMPARE(dm2->RunId, 0);
+    }
+    other.kill();
+    dm2.reset();
+    if (!server)
+        QCOMPARE(eventUserRows(), rowsBefore);
 }
 
 VORN_TEST_MAIN(TestStartupDm2)

@@ -220,10 +220,22 @@ void TestImports::workbookWithAnEmptySecondRowImportsNothing()
     QVERIFY(!Greed().isVisible());
 }
 
+void TestImports::failingRowLeavesNothing_data()
+{
+    QTest::addColumn<bool>("byServer");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused by the program") << false << QStringLiteral("запис відхилено");
+    QTest::newRow("refused by the server")
+        << true << QStringLiteral("сервер бази даних не прийняв запис\nВідповідь сервера: ");
+}
+
 // A row that fails keeps nothing of itself and is refused with its
-// reason in the run's account; the rows around it are imported whole.
+// reason in the run's account, in words (a server's message only as a line
+// of detail below them); the rows around it are imported whole.
 void TestImports::failingRowLeavesNothing()
 {
+    QFETCH(bool, byServer);
+    QFETCH(QString, reason);
     JournalFixture f;
     TestSupport::TempFolder folder;
     const QString book = folder.file(QStringLiteral("failing.xls"));
@@ -241,16 +253,26 @@ void TestImports::failingRowLeavesNothing()
         QString());
     Window w(f);
     // The right holder of the second row cannot be written.
-    f.dm1->TbAgrUser->BeforePost = [](Dataset& d) {
-        if (d.FieldByName(QStringLiteral("NameUser")).AsString() == QStringLiteral("ТОВ Невдача"))
-            throw DbError(QStringLiteral("запис відхилено"));
-    };
+    if (!byServer) {
+        f.dm1->TbAgrUser->BeforePost = [](Dataset& d) {
+            if (d.FieldByName(QStringLiteral("NameUser")).AsString() ==
+                QStringLiteral("ТОВ Невдача"))
+                throw DbError(QStringLiteral("запис відхилено"));
+        };
+    } else if (f.params.engine == Engine::SQLite) {
+        f.db->exec(QStringLiteral(
+            "CREATE TRIGGER refuse_holder BEFORE INSERT ON AgrUser WHEN NEW.NameUser = "
+            "'ТОВ Невдача' BEGIN SELECT RAISE(ABORT, 'holder refused'); END"));
+    } else {
+        f.db->exec(QStringLiteral("ALTER TABLE AgrUser ADD CONSTRAINT refuse_holder CHECK "
+                                  "(NameUser <> 'ТОВ Невдача')"));
+    }
     DialogScript dialogs;
     importWorkbook(w, dialogs, book);
     QCOMPARE(messages(dialogs).size(), 1);
-    QVERIFY2(messages(dialogs).first().contains(
-                 QStringLiteral("рядок 3 (рахунок \"В-2\"): запис відхилено")),
-             qPrintable(messages(dialogs).first()));
+    QVERIFY2(
+        messages(dialogs).first().contains(QStringLiteral("рядок 3 (рахунок \"В-2\"): ") + reason),
+        qPrintable(messages(dialogs).first()));
     QVERIFY(messages(dialogs).first().contains(QStringLiteral("Відмовлено: 1.")));
     QCOMPARE(numbers(f), (QStringList{QStringLiteral("В-1"), QStringLiteral("В-3")}));
     QCOMPARE(f.count(QStringLiteral("Firm WHERE Name_Who = ?"), {QStringLiteral("ТОВ Невдача")}),
@@ -392,6 +414,10 @@ void TestImports::stoppedWorkbookImport()
     importWorkbook(w, dialogs, book);
     QCOMPARE(Greed().PBar->maximum(), 5);
     QCOMPARE(numbers(f), (QStringList{QStringLiteral("Д-1"), QStringLiteral("Д-2")}));
+    // The account says the user stopped it, and where.
+    QVERIFY2(stoppedByUserAfter(messages(dialogs).value(0),
+                                QStringLiteral("рядок 3 (рахунок \"Д-2\")"), 2),
+             qPrintable(messages(dialogs).value(0)));
 }
 
 // A run of another form (the estimate page's exchange import) opens the

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TcpProxy.h"
 #include "support/TestSupport.h"
 
 #include "common/NameDeclension.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -117,6 +119,17 @@ private:
     int m_at;
     QList<QPointer<TGreed>> m_watched;
 };
+
+// Whether the account is that of a run the user stopped after `lastUnit`,
+// with `imported` units imported.
+inline bool stoppedByUserAfter(const QString& account, const QString& lastUnit, int imported)
+{
+    return account.startsWith(QStringLiteral("Імпорт зупинено на вимогу користувача.\n"
+                                             "Записано все до: %1 включно; решту файлу не "
+                                             "імпортовано.\nІмпортовано: %2.")
+                                  .arg(lastUnit)
+                                  .arg(imported));
+}
 
 inline QDate d(int y, int m, int day)
 {
@@ -219,6 +232,7 @@ private slots:
     void importMenuFollowsTheRight();
     void workbookRows();
     void workbookWithAnEmptySecondRowImportsNothing();
+    void failingRowLeavesNothing_data();
     void failingRowLeavesNothing();
     void refusedRowInABatch_data();
     void refusedRowInABatch();
@@ -254,6 +268,10 @@ private slots:
     void importBrokenOffByTheServer();
     void sameWorkbookOnTwoWorkstations();
     void numbersWhileAnotherWorkstationSaves();
+    void importCommitWithLostAnswer_data();
+    void importCommitWithLostAnswer();
+    void serverFailingAfterAnImport_data();
+    void serverFailingAfterAnImport();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTextsLongerThanTheirColumn_data();

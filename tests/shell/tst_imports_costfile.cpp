@@ -202,6 +202,9 @@ void TestImports::stoppedCostFileImport()
     run(w->VORN12);
     QCOMPARE(numbers(f), QStringList{QStringLiteral("К-15")});
     QCOMPARE(f.count(QStringLiteral("CostSrv")), 1);
+    QVERIFY2(stoppedByUserAfter(messages(dialogs).value(0),
+                                QStringLiteral("кошторис 1 (рахунок \"К-15\")"), 1),
+             qPrintable(messages(dialogs).value(0)));
     // The estimate tables are open again.
     QVERIFY(w.dm4->TbCostSrv->Active() && w.dm4->TbCostValue->Active());
 }

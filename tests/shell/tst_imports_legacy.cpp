@@ -423,6 +423,9 @@ void TestImports::legacyImportStopsAfterTheAgreementInHand()
     dialogs->openFile(agreements).answer(mrOk);
     run(w->VORN11);
     QCOMPARE(numbers(f), QStringList{QStringLiteral("101")});
+    QVERIFY2(stoppedByUserAfter(messages(dialogs).value(0),
+                                QStringLiteral("угода 1 (рахунок \"101\")"), 1),
+             qPrintable(messages(dialogs).value(0)));
     // The list is open again, on the agreement the run ended on.
     QVERIFY(w.list().Active());
     QCOMPARE(w.list().FieldByName(QStringLiteral("Score_Num")).AsString(), QStringLiteral("101"));

@@ -19,9 +19,11 @@ public:
         Terminate
     };
 
-    TableLock(Connection::Params params, const QString& table, BreakOff breakOff)
-        : m_thread(
-              [this, params = std::move(params), table, breakOff] { run(params, table, breakOff); })
+    TableLock(Connection::Params params, const QString& table, BreakOff breakOff,
+              const QString& mode = QStringLiteral("EXCLUSIVE"))
+        : m_thread([this, params = std::move(params), table, breakOff, mode] {
+              run(params, table, breakOff, mode);
+          })
     {}
     ~TableLock() { failure(); }
     TableLock(const TableLock&) = delete;
@@ -39,13 +41,14 @@ public:
     }
 
 private:
-    void run(const Connection::Params& params, const QString& table, BreakOff breakOff)
+    void run(const Connection::Params& params, const QString& table, BreakOff breakOff,
+             const QString& mode)
     {
         try {
             auto locker = Connection::open(params);
             auto observer = Connection::open(params);
             locker->exec(QStringLiteral("BEGIN"));
-            locker->exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+            locker->exec(QStringLiteral("LOCK TABLE %1 IN %2 MODE").arg(table, mode));
             const QVariant lockerPid = locker->scalar(QStringLiteral("SELECT pg_backend_pid()"));
             m_locked.release();
             if (breakOff != BreakOff::None)
@@ -86,6 +89,83 @@ private:
     std::thread m_thread; // last: starts when the rest is ready
 };
 
+// The file of the server's tests: ten workbook rows, the seventh a firm's,
+// or a cost file whose three estimates of persons come before its firm's.
+// Empty when it could not be written; `fileNumbers` takes its invoice
+// numbers in order.
+QString serverTestFile(bool workbook, TestSupport::TempFolder& folder, QStringList& fileNumbers)
+{
+    if (workbook) {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 10; ++i) {
+            const QString number = QStringLiteral("Б-%1").arg(i);
+            fileNumbers.append(number);
+            rows.append(
+                i == 7 ? sheetRow(number, d(2008, 3, 5), QStringLiteral("ТОВ \"Замок\""),
+                                  QStringLiteral("11112222"), {}, {}, {}, {}, 100, 0, {}, 10, 4)
+                       : sheetRow(number, d(2008, 3, 5), {}, {}, {}, {},
+                                  QStringLiteral("Особа %1").arg(i), {}, 100, 0, {}, 10, 4));
+        }
+        const QString path = folder.file(QStringLiteral("rows.xls"));
+        return ImportFiles::writeWorkbook(path, withHeader(rows)).isEmpty() ? path : QString();
+    }
+    QStringList persons;
+    for (int i = 1; i <= 3; ++i) {
+        fileNumbers.append(QStringLiteral("Е-%1").arg(i));
+        persons += costHeader(fileNumbers.last(),
+                              {QStringLiteral("<CUST_NAME>Особа Номер %1</CUST_NAME>").arg(i),
+                               QStringLiteral("</COST>")});
+    }
+    fileNumbers << QStringLiteral("К-15") << QStringLiteral("К-16");
+    QStringList lines = twoEstimates();
+    for (qsizetype i = persons.size() - 1; i >= 0; --i)
+        lines.insert(2, persons.at(i));
+    const QString path = folder.file(QStringLiteral("brask.xml"));
+    return ImportFiles::writeText1251(path, lines) ? path : QString();
+}
+
+void fileKinds()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::newRow("workbook") << true;
+    QTest::newRow("cost file") << false;
+}
+
+// A journal and the file of the server's tests, imported through the main
+// window opened with every firm shown.
+struct ServerImport
+{
+    bool workbook;
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    QStringList fileNumbers;
+    QString path = serverTestFile(workbook, folder, fileNumbers);
+    std::unique_ptr<Window> w;
+
+    explicit ServerImport(bool isWorkbook) : workbook(isWorkbook) {}
+    void open()
+    {
+        w = std::make_unique<Window>(f, !workbook);
+        w->allFirms();
+    }
+    // Imports the file; the account the run showed.
+    QString account()
+    {
+        DialogScript dialogs;
+        dialogs->openFile(path).answer(mrOk);
+        run(workbook ? (*w)->MSExcel1 : (*w)->VORN12);
+        return messages(dialogs).value(0);
+    }
+};
+
+// The number the account gives after "Імпортовано: "; -1 without one.
+int importedInAccount(const QString& account)
+{
+    static const QRegularExpression imported(QStringLiteral("\nІмпортовано: (\\d+)\\."));
+    const QRegularExpressionMatch match = imported.match(account);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 } // namespace
 
 // The server breaks an import off in the middle (a second connection
@@ -115,41 +195,13 @@ void TestImports::importBrokenOffByTheServer()
     if (TestSupport::currentEngine() != Engine::PostgreSQL)
         QSKIP("an embedded catalogue has no server to break a statement off");
     const auto brokenBy = TableLock::BreakOff(breakOff);
-    JournalFixture f;
-    TestSupport::TempFolder folder;
-    QStringList fileNumbers;
-    QString path;
-    if (workbook) {
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 10; ++i) {
-            const QString number = QStringLiteral("Б-%1").arg(i);
-            fileNumbers.append(number);
-            rows.append(
-                i == 7 ? sheetRow(number, d(2008, 3, 5), QStringLiteral("ТОВ \"Замок\""),
-                                  QStringLiteral("11112222"), {}, {}, {}, {}, 100, 0, {}, 10, 4)
-                       : sheetRow(number, d(2008, 3, 5), {}, {}, {}, {},
-                                  QStringLiteral("Особа %1").arg(i), {}, 100, 0, {}, 10, 4));
-        }
-        path = folder.file(QStringLiteral("rows.xls"));
-        QCOMPARE(ImportFiles::writeWorkbook(path, withHeader(rows)), QString());
-    } else {
-        // Three estimates of persons come before the file's first firm.
-        QStringList persons;
-        for (int i = 1; i <= 3; ++i) {
-            fileNumbers.append(QStringLiteral("Е-%1").arg(i));
-            persons += costHeader(fileNumbers.last(),
-                                  {QStringLiteral("<CUST_NAME>Особа Номер %1</CUST_NAME>").arg(i),
-                                   QStringLiteral("</COST>")});
-        }
-        fileNumbers << QStringLiteral("К-15") << QStringLiteral("К-16");
-        QStringList lines = twoEstimates();
-        for (qsizetype i = persons.size() - 1; i >= 0; --i)
-            lines.insert(2, persons.at(i));
-        path = folder.file(QStringLiteral("brask.xml"));
-        QVERIFY(ImportFiles::writeText1251(path, lines));
-    }
-    Window w(f, !workbook);
-    w.allFirms();
+    ServerImport import(workbook);
+    QVERIFY(!import.path.isEmpty());
+    import.open();
+    JournalFixture& f = import.f;
+    Window& w = *import.w;
+    const QString& path = import.path;
+    const QStringList& fileNumbers = import.fileNumbers;
     if (brokenBy == TableLock::BreakOff::None)
         f.dm2->connection().exec(QStringLiteral("SET statement_timeout = 400"));
     TableLock lock(f.params, QStringLiteral("Firm"), brokenBy);
@@ -306,4 +358,71 @@ void TestImports::numbersWhileAnotherWorkstationSaves()
                                     "Barcode IS NOT NULL"))
                  .toInt(),
              all - 1);
+}
+
+void TestImports::importCommitWithLostAnswer_data()
+{
+    fileKinds();
+}
+
+// The server commits a batch and its answer is lost with the connection:
+// the run learns from the server that the batch is written, so it writes
+// it no second time; every row is in the journal once, and the account
+// counts what the journal holds.
+void TestImports::importCommitWithLostAnswer()
+{
+    QFETCH(bool, workbook);
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
+    ServerImport import(workbook);
+    QVERIFY(!import.path.isEmpty());
+    JournalFixture& f = import.f;
+    const QStringList& fileNumbers = import.fileNumbers;
+    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    TestSupport::TcpProxy& proxy = *network;
+    QVERIFY(proxy.listening());
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
+    import.open();
+    proxy.loseAnswerTo("COMMIT");
+    const QString account = import.account();
+    QVERIFY(proxy.faultDone());
+    QVERIFY2(account.startsWith(
+                 QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(fileNumbers.size())),
+             qPrintable(account));
+    QCOMPARE(numbers(f), fileNumbers);
+    QCOMPARE(f.count(QStringLiteral("Agreement")), fileNumbers.size());
+    QCOMPARE(f.count(QStringLiteral("AgrObject")), fileNumbers.size());
+}
+
+void TestImports::serverFailingAfterAnImport_data()
+{
+    fileKinds();
+}
+
+// The server fails the reads that follow an import (the journal's tree is
+// locked against every statement and the session's statements time out,
+// as they fail while a server restarts): the account is shown with what
+// the journal holds, and the program stays up.
+void TestImports::serverFailingAfterAnImport()
+{
+    QFETCH(bool, workbook);
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no server to fail");
+    ServerImport import(workbook);
+    QVERIFY(!import.path.isEmpty());
+    import.open();
+    JournalFixture& f = import.f;
+    f.dm2->connection().exec(QStringLiteral("SET statement_timeout = 400"));
+    TableLock tree(f.params, QStringLiteral("AgrTree"), TableLock::BreakOff::None,
+                   QStringLiteral("ACCESS EXCLUSIVE"));
+    QVERIFY(tree.waitLocked());
+    const QString account = import.account();
+    QCOMPARE(tree.failure(), QString());
+    QVERIFY2(account.startsWith(QStringLiteral("Імпорт завершено.")), qPrintable(account));
+    QCOMPARE(importedInAccount(account), f.count(QStringLiteral("Agreement")));
+    QCOMPARE(numbers(f), import.fileNumbers);
+    QVERIFY((*import.w)->isVisible());
+    f.dm2->connection().exec(QStringLiteral("SET statement_timeout = 0"));
 }

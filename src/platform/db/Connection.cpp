@@ -9,10 +9,12 @@
 
 #include <QAtomicInteger>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 struct Connection::SqliteExtras
 {
@@ -56,9 +58,16 @@ QString reasonOf(const QSqlError& error)
 
 // libpq probes an idle connection after 20 s, every 10 s, three times: a
 // server gone from the network is noticed within a minute instead of the
-// system's two hours.
-const QString kPostgresOptions = QStringLiteral(
-    "connect_timeout=10;keepalives=1;keepalives_idle=20;keepalives_interval=10;keepalives_count=3");
+// system's two hours. What is sent and not taken by the server's end within
+// the bound (tcp_user_timeout) cuts the connection too: a statement sent
+// into a network gone silent fails then instead of after the system's
+// quarter of an hour of retransmissions.
+QString postgresOptions(int lostAfterMs)
+{
+    return QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=20;"
+                          "keepalives_interval=10;keepalives_count=3;tcp_user_timeout=%1")
+        .arg(std::max(1, lostAfterMs));
+}
 
 // The server probes the workstation the same way, so that a workstation cut
 // off while holding the write lock frees it within a minute.
@@ -78,6 +87,14 @@ QString lockWaitText(int milliseconds)
     return QStringLiteral("Інша робоча станція саме записує дані в базу й не закінчила за %1 с. "
                           "Нічого не записано; спробуйте ще раз.")
         .arg((milliseconds + 999) / 1000);
+}
+
+QString outcomeUnknownText()
+{
+    return QStringLiteral(
+        "З'єднання з базою даних втрачено саме тоді, коли сервер записував зміни, і дізнатися, "
+        "чи їх записано, не вдалося. Не вводьте їх знову наосліп: коли з'єднання відновиться, "
+        "перечитайте список і перевірте, чи є в ньому цей запис.");
 }
 
 QString interruptedText()
@@ -151,7 +168,7 @@ std::unique_ptr<Connection> Connection::open(const Params& params)
         db.setDatabaseName(params.database);
         db.setUserName(params.login);
         db.setPassword(params.password);
-        db.setConnectOptions(kPostgresOptions);
+        db.setConnectOptions(postgresOptions(params.lostAfterMs));
     }
     if (!db.open())
         throw DbError(reasonOf(db.lastError()));
@@ -315,7 +332,7 @@ DbError Connection::failure(const QString& reason, const QString& code)
         return DbError(lockWaitText(m_params.writeLockWaitMs), DbError::Cause::LockWait);
     if (engine() == Engine::PostgreSQL && isPostgresInterruption(code))
         return DbError(interruptedText(), DbError::Cause::Interrupted);
-    return DbError(reason);
+    return DbError::fromServer(reason);
 }
 
 void Connection::fail(QSqlQuery&& q)
@@ -463,7 +480,7 @@ template <typename Run> auto Connection::inWriteUnit(const QString& sql, Run&& r
 {
     if (!writesAlone(sql))
         return run();
-    exec(QStringLiteral("BEGIN"));
+    beginOnLiveConnection([this] { exec(QStringLiteral("BEGIN")); });
     m_depth = 1;
     try {
         auto result = run();
@@ -727,18 +744,22 @@ void Connection::beginLevel()
         ++m_depth;
         return;
     }
-    try {
-        beginWrite();
-    } catch (const DbError& error) {
-        // The server dropped the connection while it was idle (restarted,
-        // ended the session): nothing was begun, so the write begins anew
-        // on a new connection.
-        if (error.cause() != DbError::Cause::ConnectionLost || !reopenWhenLost())
-            throw;
-        beginWrite();
-    }
+    beginOnLiveConnection([this] { beginWrite(); });
     m_levelStarts.assign(1, {m_writes, m_failures});
     ++m_depth;
+}
+
+// The server dropped the connection while it was idle (restarted, ended the
+// session): nothing was begun, so the write begins anew on a new connection.
+template <typename Begin> void Connection::beginOnLiveConnection(Begin begin)
+{
+    try {
+        begin();
+    } catch (const DbError& error) {
+        if (error.cause() != DbError::Cause::ConnectionLost || !reopenWhenLost())
+            throw;
+        begin();
+    }
 }
 
 void Connection::limitSavepoints(int levels)
@@ -785,11 +806,7 @@ void Connection::commitLevel()
     if (isSavepoint(level)) {
         exec(QStringLiteral("RELEASE SAVEPOINT vorn_level_%1").arg(level));
     } else if (level == 0) {
-        // Heard by every connection of the database that listens, once committed.
-        if (m_wroteRows)
-            exec(QStringLiteral("NOTIFY ") + kChangesChannel);
-        exec(QStringLiteral("COMMIT"));
-        m_wroteRows = false;
+        commitWrite();
         endTransaction();
     }
     m_depth = level;
@@ -803,6 +820,74 @@ void Connection::endTransaction()
     m_savepointLevels = kEveryLevel;
     m_owedLevel = -1;
     m_levelStarts.clear();
+}
+
+// A COMMIT may reach the server and its answer be lost with the connection:
+// the transaction is then asked after on a new session before the commit
+// counts as failed, so that work the server committed is not done twice.
+void Connection::commitWrite()
+{
+    const QVariant transactionId = announceCommit();
+    m_wroteRows = false;
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (const DbError& error) {
+        if (error.cause() != DbError::Cause::ConnectionLost || transactionId.isNull())
+            throw;
+        switch (commitOutcome(transactionId)) {
+        case CommitOutcome::Committed:
+            qWarning().noquote() << "database: the answer to a commit was lost; it was committed";
+            return;
+        case CommitOutcome::Aborted:
+            throw;
+        case CommitOutcome::Unknown:
+            throw DbError(outcomeUnknownText(), DbError::Cause::OutcomeUnknown);
+        }
+    }
+}
+
+// One round trip: the notice heard by every connection of the database that
+// listens, once committed, and the id to ask after.
+QVariant Connection::announceCommit()
+{
+    if (!m_wroteRows || engine() != Engine::PostgreSQL)
+        return {};
+    if (PQserverVersion(postgresHandle()) < 100000) {
+        exec(QStringLiteral("NOTIFY ") + kChangesChannel);
+        return {};
+    }
+    return firstRow(QStringLiteral("SELECT pg_notify('%1', ''), txid_current_if_assigned()")
+                        .arg(kChangesChannel))
+        .value(1);
+}
+
+// The old session's server process may still be finishing the commit when
+// the new session asks ("in progress"): it is asked again until the bound.
+Connection::CommitOutcome Connection::commitOutcome(const QVariant& transactionId)
+{
+    QElapsedTimer asking;
+    asking.start();
+    for (;;) {
+        try {
+            if (connectionLost())
+                reopen();
+            const QString status =
+                scalar(QStringLiteral("SELECT txid_status(CAST(? AS bigint))"), {transactionId})
+                    .toString();
+            if (status == QLatin1String("committed"))
+                return CommitOutcome::Committed;
+            if (status == QLatin1String("aborted"))
+                return CommitOutcome::Aborted;
+            if (status != QLatin1String("in progress"))
+                return CommitOutcome::Unknown; // too old for the server to remember
+        } catch (const DbError& error) {
+            if (error.cause() != DbError::Cause::ConnectionLost)
+                return CommitOutcome::Unknown;
+        }
+        if (asking.elapsed() >= m_params.lostAfterMs)
+            return CommitOutcome::Unknown;
+        QThread::msleep(200);
+    }
 }
 
 void Connection::rollbackLevel()

@@ -42,6 +42,11 @@ public:
         // PostgreSQL: a transaction its workstation leaves idle this long is
         // ended by the server, so that a hung workstation frees the write lock.
         int idleTransactionMs = 30000;
+        // PostgreSQL: what the workstation sent that the server has not taken
+        // after this long means the connection is cut (a network gone
+        // silent); and a commit whose answer was lost is asked after on a new
+        // session for this long before its outcome is said to be unknown.
+        int lostAfterMs = 30000;
     };
 
     // Opens the database; throws DbError with the server's reason. A
@@ -76,9 +81,12 @@ public:
     // A PostgreSQL connection the server dropped (restarted, ended the
     // session) is opened again before the next statement outside a
     // transaction: kept statements are dropped, the session is prepared
-    // anew, and a read or the start of a transaction that found it gone is
-    // run again at once. Work inside a transaction fails whole with the
-    // loss; the next try reconnects. `generation` counts the reopenings, so
+    // anew, and a read or the start of a transaction (a single write's own
+    // included) that found it gone is run again at once. Work inside a
+    // transaction fails whole with the loss; the next try reconnects. A
+    // commit whose answer the loss took is asked after on the new session:
+    // committed, it counts as done; else it fails as lost, or with
+    // Cause::OutcomeUnknown when the server cannot tell. `generation` counts the reopenings, so
     // rows read before one are known to need a new read.
     quint64 generation() const { return m_generation; }
     // Opens the connection again when it is known to be lost and no
@@ -177,6 +185,23 @@ private:
     void prepareSqlite();
     void preparePostgres();
     void beginWrite();
+    // Runs `begin` again on a new connection when it found the connection
+    // gone: nothing was begun.
+    template <typename Begin> void beginOnLiveConnection(Begin begin);
+    // The outermost level's COMMIT.
+    void commitWrite();
+    // Tells the listeners of the commit to come, when the transaction wrote
+    // rows, and returns its id (Null when it wrote nothing or the server
+    // keeps no ids to ask after).
+    QVariant announceCommit();
+    enum class CommitOutcome
+    {
+        Committed,
+        Aborted,
+        Unknown
+    };
+    // What became of the transaction of that id, asked on a new session.
+    CommitOutcome commitOutcome(const QVariant& transactionId);
     QByteArray postgresStamp();
     bool connectionLost() const;
     void reopen();

@@ -239,6 +239,9 @@ public:
     void Append();
     void Insert();
     void Edit();
+    // A post that fails leaves the record pending as it was, unless the
+    // server may have saved it (DbError::Cause::OutcomeUnknown): then the
+    // record is given up, not left to be saved a second time.
     void Post();
     void Cancel();
     void Delete();
@@ -404,6 +407,8 @@ private:
     QString writeTable() const;
     QString keyCondition(QVariantList& binds, const QVariantList& key) const;
     void writeInsert();
+    // A failed post leaves the record as the user left it.
+    void keepUnposted(const QVariantList& unposted, bool wasModified);
     void writeUpdate();
     void writeDelete(const Row& row);
     void checkRequired() const;

@@ -124,12 +124,16 @@ void Dataset::Post()
             writeUpdate();
         fire(AfterWrite);
         transaction.commit();
+    } catch (const DbError& error) {
+        // Maybe saved, maybe not: the record is not left to be saved again
+        // unchecked; the error tells the user to look in the list.
+        if (error.cause() == DbError::Cause::OutcomeUnknown)
+            Cancel();
+        else
+            keepUnposted(unposted, wasModified);
+        throw;
     } catch (...) {
-        if (m_buffer != unposted) {
-            m_buffer = unposted;
-            m_modified = wasModified;
-            notify(RecordEvent);
-        }
+        keepUnposted(unposted, wasModified);
         throw;
     }
 
@@ -174,6 +178,15 @@ void Dataset::Post()
     if (!shown)
         notify(ScrollEvent);
     fire(AfterPost);
+}
+
+void Dataset::keepUnposted(const QVariantList& unposted, bool wasModified)
+{
+    if (m_buffer == unposted)
+        return;
+    m_buffer = unposted;
+    m_modified = wasModified;
+    notify(RecordEvent);
 }
 
 bool Dataset::takeWrittenValues(const QVariantList& key, const QVariantMap& values)

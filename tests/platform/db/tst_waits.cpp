@@ -5,6 +5,7 @@
 #include "DbFixture.h"
 #include "support/HolderProcess.h"
 #include "support/OwnServer.h"
+#include "support/TcpProxy.h"
 
 #include "platform/db/Transaction.h"
 
@@ -61,6 +62,31 @@ void terminateOthers(Connection& admin)
                 "current_database() AND pid <> pg_backend_pid()");
 }
 
+// This workstation's connection to a fresh database through a proxy that
+// stands for the network; the connection counts as lost after `lostAfterMs`.
+struct ThroughProxy
+{
+    DbFixture f;
+    TestSupport::TcpProxy proxy{f.db.params()};
+    std::unique_ptr<Connection> c;
+
+    explicit ThroughProxy(int lostAfterMs)
+    {
+        Connection::Params params = proxy.params();
+        params.lostAfterMs = lostAfterMs;
+        c = Connection::open(params);
+        c->setCatalog(&f.catalog);
+    }
+};
+
+// How a commit's round trip fails.
+enum class LostCommit
+{
+    AnswerLost,   // the server committed; its answer never came
+    NeverArrived, // the COMMIT never reached the server
+    Unreachable,  // the answer lost, and no new session can be had
+};
+
 } // namespace
 
 class TestWaits : public QObject
@@ -74,6 +100,9 @@ private slots:
     void sessionsProbeTheirPeer();
     void droppedConnectionReopensOnNextUse_data();
     void droppedConnectionReopensOnNextUse();
+    void commitWithLostAnswerIsAskedAfter_data();
+    void commitWithLostAnswerIsAskedAfter();
+    void silentNetworkIsNoticedWithinTheBound();
 };
 
 void TestWaits::writeWaitsForAnotherWorkstationBoundedly_data()
@@ -186,6 +215,7 @@ void TestWaits::sessionsProbeTheirPeer()
     QCOMPARE(client.value("keepalives_idle"), QString("20"));
     QCOMPARE(client.value("keepalives_interval"), QString("10"));
     QCOMPARE(client.value("keepalives_count"), QString("3"));
+    QCOMPARE(client.value("tcp_user_timeout"), QString("30000"));
 }
 
 void TestWaits::droppedConnectionReopensOnNextUse_data()
@@ -248,6 +278,17 @@ void TestWaits::droppedConnectionReopensOnNextUse()
     list->Refresh();
     QCOMPARE(DbFixture::column(*list, "Family"), QStringList{"Шевченко"});
 
+    // A single write outside a transaction whose own start found the
+    // connection gone runs at once on a new one.
+    dropConnections();
+    QCOMPARE(c.exec("INSERT INTO People (Family) VALUES ('Одинока')"), 1);
+    dropConnections();
+    const QVariant alone = c.insertReturningKey("INSERT INTO People (Family) VALUES (?)",
+                                                {QString("Окрема")}, "ID_People");
+    QCOMPARE(storedFamily(c, alone.toInt()), QString("Окрема"));
+    QCOMPARE(c.generation(), quint64(3));
+    c.exec("DELETE FROM People WHERE ID_People <> ?", {person});
+
     {
         Transaction half(c);
         c.exec("INSERT INTO People (Family) VALUES ('Половина')");
@@ -275,7 +316,150 @@ void TestWaits::droppedConnectionReopensOnNextUse()
     typeFamily(*edited, "Франко");
     edited->Post();
     QCOMPARE(storedFamily(c, person), QString("Франко"));
-    QCOMPARE(c.generation(), quint64(3));
+    QCOMPARE(c.generation(), quint64(5));
+}
+
+void TestWaits::commitWithLostAnswerIsAskedAfter_data()
+{
+    QTest::addColumn<bool>("form");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("rowsAfterFirst");
+    const struct
+    {
+        const char* name;
+        LostCommit fault;
+        int rows;
+    } faults[] = {{"committed, answer lost", LostCommit::AnswerLost, 1},
+                  {"cut before the server had it", LostCommit::NeverArrived, 0},
+                  {"answer lost, server out of reach", LostCommit::Unreachable, 1}};
+    for (const bool form : {true, false})
+        for (const auto& fault : faults)
+            QTest::addRow("%s, %s", form ? "form's save" : "write outside a transaction",
+                          fault.name)
+                << form << int(fault.fault) << fault.rows;
+}
+
+// The connection is lost at the commit, with the COMMIT delivered and its
+// answer lost, or never delivered, or with the server then out of reach.
+// The workstation asks the server what became of it before it answers: a
+// committed save is saved (once), one that never arrived is nothing and is
+// saved by the next try; one nobody can tell is said so in words, and the
+// form does not keep it to be saved again blindly.
+void TestWaits::commitWithLostAnswerIsAskedAfter()
+{
+    QFETCH(bool, form);
+    QFETCH(int, fault);
+    QFETCH(int, rowsAfterFirst);
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    const auto lost = LostCommit(fault);
+    ThroughProxy net(1500);
+    DbFixture& f = net.f;
+    TestSupport::TcpProxy& proxy = net.proxy;
+    std::unique_ptr<Connection>& c = net.c;
+    const auto people = [&f] { return f.count("People"); };
+    auto list = f.table("People");
+    list->setConnection(c.get());
+    list->Open();
+
+    const auto save = [&](const QString& family) {
+        if (!form)
+            return c->insertReturningKey("INSERT INTO People (Family) VALUES (?)", {family},
+                                         "ID_People");
+        list->Append();
+        list->FieldByName("Family").setValue(family);
+        list->Post();
+        return list->FieldByName("ID_People").Value();
+    };
+    if (lost == LostCommit::NeverArrived)
+        proxy.cutAt("COMMIT");
+    else
+        proxy.loseAnswerTo("COMMIT");
+    if (lost == LostCommit::Unreachable)
+        proxy.refuse(true);
+    DbError::Cause cause = DbError::Cause::Statement;
+    QString text;
+    QVariant key;
+    try {
+        key = save("Коваль");
+    } catch (const DbError& error) {
+        cause = error.cause();
+        text = error.text();
+    }
+    QVERIFY(proxy.faultDone());
+    QCOMPARE(people(), rowsAfterFirst);
+    proxy.refuse(false);
+    switch (lost) {
+    case LostCommit::AnswerLost:
+        QCOMPARE(text, QString());
+        QCOMPARE(storedFamily(*f.db.connect(), key.toInt()), QString("Коваль"));
+        if (form) {
+            QCOMPARE(list->State(), DatasetState::Browse);
+            QCOMPARE(DbFixture::column(*list, "Family"), QStringList{"Коваль"});
+        }
+        QVERIFY(c->generation() > 0); // the lists know to read again
+        break;
+    case LostCommit::NeverArrived:
+        QCOMPARE(cause, DbError::Cause::ConnectionLost);
+        QVERIFY2(text.startsWith("З'єднання з базою даних втрачено. Спробуйте ще раз"),
+                 qPrintable(text));
+        if (form) {
+            // The edit stays to be saved again: nothing of it was written.
+            QCOMPARE(list->State(), DatasetState::Insert);
+            list->Post();
+        } else {
+            save("Коваль");
+        }
+        QCOMPARE(people(), 1);
+        break;
+    case LostCommit::Unreachable:
+        QCOMPARE(cause, DbError::Cause::OutcomeUnknown);
+        QVERIFY2(text.contains("дізнатися, чи їх записано, не вдалося"), qPrintable(text));
+        QVERIFY2(!text.contains("Спробуйте ще раз"), qPrintable(text));
+        if (form) {
+            QCOMPARE(list->State(), DatasetState::Browse);
+            list->Refresh();
+            QCOMPARE(DbFixture::column(*list, "Family"), QStringList{"Коваль"});
+        }
+        break;
+    }
+    // The next save is one row more.
+    save("Шевченко");
+    QCOMPARE(people(), 2);
+    QCOMPARE(c->transactionDepth(), 0);
+}
+
+// The network between a workstation and the server goes silent while a
+// statement is on its way: the workstation says in words that the
+// connection is lost once what it sent has gone untaken for the bound,
+// and not a quarter of an hour later.
+void TestWaits::silentNetworkIsNoticedWithinTheBound()
+{
+    if (currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no network connection");
+    ThroughProxy net(2000);
+    std::unique_ptr<Connection>& c = net.c;
+    const QString insert = "INSERT INTO People (Family, Note) VALUES (?, ?)";
+    QElapsedTimer waited;
+    {
+        Transaction t(*c);
+        c->exec(insert, {QString("Коваль"), QString("коротка примітка")});
+        // The statement is prepared: what goes next is its values, a long note among them.
+        net.proxy.stall();
+        waited.start();
+        try {
+            c->exec(insert, {QString("Шевченко"), QString(300000, u'ж')});
+            QFAIL("a statement sent into a silent network should fail");
+        } catch (const DbError& error) {
+            QCOMPARE(error.cause(), DbError::Cause::ConnectionLost);
+            QVERIFY2(error.text().startsWith("З'єднання з базою даних втрачено."),
+                     qPrintable(error.text()));
+        }
+    }
+    QVERIFY2(waited.elapsed() >= 1500 && waited.elapsed() < 20000,
+             qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(c->transactionDepth(), 0);
+    QCOMPARE(net.f.count("People"), 0);
 }
 
 VORN_DB_TEST_MAIN(TestWaits)
