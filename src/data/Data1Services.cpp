@@ -243,7 +243,9 @@ int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QStr
     firmCode = storedText(*QbFirm, "ID_Code", firmCode);
     code = storedText(*QbFirm, "ID_Kuatu", code);
     name = storedText(*QbFirm, "Name_Who", name);
-    const QString shortName = storedText(*QbFirm, "Name_Small", name);
+    // The short name is the name's beginning by design, cut here, never refused.
+    const QString shortName =
+        name.left(QbFirm->FieldByName(QStringLiteral("Name_Small")).Size()).trimmed();
     const QString key = QStringLiteral("ID_Firm");
     const auto found = [&](const QString& fields, const QVariant& values) {
         return QbFirm->Locate(fields, values, kIgnoreCase);
