@@ -157,7 +157,13 @@ void CostFileImport::open(const QString& path)
             QStringLiteral("Не вдалося відкрити файл \"%1\": %2.").arg(shown, file.errorString()));
     // Lines ended by CR LF, LF or CR alike.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    const CodePage::FileText text = CodePage::decodeFileText(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (const QString wide = CodePage::wideEncoding(bytes); !wide.isEmpty())
+        throw AppError(QStringLiteral("Файл \"%1\" записано в кодуванні %2, якого імпорт не читає; "
+                                      "збережіть його в UTF-8 або Windows-1251. Нічого не "
+                                      "імпортовано.")
+                           .arg(shown, wide));
+    const CodePage::FileText text = CodePage::decodeFileText(bytes);
     m_lines = text.text.split(lineEnd);
     m_damaged = text.damaged > 0;
     m_next = 0;

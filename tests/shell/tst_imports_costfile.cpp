@@ -304,25 +304,52 @@ void TestImports::costFileForms()
              d(2008, 3, 6));
 }
 
-// A file that holds no estimate says so and writes nothing.
+// A file that holds no estimate, or one in an encoding the import does not
+// read, says so and writes nothing.
 void TestImports::costFileWithoutEstimates_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("garbage") << QByteArray("\x01\x02\xFF\xFEgarbage\x00\x10", 14);
-    QTest::newRow("no <COST>") << QByteArray("<?xml version=\"1.0\"?>\r\n<COSTS>\r\n</COSTS>\r\n");
+    QTest::addColumn<QString>("message");
+    const QString noEstimate = QStringLiteral("не містить жодного кошторису");
+    QTest::newRow("empty") << QByteArray() << noEstimate;
+    QTest::newRow("garbage") << QByteArray("\x01\x02\xFF\xFEgarbage\x00\x10", 14) << noEstimate;
+    QTest::newRow("no <COST>") << QByteArray("<?xml version=\"1.0\"?>\r\n<COSTS>\r\n</COSTS>\r\n")
+                               << noEstimate;
+    // Whole estimates, written by Qt's own converters.
+    const QString estimate =
+        costHeader(QStringLiteral("Ж-1"), {QStringLiteral("</COST>")}).join(QStringLiteral("\r\n"));
+    const auto written = [&estimate](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(estimate));
+    };
+    const auto notRead = [](const char* name) {
+        return QStringLiteral("записано в кодуванні %1, якого імпорт не читає")
+            .arg(QLatin1String(name));
+    };
+    QTest::newRow("UTF-16LE with its mark")
+        << written(QStringConverter::Utf16LE, true) << notRead("UTF-16LE");
+    QTest::newRow("UTF-16BE with its mark")
+        << written(QStringConverter::Utf16BE, true) << notRead("UTF-16BE");
+    QTest::newRow("UTF-16LE without a mark")
+        << written(QStringConverter::Utf16LE, false) << notRead("UTF-16LE");
+    QTest::newRow("UTF-16BE without a mark, a blank line first")
+        << written(QStringConverter::Utf16BE, false).prepend(QByteArray("\0\r\0\n", 4))
+        << notRead("UTF-16BE");
+    QTest::newRow("UTF-32 with its mark")
+        << written(QStringConverter::Utf32LE, true) << notRead("UTF-32");
 }
 
 void TestImports::costFileWithoutEstimates()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     JournalFixture f;
     Window w(f, true);
     DialogScript dialogs;
     importCostBytes(w, dialogs, bytes);
     QCOMPARE(messages(dialogs).size(), 1);
-    QVERIFY2(messages(dialogs).first().contains(QStringLiteral("не містить жодного кошторису")),
-             qPrintable(messages(dialogs).first()));
+    QVERIFY2(messages(dialogs).first().contains(message), qPrintable(messages(dialogs).first()));
     QCOMPARE(numbers(f), QStringList());
 }
 

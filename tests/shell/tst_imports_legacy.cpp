@@ -628,6 +628,14 @@ void TestImports::legacyDamagedTables_data()
         << QStringLiteral("OBJECTS.DB") << QStringLiteral("records") << QStringLiteral("записів");
     QTest::newRow("200 fields") << QStringLiteral("Agreements.DB") << QStringLiteral("fields")
                                 << QStringLiteral("пошкоджено");
+    // One bit of the encryption fields: pxlib would decrypt the blocks into a
+    // chain it follows without end.
+    QTest::newRow("people marked encrypted")
+        << QStringLiteral("People.DB") << QStringLiteral("bit 7 of 0x5E")
+        << QStringLiteral("зашифровано");
+    QTest::newRow("firms marked encrypted")
+        << QStringLiteral("Firms.DB") << QStringLiteral("bit 5 of 0x25")
+        << QStringLiteral("зашифровано");
     QTest::newRow("another table under the name")
         << QStringLiteral("OBJECTS.DB") << QStringLiteral("people")
         << QStringLiteral("немає поля \"ID_Agreements\"");
@@ -670,6 +678,9 @@ void TestImports::legacyDamagedTables()
     } else if (damage == QLatin1String("fields")) {
         bytes[0x21] = char(200);
         bytes[0x22] = 0;
+    } else if (damage.startsWith(QLatin1String("bit "))) {
+        const QStringList words = damage.split(u' ');
+        bytes[words[3].toInt(nullptr, 16)] ^= char(1 << words[1].toInt());
     } else if (damage == QLatin1String("people")) {
         QFile people(QFileInfo(agreements).dir().filePath(QStringLiteral("PEOPLE.DB")));
         QVERIFY(people.open(QIODevice::ReadOnly));

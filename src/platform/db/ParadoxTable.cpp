@@ -15,6 +15,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,48 @@ quint16 u16(const QByteArray& bytes, qsizetype at)
 {
     return quint16(uchar(bytes[at]) | (uchar(bytes[at + 1]) << 8));
 }
+
+quint32 u32(const QByteArray& bytes, qsizetype at)
+{
+    return quint32(u16(bytes, at)) | (quint32(u16(bytes, at + 2)) << 16);
+}
+
+void put16(QByteArray& bytes, qsizetype at, quint16 value)
+{
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char(value >> 8);
+}
+
+// Whether the blocks are encrypted. Tables of version 4 and later write the
+// marker 0xFF00FF00 in the first field and the key in the data header.
+bool encrypted(const QByteArray& bytes, int version)
+{
+    constexpr quint32 kKeyInDataHeader = 0xFF00FF00;
+    const quint32 first = u32(bytes, 0x25);
+    if (first != kKeyInDataHeader)
+        return first != 0;
+    return version < 5 || u32(bytes, 0x5C) != 0;
+}
+
+// The header alone, followed by one empty data block, for pxlib to read the
+// names and the code page from: opening a table it walks the whole chain of
+// blocks, and a damaged chain would lead it past the file without end.
+QByteArray headerForLibrary(const QByteArray& bytes, qsizetype headerSize, qsizetype blockSize)
+{
+    QByteArray copy = bytes.left(headerSize);
+    copy.append(QByteArray(blockSize, '\0'));
+    copy[0x06] = 1; // one record, the block's
+    copy[0x07] = copy[0x08] = copy[0x09] = 0;
+    put16(copy, 0x0C, 1); // blocks in the file
+    put16(copy, 0x0E, 1); // the first block
+    put16(copy, 0x10, 1); // the last block
+    return copy;
+}
+
+struct StreamCloser
+{
+    void operator()(FILE* stream) const { std::fclose(stream); }
+};
 
 // One value of a record, decoded by pxlib; empty fields are Null.
 QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, QStringDecoder& decoder)
@@ -228,6 +271,8 @@ ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required
     }
     if (sum != recordSize || recordSize == 0)
         throw refuse(QStringLiteral("розмір запису не відповідає полям"));
+    if (encrypted(bytes, version))
+        throw refuse(QStringLiteral("таблицю зашифровано"));
     const qsizetype blockSize = qsizetype(blockKb) * 0x400;
     if (bytes.size() < headerSize + qsizetype(fileBlocks) * blockSize)
         throw refuse(QStringLiteral("файл обрізано"));
@@ -256,9 +301,13 @@ ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required
     if (recordAt.size() != records)
         throw refuse(QStringLiteral("записів %1 замість %2").arg(recordAt.size()).arg(records));
 
-    // Names, types and code page as pxlib reads them from the sound header.
+    // Names, types and code page as pxlib reads them from the sound header;
+    // it is given nothing more to read.
+    QByteArray header = headerForLibrary(bytes, headerSize, blockSize);
+    const std::unique_ptr<FILE, StreamCloser> stream(
+        fmemopen(header.data(), size_t(header.size()), "rb"));
     std::unique_ptr<pxdoc_t, DocDeleter> doc(PX_new());
-    if (!doc || PX_open_file(doc.get(), QFile::encodeName(path).constData()) < 0 ||
+    if (!stream || !doc || PX_open_fp(doc.get(), stream.get()) < 0 ||
         PX_get_num_fields(doc.get()) != fields)
         throw refuse(QStringLiteral("заголовок не прочитано"));
     ParadoxTable table;

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace CodePage {
 
 namespace {
@@ -133,6 +135,41 @@ FileText decodeFileText(const QByteArray& bytes)
     if (marked || damaged * kUtf8PerDamage <= characters)
         return read;
     return {decode1251(bytes), false, 0};
+}
+
+QString wideEncoding(const QByteArray& bytes)
+{
+    using Encoding = QStringConverter::Encoding;
+    switch (QStringConverter::encodingForData(bytes).value_or(Encoding::Utf8)) {
+    case Encoding::Utf16:
+    case Encoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case Encoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case Encoding::Utf32:
+    case Encoding::Utf32LE:
+    case Encoding::Utf32BE:
+        return QStringLiteral("UTF-32");
+    default:
+        break;
+    }
+    // No mark: ASCII in two-byte units has a zero on one side of each unit
+    // (Cyrillic has none), never on the other; single-byte encodings and
+    // UTF-8 hold no zero bytes in text.
+    constexpr qsizetype kUnitsLookedAt = 32;
+    const qsizetype units = std::min(bytes.size() / 2, kUnitsLookedAt);
+    if (units < 2)
+        return QString();
+    int zeroFirst = 0, zeroSecond = 0;
+    for (qsizetype unit = 0; unit < units; ++unit) {
+        zeroFirst += bytes[2 * unit] == '\0' && bytes[2 * unit + 1] != '\0';
+        zeroSecond += bytes[2 * unit + 1] == '\0' && bytes[2 * unit] != '\0';
+    }
+    if (zeroSecond * 2 >= units && zeroFirst == 0)
+        return QStringLiteral("UTF-16LE");
+    if (zeroFirst * 2 >= units && zeroSecond == 0)
+        return QStringLiteral("UTF-16BE");
+    return QString();
 }
 
 bool writeFile1251OrUtf8(const QString& path, const QString& text)

@@ -40,6 +40,10 @@ struct FileText
 };
 constexpr int kUtf8PerDamage = 10;
 FileText decodeFileText(const QByteArray& bytes);
+// The name of the UTF-16 or UTF-32 encoding the bytes are in, told by their
+// byte order mark or by the zero bytes beside the ASCII they begin with;
+// empty for a file in an encoding of single bytes or UTF-8.
+QString wideEncoding(const QByteArray& bytes);
 // Writes the text in Windows-1251 when it fits the code page, so that older
 // readers keep reading it, and in UTF-8 when it does not, so that nothing is lost.
 bool writeFile1251OrUtf8(const QString& path, const QString& text);
