@@ -807,16 +807,23 @@ void TestSchema::upgradeIndexesAreAddedOnce()
                      {db->engine() == Engine::SQLite ? name : name.toLower()})
             .toInt();
     };
+    // Each table as it was before any of its added indexes.
     QStringList names;
+    QHash<QString, TableMeta> older;
     for (const Schema::AddedIndex& added : Schema::addedIndexes()) {
-        TableMeta older = *Schema::find(added.table);
-        older.indexes.removeIf([&](const IndexMeta& i) { return i.name == added.index; });
-        db->exec(db->dialect().createTableSql(older));
-        for (const QString& index : db->dialect().createIndexSql(older))
-            db->exec(index);
+        if (!older.contains(added.table))
+            older.insert(added.table, *Schema::find(added.table));
+        TableMeta& table = older[added.table];
+        table.indexes.removeIf([&](const IndexMeta& i) { return i.name == added.index; });
         names.append(added.table + u'_' + added.index);
-        QCOMPARE(indexCount(names.last()), 0);
     }
+    for (const TableMeta& table : std::as_const(older)) {
+        db->exec(db->dialect().createTableSql(table));
+        for (const QString& index : db->dialect().createIndexSql(table))
+            db->exec(index);
+    }
+    for (const QString& name : std::as_const(names))
+        QCOMPARE(indexCount(name), 0);
     db->exec("INSERT INTO Agreement (Reg_Firm, Score_Num) VALUES (?, ?)", {1, "15"});
 
     SchemaInstaller installer(*db, m_work.path());
