@@ -260,6 +260,8 @@ private slots:
     void upgradeColumnsAreAddedOnce();
     void upgradeIndexesAreAddedOnce_data();
     void upgradeIndexesAreAddedOnce();
+    void bitsOfAnOlderCatalogueAreNormalised_data();
+    void bitsOfAnOlderCatalogueAreNormalised();
 
     void passwordHashMatchesKnownVector();
     void passwordHashIsSaltedAndVerifies_data();
@@ -835,6 +837,35 @@ void TestSchema::upgradeIndexesAreAddedOnce()
         QCOMPARE(indexCount(name), 1);
     QCOMPARE(db->scalar("SELECT Score_Num FROM Agreement").toString(), QString("15"));
     QVERIFY_THROWS_EXCEPTION(DbError, installer.ensureIndex("Agreement", "IX_Nothing"));
+}
+
+void TestSchema::bitsOfAnOlderCatalogueAreNormalised_data()
+{
+    addEngineRows();
+}
+
+// An older catalogue, one of whose tables lacks a bit column and most of
+// whose tables are missing: the bits that exist and hold another program's
+// True become 1, in every row; the table whose bits are all 0 or 1 is left.
+void TestSchema::bitsOfAnOlderCatalogueAreNormalised()
+{
+    FETCH_ENGINE(engineInUse);
+    std::unique_ptr<Connection> db = m_databases.fresh(engineInUse);
+    TableMeta agreement = *Schema::find("Agreement");
+    agreement.columns.removeIf([](const ColumnMeta& c) { return c.name == u"fPay"; });
+    db->exec(db->dialect().createTableSql(agreement));
+    db->exec(db->dialect().createTableSql(*Schema::find("AgrPay")));
+    for (int i = 0; i < 300; ++i)
+        db->exec("INSERT INTO Agreement (Score_Num, fTake, fDelete) VALUES (?, ?, ?)",
+                 {QString::number(i), i % 3 == 0 ? QVariant(-1) : QVariant(i % 2), QVariant()});
+    db->exec("INSERT INTO AgrPay (Number, fDelete) VALUES ('P-1', 1), ('P-2', 0)");
+
+    SchemaInstaller installer(*db, m_work.path());
+    QCOMPARE(installer.normaliseBits(), QStringList{"Agreement"});
+    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fTake = 1").toInt(), 200);
+    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fTake = -1").toInt(), 0);
+    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fDelete IS NULL").toInt(), 300);
+    QCOMPARE(installer.normaliseBits(), QStringList());
 }
 
 // -- Passwords and the first login ---------------------------------------------
