@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config git
           qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-          libsqlite3-dev libpq-dev libzip-dev libgsf-1-dev pxlib-dev qtkeychain-qt6-dev
+          libsqlite3-dev libpq-dev libzip-dev libgsf-1-dev pxlib-dev qtkeychain-qt6-dev libicu-dev
           fonts-dejavu-core qt6-translations-l10n xvfb xauth)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(postgresql poppler-utils python3-xlwt)

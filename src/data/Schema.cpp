@@ -82,7 +82,9 @@ QList<Schema::AddedColumn> Schema::addedColumns()
 
 QList<Schema::AddedIndex> Schema::addedIndexes()
 {
-    return {{"Agreement", "IX_Reg_Firm_ID_Agreement"}};
+    return {{"Agreement", "IX_Reg_Firm_ID_Agreement"},
+            {"Agreement", "IX_Cust_Name_Cust_TypeUser"},
+            {"Agreement", "IX_ID_AgrTree"}};
 }
 
 QList<Schema::AddedColumn> Schema::widenedColumns()

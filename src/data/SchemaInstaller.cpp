@@ -260,13 +260,13 @@ QStringList SchemaInstaller::normaliseBits(QStringList* leftForOwner)
         return QStringLiteral("(%1 < 0 Or %1 Between 2 And 32767)").arg(column);
     };
     QStringList changed;
+    // Asked once: a question per table and column costs PostgreSQL more than the counts.
+    const QSet<QString> existing = m_connection.existingColumns();
     for (const TableMeta& table : Schema::tables()) {
-        if (!m_connection.tableExists(table.name))
-            continue;
         QStringList bits, tests;
         for (const ColumnMeta& column : table.columns)
             if (column.type == ColumnType::Bit &&
-                m_connection.columnExists(table.name, column.name)) {
+                existing.contains((table.name + u'.' + column.name).toLower())) {
                 bits.append(column.name);
                 tests.append(odd(column.name));
             }

@@ -75,9 +75,12 @@ QList<TableMeta> SchemaParts::journalTables()
                   bit("fEDP"),
                   bit("fDelete"),
               },
-              // A barcode names one agreement; rows without one may be many.
+              // A barcode names one agreement; rows without one may be many. The
+              // journal's customer lists and category counts are read from
+              // the last two indexes alone, never from the wide rows.
               {IndexMeta{"UQ_Barcode", {"Barcode"}, true}, lookup({"Reg_Firm", "Number"}),
-               lookup({"Reg_Firm", "ID_Agreement"})}),
+               lookup({"Reg_Firm", "ID_Agreement"}), lookup({"Cust_Name", "Cust_TypeUser"}),
+               lookup({"ID_AgrTree"})}),
         table("AgrObject",
               {
                   identity("ID_AgrObject"),

@@ -32,8 +32,11 @@
 namespace {
 
 const QString kAllFirms = QStringLiteral("Весь список");
-const QString kFirmNames = QStringLiteral(
-    "Select DISTINCT F.Name_Who From Agreement A, Firm F Where A.Reg_Firm = F.ID_Firm");
+// The firms that have agreements, in the firms' order: each firm's first
+// agreement found in the index answers, not all of them.
+const QString kFirmNames =
+    QStringLiteral("Select DISTINCT F.Name_Who From Firm F Where Exists (Select 1 From "
+                   "Agreement A Where A.Reg_Firm = F.ID_Firm)");
 
 AgreementFilter::DateRange dateRange(const QCheckBox* box, const QDateEdit* from,
                                      const QDateEdit* to)
@@ -332,11 +335,12 @@ void TMain::fillFilterLists()
     dm2.FillListFromSql(QStringLiteral("Select '', Name From TypeAgreement ORDER By Name"), items,
                         true, true);
     refillKeeping(sbTypeAgreement, items);
+    // Read from the index over the two columns, in its order: the firms, then the persons.
     dm2.FillListFromSql(QStringLiteral("Select '', Cust_Name From Agreement Where Cust_TypeUser "
-                                       "> 2 Group By Cust_Name"),
+                                       "> 2 Group By Cust_Name Order By Cust_Name"),
                         items, true, true);
     dm2.FillListFromSql(QStringLiteral("Select '', Cust_Name From Agreement Where Cust_TypeUser "
-                                       "< 3 Group By Cust_Name"),
+                                       "< 3 Group By Cust_Name Order By Cust_Name"),
                         items, true, false);
     refillKeeping(sbCustomer, items);
     items = {QStringLiteral("з станом запису"), QStringLiteral("без станоу запису")};

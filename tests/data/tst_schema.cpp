@@ -260,6 +260,8 @@ private slots:
     void upgradeColumnsAreAddedOnce();
     void upgradeIndexesAreAddedOnce_data();
     void upgradeIndexesAreAddedOnce();
+    void bitsOfAnOlderCatalogueAreNormalised_data();
+    void bitsOfAnOlderCatalogueAreNormalised();
 
     void passwordHashMatchesKnownVector();
     void passwordHashIsSaltedAndVerifies_data();
@@ -807,16 +809,23 @@ void TestSchema::upgradeIndexesAreAddedOnce()
                      {db->engine() == Engine::SQLite ? name : name.toLower()})
             .toInt();
     };
+    // Each table as it was before any of its added indexes.
     QStringList names;
+    QHash<QString, TableMeta> older;
     for (const Schema::AddedIndex& added : Schema::addedIndexes()) {
-        TableMeta older = *Schema::find(added.table);
-        older.indexes.removeIf([&](const IndexMeta& i) { return i.name == added.index; });
-        db->exec(db->dialect().createTableSql(older));
-        for (const QString& index : db->dialect().createIndexSql(older))
-            db->exec(index);
+        if (!older.contains(added.table))
+            older.insert(added.table, *Schema::find(added.table));
+        TableMeta& table = older[added.table];
+        table.indexes.removeIf([&](const IndexMeta& i) { return i.name == added.index; });
         names.append(added.table + u'_' + added.index);
-        QCOMPARE(indexCount(names.last()), 0);
     }
+    for (const TableMeta& table : std::as_const(older)) {
+        db->exec(db->dialect().createTableSql(table));
+        for (const QString& index : db->dialect().createIndexSql(table))
+            db->exec(index);
+    }
+    for (const QString& name : std::as_const(names))
+        QCOMPARE(indexCount(name), 0);
     db->exec("INSERT INTO Agreement (Reg_Firm, Score_Num) VALUES (?, ?)", {1, "15"});
 
     SchemaInstaller installer(*db, m_work.path());
@@ -828,6 +837,35 @@ void TestSchema::upgradeIndexesAreAddedOnce()
         QCOMPARE(indexCount(name), 1);
     QCOMPARE(db->scalar("SELECT Score_Num FROM Agreement").toString(), QString("15"));
     QVERIFY_THROWS_EXCEPTION(DbError, installer.ensureIndex("Agreement", "IX_Nothing"));
+}
+
+void TestSchema::bitsOfAnOlderCatalogueAreNormalised_data()
+{
+    addEngineRows();
+}
+
+// An older catalogue, one of whose tables lacks a bit column and most of
+// whose tables are missing: the bits that exist and hold another program's
+// True become 1, in every row; the table whose bits are all 0 or 1 is left.
+void TestSchema::bitsOfAnOlderCatalogueAreNormalised()
+{
+    FETCH_ENGINE(engineInUse);
+    std::unique_ptr<Connection> db = m_databases.fresh(engineInUse);
+    TableMeta agreement = *Schema::find("Agreement");
+    agreement.columns.removeIf([](const ColumnMeta& c) { return c.name == u"fPay"; });
+    db->exec(db->dialect().createTableSql(agreement));
+    db->exec(db->dialect().createTableSql(*Schema::find("AgrPay")));
+    for (int i = 0; i < 300; ++i)
+        db->exec("INSERT INTO Agreement (Score_Num, fTake, fDelete) VALUES (?, ?, ?)",
+                 {QString::number(i), i % 3 == 0 ? QVariant(-1) : QVariant(i % 2), QVariant()});
+    db->exec("INSERT INTO AgrPay (Number, fDelete) VALUES ('P-1', 1), ('P-2', 0)");
+
+    SchemaInstaller installer(*db, m_work.path());
+    QCOMPARE(installer.normaliseBits(), QStringList{"Agreement"});
+    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fTake = 1").toInt(), 200);
+    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fTake = -1").toInt(), 0);
+    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fDelete IS NULL").toInt(), 300);
+    QCOMPARE(installer.normaliseBits(), QStringList());
 }
 
 // -- Passwords and the first login ---------------------------------------------

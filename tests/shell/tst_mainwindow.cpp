@@ -333,6 +333,7 @@ private slots:
     void cleanupTestCase() { JournalTemplate::drop(); }
 
     void firstStartShowsJournal();
+    void customerListFirmsThenPersonsInTheAlphabet();
     void filters_data();
     void filters();
     void filtersWithoutDeleteRight_data();
@@ -408,6 +409,44 @@ void TestMainWindow::firstStartShowsJournal()
     const QLineEdit* address = w->findChild<QWidget*>(QStringLiteral("PanelAgreement"))
                                    ->findChild<QLineEdit*>(QStringLiteral("edAddress"));
     QCOMPARE(address->text(), QStringLiteral("вул. Шевченка, 5"));
+}
+
+// The customer list of the filter panel: every firm customer's name once, in
+// the Ukrainian alphabet with its case, then every person customer's; a name
+// of both kinds in both parts; no empty name and no customer of no kind.
+void TestMainWindow::customerListFirmsThenPersonsInTheAlphabet()
+{
+    JournalFixture f;
+    const QList<QPair<QVariant, QVariant>> customers = {{"Явір", 3},
+                                                        {"Ґрунт", 4},
+                                                        {"Гамма", 3},
+                                                        {"Євро", 3},
+                                                        {"Еко", 4},
+                                                        {"альфа", 3},
+                                                        {"Альфа", 3},
+                                                        {"Іскра", 4},
+                                                        {"Їжак", 3},
+                                                        {"Интер", 3},
+                                                        {"Шевченко Тарас", 1},
+                                                        {"Іваненко Петро", 2},
+                                                        {"Бондар Олена", 1},
+                                                        {"Альфа", 1},
+                                                        {QVariant(), 1},
+                                                        {"", 3},
+                                                        {"Без виду", QVariant()}};
+    // Each customer has several agreements.
+    for (int copy = 0; copy < 3; ++copy)
+        for (const auto& [name, kind] : customers)
+            f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Cust_Name, Cust_TypeUser) "
+                                      "VALUES (?, ?, ?)"),
+                       {QString::number(copy), name, kind});
+    Window w(f);
+    QStringList items;
+    for (int i = 0; i < w->sbCustomer->count(); ++i)
+        items.append(w->sbCustomer->itemText(i));
+    QCOMPARE(items, QStringList({"альфа", "Альфа", "Гамма", "Ґрунт", "Еко", "Євро", "Интер",
+                                 "Іскра", "Їжак", "Явір", "Альфа", "Бондар Олена", "Іваненко Петро",
+                                 "Шевченко Тарас"}));
 }
 
 void TestMainWindow::filters_data()

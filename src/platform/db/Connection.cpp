@@ -728,6 +728,11 @@ bool Connection::columnExists(const QString& table, const QString& column)
     return m_dialect->columnExists(m_db, table, column);
 }
 
+QSet<QString> Connection::existingColumns()
+{
+    return m_dialect->existingColumns(m_db);
+}
+
 // The outermost level takes the database's one write lock before anything
 // else: SQLite's own (BEGIN IMMEDIATE), on PostgreSQL a transaction-scoped
 // advisory lock every workstation's write transaction takes first. Writers

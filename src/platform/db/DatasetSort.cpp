@@ -101,13 +101,17 @@ std::vector<int> Dataset::sortedOrder(const QList<SortTerm>& terms) const
     const size_t width = size_t(terms.size());
     const std::vector<size_t> bounds = sliceBounds(m_rows.size());
     std::vector<SqlOrder::Key> keys(m_rows.size() * width);
+    // Each slice's keys live in its own SqlOrder until the sort is done.
+    std::vector<std::unique_ptr<SqlOrder>> orders(bounds.size() - 1);
     const auto keyRows = [&] {
         inSlices(bounds, [&](size_t begin, size_t end) {
-            const SqlOrder slice;
+            const auto index = std::lower_bound(bounds.begin(), bounds.end(), begin);
+            auto& slice = orders[size_t(index - bounds.begin())];
+            slice = std::make_unique<SqlOrder>();
             for (size_t row = begin; row < end; ++row) {
                 const FieldReader field = fieldReader(m_rows[row], false);
                 for (size_t term = 0; term < width; ++term)
-                    keys[row * width + term] = slice.key(terms[qsizetype(term)].key(field));
+                    keys[row * width + term] = slice->key(terms[qsizetype(term)].key(field));
             }
         });
     };

@@ -304,6 +304,22 @@ bool SqlDialect::columnExists(QSqlDatabase& db, const QString& table, const QStr
     return query.exec() && query.next();
 }
 
+QSet<QString> SqlDialect::existingColumns(QSqlDatabase& db) const
+{
+    QSqlQuery query(db);
+    query.exec(m_engine == Engine::SQLite
+                   ? QStringLiteral("SELECT lower(m.name) || '.' || lower(c.name) FROM "
+                                    "sqlite_master m, pragma_table_info(m.name) c WHERE m.type "
+                                    "= 'table'")
+                   : QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM "
+                                    "information_schema.columns WHERE table_schema = "
+                                    "current_schema()"));
+    QSet<QString> columns;
+    while (query.next())
+        columns.insert(query.value(0).toString());
+    return columns;
+}
+
 int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const
 {
     QSqlQuery query(db);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,6 +57,9 @@ public:
     // Catalogue questions
     bool tableExists(QSqlDatabase& db, const QString& table) const;
     bool columnExists(QSqlDatabase& db, const QString& table, const QString& column) const;
+    // Every column of every table, as "table.column" in lower case: one
+    // question where many columnExists would each ask the server.
+    QSet<QString> existingColumns(QSqlDatabase& db) const;
     // An index's name in the database: index names are shared by all tables
     // of a database, so the table's name goes first.
     static QString indexName(const TableMeta& table, const IndexMeta& index);

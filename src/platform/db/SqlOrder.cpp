@@ -1,8 +1,14 @@
 #include "platform/db/SqlOrder.h"
 
+#include "platform/db/DbError.h"
+
 #include <QDateTime>
 
+#include <unicode/ucol.h>
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -43,6 +49,27 @@ int compareIntegerToFloat(qint64 integer, double number)
     return whole < number ? -1 : 0;
 }
 
+// The collator ukrainianCollator() gives, opened for its sort keys: the
+// locale and the settings QCollator gives its own ICU collator.
+UCollator* openUkrainianCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("uk_UA", &status);
+    const std::pair<UColAttribute, UColAttributeValue> settings[] = {
+        {UCOL_NORMALIZATION_MODE, UCOL_ON},
+        {UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH},
+        {UCOL_NUMERIC_COLLATION, UCOL_OFF},
+        {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE}};
+    for (const auto& [attribute, value] : settings)
+        ucol_setAttribute(collator, attribute, value, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        throw DbError(QStringLiteral("Українське порівняння текстів недоступне: %1")
+                          .arg(QString::fromLatin1(u_errorName(status))));
+    }
+    return collator;
+}
+
 } // namespace
 
 QCollator ukrainianCollator()
@@ -61,7 +88,14 @@ int compareUkrainian(const QCollator& collator, QStringView left, QStringView ri
     return left.compare(right, Qt::CaseSensitive);
 }
 
-SqlOrder::Key SqlOrder::key(const QVariant& value) const
+SqlOrder::SqlOrder() : m_collator(openUkrainianCollator()) {}
+
+SqlOrder::~SqlOrder()
+{
+    ucol_close(m_collator);
+}
+
+SqlOrder::Key SqlOrder::key(const QVariant& value)
 {
     Key key;
     if (value.isNull()) {
@@ -98,11 +132,57 @@ SqlOrder::Key SqlOrder::key(const QVariant& value) const
         break;
     default:
         key.rank = Text;
-        key.text = value.toString();
-        key.collation = m_collator.sortKey(key.text);
+        collate(key, value.toString());
         break;
     }
     return key;
+}
+
+// Keys are made by the hundred thousand: each is written on the stack and
+// kept, with its text, in a block of many, not in allocations of its own.
+void SqlOrder::collate(Key& key, const QString& text)
+{
+    constexpr int headSize = sizeof(Key::head);
+    const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+    const int length = int(text.size());
+    uint8_t onStack[512];
+    std::vector<uint8_t> large;
+    uint8_t* bytes = onStack;
+    int size = ucol_getSortKey(m_collator, units, length, bytes, int(sizeof onStack));
+    if (size > int(sizeof onStack)) {
+        large.resize(size_t(size));
+        bytes = large.data();
+        size = ucol_getSortKey(m_collator, units, length, bytes, size);
+    }
+    // `size` counts the closing NUL, the key's only zero byte.
+    key.head = 0;
+    for (int i = 0; i < headSize; ++i)
+        key.head = key.head << 8 | (i < size ? bytes[i] : 0);
+    key.tail = size > headSize ? keep(bytes + headSize, size_t(size - headSize), 1) : "";
+    key.text = QStringView(reinterpret_cast<const QChar*>(keep(
+                               text.constData(), size_t(length) * sizeof(QChar), alignof(QChar))),
+                           length);
+}
+
+const char* SqlOrder::keep(const void* bytes, size_t size, size_t alignment)
+{
+    constexpr size_t blockSize = 64 * 1024;
+    const size_t padding = size_t(-reinterpret_cast<std::uintptr_t>(m_blockNext)) % alignment;
+    if (size + padding > m_blockFree) {
+        const size_t capacity = std::max(size, blockSize);
+        m_blocks.emplace_back(new char[capacity]);
+        m_blockNext = m_blocks.back().get();
+        m_blockFree = capacity;
+    } else {
+        m_blockNext += padding;
+        m_blockFree -= padding;
+    }
+    char* kept = m_blockNext;
+    if (size > 0)
+        std::memcpy(kept, bytes, size);
+    m_blockNext += size;
+    m_blockFree -= size;
+    return kept;
 }
 
 int SqlOrder::compare(const Key& left, const Key& right)
@@ -123,9 +203,13 @@ int SqlOrder::compare(const Key& left, const Key& right)
             return day;
         return threeWay(left.number, right.number);
     case Text:
-        if (const int order = left.collation->compare(*right.collation))
-            return order;
-        return QStringView(left.text).compare(right.text, Qt::CaseSensitive);
+        if (left.head != right.head)
+            return threeWay(left.head, right.head);
+        // A key that ends within its head has no tail to compare.
+        if ((left.head & 0xFF) != 0)
+            if (const int order = std::strcmp(left.tail, right.tail))
+                return threeWay(order, 0);
+        return left.text.compare(right.text, Qt::CaseSensitive);
     default:
         return 0; // two Nulls
     }

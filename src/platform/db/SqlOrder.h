@@ -5,7 +5,10 @@
 #include <QCollator>
 #include <QVariant>
 
-#include <optional>
+#include <memory>
+#include <vector>
+
+struct UCollator;
 
 // The Ukrainian collation of text columns, as the SQLite connection registers
 // it and the PostgreSQL server's ICU collation orders: by the alphabet, case
@@ -21,19 +24,31 @@ int compareUkrainian(const QCollator& collator, QStringView left, QStringView ri
 class SqlOrder
 {
 public:
+    SqlOrder();
+    ~SqlOrder();
+    SqlOrder(const SqlOrder&) = delete;
+    SqlOrder& operator=(const SqlOrder&) = delete;
+
     // One value made ready for comparing many times (a text's collation key
-    // is computed once).
+    // is computed once). A text's key lives in the SqlOrder that made it:
+    // keys are compared while that lives.
     struct Key
     {
         int rank = 0; // Nulls, numbers, date-times and texts apart
         bool integral = false;
         qint64 integer = 0;
         double number = 0;
-        QString text;
-        std::optional<QCollatorSortKey> collation;
+        // The text's collation key: its first eight bytes as one number,
+        // which decides most comparisons without a look elsewhere, and the
+        // bytes after them, NUL-ended; then the text itself, for texts the
+        // alphabet ranks alike.
+        quint64 head = 0;
+        const char* tail = "";
+        QStringView text;
     };
 
-    Key key(const QVariant& value) const;
+    // Not thread-safe: each thread keys its values with an SqlOrder of its own.
+    Key key(const QVariant& value);
     static bool isNull(const Key& key);
     // Below 0, 0 or above 0 as `left` sorts before, with or after `right` in
     // an ascending order.
@@ -43,5 +58,12 @@ public:
     static int compare(const Key& left, const Key& right, bool descending, bool nullsFirst);
 
 private:
-    QCollator m_collator = ukrainianCollator();
+    void collate(Key& key, const QString& text);
+    const char* keep(const void* bytes, size_t size, size_t alignment);
+
+    UCollator* m_collator;
+    // The keys' tails and texts, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_blockNext = nullptr;
+    size_t m_blockFree = 0;
 };

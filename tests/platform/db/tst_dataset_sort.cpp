@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 #include "support/HeldTransaction.h"
 
+#include "platform/db/SqlOrder.h"
 #include "platform/db/Transaction.h"
 
 #include <atomic>
@@ -17,6 +18,7 @@ private slots:
     void sortingRowsHeldAgreesWithOrderBy_data();
     void sortingRowsHeldAgreesWithOrderBy();
     void sortingManyRowsAgreesWithOrderBy();
+    void textKeysOrderAsTheCollation();
     void openingSortedInMemory_data();
     void openingSortedInMemory();
     void sortingInMemoryFollowsTheClause_data();
@@ -123,6 +125,51 @@ void TestDatasetSort::sortingRowsHeldAgreesWithOrderBy()
     // A Locate after the sort finds its row.
     QVERIFY(held->Locate("ID_People", 200));
     QCOMPARE(held->FieldByName("ID_People").AsInteger(), 200);
+}
+
+// Texts keyed once for a sort compare as the collation compares them: keys
+// that part after their first eight bytes or only in their last, texts the
+// alphabet ranks alike (composed and decomposed, an invisible character),
+// the empty text, and texts whose keys are longer than a short buffer.
+void TestDatasetSort::textKeysOrderAsTheCollation()
+{
+    const QString longText = QString(300, QChar(0x0416)); // Ж
+    const QStringList texts = {"",
+                               "Замовник 12",
+                               "Замовник 120",
+                               "Замовник 1200",
+                               "замовник 12",
+                               "Замовник 12 ",
+                               "Ко",
+                               "Коваль",
+                               QStringLiteral("Ко\u200Bваль"),
+                               QStringLiteral("Ко\u0001валь"),
+                               "Йосип",
+                               QStringLiteral("И\u0306осип"),
+                               "Ґава",
+                               "Гава",
+                               "Їжак",
+                               "Іжак",
+                               "a",
+                               "A",
+                               "1/5",
+                               "1-5",
+                               "12/5",
+                               longText,
+                               longText + u'а',
+                               longText + u'Б',
+                               QStringLiteral("\U0001D518ніверсал")};
+    const QCollator collator = ukrainianCollator();
+    SqlOrder order;
+    std::vector<SqlOrder::Key> keys;
+    for (const QString& text : texts)
+        keys.push_back(order.key(text));
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype j = 0; j < texts.size(); ++j)
+            QVERIFY2(sign(SqlOrder::compare(keys[size_t(i)], keys[size_t(j)])) ==
+                         sign(compareUkrainian(collator, texts[i], texts[j])),
+                     qPrintable(texts[i].left(20) + QStringLiteral(" / ") + texts[j].left(20)));
 }
 
 // A list long enough to be keyed in slices on several threads still comes in
