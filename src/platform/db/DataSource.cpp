@@ -121,8 +121,8 @@ ViewsHeld::~ViewsHeld()
 
 void ViewsHeld::catchUp()
 {
-    // A view told here may change a dataset again, and its source kept
-    // back nothing new only once the hold has ended.
+    // A view told here may change a dataset again: while the hold lasts,
+    // its source joins the list and is told in this same loop.
     while (!behindSources().isEmpty()) {
         const QPointer<DataSource> source = behindSources().takeFirst();
         if (source)
