@@ -120,7 +120,8 @@ public:
                         const QString& phone, int mode,
                         const QList<std::pair<QString, QVariant>>& alsoNew = {});
     int FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
-                      const QString& phone);
+                      const QString& phone,
+                      const QList<std::pair<QString, QVariant>>& alsoNew = {});
 
     // --- the agreement form's customer and numbers ---
     // Finds or creates what the form names: the person customer, or the firm
@@ -500,6 +501,7 @@ private:
     Dataset& openAdo(const QString& sql, const QString& param = {}, const QVariant& value = {});
     QString previousScoreNumber(const AgreementSettings& settings, int firm);
     qint64 barcodeBlock(Dataset& d, const AgreementSettings& settings);
+    qint64 readBarcodeBlock(int firm, const AgreementSettings& settings);
     void numberNewAgreement(Dataset& d);
     int numberingFirm(const Dataset& d) const;
     void confirmFirstNumbers(Dataset& d, int firm);
@@ -515,7 +517,8 @@ private:
     static QStringList firstNumberFields();
     void updateAgreementsPaidBy(const QVariant& payment);
     void updateTaxInvoicesOf(const QVariant& payment);
-    void writeImportedTotals(const QVariant& agreement);
+    void takeImportedTotals(const QVariant& area, const QVariant& perimeter,
+                            const QVariant& points);
     void unlinkTaxInvoices(const QVariant& payment);
     QVariantList linkedTo(const QString& table, const QString& key, const QVariant& payment);
     void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);

@@ -33,6 +33,11 @@ QString barcodeKey(qint64 block)
     return QStringLiteral("barcode %1").arg(block);
 }
 
+QString barcodeBlockKey(int firm)
+{
+    return QStringLiteral("barcode block %1").arg(firm);
+}
+
 QString newestKeyOfFirm(int firm)
 {
     return QStringLiteral("newest key %1").arg(firm);
@@ -379,7 +384,16 @@ QString TDM1::previousScoreNumber(const AgreementSettings& settings, int firm)
 // firm is looked up in the database, whatever the list shows.
 qint64 TDM1::barcodeBlock(Dataset& d, const AgreementSettings& settings)
 {
-    if (!SeekFirmId(d.FieldByName(QStringLiteral("Reg_Firm")).AsInteger()))
+    const int firm = d.FieldByName(QStringLiteral("Reg_Firm")).AsInteger();
+    // An import reads the firm's code once a batch, not for every agreement.
+    return numberingValue(barcodeBlockKey(firm),
+                          [&] { return QVariant(readBarcodeBlock(firm, settings)); })
+        .toLongLong();
+}
+
+qint64 TDM1::readBarcodeBlock(int firm, const AgreementSettings& settings)
+{
+    if (!SeekFirmId(firm))
         return kDefaultBarcodeBlock;
     const QString firmCode = QsFirm->FieldByName(QStringLiteral("ID_Code")).AsString();
     if (firmCode.size() < 5)

@@ -472,30 +472,15 @@ void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVaria
     TbWorking->Post();
 }
 
-// The agreement the unit is writing takes its plots' totals as a saved plot
-// gives them: its one plot is the one just posted, so they are that plot's
-// own values, not read back. It was logged as new in this unit, so they go
-// to its row by one statement and the journal list takes them in.
-void TDM1::writeImportedTotals(const QVariant& agreement)
+// The agreement the unit is writing takes its plot's totals with its own
+// insert, as a saved plot gives them: its one plot is the one it is about
+// to post, so they are that plot's own values.
+void TDM1::takeImportedTotals(const QVariant& area, const QVariant& perimeter,
+                              const QVariant& points)
 {
-    const auto plot = [this](const char* name) {
-        return TbAgrObject->FieldByName(QString::fromLatin1(name)).Value();
-    };
-    const QVariantMap totals =
-        AgreementDetails::plotTotals({plot("Area"), plot("Perimeter"), plot("PointsCount"), 1});
-    if (totals.isEmpty())
-        return;
-    QStringList assignments;
-    QVariantList binds;
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
-        assignments.append(it.key() + QStringLiteral(" = ?"));
-        binds.append(it.value());
-    }
-    binds.append(agreement);
-    connection().exec(QStringLiteral("Update Agreement Set %1 Where ID_Agreement = ?")
-                          .arg(assignments.join(QStringLiteral(", "))),
-                      binds);
-    QbAgreement->takeWrittenValues({agreement}, totals);
+    const QVariantMap totals = AgreementDetails::plotTotals({area, perimeter, points, 1});
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+        QbAgreement->FieldByName(it.key()).setValue(it.value());
 }
 
 bool TDM1::ImportSheetRow(const QStringList& cells)
@@ -536,7 +521,9 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
         field(agreement, "Cust_Name").setAsString(cell(7));
     } else {
         field(agreement, "Cust_TypeUser").setAsInteger(3);
-        const int firm = FindOrAddFirm(cell(4), QString(), cell(3), cell(9), cell(10));
+        // A new firm takes its VAT number with its insert; one found, by an edit.
+        const int firm = FindOrAddFirm(cell(4), QString(), cell(3), cell(9), cell(10),
+                                       {{QStringLiteral("ID_Taxpdv"), cell(5)}});
         field(agreement, "Cust_Firm").setAsInteger(firm);
         const bool onFirm = firm > 0 && field(QbFirm, "ID_Firm").AsInteger() == firm;
         if (onFirm) {
@@ -557,17 +544,20 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     }
     field(agreement, "Sum_Full").setAsFloat(TxtToFloat(cell(11), 0));
     field(agreement, "Sum_PDV").setAsFloat(TxtToFloat(cell(12), 0));
+    const double area = TxtToFloat(cell(15), 0);
+    const double perimeter = TxtToFloat(cell(16), 0);
+    const int points = int(std::lround(TxtToFloat(cell(17), 0)));
+    takeImportedTotals(area, perimeter, points);
     agreement->Post();
 
     TbAgrObject->Append();
     field(TbAgrObject, "IKN").setAsString(cell(13));
     field(TbAgrObject, "Address").setAsString(cell(14));
-    field(TbAgrObject, "Area").setAsFloat(TxtToFloat(cell(15), 0));
-    field(TbAgrObject, "Perimeter").setAsFloat(TxtToFloat(cell(16), 0));
-    field(TbAgrObject, "PointsCount").setAsInteger(int(std::lround(TxtToFloat(cell(17), 0))));
+    field(TbAgrObject, "Area").setAsFloat(area);
+    field(TbAgrObject, "Perimeter").setAsFloat(perimeter);
+    field(TbAgrObject, "PointsCount").setAsInteger(points);
     field(TbAgrObject, "Summ").setAsFloat(field(agreement, "Summ").AsFloat());
     TbAgrObject->Post();
-    writeImportedTotals(field(agreement, "ID_Agreement").Value());
 
     TbAgrUser->Append();
     field(TbAgrUser, "ID_TypeOwner")

@@ -238,7 +238,7 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
 }
 
 int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
-                        const QString& phone)
+                        const QString& phone, const QList<std::pair<QString, QVariant>>& alsoNew)
 {
     firmCode = storedText(*QbFirm, "ID_Code", firmCode);
     code = storedText(*QbFirm, "ID_Kuatu", code);
@@ -270,6 +270,8 @@ int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QStr
     QbFirm->FieldByName(QStringLiteral("Name_Small")).setAsString(shortName);
     QbFirm->FieldByName(QStringLiteral("Address")).setAsString(address.trimmed());
     QbFirm->FieldByName(QStringLiteral("Phone")).setAsString(phone.trimmed());
+    for (const auto& [field, value] : alsoNew)
+        QbFirm->FieldByName(field).setValue(value);
     QbFirm->Post();
     return QbFirm->FieldByName(key).AsInteger();
 }

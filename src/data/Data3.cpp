@@ -162,6 +162,7 @@ void TDM3::OpenTables(const QString& folder)
 
 void TDM3::CloseTables()
 {
+    m_declined.clear();
     for (ParadoxTable* table :
          {&TbAgreements, &TbServices, &TbObjects, &TbLandUses, &TbFirms,  &TbWorking, &TbBankscores,
           &TbTypeUses,   &TbDecision, &TbTypeDoc, &TbPeople,   &TbBank,   &TbWorks,   &TbActivity,
@@ -204,9 +205,12 @@ int TDM3::ImportLegacyPerson(int peopleRow)
     const QString tax = trimmed(legacy("TaxCode"));
     const QVariant kuatu = legacy("ID_Kuatu");
     const QString code = kuatu.isNull() || kuatu.toLongLong() == 0 ? QString() : padded(kuatu, 10);
+    auto declined = m_declined.constFind(peopleRow);
+    if (declined == m_declined.cend())
+        declined = m_declined.insert(peopleRow, {NamesToDative(name), NameToGenitive(name)});
     const QList<std::pair<QString, QVariant>> values{
-        {QStringLiteral("Family2"), NamesToDative(name)},
-        {QStringLiteral("Family3"), NameToGenitive(name)},
+        {QStringLiteral("Family2"), declined->first},
+        {QStringLiteral("Family3"), declined->second},
         {QStringLiteral("Citizenship"), legacy("Citizenship")},
         {QStringLiteral("DateBirthes"), legacy("DateBirthes")},
         {QStringLiteral("Pas_Date"), legacy("Pas_Date")}};
@@ -295,8 +299,18 @@ int TDM3::importLegacyFirm(const QVariant& idFirm)
     };
     const QString code = DisplayText(legacy("ID_Number"));
     const QString name = trimmed(legacy("Name_who"));
+    // What the previous version knew of the firm: a new firm takes it with
+    // its insert, one found by an edit.
+    QList<std::pair<QString, QVariant>> known{
+        {QStringLiteral("ID_Code"), code},
+        {QStringLiteral("ID_Number"), legacy("ID_Certificate")},
+        {QStringLiteral("PDV"), legacy("PDV").toBool() ? 1 : 0},
+        {QStringLiteral("ID_Taxpdv"), DisplayText(legacy("ID_TaxPDV"))}};
+    if (const QString kuatu = PlaceCode(legacy("ID_Region")); !kuatu.isEmpty())
+        known.append({QStringLiteral("ID_Kuatu"), kuatu});
+    known.append({QStringLiteral("License"), trimmed(legacy("Agreement"))});
     const int id = m_dm1.FindOrAddFirm(code, QString(), name, trimmed(legacy("Address")),
-                                       trimmed(legacy("Phone")));
+                                       trimmed(legacy("Phone")), known);
     if (id <= 0)
         return 0;
     Dataset* firms = m_dm1.QbFirm;
@@ -307,13 +321,8 @@ int TDM3::importLegacyFirm(const QVariant& idFirm)
         field("Name_Who").AsString().trimmed().compare(name, Qt::CaseInsensitive) != 0)
         return 0;
     firms->Edit();
-    field("ID_Code").setAsString(code);
-    field("ID_Number").setValue(legacy("ID_Certificate"));
-    field("PDV").setAsInteger(legacy("PDV").toBool() ? 1 : 0);
-    field("ID_Taxpdv").setAsString(DisplayText(legacy("ID_TaxPDV")));
-    if (const QString kuatu = PlaceCode(legacy("ID_Region")); !kuatu.isEmpty())
-        field("ID_Kuatu").setAsString(kuatu);
-    field("License").setAsString(trimmed(legacy("Agreement")));
+    for (const auto& [column, value] : known)
+        firms->FieldByName(column).setValue(value);
     firms->Post();
     return field("ID_Firm").AsInteger();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/ParadoxTable.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -68,6 +69,9 @@ private:
 
     TDM1& m_dm1;
     bool m_open = false;
+    // The dative and genitive of each People row met in this run: the
+    // executor's staff come again with every agreement.
+    QHash<int, std::pair<QString, QString>> m_declined;
 };
 
 // The legacy module of this run, created on first use and kept with the journal module.

@@ -9,6 +9,7 @@
 #include "data/Data3.h"
 #include "data/Data4.h"
 #include "data/ImportUnit.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/XlsSheet.h"
 #include "platform/text/AppError.h"
 #include "platform/ui/Application.h"
@@ -27,6 +28,7 @@
 #include <QScopeGuard>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -90,6 +92,8 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
     greed.PBar->setMaximum(std::max(maximum, 1));
     greed.PBar->setFormat(format);
     QApplication::processEvents();
+    // The windows follow the rows written when they repaint, not row by row.
+    std::optional<ViewsHeld> held(std::in_place);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     bool ended = false; // by the end of the file or a stop of the server's
@@ -109,6 +113,7 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
                 break;
             greed.setPosition(done());
             greed.showPosition();
+            ViewsHeld::catchUp();
             QApplication::processEvents();
             sinceEvents.restart();
         }
@@ -119,6 +124,7 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
         run.finish();
     else
         run.stopByUser(source);
+    held.reset();
     Dialogs::current().messageDlg(run.summary(), MsgType::Information, mbOK);
 }
 

@@ -1,5 +1,8 @@
 #include "tst_imports.h"
 
+#include <QLineEdit>
+
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -9,6 +12,26 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+// Calls `seen` before each paint of a widget while it lives.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget* widget, std::function<void()> seen) : m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
 
 } // namespace
 
@@ -483,6 +506,66 @@ void TestImports::importedAgreementsTakeTheirPlotTotals()
     QVERIFY(list.Locate(QStringLiteral("Score_Num"), QStringLiteral("П-1")));
     QCOMPARE(list.FieldByName(QStringLiteral("Area")).AsFloat(), 25000.0);
     QCOMPARE(list.FieldByName(QStringLiteral("CountPoints")).AsInteger(), 12);
+}
+
+// The windows follow an import's rows when they repaint, not row by row:
+// whenever the journal grid paints during the run it holds the rows the
+// list holds, and at its end it shows every agreement and stands on the
+// list's current one, whose plot the plot list and the panel show.
+void TestImports::journalShowsTheImportedRows()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString book = folder.file(QStringLiteral("journal.xls"));
+    QList<QVariantList> rows;
+    constexpr int kRows = 60;
+    for (int i = 1; i <= kRows; ++i) {
+        const bool firm = i % 3 == 0;
+        rows.append(sheetRow(
+            QStringLiteral("Ж-%1").arg(i), d(2008, 2, i % 28 + 1),
+            firm ? QStringLiteral("ТОВ Замовник %1").arg(i / 6) : QString(),
+            firm ? QString::number(30000000 + i / 6) : QString(), {}, {},
+            QStringLiteral("Клієнт%1 Іван Петрович").arg(i), QString::number(2000000000LL + i),
+            100 + i, 0, QStringLiteral("3210100000:01:%1:0001").arg(i, 3, 10, QLatin1Char('0')),
+            1000 + i, 4));
+    }
+    QCOMPARE(ImportFiles::writeWorkbook(book, withHeader(rows)), QString());
+    Window w(f);
+    w.allFirms();
+    DbGrid& grid = *w->DBGridAgreement;
+    const DatasetModel& model = *grid.datasetModel();
+    Dataset& list = w.list();
+    // Every paint of the grid during the run finds it told of the list's rows.
+    int behind = 0;
+    PaintWatch watch(grid.viewport(), [&] {
+        if (model.rowCount() != list.RecordCount())
+            ++behind;
+    });
+    DialogScript dialogs;
+    importWorkbook(w, dialogs, book);
+    QVERIFY(dialogs->finished());
+    QCOMPARE(behind, 0);
+    QCOMPARE(list.RecordCount(), kRows);
+    QCOMPARE(model.rowCount(), kRows);
+    QCOMPARE(w.shown().size(), kRows);
+    QCOMPARE(grid.currentIndex().row(), list.RecNo() - 1);
+    const QString number = list.FieldByName(QStringLiteral("Score_Num")).AsString();
+    const int row = number.mid(2).toInt();
+    QVERIFY2(row >= 1 && row <= kRows, qPrintable(number));
+    const Dataset& plots = *f.dm1->TbAgrObject;
+    QCOMPARE(plots.RecordCount(), 1);
+    QCOMPARE(plots.FieldByName(QStringLiteral("ID_Agreement")).AsInteger(), w.currentKey());
+    QCOMPARE(plots.FieldByName(QStringLiteral("IKN")).AsString(),
+             QStringLiteral("3210100000:01:%1:0001").arg(row, 3, 10, QLatin1Char('0')));
+    const auto panel = [&w](const char* field) {
+        for (QLineEdit* edit : w->AgreementPanel)
+            if (edit->property("field").toString() == QLatin1String(field))
+                return edit->text();
+        return QStringLiteral("(no box)");
+    };
+    QCOMPARE(panel("Score_Num"), number);
+    QCOMPARE(panel("Area"), plots.FieldByName(QStringLiteral("Area")).DisplayText());
+    QCOMPARE(panel("Cust_Name"), list.FieldByName(QStringLiteral("Cust_Name")).AsString());
 }
 
 // --- files written by another program ----------------------------------------

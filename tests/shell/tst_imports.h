@@ -254,6 +254,7 @@ private slots:
     void stoppedCostFileImport();
     void costFileNumbersContinueOnAnEmptyJournal();
     void importedAgreementsTakeTheirPlotTotals();
+    void journalShowsTheImportedRows();
 
     // --- files written by another program ----------------------------------------
 

@@ -2,6 +2,22 @@
 
 #include "platform/db/Dataset.h"
 
+#include <QDebug>
+
+#include <utility>
+
+namespace {
+
+int holdsOfViews = 0;
+// The sources that kept something back since the views were last told.
+QList<QPointer<DataSource>>& behindSources()
+{
+    static QList<QPointer<DataSource>> sources;
+    return sources;
+}
+
+} // namespace
+
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
 
 DataSource::DataSource(Dataset* dataset, QObject* parent) : QObject(parent)
@@ -48,6 +64,17 @@ void DataSource::notify(Event event, Field* field)
     for (const QPointer<Dataset>& detail : details)
         if (detail)
             detail->masterChanged(int(event), field);
+    if (holdsOfViews > 0) {
+        if (m_heldEvents == 0)
+            behindSources().append(this);
+        m_heldEvents |= 1 << int(event);
+        return;
+    }
+    announce(event, field);
+}
+
+void DataSource::announce(Event event, Field* field)
+{
     switch (event) {
     case Event::Active:
         emit activeChanged(state() != DatasetState::Inactive);
@@ -64,6 +91,42 @@ void DataSource::notify(Event event, Field* field)
     case Event::Scroll:
         emit scrolled();
         break;
+    }
+}
+
+void DataSource::announceHeld()
+{
+    const int held = std::exchange(m_heldEvents, 0);
+    for (Event event : {Event::Active, Event::State, Event::Data, Event::Record, Event::Scroll})
+        if (held & (1 << int(event)))
+            announce(event, nullptr);
+}
+
+ViewsHeld::ViewsHeld()
+{
+    ++holdsOfViews;
+}
+
+ViewsHeld::~ViewsHeld()
+{
+    if (--holdsOfViews > 0)
+        return;
+    // It may end while an exception unwinds: a view's failure is only noted.
+    try {
+        catchUp();
+    } catch (const std::exception& e) {
+        qWarning() << "showing the rows written:" << e.what();
+    }
+}
+
+void ViewsHeld::catchUp()
+{
+    // A view told here may change a dataset again: while the hold lasts,
+    // its source joins the list and is told in this same loop.
+    while (!behindSources().isEmpty()) {
+        const QPointer<DataSource> source = behindSources().takeFirst();
+        if (source)
+            source->announceHeld();
     }
 }
 

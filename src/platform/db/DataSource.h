@@ -56,6 +56,9 @@ private:
         Scroll
     };
     void notify(Event event, Field* field = nullptr);
+    void announce(Event event, Field* field);
+    // What a hold of the views kept back, announced once each.
+    void announceHeld();
     // Posts the details' pending rows before the master moves or posts.
     void checkBrowseMode();
     void addDetail(Dataset* detail);
@@ -64,4 +67,27 @@ private:
     QPointer<Dataset> m_dataset;
     QList<QPointer<Dataset>> m_details;
     bool m_autoEdit = true;
+    int m_heldEvents = 0; // bits by Event, kept back while the views are held
+
+    friend class ViewsHeld;
+};
+
+// While an object of this class lives, the sources of every dataset still
+// tell their details at once (a detail follows its master row by row), but
+// announce nothing to the views: grids, bound widgets and whatever else
+// listens to their signals. Each source that had something to announce does
+// so once, in the order active, state, data, record, scroll, at catchUp()
+// and when the last hold ends. For work that writes many rows one after
+// another (an import) with the windows shown only between; it must catch up
+// before events are processed, so that no view paints rows it was not told of.
+class ViewsHeld
+{
+public:
+    ViewsHeld();
+    ~ViewsHeld();
+    ViewsHeld(const ViewsHeld&) = delete;
+    ViewsHeld& operator=(const ViewsHeld&) = delete;
+
+    // Announces what the sources kept back so far; the hold goes on.
+    static void catchUp();
 };

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 using namespace DatasetDetail;
 
@@ -333,8 +334,8 @@ struct StatementGuard
 struct Dataset::ResultColumn
 {
     QString name;
-    QString declaredType; // SQLite's declared type, or empty
-    QSqlField driverField;
+    QString declaredType;                     // SQLite's declared type, or empty
+    std::optional<QSqlField> driverField;     // read through the Qt driver; none otherwise
     FieldType valueType = FieldType::Unknown; // from the first row, for expressions
     int postgresType = 0;                     // the column's type oid when read through libpq
     int postgresLength = 0;                   // a text column's declared length
@@ -373,9 +374,10 @@ Dataset::BindingSignature Dataset::bindingSignature(const QList<ResultColumn>& c
                                {}};
     signature.columns.reserve(size_t(columns.size()));
     for (const ResultColumn& column : columns)
-        signature.columns.push_back(
-            {column.name, column.declaredType, m_impl->typedByValues ? int(column.valueType) : 0,
-             column.postgresType, column.postgresLength, column.driverField.metaType().id()});
+        signature.columns.push_back({column.name, column.declaredType,
+                                     m_impl->typedByValues ? int(column.valueType) : 0,
+                                     column.postgresType, column.postgresLength,
+                                     column.driverField ? column.driverField->metaType().id() : 0});
     return signature;
 }
 
@@ -424,8 +426,8 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
             type = typeOfDeclared(result.declaredType, size);
             if (type == FieldType::Unknown && result.postgresType != 0)
                 type = typeOfPostgres(result.postgresType, result.postgresLength, size);
-            if (type == FieldType::Unknown)
-                type = typeOfDriverField(result.driverField, m_connection->engine(), size);
+            if (type == FieldType::Unknown && result.driverField)
+                type = typeOfDriverField(*result.driverField, m_connection->engine(), size);
             if (type == FieldType::Unknown) {
                 type = result.valueType;
                 typedByValues = true;
@@ -602,6 +604,7 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
     int step = sqlite3_step(statement);
     const int count = sqlite3_column_count(statement);
     QList<ResultColumn> columns;
+    columns.reserve(count);
     for (int i = 0; i < count; ++i) {
         ResultColumn column;
         column.name = QString::fromUtf8(sqlite3_column_name(statement, i));

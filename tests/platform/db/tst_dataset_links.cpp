@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 
 #include <ctime>
+#include <memory>
 
 using TestSupport::currentEngine;
 
@@ -40,6 +42,7 @@ private slots:
     void detailLinkByDifferentNames();
     void newDetailRowTakesLinkFields();
     void detailPostsBeforeMasterMoves();
+    void detailsFollowWhileViewsAreHeld();
     void parameterQueryReopensOnMasterScroll();
     void explicitParameterReadableInNewRecord();
     void rowRestrictionOnEveryRead();
@@ -155,6 +158,78 @@ void TestDatasetLinks::detailPostsBeforeMasterMoves()
     people->Next();
     QCOMPARE(f.connection().scalar("SELECT COUNT(*) FROM AgrObject WHERE Area = 999").toInt(), 1);
     QCOMPARE(plots->State(), DatasetState::Browse);
+}
+
+// While views are held the details follow their master row by row, but the
+// signals views listen to are kept back: each source announces once what it
+// kept, at a catch-up and when the last hold ends.
+void TestDatasetLinks::detailsFollowWhileViewsAreHeld()
+{
+    LinkFixture f;
+    auto people = f.table("People", "ID_People");
+    DataSource dsPeople(people.get());
+    auto plots = f.table("AgrObject", "Address");
+    plots->setMasterSource(&dsPeople, "ID_People");
+    DataSource dsPlots(plots.get());
+    auto query = f.query("Select * From AgrObject Where ID_People = :ID_People");
+    query->setDataSource(&dsPeople);
+    people->Open();
+    plots->Open();
+    query->Open();
+    using Signals = QList<std::shared_ptr<QSignalSpy>>;
+    const auto spies = [](DataSource& source) {
+        return Signals{std::make_shared<QSignalSpy>(&source, &DataSource::activeChanged),
+                       std::make_shared<QSignalSpy>(&source, &DataSource::stateChanged),
+                       std::make_shared<QSignalSpy>(&source, &DataSource::dataChanged),
+                       std::make_shared<QSignalSpy>(&source, &DataSource::recordChanged),
+                       std::make_shared<QSignalSpy>(&source, &DataSource::scrolled)};
+    };
+    // How often each signal came since last asked: active, state, data, record, scroll.
+    const auto counted = [](const Signals& spies) {
+        QList<int> counts;
+        for (const auto& spy : spies) {
+            counts.append(int(spy->count()));
+            spy->clear();
+        }
+        return counts;
+    };
+    const Signals peopleSeen = spies(dsPeople), plotsSeen = spies(dsPlots);
+    auto hold = std::make_unique<ViewsHeld>();
+    {
+        const ViewsHeld inner;
+        people->Last();
+        QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Поле"}));
+        QCOMPARE(DbFixture::column(*query, "Address"), QStringList({"Поле"}));
+        plots->Edit();
+        plots->FieldByName("Area").setValue(30000.0);
+        plots->Post();
+        people->First();
+        QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
+        QCOMPARE(DbFixture::column(*query, "Address").size(), 2);
+    }
+    // The inner hold ended, the outer one goes on: nothing told yet.
+    QCOMPARE(counted(peopleSeen), QList<int>({0, 0, 0, 0, 0}));
+    QCOMPARE(counted(plotsSeen), QList<int>({0, 0, 0, 0, 0}));
+    ViewsHeld::catchUp();
+    QCOMPARE(counted(peopleSeen), QList<int>({0, 0, 0, 0, 1}));
+    QCOMPARE(counted(plotsSeen), QList<int>({0, 1, 1, 1, 1}));
+    ViewsHeld::catchUp(); // nothing new
+    QCOMPARE(counted(plotsSeen), QList<int>({0, 0, 0, 0, 0}));
+    people->Append();
+    QVERIFY(plots->IsEmpty());
+    people->FieldByName("Family").setValue("Новий");
+    people->Post();
+    QVERIFY(plots->IsEmpty());
+    QCOMPARE(counted(peopleSeen), QList<int>({0, 0, 0, 0, 0}));
+    hold.reset();
+    QCOMPARE(counted(peopleSeen), QList<int>({0, 1, 1, 1, 0}));
+    QCOMPARE(counted(plotsSeen), QList<int>({0, 0, 1, 0, 1}));
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList());
+    // Without a hold each change is told at once.
+    people->First();
+    QCOMPARE(counted(plotsSeen), QList<int>({0, 0, 1, 0, 1}));
+    QCOMPARE(f.connection().scalar("SELECT Area FROM AgrObject WHERE Address = ?", {"Поле"}),
+             QVariant(30000.0));
 }
 
 void TestDatasetLinks::parameterQueryReopensOnMasterScroll()
