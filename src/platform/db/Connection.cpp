@@ -146,6 +146,16 @@ bool endsTransaction(const QString& sql)
            text.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
 }
 
+// Statements that create, change or drop tables: a kept statement that
+// reads a changed table's every column cannot run again as prepared.
+bool changesTables(const QString& sql)
+{
+    const QString text = sql.trimmed();
+    return text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 Connection::Connection(const Params& params, const QString& name)
@@ -338,13 +348,18 @@ DbError Connection::failure(const QString& reason, const QString& code)
 void Connection::fail(QSqlQuery&& q)
 {
     const QSqlError error = q.lastError();
-    const DbError refused = failure(reasonOf(error), error.nativeErrorCode());
-    if (refused.cause() == DbError::Cause::Interrupted ||
-        refused.cause() == DbError::Cause::ConnectionLost)
-        qWarning().noquote() << "database:" << reasonOf(error);
-    ++m_failures;
     // Kept until the transaction ends: PostgreSQL frees the statement only then.
     m_failedQuery = std::move(q);
+    fail(reasonOf(error), error.nativeErrorCode());
+}
+
+void Connection::fail(const QString& reason, const QString& code)
+{
+    const DbError refused = failure(reason, code);
+    if (refused.cause() == DbError::Cause::Interrupted ||
+        refused.cause() == DbError::Cause::ConnectionLost)
+        qWarning().noquote() << "database:" << reason;
+    ++m_failures;
     throw refused;
 }
 
@@ -353,6 +368,7 @@ void Connection::fail(QSqlQuery&& q)
 void Connection::reopen()
 {
     m_prepared.clear();
+    m_serverStatements.forget();
     m_failedQuery = QSqlQuery();
     m_db.close();
     m_lost = false;
@@ -388,6 +404,8 @@ decltype(auto) Connection::readAgainWhenLost(const QString& sql, Read read, cons
 
 QSqlQuery Connection::run(const QString& sql, const QVariantList& binds, bool wholeResult)
 {
+    if (engine() == Engine::PostgreSQL && changesTables(sql))
+        m_serverStatements.retire();
     QSqlQuery q(m_db);
     q.setForwardOnly(!wholeResult || engine() == Engine::SQLite);
     noteWrites(sql);
@@ -469,6 +487,34 @@ Connection::KeptRun Connection::runKept(const QString& sql, const QVariantList& 
     return run;
 }
 
+PostgresCall::Result Connection::runOnServer(const QString& sql, const QVariantList& binds)
+{
+    noteWrites(sql);
+    pg_conn* handle = postgresHandle();
+    if (!handle)
+        throw DbError(lostText(), DbError::Cause::ConnectionLost);
+    PostgresCall::Result result =
+        m_serverStatements.run(handle, orderedAlike(sql), PostgresCall::Params(binds, *m_dialect));
+    if (!PostgresCall::succeeded(result.get()))
+        fail(PostgresCall::reasonOf(handle, result.get()), PostgresCall::codeOf(result.get()));
+    return result;
+}
+
+void Connection::sendKeptRead(const QString& sql, const QVariantList& binds)
+{
+    pg_conn* handle = postgresHandle();
+    if (!handle)
+        throw DbError(lostText(), DbError::Cause::ConnectionLost);
+    PostgresCall::Result refused;
+    if (!m_serverStatements.send(handle, sql, PostgresCall::Params(binds, *m_dialect), refused))
+        fail(PostgresCall::reasonOf(handle, refused.get()), PostgresCall::codeOf(refused.get()));
+}
+
+bool Connection::keptReadFailed(const QString& sql, const QString& code)
+{
+    return m_serverStatements.failed(sql, code);
+}
+
 bool Connection::writesAlone(const QString& sql) const
 {
     return m_depth == 0 && engine() == Engine::PostgreSQL && SqlScan::writesRows(sql);
@@ -530,6 +576,8 @@ int Connection::exec(const QString& text, const QVariantList& binds)
     return inWriteUnit(sql, [&] {
         if (!keepsPrepared(binds))
             return run(sql, binds).numRowsAffected();
+        if (engine() == Engine::PostgreSQL)
+            return QByteArray(PQcmdTuples(runOnServer(sql, binds).get())).toInt();
         KeptRun kept = runKept(sql, binds);
         return kept.query().numRowsAffected();
     });
@@ -612,6 +660,8 @@ QVariant Connection::insertReturningKey(const QString& insertSql, const QVariant
     const QString sql = m_dialect->insertReturning(insertSql, keyColumn);
     reopenWhenLost();
     return inWriteUnit(sql, [&] {
+        if (engine() == Engine::PostgreSQL)
+            return PostgresCall::firstValue(runOnServer(sql, binds).get());
         KeptRun kept = runKept(sql, binds);
         QSqlQuery& q = kept.query();
         return m_dialect->keyFromLastInsertId() ? q.lastInsertId()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DbError.h"
+#include "platform/db/PostgresCall.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/TableMeta.h"
 
@@ -123,6 +124,13 @@ public:
     // nullptr when the text does not prepare or its statement is in use (a
     // read inside a read): the caller then prepares one of its own.
     sqlite3_stmt* keptSqliteStatement(const QByteArray& text);
+    // PostgreSQL: sends a read of the statement with its values, kept
+    // prepared on the session as the writes are, for its rows to be taken as
+    // they come (libpq's single-row mode); throws DbError when it cannot.
+    void sendKeptRead(const QString& sql, const QVariantList& binds);
+    // The read sent failed with `code`; true when the statement is prepared
+    // anew (its table changed its columns) so that the read may run again.
+    bool keptReadFailed(const QString& sql, const QString& code);
 
     // Creates a PostgreSQL database for a catalogue, run on a connection to
     // another database of the server: in UTF-8 and, where the server has
@@ -250,8 +258,13 @@ private:
     template <typename Run> auto inWriteUnit(const QString& sql, Run&& run);
     // Marks the write transaction as one that wrote rows.
     void noteWrites(const QString& sql);
+    // PostgreSQL: a statement with values run as a kept statement of the
+    // session straight through libpq (PostgresCall::Statements); throws
+    // DbError as a failed query does.
+    PostgresCall::Result runOnServer(const QString& sql, const QVariantList& binds);
     QVariantList firstValues(const QString& sql, const QVariantList& binds, bool wholeRow);
     [[noreturn]] void fail(QSqlQuery&& q);
+    [[noreturn]] void fail(const QString& reason, const QString& code);
     // Tells the datasets that joined the level of this depth that it ended.
     void endLevel(int depth, bool committed);
     // A level without a savepoint went back after writing: its datasets
@@ -294,6 +307,9 @@ private:
     // Statements whose results this class reads itself (writes, inserts with
     // their new key), prepared once per text and bound anew on each run.
     std::unordered_map<QString, std::shared_ptr<KeptStatement>> m_prepared;
+    // PostgreSQL: the writes and reads with values, sent by libpq with the
+    // values bound.
+    PostgresCall::Statements m_serverStatements;
     struct SqliteExtras;
     std::unique_ptr<SqliteExtras> m_sqlite;
 };

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetImpl.h"
 #include "platform/db/PackedRow.h"
+#include "platform/db/PostgresCall.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlScan.h"
 #include "platform/db/TableMeta.h"
@@ -26,8 +27,6 @@
 using namespace DatasetDetail;
 
 namespace {
-
-using SqlScan::codeOnly;
 
 FieldType typeOfColumn(const ColumnMeta& column)
 {
@@ -164,37 +163,6 @@ template <typename Row> void appendRead(std::vector<Row>& rows, Row&& row)
     rows.push_back(std::move(row));
 }
 
-// The '?' marks of a statement numbered as PostgreSQL's $1, $2 ...; quoted
-// texts and names and comments stay as they are.
-QByteArray numberedParams(const QString& sql)
-{
-    const QString code = codeOnly(sql);
-    QString numbered;
-    numbered.reserve(sql.size() + 16);
-    int number = 0;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        if (code[i] == u'?')
-            numbered += u'$' + QString::number(++number);
-        else
-            numbered += sql[i];
-    }
-    return numbered.toUtf8();
-}
-
-// A bound value as PostgreSQL's text form; a null pointer stands for Null.
-QByteArray postgresText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(value.toDouble(), 'g', 17);
-    case QMetaType::QByteArray:
-        return value.toByteArray();
-    default:
-        return value.toString().toUtf8();
-    }
-}
-
 // A PostgreSQL query read in single-row mode; whatever it leaves unread is
 // drained, so the connection is ready for the next statement however the read ends.
 struct PostgresRead
@@ -204,8 +172,7 @@ struct PostgresRead
     ~PostgresRead()
     {
         PQclear(result);
-        while (PGresult* rest = PQgetResult(connection))
-            PQclear(rest);
+        PostgresCall::drainResults(connection);
     }
     void next()
     {
@@ -216,12 +183,8 @@ struct PostgresRead
     // The error of the read, told as the connection tells its statements'.
     DbError error(Connection& owner) const
     {
-        const char* text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
-        QString reason = QString::fromUtf8(text);
-        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        if (state)
-            reason += QStringLiteral("(%1)").arg(QString::fromLatin1(state));
-        return owner.failure(reason.trimmed(), QString::fromLatin1(state));
+        return owner.failure(PostgresCall::reasonOf(connection, result),
+                             PostgresCall::codeOf(result));
     }
 };
 
@@ -680,24 +643,22 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
 // connection (so inside its transaction), straight into packed rows.
 void Dataset::readPostgresRows(pg_conn* connection, const QString& sql, const QVariantList& binds)
 {
-    std::vector<QByteArray> texts;
-    std::vector<const char*> values;
-    texts.reserve(size_t(binds.size()));
-    for (const QVariant& bind : binds) {
-        const QVariant value = m_connection->dialect().bindValue(bind);
-        texts.push_back(value.isNull() ? QByteArray() : postgresText(value));
-        values.push_back(value.isNull() ? nullptr : texts.back().constData());
-    }
-    // A result the driver left unread ends here, as its own next statement would end it.
-    while (PGresult* rest = PQgetResult(connection))
-        PQclear(rest);
     PostgresRead read{connection};
-    if (!PQsendQueryParams(connection, numberedParams(sql).constData(), int(values.size()), nullptr,
-                           values.data(), nullptr, nullptr, 0))
-        throw read.error(*m_connection);
-    PQsetSingleRowMode(connection);
-    read.next();
-    if (read.status() != PGRES_SINGLE_TUPLE && read.status() != PGRES_TUPLES_OK)
+    const auto send = [&] {
+        m_connection->sendKeptRead(sql, binds);
+        PQsetSingleRowMode(connection);
+        read.next();
+        return read.status() == PGRES_SINGLE_TUPLE || read.status() == PGRES_TUPLES_OK;
+    };
+    // A table whose columns changed since the statement was prepared is
+    // read by a new one; in a transaction the failure has ended it.
+    const auto sendAgain = [&] {
+        if (!m_connection->keptReadFailed(sql, PostgresCall::codeOf(read.result)))
+            return false;
+        PostgresCall::drainResults(connection);
+        return PQtransactionStatus(connection) == PQTRANS_IDLE && send();
+    };
+    if (!send() && !sendAgain())
         throw read.error(*m_connection);
 
     const int count = PQnfields(read.result);

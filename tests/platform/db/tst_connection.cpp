@@ -30,6 +30,11 @@ private slots:
     void everyWriteOutsideATransactionIsHeard();
     void keptStatementsRunInsideAnother_data();
     void keptStatementsRunInsideAnother();
+    void valuesReachTheServerApartFromTheText_data();
+    void valuesReachTheServerApartFromTheText();
+    void statementsRunAgainArePreparedOnce();
+    void keptReadFollowsATableThatChanged_data();
+    void keptReadFollowsATableThatChanged();
 };
 
 void TestConnection::openFailureGivesServerReason()
@@ -350,6 +355,143 @@ void TestConnection::keptStatementsRunInsideAnother()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join("; ")));
     QCOMPARE(seen.size(), kRows);
     QCOMPARE(seen.last(), kRows);
+}
+
+void TestConnection::valuesReachTheServerApartFromTheText_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"exec", "insertReturningKey", "dataset read"})
+        QTest::newRow(way) << QString(way);
+}
+
+// Values of every kind written or looked for, texts with quotes, a
+// backslash and marks that look like parameters among them, arrive as they
+// are; on the server they travel apart from the statement, whose text holds
+// none of them.
+void TestConnection::valuesReachTheServerApartFromTheText()
+{
+    QFETCH(QString, way);
+    DbFixture f;
+    Connection& c = f.connection();
+    auto other = f.db.connect();
+    const bool postgres = currentEngine() == Engine::PostgreSQL;
+    const QVariant backend = postgres ? c.scalar("SELECT pg_backend_pid()") : QVariant();
+    const QString family = "О'Браєн \\ $1 ? ''", marker = "Неповторна-73915";
+    const QDateTime born(QDate(2008, 3, 8), QTime(14, 30), Qt::UTC);
+    const QString note(3000, u'ж');
+    const QVariantList values = {family, marker, born, 0.1, true, note};
+    const QString insert =
+        "INSERT INTO People (Family, Name, Born, Area, fDelete, Note) VALUES (?, ?, ?, ?, ?, ?)";
+    if (way == "dataset read")
+        other->exec(insert, values);
+    // The statement stays the session's last until the commit.
+    Transaction t(c);
+    if (way == "exec") {
+        QCOMPARE(c.exec(insert, values), 1);
+    } else if (way == "insertReturningKey") {
+        QVERIFY(c.insertReturningKey(insert, values, "ID_People").toInt() > 0);
+    } else {
+        auto found = f.query("SELECT * FROM People WHERE Name = :Name AND Family = :Family AND "
+                             "Area = :Area");
+        found->setParamValue("Name", marker);
+        found->setParamValue("Family", family);
+        found->setParamValue("Area", 0.1);
+        found->Open();
+        QCOMPARE(found->RecordCount(), 1);
+        QCOMPARE(found->FieldByName("Note").AsString(), note);
+    }
+    if (postgres) {
+        const QString sent =
+            other->scalar("SELECT query FROM pg_stat_activity WHERE pid = ?", {backend}).toString();
+        QVERIFY2(sent.contains("$1") && !sent.contains(marker), qPrintable(sent));
+    }
+    t.commit();
+    const QVariantList stored =
+        other->firstRow("SELECT Family, Name, Born, Area, fDelete, Note FROM People");
+    QCOMPARE(stored.size(), 6);
+    QCOMPARE(stored[0].toString(), family);
+    QCOMPARE(stored[1].toString(), marker);
+    QCOMPARE(stored[2].toDateTime().date(), born.date());
+    QCOMPARE(stored[2].toDateTime().time(), born.time());
+    QCOMPARE(stored[3].toDouble(), 0.1);
+    QCOMPARE(stored[4].toInt(), 1);
+    QCOMPARE(stored[5].toString(), note);
+}
+
+// The statements an import runs for every row, writes and look-ups alike,
+// are prepared once on the server and then only run with their values;
+// many distinct texts in one transaction leave the server no more kept
+// statements than the connection's bound once it ends.
+void TestConnection::statementsRunAgainArePreparedOnce()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    constexpr int kRuns = 40, kDistinct = 300;
+    auto byKey = f.query("SELECT * FROM People WHERE ID_People = :Id");
+    {
+        Transaction t(c);
+        for (int i = 1; i <= kRuns; ++i) {
+            const int id = c.insertReturningKey("INSERT INTO People (Family) VALUES (?)",
+                                                {QStringLiteral("Особа %1").arg(i)}, "ID_People")
+                               .toInt();
+            QCOMPARE(c.exec("UPDATE People SET Name = ? WHERE ID_People = ?",
+                            {QStringLiteral("Ім'я %1").arg(i), id}),
+                     1);
+            byKey->Close();
+            byKey->setParamValue("Id", id);
+            byKey->Open();
+            QCOMPARE(byKey->FieldByName("Name").AsString(), QStringLiteral("Ім'я %1").arg(i));
+        }
+        for (int i = 1; i <= kDistinct; ++i)
+            c.exec(QStringLiteral("INSERT INTO Firm (ID_Firm, Number) VALUES (?, ? + %1)").arg(i),
+                   {i, 0});
+        t.commit();
+    }
+    QCOMPARE(f.count("People"), kRuns);
+    QCOMPARE(c.scalar("SELECT SUM(Number) FROM Firm").toInt(), kDistinct * (kDistinct + 1) / 2);
+    if (currentEngine() != Engine::PostgreSQL)
+        return;
+    const auto prepared = [&c](const QString& like) {
+        return c
+            .scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE NOT from_sql AND "
+                    "statement LIKE ?",
+                    {like})
+            .toInt();
+    };
+    QCOMPARE(prepared("INSERT INTO People%"), 1);
+    QCOMPARE(prepared("UPDATE People%"), 1);
+    QCOMPARE(prepared("SELECT * FROM People WHERE%"), 1);
+    c.exec("UPDATE People SET Name = ? WHERE ID_People = ?", {QString("Остання"), 1});
+    QVERIFY(prepared("%") <= 256);
+}
+
+void TestConnection::keptReadFollowsATableThatChanged_data()
+{
+    QTest::addColumn<bool>("byAnother");
+    QTest::newRow("changed by this workstation") << false;
+    QTest::newRow("changed by another workstation") << true;
+}
+
+// A read kept prepared that reads every column of a table reads the columns
+// the table has now, after this or another workstation added one.
+void TestConnection::keptReadFollowsATableThatChanged()
+{
+    QFETCH(bool, byAnother);
+    DbFixture f;
+    Connection& c = f.connection();
+    auto other = f.db.connect();
+    const int id = f.addPerson("Коваль");
+    auto byKey = f.query("SELECT * FROM People WHERE ID_People = :Id");
+    byKey->setParamValue("Id", id);
+    byKey->Open();
+    QCOMPARE(byKey->FindField("Nickname"), nullptr);
+    byKey->Close();
+    Connection& changing = byAnother ? *other : c;
+    changing.exec("ALTER TABLE People ADD COLUMN Nickname varchar(20)");
+    changing.exec("UPDATE People SET Nickname = ? WHERE ID_People = ?", {QString("Ковалик"), id});
+    byKey->Open();
+    QCOMPARE(byKey->FieldByName("Nickname").AsString(), QString("Ковалик"));
+    QCOMPARE(byKey->FieldByName("Family").AsString(), QString("Коваль"));
 }
 
 VORN_DB_TEST_MAIN(TestConnection)
