@@ -208,10 +208,7 @@ void TestPrinting::documentsToPdf()
     DialogScript dialogs;
     const PdfExport pdf =
         expectPdfExport(dialogs, f.startup.work.path(), document + QStringLiteral(" 12-25"));
-    if (invoice)
-        w->mPrintScoreClick();
-    else
-        w->mPrintAgreementClick();
+    printDocument(w, document);
     QVERIFY(dialogs->finished());
     // The words may wrap or be spaced out to the line's width.
     const QString content = pdf.text().simplified();
