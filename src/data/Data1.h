@@ -540,6 +540,9 @@ private:
     int nextNumberWithin(const QString& table, const QString& masterKey, const QVariant& value);
     void rememberServiceEmployee(Dataset& d);
     void agrUserNewRecord(Dataset& d);
+    // The name of a person (Family) or firm (Name_Who) as the database holds
+    // it; nothing when there is no such party.
+    std::optional<QVariant> partyName(bool firm, int id);
     void agrVisitNewRecord(Dataset& d);
     void keepTaskValues(Dataset& d);
 

@@ -316,21 +316,31 @@ void TDM1::agrUserNewRecord(Dataset& d)
             .setValue(TbAgrObject->FieldByName(QStringLiteral("ID_AgrObject")).Value());
     const int kind = QbAgreement->FieldByName(QStringLiteral("Cust_TypeUser")).AsInteger();
     d.FieldByName(QStringLiteral("ID_TypeOwner")).setAsInteger(IsFirmCustomer(kind) ? 4 : 1);
-    if (!IsFirmCustomer(kind)) {
-        const QVariant person = QbAgreement->FieldByName(QStringLiteral("Cust_People")).Value();
-        if (SeekPeopleId(person.toInt())) {
-            d.FieldByName(QStringLiteral("NameUser"))
-                .setValue(QsPeople->FieldByName(QStringLiteral("Family")).Value());
-            d.FieldByName(QStringLiteral("ID_People")).setValue(person);
-        }
-    } else {
-        const QVariant firm = QbAgreement->FieldByName(QStringLiteral("Cust_Firm")).Value();
-        if (SeekFirmId(firm.toInt())) {
-            d.FieldByName(QStringLiteral("NameUser"))
-                .setValue(QsFirm->FieldByName(QStringLiteral("Name_Who")).Value());
-            d.FieldByName(QStringLiteral("ID_Firm")).setValue(firm);
-        }
+    const bool firm = IsFirmCustomer(kind);
+    const QString key = firm ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People");
+    const QVariant customer =
+        QbAgreement->FieldByName(firm ? QStringLiteral("Cust_Firm") : QStringLiteral("Cust_People"))
+            .Value();
+    if (const std::optional<QVariant> name = partyName(firm, customer.toInt())) {
+        d.FieldByName(QStringLiteral("NameUser")).setValue(*name);
+        d.FieldByName(key).setValue(customer);
     }
+}
+
+std::optional<QVariant> TDM1::partyName(bool firm, int id)
+{
+    Dataset* list = firm ? QbFirm : QbPeople;
+    const QString key = firm ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People");
+    const QString name = firm ? QStringLiteral("Name_Who") : QStringLiteral("Family");
+    // An import stands on the party it has just found or written for the
+    // agreement, which took its name from that row: the right holder takes
+    // the same name.
+    if (CurrentImport && list->Active() && !list->IsEmpty() &&
+        list->State() == DatasetState::Browse && list->FieldByName(key).AsInteger() == id)
+        return list->FieldByName(name).Value();
+    if (!(firm ? SeekFirmId(id) : SeekPeopleId(id)))
+        return std::nullopt;
+    return (firm ? QsFirm : QsPeople)->FieldByName(name).Value();
 }
 
 void TDM1::agrVisitNewRecord(Dataset& d)

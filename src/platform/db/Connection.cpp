@@ -542,8 +542,35 @@ template <typename Run> auto Connection::inWriteUnit(const QString& sql, Run&& r
     }
 }
 
+void Connection::countWrite(const QString& sql)
+{
+    constexpr qsizetype kScansKept = 1024;
+    auto known = m_rowsWritten.constFind(sql);
+    if (known == m_rowsWritten.cend()) {
+        if (m_rowsWritten.size() >= kScansKept)
+            m_rowsWritten.clear();
+        known = m_rowsWritten.insert(sql, SqlScan::rowsWritten(sql));
+    }
+    switch (known->kind) {
+    case SqlScan::RowsWritten::Kind::None:
+        return;
+    case SqlScan::RowsWritten::Kind::Table:
+        m_tableWrittenAt.insert(known->table.toLower(), ++m_writesSent);
+        return;
+    case SqlScan::RowsWritten::Kind::Any:
+        m_anyTableWrittenAt = ++m_writesSent;
+        return;
+    }
+}
+
+bool Connection::wroteSince(const QString& table, quint64 write) const
+{
+    return m_anyTableWrittenAt >= write || m_tableWrittenAt.value(table.toLower()) >= write;
+}
+
 void Connection::noteWrites(const QString& sql)
 {
+    countWrite(sql);
     if (m_depth == 0)
         return;
     // Levels without a savepoint count what they write (limitSavepoints).

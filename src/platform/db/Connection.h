@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/PostgresCall.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlScan.h"
 #include "platform/db/TableMeta.h"
 
 #include <QHash>
@@ -156,6 +157,15 @@ public:
     // the stamp counts the commits this connection has heard.
     QByteArray changeStamp();
 
+    // The statements that may write rows, as this connection sent them:
+    // `writesSent` is the number of the last one, `wroteSince` whether the
+    // numbered one or any later may have written rows of the table (a
+    // statement whose table is not plain counts for every table; the
+    // database's own triggers are not seen, and the program's schema has
+    // none that write).
+    quint64 writesSent() const { return m_writesSent; }
+    bool wroteSince(const QString& table, quint64 write) const;
+
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);
     QSet<QString> existingColumns(); // see SqlDialect::existingColumns
@@ -256,8 +266,10 @@ private:
     // commits (changeStamp).
     bool writesAlone(const QString& sql) const;
     template <typename Run> auto inWriteUnit(const QString& sql, Run&& run);
-    // Marks the write transaction as one that wrote rows.
+    // Marks the write transaction as one that wrote rows, and counts the
+    // statement among the writes sent (writesSent).
     void noteWrites(const QString& sql);
+    void countWrite(const QString& sql);
     // PostgreSQL: a statement with values run as a kept statement of the
     // session straight through libpq (PostgresCall::Statements); throws
     // DbError as a failed query does.
@@ -285,6 +297,9 @@ private:
     // move of its master, an import's every row): scanning them is dearer
     // than running them.
     QHash<QString, QString> m_ordered;
+    QHash<QString, SqlScan::RowsWritten> m_rowsWritten;
+    quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
+    QHash<QString, quint64> m_tableWrittenAt; // by the table's name in lower case
     int m_depth = 0;
     int m_exactTexts = 0; // the ExactTexts alive
     // The savepoint limit of the open transaction, the write and failure

@@ -310,6 +310,7 @@ private:
     // reading
     void readRows();
     bool linksNoRow() const;
+    bool linksNewMasterRow() const;
     struct BindingSignature
     {
         struct Column

@@ -114,6 +114,10 @@ void Dataset::Post()
     // a retry assigns them anew under its own transaction.
     const QVariantList unposted = m_buffer;
     const bool wasModified = m_modified;
+    const auto forgetNewKey = qScopeGuard([this] {
+        m_impl->newKeyWrite = 0;
+        m_impl->newKey.clear();
+    });
     try {
         Transaction transaction(*m_connection);
         fire(BeforePost);
@@ -342,6 +346,8 @@ void Dataset::writeInsert()
     if (identity && identity->m_column >= 0 && m_buffer[identity->m_column].isNull()) {
         const QVariant key = m_connection->insertReturningKey(sql, binds, identity->FieldName());
         m_buffer[identity->m_column] = identity->fromStored(key);
+        m_impl->newKeyWrite = m_connection->writesSent();
+        m_impl->newKey = m_buffer[identity->m_column];
     } else {
         m_connection->exec(sql, binds);
     }

@@ -146,6 +146,11 @@ struct Dataset::Impl
     const TableMeta* updateColumnsOf = nullptr; // the description they were read from
     QString updateColumnsTable;
     QVariantList lastLinkValues;
+    // While the post of a new row whose key the database gave runs: that
+    // insert's number among the connection's writes (Connection::writesSent)
+    // and the key; 0 and null otherwise.
+    quint64 newKeyWrite = 0;
+    QVariant newKey;
     std::unique_ptr<RowArena> arena; // where the snapshot's packed rows live
     QByteArray readStamp;            // the connection's change stamp before the last read
     // The open transaction levels (by depth, the deepest last) that rows

@@ -490,7 +490,7 @@ void Dataset::readRows()
     // Before the read: a table the catalogue lacks is asked of the driver,
     // which must not run a statement while the read holds the connection.
     loadUpdateColumns(tableMeta(effectiveUpdateTable()));
-    if (linksNoRow()) {
+    if (linksNoRow() || linksNewMasterRow()) {
         m_rows.clear();
         m_impl->arena = std::make_unique<RowArena>(); // rows posted later go there
     } else {
@@ -530,6 +530,24 @@ bool Dataset::linksNoRow() const
         return false;
     return std::any_of(m_impl->lastLinkValues.cbegin(), m_impl->lastLinkValues.cend(),
                        [](const QVariant& value) { return value.isNull(); });
+}
+
+// The master's row that its post has just inserted under a key the
+// database gave it then: no row names a key before it is given (details go
+// with their master), so rows here are looked for only when this
+// connection may have written some since (the post's after-write step).
+bool Dataset::linksNewMasterRow() const
+{
+    if (!m_masterSource || m_kind != DatasetKind::Table || m_impl->fieldsReadFrom != m_tableName)
+        return false;
+    const Dataset* master = m_masterSource->dataSet();
+    if (!master || master->m_connection != m_connection || master->m_impl->newKeyWrite == 0)
+        return false;
+    return m_masterFieldList.size() == 1 &&
+           m_masterFieldList.first().compare(master->m_impl->identityColumn, Qt::CaseInsensitive) ==
+               0 &&
+           m_impl->lastLinkValues.value(0) == master->m_impl->newKey &&
+           !m_connection->wroteSince(m_tableName, master->m_impl->newKeyWrite);
 }
 
 // SQLite: read straight from the statement into packed rows, without a

@@ -424,9 +424,11 @@ QList<OrderTerm> termList(const QString& terms)
     return termsFrom(terms, code, depths(code), 0, 0);
 }
 
-bool writesRows(const QString& statement)
+namespace {
+
+// Where the first word starts, after blanks, comments and opening parentheses.
+qsizetype firstWordAt(const QString& statement)
 {
-    // The first word, after blanks, comments and opening parentheses.
     qsizetype i = 0;
     while (i < statement.size()) {
         const QChar c = statement[i];
@@ -443,10 +445,23 @@ bool writesRows(const QString& statement)
             break;
         }
     }
-    qsizetype end = i;
+    return i;
+}
+
+QStringView firstWord(const QString& statement)
+{
+    const qsizetype begin = firstWordAt(statement);
+    qsizetype end = begin;
     while (end < statement.size() && isWordChar(statement[end]))
         ++end;
-    const QStringView first = QStringView(statement).mid(i, end - i);
+    return QStringView(statement).mid(begin, end - begin);
+}
+
+} // namespace
+
+bool writesRows(const QString& statement)
+{
+    const QStringView first = firstWord(statement);
     static const std::initializer_list<const char*> writes = {"INSERT", "UPDATE", "DELETE", "MERGE",
                                                               "TRUNCATE"};
     if (isAnyWord(first, writes))
@@ -458,6 +473,39 @@ bool writesRows(const QString& statement)
         if (isAnyWord(word.text, writes))
             return true;
     return false;
+}
+
+RowsWritten rowsWritten(const QString& statement)
+{
+    using Kind = RowsWritten::Kind;
+    const QStringView first = firstWord(statement);
+    if (isWord(first, "WITH"))
+        return {writesRows(statement) ? Kind::Any : Kind::None, {}};
+    if (isWord(first, "SELECT")) {
+        // SELECT ... INTO makes a table of its rows.
+        static const QRegularExpression into(QStringLiteral("\\bINTO\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        return {into.match(codeOnly(statement)).hasMatch() ? Kind::Any : Kind::None, {}};
+    }
+    static const std::initializer_list<const char*> quiet = {
+        "VALUES",   "BEGIN",     "START",   "COMMIT", "END",
+        "ROLLBACK", "SAVEPOINT", "RELEASE", "SET",    "SHOW"};
+    if (isAnyWord(first, quiet))
+        return {Kind::None, {}};
+    static const QRegularExpression target(
+        QStringLiteral("^(?:INSERT(?:\\s+OR\\s+\\w+)?\\s+INTO|REPLACE\\s+INTO|"
+                       "UPDATE(?:\\s+OR\\s+\\w+)?|DELETE\\s+FROM)\\s+"
+                       "((?:(?:\\w+|\"[^\"]+\")\\s*\\.\\s*)*)(\\w+|\"[^\"]+\")(?=[\\s(]|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = target.match(statement.mid(firstWordAt(statement)));
+    if (!m.hasMatch())
+        return {};
+    QString table = m.captured(2);
+    if (table.startsWith(u'"'))
+        table = table.mid(1, table.size() - 2);
+    else if (isWord(table, "ONLY"))
+        return {};
+    return {Kind::Table, table};
 }
 
 bool isPlainName(const QString& expression)

@@ -52,6 +52,21 @@ QList<OrderTerm> termList(const QString& terms);
 // or a WITH that holds one of them.
 bool writesRows(const QString& statement);
 
+// The rows a statement may write: none (a read, transaction control, a
+// setting), those of the one table it names (INSERT, UPDATE, DELETE), or
+// any at all (everything else, a schema change or a call included).
+struct RowsWritten
+{
+    enum class Kind
+    {
+        None,
+        Table,
+        Any
+    } kind = Kind::Any;
+    QString table; // as written, without quotes or schema, for Kind::Table
+};
+RowsWritten rowsWritten(const QString& statement);
+
 // Whether an expression is a plain name: a column, qualified or quoted, or
 // an alias of the select list.
 bool isPlainName(const QString& expression);

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <ctime>
 #include <memory>
 
@@ -31,6 +33,47 @@ struct LinkFixture : DbFixture
     }
 };
 
+// The reads of the plots table made on the connection since this began:
+// SQLite counts the statements as they start, PostgreSQL the scans of the
+// open transaction (so it must be one).
+class PlotReads
+{
+public:
+    explicit PlotReads(Connection& c) : m_connection(c)
+    {
+        if (sqlite3* handle = c.sqliteHandle())
+            sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &PlotReads::started, &m_started);
+        m_before = scans();
+    }
+    ~PlotReads()
+    {
+        if (sqlite3* handle = m_connection.sqliteHandle())
+            sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    }
+    int count() { return scans() - m_before; }
+
+private:
+    static int started(unsigned, void* context, void* statement, void*)
+    {
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        if (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+            sql.contains(QLatin1String("FROM AgrObject"), Qt::CaseInsensitive))
+            ++*static_cast<int*>(context);
+        return 0;
+    }
+    int scans()
+    {
+        if (m_connection.sqliteHandle())
+            return m_started;
+        return m_connection
+            .scalar("SELECT COALESCE(seq_scan, 0) + COALESCE(idx_scan, 0) FROM "
+                    "pg_stat_xact_user_tables WHERE relname = 'agrobject'")
+            .toInt();
+    }
+    Connection& m_connection;
+    int m_started = 0, m_before = 0;
+};
+
 } // namespace
 
 class TestDatasetLinks : public QObject
@@ -43,6 +86,8 @@ private slots:
     void newDetailRowTakesLinkFields();
     void detailPostsBeforeMasterMoves();
     void detailsFollowWhileViewsAreHeld();
+    void newMasterRowsDetailsReadOnlyWhenWritten_data();
+    void newMasterRowsDetailsReadOnlyWhenWritten();
     void parameterQueryReopensOnMasterScroll();
     void explicitParameterReadableInNewRecord();
     void rowRestrictionOnEveryRead();
@@ -230,6 +275,73 @@ void TestDatasetLinks::detailsFollowWhileViewsAreHeld()
     QCOMPARE(counted(plotsSeen), QList<int>({0, 0, 1, 0, 1}));
     QCOMPARE(f.connection().scalar("SELECT Area FROM AgrObject WHERE Address = ?", {"Поле"}),
              QVariant(30000.0));
+}
+
+void TestDatasetLinks::newMasterRowsDetailsReadOnlyWhenWritten_data()
+{
+    QTest::addColumn<QString>("afterWrite"); // run with the new key as the master's row is written
+    QTest::addColumn<bool>("givenKey");      // the row's key given by the program, not the database
+    QTest::addColumn<bool>("filtered");      // the master's filter leaves the new row out
+    QTest::addColumn<QStringList>("plots");
+    QTest::addColumn<bool>("read");
+    const QString plotWritten =
+        QStringLiteral("INSERT INTO AgrObject (ID_People, Address) VALUES (?, 'Записана')");
+    QTest::newRow("nothing written") << QString() << false << false << QStringList() << false;
+    QTest::newRow("another table written")
+        << QStringLiteral("UPDATE Firm SET Number = ? WHERE Number < 0") << false << false
+        << QStringList() << false;
+    QTest::newRow("a plot written")
+        << plotWritten << false << false << QStringList({"Записана"}) << true;
+    QTest::newRow("a plot written under WITH")
+        << QStringLiteral("WITH k(v) AS (SELECT CAST(? AS integer)) INSERT INTO AgrObject "
+                          "(ID_People, Address) "
+                          "SELECT v, 'Записана' FROM k")
+        << false << false << QStringList({"Записана"}) << true;
+    QTest::newRow("a key the program gave")
+        << QString() << true << false << QStringList({"Давня"}) << true;
+    QTest::newRow("the new row filtered out")
+        << QString() << false << true << QStringList({"Поле"}) << true;
+}
+
+// A master row the database has just given its key has no details yet: they
+// are not read, unless this connection may have written some since.
+void TestDatasetLinks::newMasterRowsDetailsReadOnlyWhenWritten()
+{
+    QFETCH(QString, afterWrite);
+    QFETCH(bool, givenKey);
+    QFETCH(bool, filtered);
+    QFETCH(QStringList, plots);
+    QFETCH(bool, read);
+    LinkFixture f;
+    constexpr int kGivenKey = 500;
+    f.addPlot(kGivenKey, "Давня", 1);
+    auto people = f.table("People", "ID_People");
+    DataSource dsPeople(people.get());
+    auto plotList = f.table("AgrObject", "Address");
+    plotList->setMasterSource(&dsPeople, "ID_People");
+    people->AfterWrite = [&](Dataset& d) {
+        if (!afterWrite.isEmpty())
+            f.connection().exec(afterWrite, {d.FieldByName("ID_People").Value()});
+    };
+    people->Open();
+    plotList->Open();
+    if (filtered) {
+        people->setFilter("Family <> 'Новий'");
+        people->setFiltered(true);
+    }
+    Transaction t(f.connection());
+    PlotReads reads(f.connection());
+    people->Append();
+    people->FieldByName("Family").setValue("Новий");
+    if (givenKey)
+        people->FieldByName("ID_People").setValue(kGivenKey);
+    people->Post();
+    QCOMPARE(reads.count() > 0, read);
+    QCOMPARE(DbFixture::column(*plotList, "Address"), plots);
+    t.commit();
+    // What the list shows is what a read gives.
+    people->Refresh();
+    QCOMPARE(DbFixture::column(*plotList, "Address"), plots);
 }
 
 void TestDatasetLinks::parameterQueryReopensOnMasterScroll()

@@ -2,6 +2,7 @@
 
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlOrder.h"
+#include "platform/db/SqlScan.h"
 #include "platform/db/SqliteFunctions.h"
 
 #include <QRandomGenerator>
@@ -24,6 +25,8 @@ private slots:
     void likeMatches_data();
     void likeMatches();
     void ignoredStatements();
+    void rowsWritten_data();
+    void rowsWritten();
 
     void tableAndColumnExistence();
     void compositeKeyAndReservedNames();
@@ -50,6 +53,50 @@ private slots:
     void serverWithoutIcuCollation_data();
     void serverWithoutIcuCollation();
 };
+
+void TestSqlDialect::rowsWritten_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("written"); // the table; "-" nothing, "*" any
+    const QList<std::pair<const char*, const char*>> cases{
+        {"SELECT * FROM AgrObject WHERE ID_People = ?", "-"},
+        {"  select max(ID) from Firm", "-"},
+        {"SELECT Family INTO Copy FROM People", "*"},
+        {"SELECT 'INSERT INTO People' FROM Firm", "-"},
+        {"WITH k AS (SELECT 1) SELECT * FROM k", "-"},
+        {"WITH k(v) AS (SELECT 1) INSERT INTO AgrObject (ID_People) SELECT v FROM k", "*"},
+        {"SAVEPOINT vorn_level_2", "-"},
+        {"RELEASE SAVEPOINT vorn_level_2", "-"},
+        {"BEGIN IMMEDIATE", "-"},
+        {"COMMIT", "-"},
+        {"SET client_encoding = 'UTF8'", "-"},
+        {"/* log */ INSERT INTO EventEdit (Note) VALUES (?)", "EventEdit"},
+        {"insert into AgrObject(ID_People) values (?)", "AgrObject"},
+        {"INSERT OR REPLACE INTO People (Family) VALUES (?)", "People"},
+        {"UPDATE \"Firm\" SET Number = 1", "Firm"},
+        {"update public.AgrUser set NameUser = ?", "AgrUser"},
+        {"DELETE FROM AgrService WHERE ID_Agreement = ?", "AgrService"},
+        {"UPDATE ONLY Firm SET Number = 1", "*"},
+        {"TRUNCATE AgrObject", "*"},
+        {"ALTER TABLE AgrObject ADD Note varchar(10)", "*"},
+        {"CREATE TABLE Copy (ID integer)", "*"},
+        {"DROP TABLE Copy", "*"},
+    };
+    for (const auto& [statement, written] : cases)
+        QTest::newRow(statement) << QString::fromUtf8(statement) << QString::fromUtf8(written);
+}
+
+void TestSqlDialect::rowsWritten()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, written);
+    using Kind = SqlScan::RowsWritten::Kind;
+    const SqlScan::RowsWritten found = SqlScan::rowsWritten(statement);
+    const QString seen = found.kind == Kind::None  ? QStringLiteral("-")
+                         : found.kind == Kind::Any ? QStringLiteral("*")
+                                                   : found.table;
+    QCOMPARE(seen, written);
+}
 
 void TestSqlDialect::splitScript_data()
 {
