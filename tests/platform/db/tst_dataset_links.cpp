@@ -33,6 +33,20 @@ struct LinkFixture : DbFixture
     }
 };
 
+// The people in key order and, below the current one, that person's plots.
+struct PeopleWithPlots
+{
+    std::unique_ptr<Dataset> people;
+    DataSource source;
+    std::unique_ptr<Dataset> plots;
+    explicit PeopleWithPlots(DbFixture& f, const QString& plotOrder = {})
+        : people(f.table("People", "ID_People")), source(people.get()),
+          plots(f.table("AgrObject", plotOrder))
+    {
+        plots->setMasterSource(&source, "ID_People");
+    }
+};
+
 // The reads of the plots table made on the connection since this began:
 // SQLite counts the statements as they start, PostgreSQL the scans of the
 // open transaction (so it must be one).
@@ -114,10 +128,8 @@ private slots:
 void TestDatasetLinks::detailFollowsMaster()
 {
     LinkFixture f;
-    auto people = f.table("People", "ID_People");
-    DataSource dsPeople(people.get());
-    auto plots = f.table("AgrObject", "ID_People;Address");
-    plots->setMasterSource(&dsPeople, "ID_People");
+    PeopleWithPlots linked(f, "ID_People;Address");
+    auto& [people, dsPeople, plots] = linked;
     int scrolls = 0;
     plots->AfterScroll = [&scrolls](Dataset&) { ++scrolls; };
     people->Open();
@@ -166,10 +178,8 @@ void TestDatasetLinks::detailLinkByDifferentNames()
 void TestDatasetLinks::newDetailRowTakesLinkFields()
 {
     LinkFixture f;
-    auto people = f.table("People", "ID_People");
-    DataSource dsPeople(people.get());
-    auto plots = f.table("AgrObject");
-    plots->setMasterSource(&dsPeople, "ID_People");
+    PeopleWithPlots linked(f);
+    auto& [people, dsPeople, plots] = linked;
     QVariant seenInNewRecord;
     plots->OnNewRecord = [&](Dataset& d) {
         seenInNewRecord = d.FieldByName("ID_People").Value();
@@ -192,10 +202,8 @@ void TestDatasetLinks::newDetailRowTakesLinkFields()
 void TestDatasetLinks::detailPostsBeforeMasterMoves()
 {
     LinkFixture f;
-    auto people = f.table("People", "ID_People");
-    DataSource dsPeople(people.get());
-    auto plots = f.table("AgrObject", "Address");
-    plots->setMasterSource(&dsPeople, "ID_People");
+    PeopleWithPlots linked(f, "Address");
+    auto& [people, dsPeople, plots] = linked;
     people->Open();
     plots->Open();
     plots->Edit();
@@ -211,10 +219,8 @@ void TestDatasetLinks::detailPostsBeforeMasterMoves()
 void TestDatasetLinks::detailsFollowWhileViewsAreHeld()
 {
     LinkFixture f;
-    auto people = f.table("People", "ID_People");
-    DataSource dsPeople(people.get());
-    auto plots = f.table("AgrObject", "Address");
-    plots->setMasterSource(&dsPeople, "ID_People");
+    PeopleWithPlots linked(f, "Address");
+    auto& [people, dsPeople, plots] = linked;
     DataSource dsPlots(plots.get());
     auto query = f.query("Select * From AgrObject Where ID_People = :ID_People");
     query->setDataSource(&dsPeople);
@@ -315,10 +321,8 @@ void TestDatasetLinks::newMasterRowsDetailsReadOnlyWhenWritten()
     LinkFixture f;
     constexpr int kGivenKey = 500;
     f.addPlot(kGivenKey, "Давня", 1);
-    auto people = f.table("People", "ID_People");
-    DataSource dsPeople(people.get());
-    auto plotList = f.table("AgrObject", "Address");
-    plotList->setMasterSource(&dsPeople, "ID_People");
+    PeopleWithPlots linked(f, "Address");
+    auto& [people, dsPeople, plotList] = linked;
     people->AfterWrite = [&](Dataset& d) {
         if (!afterWrite.isEmpty())
             f.connection().exec(afterWrite, {d.FieldByName("ID_People").Value()});
@@ -571,10 +575,8 @@ void TestDatasetLinks::locate()
 void TestDatasetLinks::locateMovesDetailsAndSeesEdits()
 {
     LinkFixture f;
-    auto people = f.table("People", "ID_People");
-    DataSource dsPeople(people.get());
-    auto plots = f.table("AgrObject");
-    plots->setMasterSource(&dsPeople, "ID_People");
+    PeopleWithPlots linked(f);
+    auto& [people, dsPeople, plots] = linked;
     people->Open();
     plots->Open();
     QVERIFY(people->Locate("Family", "Дем'ян"));
@@ -649,10 +651,8 @@ void TestDatasetLinks::readingAgainBindsFieldsAsTheResultIs()
 void TestDatasetLinks::masterPostKeepsTheDetailsRowsAndEdits()
 {
     LinkFixture f;
-    auto people = f.table("People", "ID_People");
-    DataSource dsPeople(people.get());
-    auto plots = f.table("AgrObject", "Address");
-    plots->setMasterSource(&dsPeople, "ID_People");
+    PeopleWithPlots linked(f, "Address");
+    auto& [people, dsPeople, plots] = linked;
     auto byParameter = f.query("SELECT * FROM AgrObject WHERE ID_People = :ID_People");
     byParameter->setDataSource(&dsPeople);
     people->Open();
