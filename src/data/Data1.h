@@ -540,8 +540,9 @@ private:
     int nextNumberWithin(const QString& table, const QString& masterKey, const QVariant& value);
     void rememberServiceEmployee(Dataset& d);
     void agrUserNewRecord(Dataset& d);
-    // The name of a person (Family) or firm (Name_Who) as the database holds
-    // it; nothing when there is no such party.
+    // The name of a person (Family) or firm (Name_Who): during an import the
+    // one of the row the import stands on, else as the database holds it;
+    // nothing when there is no such party.
     std::optional<QVariant> partyName(bool firm, int id);
     void agrVisitNewRecord(Dataset& d);
     void keepTaskValues(Dataset& d);
