@@ -200,6 +200,12 @@ public:
     // activity given (Null leaves them empty) and posts it.
     void EnsureStaffLink(int person, const QVariant& typeWorking = {},
                          const QVariant& typeActivity = {});
+    // The same for the firm of that key, QbFirm moved to it first. During an
+    // import a link the batch has already seen or made is not looked for
+    // again: moving the firm list back and forth between the executor and
+    // the customers would read the executor's staff, accounts and
+    // departments again at every agreement.
+    void EnsureStaffLinkOf(int firm, int person);
     // One data row of a workbook (the texts of columns 1 to 23, trimmed)
     // into an agreement with its customer, plot and right holder, in one
     // transaction. False, and nothing written, when the import run finds its
@@ -492,6 +498,9 @@ private:
     void readInterfaceState();
     void readPageQueries();
     void restrictList(Dataset* list, const QString& table, const QString& key);
+    // A row of the current firm's staff list linking the person to the firm.
+    void appendStaffLink(const QVariant& firm, int person, const QVariant& typeWorking,
+                         const QVariant& typeActivity);
     void openJournalTables();
     bool readOnUse(const Dataset* cursor) const;
     void applyDecisionSizes();

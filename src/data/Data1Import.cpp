@@ -314,6 +314,7 @@ void ImportRun::takeNumber(int firm, const QString& scoreNum)
 void ImportRun::catchUp()
 {
     m_remembered.clear();
+    m_rememberLog.clear();
     const struct
     {
         Dataset* list;
@@ -349,7 +350,23 @@ std::optional<QVariant> ImportRun::remembered(const QString& key) const
 
 void ImportRun::remember(const QString& key, const QVariant& value)
 {
+    const auto found = m_remembered.find(key);
+    if (found != m_remembered.end() && *found == value)
+        return;
+    m_rememberLog.append(
+        {key, found == m_remembered.end() ? std::nullopt : std::optional<QVariant>(*found)});
     m_remembered.insert(key, value);
+}
+
+void ImportRun::forgetSince(qsizetype mark)
+{
+    while (m_rememberLog.size() > mark) {
+        const RememberChange change = m_rememberLog.takeLast();
+        if (change.before)
+            m_remembered.insert(change.key, *change.before);
+        else
+            m_remembered.remove(change.key);
+    }
 }
 
 void ImportRun::refused(const QString& unit, const QString& reason)
@@ -405,7 +422,7 @@ ImportUnit::ImportUnit(TDM1& dm1) : m_dm1(dm1)
         m_agreement = list->FieldByName(QStringLiteral("ID_Agreement")).Value();
     if (m_dm1.CurrentImport) {
         m_dm1.CurrentImport->openBatch();
-        m_remembered = m_dm1.CurrentImport->rememberedValues();
+        m_rememberMark = m_dm1.CurrentImport->rememberMark();
     }
     m_transaction.emplace(m_dm1.connection());
 }
@@ -425,7 +442,7 @@ void ImportUnit::discard()
 {
     m_transaction->rollback();
     if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->restoreRemembered(m_remembered);
+        m_dm1.CurrentImport->forgetSince(m_rememberMark);
 }
 
 // Nothing may escape here: the unit ends while its error goes to the caller.
@@ -439,7 +456,7 @@ void ImportUnit::undo()
         qWarning() << "rolling an import unit back:" << e.what();
     }
     if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->restoreRemembered(m_remembered);
+        m_dm1.CurrentImport->forgetSince(m_rememberMark);
     try {
         Dataset* list = m_dm1.QbAgreement;
         if (list->Active() && !m_agreement.isNull())
@@ -456,20 +473,45 @@ int TDM1::FindOrAddType(Dataset* types, const QString& nameField, const QString&
     return ClassifierKey(*types, types->Fields(0).FieldName(), nameField, name, false).toInt();
 }
 
+// The key under which an import batch remembers a staff link it has seen or made.
+static QString staffLinkKey(const QVariant& firm, int person)
+{
+    return QStringLiteral("staff link %1 %2").arg(firm.toString()).arg(person);
+}
+
 void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVariant& typeActivity)
 {
-    if (person <= 0 || QbFirm->IsEmpty() || TbWorking->Locate(QStringLiteral("ID_People"), person))
+    if (person <= 0 || QbFirm->IsEmpty())
         return;
+    const QVariant firm = QbFirm->FieldByName(QStringLiteral("ID_Firm")).Value();
+    if (!TbWorking->Locate(QStringLiteral("ID_People"), person))
+        appendStaffLink(firm, person, typeWorking, typeActivity);
+    if (CurrentImport)
+        CurrentImport->remember(staffLinkKey(firm, person), true);
+}
+
+void TDM1::appendStaffLink(const QVariant& firm, int person, const QVariant& typeWorking,
+                           const QVariant& typeActivity)
+{
     TbWorking->Append();
     // The staff list follows the firm through a parameter, so its row takes the firm here.
-    TbWorking->FieldByName(QStringLiteral("ID_Firm"))
-        .setValue(QbFirm->FieldByName(QStringLiteral("ID_Firm")).Value());
+    TbWorking->FieldByName(QStringLiteral("ID_Firm")).setValue(firm);
     TbWorking->FieldByName(QStringLiteral("ID_People")).setAsInteger(person);
     if (!typeWorking.isNull())
         TbWorking->FieldByName(QStringLiteral("ID_TypeWorking")).setValue(typeWorking);
     if (!typeActivity.isNull())
         TbWorking->FieldByName(QStringLiteral("ID_TypeActivity")).setValue(typeActivity);
     TbWorking->Post();
+}
+
+void TDM1::EnsureStaffLinkOf(int firm, int person)
+{
+    if (person <= 0 || firm <= 0)
+        return;
+    if (CurrentImport && CurrentImport->remembered(staffLinkKey(firm, person)))
+        return;
+    if (QbFirm->Locate(QStringLiteral("ID_Firm"), firm))
+        EnsureStaffLink(person);
 }
 
 // The agreement the unit is writing takes its plot's totals with its own

@@ -256,7 +256,23 @@ int TDM3::importStaffMember(const QVariant& legacyFirm, const QString& keyField,
     return 0;
 }
 
-int TDM3::ImportLegacyBankAccount(const QVariant& legacyFirm, const QVariant& idBankScores)
+int TDM3::ImportLegacyBankAccount(const QVariant& legacyFirm, int journalFirm,
+                                  const QVariant& idBankScores)
+{
+    const QString memo =
+        QStringLiteral("legacy account %1 %2").arg(legacyFirm.toString(), idBankScores.toString());
+    if (m_dm1.CurrentImport)
+        if (const auto known = m_dm1.CurrentImport->remembered(memo))
+            return known->toInt();
+    if (idBankScores.isNull() || !m_dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), journalFirm))
+        return 0;
+    const int id = importAccountOfCurrentFirm(legacyFirm, idBankScores);
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->remember(memo, id);
+    return id;
+}
+
+int TDM3::importAccountOfCurrentFirm(const QVariant& legacyFirm, const QVariant& idBankScores)
 {
     int account = -1;
     for (int row : TbBankscores.rowsWhere(QStringLiteral("ID_BankScores"), idBankScores))
@@ -289,11 +305,37 @@ int TDM3::ImportLegacyBankAccount(const QVariant& legacyFirm, const QVariant& id
     return accounts->FieldByName(QStringLiteral("ID_BankScore")).AsInteger();
 }
 
-int TDM3::importLegacyFirm(const QVariant& idFirm)
+std::optional<TDM3::ImportedFirm> TDM3::importedInBatch(const QVariant& idFirm) const
+{
+    if (!m_dm1.CurrentImport || idFirm.isNull())
+        return std::nullopt;
+    const auto known = m_dm1.CurrentImport->remembered(firmMemo(idFirm));
+    if (!known)
+        return std::nullopt;
+    const QVariantList values = known->toList();
+    return ImportedFirm{values.value(0).toInt(), values.value(1)};
+}
+
+QString TDM3::firmMemo(const QVariant& idFirm)
+{
+    return QStringLiteral("legacy firm %1").arg(idFirm.toString());
+}
+
+TDM3::ImportedFirm TDM3::importLegacyFirm(const QVariant& idFirm)
+{
+    if (const auto known = importedInBatch(idFirm))
+        return *known;
+    const ImportedFirm firm = importFirmRow(idFirm);
+    if (m_dm1.CurrentImport && firm.id > 0)
+        m_dm1.CurrentImport->remember(firmMemo(idFirm), QVariantList{firm.id, firm.name});
+    return firm;
+}
+
+TDM3::ImportedFirm TDM3::importFirmRow(const QVariant& idFirm)
 {
     const int row = idFirm.isNull() ? -1 : TbFirms.find(QStringLiteral("ID_Firm"), idFirm);
     if (row < 0)
-        return 0;
+        return {};
     const auto legacy = [&](const char* name) {
         return TbFirms.value(row, QString::fromLatin1(name));
     };
@@ -312,19 +354,19 @@ int TDM3::importLegacyFirm(const QVariant& idFirm)
     const int id = m_dm1.FindOrAddFirm(code, QString(), name, trimmed(legacy("Address")),
                                        trimmed(legacy("Phone")), known);
     if (id <= 0)
-        return 0;
+        return {};
     Dataset* firms = m_dm1.QbFirm;
     const auto field = [firms](const char* name) -> Field& {
         return firms->FieldByName(QString::fromLatin1(name));
     };
     if (field("ID_Code").AsString().trimmed() != code &&
         field("Name_Who").AsString().trimmed().compare(name, Qt::CaseInsensitive) != 0)
-        return 0;
+        return {};
     firms->Edit();
     for (const auto& [column, value] : known)
         firms->FieldByName(column).setValue(value);
     firms->Post();
-    return field("ID_Firm").AsInteger();
+    return {field("ID_Firm").AsInteger(), field("Name_Who").Value()};
 }
 
 // --- the agreement ---------------------------------------------------------------------------
@@ -388,20 +430,21 @@ bool TDM3::ImportAgreement(int row)
         TDM1::PaidInFull(legacy("Payment_Sum").toDouble(), legacy("Sum").toDouble()));
 
     // The executor with its two staff members and its account.
-    const int executorFirm = importLegacyFirm(executor);
-    if (executorFirm > 0) {
-        field("Reg_Firm").setAsInteger(executorFirm);
-        field("Reg_Name").setValue(m_dm1.QbFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+    const ImportedFirm executorFirm = importLegacyFirm(executor);
+    if (executorFirm.id > 0) {
+        field("Reg_Firm").setAsInteger(executorFirm.id);
+        field("Reg_Name").setValue(executorFirm.name);
         const int registrar =
             importStaffMember(executor, QStringLiteral("ID_Working"), legacy("Reg_Working"));
         field("Reg_People").setAsInteger(registrar);
-        m_dm1.EnsureStaffLink(registrar);
+        m_dm1.EnsureStaffLinkOf(executorFirm.id, registrar);
         const int writer =
             importStaffMember(executor, QStringLiteral("ID_Working"), legacy("Reg_Writeing"));
         field("Reg_Writeing").setAsInteger(writer);
-        m_dm1.EnsureStaffLink(writer);
+        m_dm1.EnsureStaffLinkOf(executorFirm.id, writer);
         field("Reg_BankScore")
-            .setAsInteger(ImportLegacyBankAccount(executor, legacy("Reg_Bankscores")));
+            .setAsInteger(
+                ImportLegacyBankAccount(executor, executorFirm.id, legacy("Reg_Bankscores")));
     }
 
     // The customer: a person (kind 0) or a firm with its representative (kind 1).
@@ -419,16 +462,16 @@ bool TDM3::ImportAgreement(int row)
         }
     } else if (kind == 1) {
         const QVariant customer = legacy("Customer");
-        if (const int firm = importLegacyFirm(customer); firm > 0) {
-            field("Cust_Firm").setAsInteger(firm);
-            field("Cust_Name")
-                .setValue(m_dm1.QbFirm->FieldByName(QStringLiteral("Name_Who")).Value());
+        if (const ImportedFirm firm = importLegacyFirm(customer); firm.id > 0) {
+            field("Cust_Firm").setAsInteger(firm.id);
+            field("Cust_Name").setValue(firm.name);
             const int representative =
                 importStaffMember(customer, QStringLiteral("ID_People"), legacy("Cust_Working"));
             field("Cust_People").setAsInteger(representative);
-            m_dm1.EnsureStaffLink(representative);
+            m_dm1.EnsureStaffLinkOf(firm.id, representative);
             field("Cust_BankScore")
-                .setAsInteger(ImportLegacyBankAccount(customer, legacy("Cust_Bankscores")));
+                .setAsInteger(
+                    ImportLegacyBankAccount(customer, firm.id, legacy("Cust_Bankscores")));
             customerImported = true;
         }
     }
@@ -446,7 +489,7 @@ bool TDM3::ImportAgreement(int row)
     for (int plot : plots)
         importPlot(plot);
     for (int service : TbServices.rowsWhere(QStringLiteral("ID_Agreements"), key))
-        importService(service, executor, executorFirm);
+        importService(service, executor, executorFirm.id);
     if (agreement->State() == DatasetState::Edit)
         agreement->Post();
     const int written = field("Reg_Firm").AsInteger();
@@ -467,6 +510,8 @@ QString TDM3::AgreementName(int row) const
 // the one of its code, else of its name; -1 when none is (or no legacy firm).
 int TDM3::journalFirmOf(const QVariant& idFirm) const
 {
+    if (const auto known = importedInBatch(idFirm))
+        return known->id;
     const int row = idFirm.isNull() ? -1 : TbFirms.find(QStringLiteral("ID_Firm"), idFirm);
     if (row < 0)
         return -1;
@@ -557,8 +602,7 @@ void TDM3::importService(int service, const QVariant& executor, int executorFirm
         if (person >= 0) {
             staff = ImportLegacyPerson(person);
             staffName = fullName(person);
-            if (executorFirm > 0 && m_dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), executorFirm))
-                m_dm1.EnsureStaffLink(staff);
+            m_dm1.EnsureStaffLinkOf(executorFirm, staff);
         }
     }
     const int work = TbWorks.find(QStringLiteral("ID_Works"), legacy("ID_Works"));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class TDM1;
 
 // The tables of the previous version of the program: Paradox files in one
@@ -58,9 +60,27 @@ private:
     int ImportLegacyPerson(int peopleRow);
     // The person of a staff row (Working.DB) of a legacy firm: the journal key, 0 for none.
     int importStaffMember(const QVariant& legacyFirm, const QString& keyField, const QVariant& key);
-    int ImportLegacyBankAccount(const QVariant& legacyFirm, const QVariant& idBankScores);
-    // The legacy firm into the journal's firms; its key, 0 when missing or refused.
-    int importLegacyFirm(const QVariant& idFirm);
+    // The account of a legacy firm into the journal firm it was imported as:
+    // the journal key, 0 for none.
+    int ImportLegacyBankAccount(const QVariant& legacyFirm, int journalFirm,
+                                const QVariant& idBankScores);
+    // The same into the firm QbFirm stands on.
+    int importAccountOfCurrentFirm(const QVariant& legacyFirm, const QVariant& idBankScores);
+    // A legacy firm as imported: the journal key (0 when missing or
+    // refused) and the name the journal holds.
+    struct ImportedFirm
+    {
+        int id = 0;
+        QVariant name;
+    };
+    // The legacy firm into the journal's firms. An import batch imports each
+    // legacy firm once, and so do its accounts and staff links: the executor
+    // comes again with every agreement, and going back to it would read its
+    // staff, accounts and departments again after each firm customer.
+    ImportedFirm importLegacyFirm(const QVariant& idFirm);
+    ImportedFirm importFirmRow(const QVariant& idFirm);
+    std::optional<ImportedFirm> importedInBatch(const QVariant& idFirm) const;
+    static QString firmMemo(const QVariant& idFirm);
     int journalFirmOf(const QVariant& idFirm) const;
     int titleDecision(int firstPlot);
     void importPlot(int plot);

@@ -93,14 +93,18 @@ public:
     bool numberTaken(int firm, const QString& scoreNum);
     void takeNumber(int firm, const QString& scoreNum);
 
-    // What the journal's numbering read in the batch in hand, by its key:
-    // read once per batch under the import lock (no other workstation writes
-    // meanwhile) and followed from there as the batch writes. A unit that
-    // goes back restores what it found (ImportUnit).
+    // What the journal's numbering read in the batch in hand, and the staff
+    // links the batch has seen or made, by their key: read once per batch
+    // under the import lock (no other workstation imports meanwhile) and
+    // followed from there as the batch writes. A unit that goes back
+    // restores what it found (ImportUnit).
     std::optional<QVariant> remembered(const QString& key) const;
     void remember(const QString& key, const QVariant& value);
-    QHash<QString, QVariant> rememberedValues() const { return m_remembered; }
-    void restoreRemembered(const QHash<QString, QVariant>& values) { m_remembered = values; }
+    // Where a unit starts, and back there: what was remembered since is
+    // undone change by change (a copy of the whole would cost a batch's
+    // size at every unit).
+    qsizetype rememberMark() const { return m_rememberLog.size(); }
+    void forgetSince(qsizetype mark);
 
     // The account of the run. `unit` names the row or the agreement.
     void imported() { ++m_account.imported; }
@@ -160,6 +164,13 @@ private:
     bool m_runAgain = false;
     bool m_unitByUnit = false; // the batch in hand sets a savepoint per unit
     QHash<QString, QVariant> m_remembered;
+    // Each change to it in the batch in hand: the key and what it held.
+    struct RememberChange
+    {
+        QString key;
+        std::optional<QVariant> before;
+    };
+    QList<RememberChange> m_rememberLog;
     QString m_lastCommitted; // the last unit of the last batch committed
     QString m_stopped;       // why and where the run stopped, in words
 };
@@ -186,7 +197,7 @@ private:
     void undo();
 
     TDM1& m_dm1;
-    QVariant m_agreement;                  // the journal's current agreement at the start
-    QHash<QString, QVariant> m_remembered; // the run's numbering at the start
+    QVariant m_agreement;         // the journal's current agreement at the start
+    qsizetype m_rememberMark = 0; // what the run remembered at the start
     std::optional<Transaction> m_transaction;
 };

@@ -243,6 +243,8 @@ private slots:
     // --- the previous version ---------------------------------------------------
 
     void legacyTables();
+    void legacyFirmsOfAnAgreementThatGoesBack_data();
+    void legacyFirmsOfAnAgreementThatGoesBack();
     void legacyImportStopsAfterTheAgreementInHand();
     void legacyFolderWithoutATable();
 

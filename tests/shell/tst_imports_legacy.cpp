@@ -411,6 +411,106 @@ void TestImports::legacyTables()
     QCOMPARE(f.count(QStringLiteral("Decision")), 2);
 }
 
+// An import batch imports each legacy firm, its accounts and staff links
+// once; an agreement that goes back takes what it brought with it, so
+// that the next agreement of the same firms writes them again.
+void TestImports::legacyFirmsOfAnAgreementThatGoesBack_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("the first, bringing the executor") << QStringLiteral("101");
+    QTest::newRow("a later one, bringing a customer firm") << QStringLiteral("102");
+}
+
+void TestImports::legacyFirmsOfAnAgreementThatGoesBack()
+{
+    QFETCH(QString, refused);
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderTables();
+    for (LegacyTable& t : tables) {
+        const QLatin1String file(t.file);
+        if (file == QLatin1String("Agreements.DB")) {
+            // 104: the firm customer of 102 again; 105: the person customer of 101 again.
+            QVariantList again = t.rows[1];
+            again[0] = 4;
+            again[1] = again[5] = 104;
+            t.rows.append(again);
+            again = t.rows[0];
+            again[0] = 5;
+            again[1] = again[5] = 105;
+            t.rows.append(again);
+        } else if (file == QLatin1String("Services.DB")) {
+            t.rows.append({4, 4, 2, null(), null(), d(2008, 1, 16), null(), QString()});
+            t.rows.append({5, 5, 1, null(), 1, d(2008, 1, 17), null(), QString()});
+        }
+    }
+    TestSupport::TempFolder folder;
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    QVERIFY(!agreements.isEmpty());
+    Window w(f);
+    // The right holder's row is refused after the customer, the firms and
+    // the agreement were written.
+    f.dm1->TbAgrUser->BeforePost = [&f, refused](Dataset&) {
+        if (f.dm1->QbAgreement->FieldByName(QStringLiteral("Score_Num")).AsString() == refused)
+            throw DbError(QStringLiteral("запис відхилено"));
+    };
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QVERIFY(dialogs->finished());
+    QStringList expected{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                         QStringLiteral("104"), QStringLiteral("105")};
+    expected.removeOne(refused);
+    QCOMPARE(numbers(f), expected);
+
+    // Each firm once, each with its account and staff, and every agreement
+    // names rows that are there.
+    QCOMPARE(f.count(QStringLiteral("Firm")), 2);
+    QCOMPARE(f.count(QStringLiteral("BankScore")), 2);
+    QCOMPARE(f.count(QStringLiteral("Working")), 3);
+    QCOMPARE(f.count(QStringLiteral("Working w WHERE NOT EXISTS (SELECT 1 FROM Firm x WHERE "
+                                    "x.ID_Firm = w.ID_Firm) OR NOT EXISTS (SELECT 1 FROM People p "
+                                    "WHERE p.ID_People = w.ID_People)")),
+             0);
+    QCOMPARE(f.count(QStringLiteral("BankScore b WHERE NOT EXISTS (SELECT 1 FROM Firm x WHERE "
+                                    "x.ID_Firm = b.ID_Firm)")),
+             0);
+    for (const QString& number : expected) {
+        const int agreement = agreementOf(f, number);
+        const int executor = field(f, "Agreement", "Reg_Firm", "ID_Agreement", agreement).toInt();
+        QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", executor).toString(),
+                 QStringLiteral("ТОВ Землевпорядник"));
+        QCOMPARE(field(f, "Agreement", "Reg_Name", "ID_Agreement", agreement).toString(),
+                 QStringLiteral("ТОВ Землевпорядник"));
+        if (number == QLatin1String("103"))
+            continue; // the one without the executor's account and staff
+        const int account =
+            field(f, "Agreement", "Reg_BankScore", "ID_Agreement", agreement).toInt();
+        QCOMPARE(field(f, "BankScore", "ID_Firm", "ID_BankScore", account).toInt(), executor);
+        for (const char* staff : {"Reg_People", "Reg_Writeing"})
+            QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ? AND ID_People = ?"),
+                             {executor, field(f, "Agreement", QString::fromLatin1(staff),
+                                              "ID_Agreement", agreement)}),
+                     1);
+    }
+    const int a4 = agreementOf(f, QStringLiteral("104"));
+    const int customer = field(f, "Agreement", "Cust_Firm", "ID_Agreement", a4).toInt();
+    QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", customer).toString(),
+             QStringLiteral("ПП Агро"));
+    QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", a4).toString(),
+             QStringLiteral("ПП Агро"));
+    QCOMPARE(f.value(QStringLiteral("SELECT NameUser FROM AgrUser WHERE ID_Agreement = ?"), {a4})
+                 .toString(),
+             QStringLiteral("ПП Агро"));
+    const int customerAccount = field(f, "Agreement", "Cust_BankScore", "ID_Agreement", a4).toInt();
+    QCOMPARE(field(f, "BankScore", "ID_Firm", "ID_BankScore", customerAccount).toInt(), customer);
+    QCOMPARE(f.count(QStringLiteral("Working WHERE ID_Firm = ? AND ID_People = ?"),
+                     {customer, field(f, "Agreement", "Cust_People", "ID_Agreement", a4)}),
+             1);
+    QVERIFY2(messages(dialogs).value(0).contains(
+                 QStringLiteral("(рахунок \"%1\"): запис відхилено").arg(refused)),
+             qPrintable(messages(dialogs).value(0)));
+}
+
 void TestImports::legacyImportStopsAfterTheAgreementInHand()
 {
     JournalFixture f;
