@@ -482,8 +482,6 @@ void Dataset::readRows()
     m_connection->reopenWhenLost();
     if (m_masterSource)
         m_impl->lastLinkValues = masterLinkValues();
-    QVariantList binds;
-    const QString sql = m_connection->orderedAlike(selectSql(binds));
     invalidateIndexes();
     // Taken before the read: a commit in between makes the next stamp differ.
     m_impl->readStamp = m_tracksChanges ? m_connection->changeStamp() : QByteArray();
@@ -495,6 +493,8 @@ void Dataset::readRows()
         m_impl->arena = std::make_unique<RowArena>(); // rows posted later go there
     } else {
         m_impl->fieldsReadFrom.clear();
+        QVariantList binds;
+        const QString sql = m_connection->orderedAlike(selectSql(binds));
         const auto read = [&] {
             if (m_connection->sqliteHandle())
                 readSqliteRows(sql, binds);

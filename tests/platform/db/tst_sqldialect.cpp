@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTimeZone>
 
 using TestSupport::currentEngine;
 
@@ -27,6 +28,8 @@ private slots:
     void ignoredStatements();
     void rowsWritten_data();
     void rowsWritten();
+    void dateTimeText_data();
+    void dateTimeText();
 
     void tableAndColumnExistence();
     void compositeKeyAndReservedNames();
@@ -226,6 +229,40 @@ void TestSqlDialect::ignoredStatements()
     QCOMPARE(c.scalar("SELECT Name_Who FROM Firm WHERE ID_Firm = 1").toString(), QString("b"));
     QCOMPARE(SqlDialect::plainTableName("dbo.Department"), QString("Department"));
     QCOMPARE(SqlDialect::plainTableName("[dbo].[Firm]"), QString("Firm"));
+}
+
+// The stored text of a date-time is its own date and time of day, whatever
+// its zone, to the second (milliseconds are dropped, never rounded up), with
+// the year in four digits.
+void TestSqlDialect::dateTimeText_data()
+{
+    QTest::addColumn<QDateTime>("value");
+    QTest::addColumn<QString>("text");
+    const auto utc = [](int y, int mo, int d, int h, int mi, int sec, int ms = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms), Qt::UTC);
+    };
+    QTest::newRow("midnight") << utc(2008, 3, 8, 0, 0, 0) << QStringLiteral("2008-03-08 00:00:00");
+    QTest::newRow("last millisecond of a year")
+        << utc(2008, 12, 31, 23, 59, 59, 999) << QStringLiteral("2008-12-31 23:59:59");
+    QTest::newRow("first year") << utc(1, 1, 1, 1, 2, 3) << QStringLiteral("0001-01-01 01:02:03");
+    QTest::newRow("three-digit year")
+        << utc(999, 10, 5, 12, 0, 0) << QStringLiteral("0999-10-05 12:00:00");
+    QTest::newRow("last year") << utc(9999, 12, 31, 23, 59, 59)
+                               << QStringLiteral("9999-12-31 23:59:59");
+    QTest::newRow("another zone's wall clock")
+        << QDateTime(QDate(2008, 3, 8), QTime(14, 30), QTimeZone(7200))
+        << QStringLiteral("2008-03-08 14:30:00");
+    QTest::newRow("leap day") << utc(2024, 2, 29, 9, 5, 7) << QStringLiteral("2024-02-29 09:05:07");
+}
+
+void TestSqlDialect::dateTimeText()
+{
+    QFETCH(QDateTime, value);
+    QFETCH(QString, text);
+    QCOMPARE(SqlDialect::isoDateTimeText(value), text);
+    QCOMPARE(SqlDialect::forEngine(Engine::SQLite).bindValue(value).toString(), text);
+    QCOMPARE(SqlDialect::forEngine(Engine::SQLite).bindValue(value.date()).toString(),
+             text.left(10) + QStringLiteral(" 00:00:00"));
 }
 
 void TestSqlDialect::tableAndColumnExistence()
