@@ -378,6 +378,7 @@ void Dataset::ensureCalculated(const Row& row) const
 
 Dataset::Row Dataset::packBuffer(Bookmark id) const
 {
+    calculateBufferWhenStale();
     const QByteArray packed = PackedRow::pack(m_buffer, m_storedColumns);
     return Row{m_impl->arena->store(packed.constData(), packed.size()),
                m_storedColumns == int(m_fieldOrder.size())
@@ -393,7 +394,14 @@ void Dataset::calculate(Row& row)
 
 void Dataset::calculateBuffer()
 {
+    m_bufferCalcStale = false;
     runCalc(nullptr, &m_buffer);
+}
+
+void Dataset::calculateBufferWhenStale() const
+{
+    if (m_bufferCalcStale)
+        const_cast<Dataset*>(this)->calculateBuffer();
 }
 
 // Runs OnCalcFields on a stored row or on the edit buffer.
@@ -675,6 +683,8 @@ QVariant Dataset::fieldValueOutsideBrowse(const Field& field) const
         break;
     case DatasetState::Edit:
     case DatasetState::Insert:
+        if (field.m_calculated)
+            calculateBufferWhenStale();
         stored = m_buffer.value(field.m_column);
         break;
     case DatasetState::Browse: // read by fieldValue

@@ -351,6 +351,10 @@ private:
     void loadUpdateColumns(const TableMeta* updateMeta);
     void calculate(Row& row);
     void calculateBuffer();
+    // The edit buffer's calculated fields are worked out again when read
+    // after a field changed, not at every change: a record filled field by
+    // field would run the calculation once per field.
+    void calculateBufferWhenStale() const;
     void runCalc(Row* row, QVariantList* buffer);
     QVariant cell(const Row& row, int column) const;
     QVariant fieldValueIn(const Row& row, const Field& field) const;
@@ -480,7 +484,8 @@ private:
     Bookmark m_originalId = 0;
     int m_insertAt = -1; // view position of the pending insert
     bool m_modified = false;
-    Row* m_calcRow = nullptr;             // the row OnCalcFields works on, or
+    bool m_bufferCalcStale = false; // a stored field of m_buffer changed since its calculation
+    Row* m_calcRow = nullptr;       // the row OnCalcFields works on, or
     QVariantList* m_calcBuffer = nullptr; // the edit buffer it works on
     Bookmark m_nextId = 1;
     int m_disableCount = 0;

@@ -17,6 +17,7 @@ using namespace DatasetDetail;
 void Dataset::discardBuffer()
 {
     m_buffer.clear();
+    m_bufferCalcStale = false;
     m_original.clear();
     m_originalId = 0;
     m_insertAt = -1;
@@ -81,6 +82,7 @@ void Dataset::Edit()
         m_original.append(cell(current, column));
     m_originalId = current.id;
     m_buffer = m_original;
+    m_bufferCalcStale = false;
     m_modified = false;
     beginPending();
     setState(DatasetState::Edit);
@@ -189,6 +191,7 @@ void Dataset::keepUnposted(const QVariantList& unposted, bool wasModified)
     if (m_buffer == unposted)
         return;
     m_buffer = unposted;
+    m_bufferCalcStale = true;
     m_modified = wasModified;
     notify(RecordEvent);
 }
@@ -419,7 +422,7 @@ void Dataset::setFieldValue(Field& field, const QVariant& value)
     keepRecordForLevel();
     m_buffer[field.m_column] = field.toWrite(value);
     m_modified = true;
-    if (!field.m_calculated)
-        calculateBuffer();
+    if (!field.m_calculated && m_storedColumns < int(m_fieldOrder.size()))
+        m_bufferCalcStale = true;
     notify(RecordEvent, &field);
 }

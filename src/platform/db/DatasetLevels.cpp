@@ -154,6 +154,7 @@ void Dataset::reinstate(const PendingRecord& record)
         m_insertAt = qBound(0, record.insertAt, int(m_view.size()));
     }
     m_buffer = record.buffer;
+    m_bufferCalcStale = true;
     m_original = record.original;
     m_modified = record.modified;
     m_impl->pendingDepth = record.beganAt;

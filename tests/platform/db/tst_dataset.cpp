@@ -868,6 +868,24 @@ void TestDataset::calculatedFields()
     QCOMPARE(ds->FieldByName("ID_People").AsInteger(), first);
     QVERIFY(ds->Locate("S", 0.5));
     QCOMPARE(ds->FieldByName("Family").AsString(), QString("Бондар"));
+    // A record filled field by field is calculated when read, once, and a
+    // record posted unread stores the calculation of what it holds.
+    for (const bool insert : {false, true}) {
+        insert ? ds->Append() : ds->Edit();
+        calls = 0;
+        ds->FieldByName("Area").setValue(7000.0);
+        ds->FieldByName("Family").setValue(insert ? "Новий" : "Бондар-Коваль");
+        ds->FieldByName("Area").setValue(8000.0);
+        QCOMPARE(calls, 0);
+        QCOMPARE(ds->FieldByName("S").AsFloat(), 0.8);
+        QCOMPARE(ds->FieldByName("S").AsFloat(), 0.8);
+        QCOMPARE(calls, 1);
+        ds->FieldByName("Area").setValue(9000.0);
+        ds->Post();
+        QCOMPARE(calls, 2);
+        QCOMPARE(ds->FieldByName("S").AsFloat(), 0.9);
+        QCOMPARE(calls, 2);
+    }
     QVERIFY_THROWS_EXCEPTION(DbError, ds->addCalculatedField("Late", FieldType::Integer));
 }
 
