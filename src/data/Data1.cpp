@@ -333,6 +333,7 @@ void TDM1::declareLinks()
     TbDepartment->setMasterSource(DbFirm, QStringLiteral("ID_Firm"));
     TbBankScore->setMasterSource(DbFirm, QStringLiteral("ID_Firm"));
     TbWorking->setDataSource(DbFirm);
+    TbWorking->setRowsNameMasterKeyIn(QStringLiteral("ID_Firm"));
     TbListDocLnk->setMasterSource(DbListDoc, QStringLiteral("ID_ListDoc"));
     TbListWorkLnk->setMasterSource(DbListWork, QStringLiteral("ID_ListWork"));
     TbListPlanLnk->setMasterSource(DbListPlan, QStringLiteral("ID_ListPlan"));

@@ -162,6 +162,11 @@ void Dataset::setDataSource(DataSource* master)
         m_paramSource->addDetail(this);
 }
 
+void Dataset::setRowsNameMasterKeyIn(const QString& param)
+{
+    m_impl->rowsNameMasterKeyIn = param;
+}
+
 void Dataset::masterSourceGone(DataSource* source)
 {
     if (m_masterSource == source)

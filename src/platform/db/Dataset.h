@@ -127,6 +127,11 @@ public:
     // Fills the parameters from the master's same-named fields and re-opens on every scroll.
     void setDataSource(DataSource* master);
     DataSource* ParamSource() const { return m_paramSource; }
+    // Says that every row the query gives is a row of its update table
+    // naming the master's key in that parameter, as a table detail's rows
+    // name it in their link field: a master row the database has just given
+    // its key then has none to read, as a table detail has none.
+    void setRowsNameMasterKeyIn(const QString& param);
 
     // --- filter ---
     // A filter expression over the fields ("Area > 1000", "ID_TypeOrder = Null Or

@@ -130,7 +130,7 @@ struct Dataset::Impl
     // Locate indexes by "fields|case", built when the same look-up repeats;
     // look-ups before that scan the rows.
     QHash<QString, std::shared_ptr<LocateIndex>> locateIndexes;
-    // The table whose columns the fields were last bound to by a read.
+    // The table (a query's text) whose columns the fields were last bound to by a read.
     QString fieldsReadFrom;
     // What the fields were last bound from (bindingSignature), and whether
     // a first row's value gave a field its type then.
@@ -146,6 +146,7 @@ struct Dataset::Impl
     const TableMeta* updateColumnsOf = nullptr; // the description they were read from
     QString updateColumnsTable;
     QVariantList lastLinkValues;
+    QString rowsNameMasterKeyIn; // the parameter of setRowsNameMasterKeyIn
     // While the post of a new row whose key the database gave runs: that
     // insert's number among the connection's writes (Connection::writesSent)
     // and the key; 0 and null otherwise.

@@ -513,8 +513,7 @@ void Dataset::readRows()
             read();
         }
         m_impl->readGeneration = m_connection->generation();
-        if (m_kind == DatasetKind::Table)
-            m_impl->fieldsReadFrom = m_tableName;
+        m_impl->fieldsReadFrom = m_kind == DatasetKind::Table ? m_tableName : m_commandText;
     }
     parseFilter();
     rebuildView();
@@ -538,16 +537,31 @@ bool Dataset::linksNoRow() const
 // connection may have written some since (the post's after-write step).
 bool Dataset::linksNewMasterRow() const
 {
-    if (!m_masterSource || m_kind != DatasetKind::Table || m_impl->fieldsReadFrom != m_tableName)
+    // The master, the master's field the rows name, the value they name and
+    // the table they are rows of.
+    const Dataset* master = nullptr;
+    QString link, table;
+    QVariant value;
+    if (m_masterSource && m_kind == DatasetKind::Table && m_impl->fieldsReadFrom == m_tableName &&
+        m_masterFieldList.size() == 1) {
+        master = m_masterSource->dataSet();
+        link = m_masterFieldList.first();
+        value = m_impl->lastLinkValues.value(0);
+        table = m_tableName;
+    } else if (m_paramSource && m_kind != DatasetKind::Table &&
+               !m_impl->rowsNameMasterKeyIn.isEmpty() && m_impl->fieldsReadFrom == m_commandText &&
+               m_rowRestriction.isEmpty()) {
+        master = m_paramSource->dataSet();
+        link = m_impl->rowsNameMasterKeyIn;
+        value = ParamValue(link);
+        table = effectiveUpdateTable();
+    }
+    if (!master || table.isEmpty() || master->m_connection != m_connection ||
+        master->m_impl->newKeyWrite == 0)
         return false;
-    const Dataset* master = m_masterSource->dataSet();
-    if (!master || master->m_connection != m_connection || master->m_impl->newKeyWrite == 0)
-        return false;
-    return m_masterFieldList.size() == 1 &&
-           m_masterFieldList.first().compare(master->m_impl->identityColumn, Qt::CaseInsensitive) ==
-               0 &&
-           m_impl->lastLinkValues.value(0) == master->m_impl->newKey &&
-           !m_connection->wroteSince(m_tableName, master->m_impl->newKeyWrite);
+    return link.compare(master->m_impl->identityColumn, Qt::CaseInsensitive) == 0 &&
+           value == master->m_impl->newKey &&
+           !m_connection->wroteSince(table, master->m_impl->newKeyWrite);
 }
 
 // SQLite: read straight from the statement into packed rows, without a

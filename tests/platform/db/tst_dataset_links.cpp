@@ -36,14 +36,33 @@ struct LinkFixture : DbFixture
 // The people in key order and, below the current one, that person's plots.
 struct PeopleWithPlots
 {
+    // How the plots follow their person: by a link field of the plots
+    // table, or through a parameter of a query joining the person, said to
+    // name the person's key or not.
+    enum class Link
+    {
+        Field,
+        DeclaredParameter,
+        Parameter
+    };
     std::unique_ptr<Dataset> people;
     DataSource source;
     std::unique_ptr<Dataset> plots;
-    explicit PeopleWithPlots(DbFixture& f, const QString& plotOrder = {})
-        : people(f.table("People", "ID_People")), source(people.get()),
-          plots(f.table("AgrObject", plotOrder))
+    explicit PeopleWithPlots(DbFixture& f, const QString& plotOrder = {}, Link link = Link::Field)
+        : people(f.table("People", "ID_People")), source(people.get())
     {
-        plots->setMasterSource(&source, "ID_People");
+        if (link == Link::Field) {
+            plots = f.table("AgrObject", plotOrder);
+            plots->setMasterSource(&source, "ID_People");
+            return;
+        }
+        plots = f.query("SELECT o.*, p.Family FROM AgrObject o, People p WHERE o.ID_People = "
+                        ":ID_People AND p.ID_People = o.ID_People ORDER BY o." +
+                        plotOrder);
+        plots->setUpdateTable("AgrObject", "ID_AgrObject");
+        plots->setDataSource(&source);
+        if (link == Link::DeclaredParameter)
+            plots->setRowsNameMasterKeyIn("ID_People");
     }
 };
 
@@ -285,6 +304,8 @@ void TestDatasetLinks::detailsFollowWhileViewsAreHeld()
 
 void TestDatasetLinks::newMasterRowsDetailsReadOnlyWhenWritten_data()
 {
+    using Link = PeopleWithPlots::Link;
+    QTest::addColumn<Link>("link");
     QTest::addColumn<QString>("afterWrite"); // run with the new key as the master's row is written
     QTest::addColumn<bool>("givenKey");      // the row's key given by the program, not the database
     QTest::addColumn<bool>("filtered");      // the master's filter leaves the new row out
@@ -292,27 +313,38 @@ void TestDatasetLinks::newMasterRowsDetailsReadOnlyWhenWritten_data()
     QTest::addColumn<bool>("read");
     const QString plotWritten =
         QStringLiteral("INSERT INTO AgrObject (ID_People, Address) VALUES (?, 'Записана')");
-    QTest::newRow("nothing written") << QString() << false << false << QStringList() << false;
-    QTest::newRow("another table written")
-        << QStringLiteral("UPDATE Firm SET Number = ? WHERE Number < 0") << false << false
-        << QStringList() << false;
-    QTest::newRow("a plot written")
-        << plotWritten << false << false << QStringList({"Записана"}) << true;
-    QTest::newRow("a plot written under WITH")
-        << QStringLiteral("WITH k(v) AS (SELECT CAST(? AS integer)) INSERT INTO AgrObject "
-                          "(ID_People, Address) "
-                          "SELECT v, 'Записана' FROM k")
-        << false << false << QStringList({"Записана"}) << true;
-    QTest::newRow("a key the program gave")
-        << QString() << true << false << QStringList({"Давня"}) << true;
-    QTest::newRow("the new row filtered out")
-        << QString() << false << true << QStringList({"Поле"}) << true;
+    for (const auto& [link, linkName] :
+         {std::pair{Link::Field, "link field"}, std::pair{Link::DeclaredParameter, "parameter"}}) {
+        const auto row = [linkName](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", linkName, name);
+        };
+        row("nothing written") << link << QString() << false << false << QStringList() << false;
+        row("another table written")
+            << link << QStringLiteral("UPDATE Firm SET Number = ? WHERE Number < 0") << false
+            << false << QStringList() << false;
+        row("a plot written") << link << plotWritten << false << false << QStringList({"Записана"})
+                              << true;
+        row("a plot written under WITH")
+            << link
+            << QStringLiteral("WITH k(v) AS (SELECT CAST(? AS integer)) INSERT INTO AgrObject "
+                              "(ID_People, Address) "
+                              "SELECT v, 'Записана' FROM k")
+            << false << false << QStringList({"Записана"}) << true;
+        row("a key the program gave")
+            << link << QString() << true << false << QStringList({"Давня"}) << true;
+        row("the new row filtered out")
+            << link << QString() << false << true << QStringList({"Поле"}) << true;
+    }
+    // A query not said to name the master's key may give rows of any key.
+    QTest::newRow("parameter not said to name the key, nothing written")
+        << Link::Parameter << QString() << false << false << QStringList() << true;
 }
 
 // A master row the database has just given its key has no details yet: they
 // are not read, unless this connection may have written some since.
 void TestDatasetLinks::newMasterRowsDetailsReadOnlyWhenWritten()
 {
+    QFETCH(PeopleWithPlots::Link, link);
     QFETCH(QString, afterWrite);
     QFETCH(bool, givenKey);
     QFETCH(bool, filtered);
@@ -321,7 +353,7 @@ void TestDatasetLinks::newMasterRowsDetailsReadOnlyWhenWritten()
     LinkFixture f;
     constexpr int kGivenKey = 500;
     f.addPlot(kGivenKey, "Давня", 1);
-    PeopleWithPlots linked(f, "Address");
+    PeopleWithPlots linked(f, "Address", link);
     auto& [people, dsPeople, plotList] = linked;
     people->AfterWrite = [&](Dataset& d) {
         if (!afterWrite.isEmpty())
