@@ -487,6 +487,64 @@ Connection::KeptRun Connection::runKept(const QString& sql, const QVariantList& 
     return run;
 }
 
+void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) const
+{
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant value = m_dialect->bindValue(binds[i]);
+        switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(statement, i + 1);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(statement, i + 1, value.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_bind_blob(statement, i + 1, bytes.constData(), int(bytes.size()),
+                              SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString text = value.toString();
+            sqlite3_bind_text16(statement, i + 1, text.utf16(), int(text.size() * 2),
+                                SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+std::optional<Connection::SqliteWrite> Connection::runOnSqlite(const QString& sql,
+                                                               const QVariantList& binds)
+{
+    sqlite3* handle = sqliteHandle();
+    sqlite3_stmt* statement = handle ? keptSqliteStatement(orderedAlike(sql).toUtf8()) : nullptr;
+    if (!statement)
+        return std::nullopt;
+    noteWrites(sql);
+    const auto reset = qScopeGuard([statement] {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    });
+    bindSqlite(statement, binds);
+    int step = sqlite3_step(statement);
+    while (step == SQLITE_ROW)
+        step = sqlite3_step(statement);
+    if (step != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_errmsg(handle)),
+             QString::number(sqlite3_extended_errcode(handle)));
+    return SqliteWrite{sqlite3_changes(handle), sqlite3_last_insert_rowid(handle)};
+}
+
 PostgresCall::Result Connection::runOnServer(const QString& sql, const QVariantList& binds)
 {
     noteWrites(sql);
@@ -605,6 +663,8 @@ int Connection::exec(const QString& text, const QVariantList& binds)
             return run(sql, binds).numRowsAffected();
         if (engine() == Engine::PostgreSQL)
             return QByteArray(PQcmdTuples(runOnServer(sql, binds).get())).toInt();
+        if (const auto written = runOnSqlite(sql, binds))
+            return written->changes;
         KeptRun kept = runKept(sql, binds);
         return kept.query().numRowsAffected();
     });
@@ -689,6 +749,9 @@ QVariant Connection::insertReturningKey(const QString& insertSql, const QVariant
     return inWriteUnit(sql, [&] {
         if (engine() == Engine::PostgreSQL)
             return PostgresCall::firstValue(runOnServer(sql, binds).get());
+        if (m_dialect->keyFromLastInsertId())
+            if (const auto written = runOnSqlite(sql, binds))
+                return QVariant(written->lastKey);
         KeptRun kept = runKept(sql, binds);
         QSqlQuery& q = kept.query();
         return m_dialect->keyFromLastInsertId() ? q.lastInsertId()

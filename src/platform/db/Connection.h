@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 struct sqlite3;
@@ -125,6 +126,8 @@ public:
     // nullptr when the text does not prepare or its statement is in use (a
     // read inside a read): the caller then prepares one of its own.
     sqlite3_stmt* keptSqliteStatement(const QByteArray& text);
+    // Binds the values (made ready by the dialect) to a SQLite statement.
+    void bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) const;
     // PostgreSQL: sends a read of the statement with its values, kept
     // prepared on the session as the writes are, for its rows to be taken as
     // they come (libpq's single-row mode); throws DbError when it cannot.
@@ -259,6 +262,16 @@ private:
     // use; prepared apart when the kept one is lent to a run still going),
     // run with the values, its rows read whole.
     KeptRun runKept(const QString& sql, const QVariantList& binds);
+    // SQLite: a write run straight on its kept statement, without a value
+    // conversion per value through the driver; the rows it changed and the
+    // key of the last row it inserted. Nothing when the statement is not
+    // kept (it does not prepare, or it is in use): runKept serves then.
+    struct SqliteWrite
+    {
+        int changes;
+        qint64 lastKey;
+    };
+    std::optional<SqliteWrite> runOnSqlite(const QString& sql, const QVariantList& binds);
     std::shared_ptr<KeptStatement> keptStatement(const QString& sql);
     bool keepsPrepared(const QVariantList& binds) const;
     // A statement that writes rows outside a transaction of this connection

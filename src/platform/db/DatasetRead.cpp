@@ -578,22 +578,7 @@ void Dataset::readSqliteRows(const QString& sql, const QVariantList& binds)
         throw m_connection->failure(QString::fromUtf8(sqlite3_errmsg(db)),
                                     QString::number(sqlite3_errcode(db)));
     sqlite3_stmt* statement = guard.statement;
-    for (int i = 0; i < binds.size(); ++i) {
-        const QVariant value = m_connection->dialect().bindValue(binds[i]);
-        const int type = value.typeId();
-        if (value.isNull()) {
-            sqlite3_bind_null(statement, i + 1);
-        } else if (type == QMetaType::Double) {
-            sqlite3_bind_double(statement, i + 1, value.toDouble());
-        } else if (type == QMetaType::Int || type == QMetaType::LongLong ||
-                   type == QMetaType::UInt || type == QMetaType::Bool) {
-            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
-        } else {
-            const QString textValue = value.toString();
-            sqlite3_bind_text16(statement, i + 1, textValue.utf16(), int(textValue.size() * 2),
-                                SQLITE_TRANSIENT);
-        }
-    }
+    m_connection->bindSqlite(statement, binds);
     // Counted after the first step: a kept statement is prepared again there
     // when the schema changed (a column added to the table since).
     int step = sqlite3_step(statement);

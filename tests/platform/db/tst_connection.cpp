@@ -33,6 +33,7 @@ private slots:
     void valuesReachTheServerApartFromTheText_data();
     void valuesReachTheServerApartFromTheText();
     void statementsRunAgainArePreparedOnce();
+    void writesGiveTheirCountKeyOrRefusal();
     void keptReadFollowsATableThatChanged_data();
     void keptReadFollowsATableThatChanged();
 };
@@ -463,6 +464,42 @@ void TestConnection::statementsRunAgainArePreparedOnce()
     QCOMPARE(prepared("SELECT * FROM People WHERE%"), 1);
     c.exec("UPDATE People SET Name = ? WHERE ID_People = ?", {QString("Остання"), 1});
     QVERIFY(prepared("%") <= 256);
+}
+
+// A kept write says how many rows it changed and the key it inserted, is
+// refused in the server's words and then serves the next values, and
+// writes bytes as they are.
+void TestConnection::writesGiveTheirCountKeyOrRefusal()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    const QString insertPerson = "INSERT INTO People (Family) VALUES (?)";
+    const QVariant first = c.insertReturningKey(insertPerson, {QString("Перша")}, "ID_People");
+    const QVariant second = c.insertReturningKey(insertPerson, {QString("Друга")}, "ID_People");
+    QVERIFY(first.toLongLong() > 0);
+    QCOMPARE(second.toLongLong(), first.toLongLong() + 1);
+    const QString rename = "UPDATE People SET Name = ? WHERE ID_People >= ?";
+    QCOMPARE(c.exec(rename, {QString("Обидві"), first}), 2);
+    QCOMPARE(c.exec(rename, {QString("Жодна"), second.toLongLong() + 1}), 0);
+
+    const QString insertFirm = "INSERT INTO Firm (ID_Firm, Number) VALUES (?, ?)";
+    QCOMPARE(c.exec(insertFirm, {7, 1}), 1);
+    try {
+        c.exec(insertFirm, {7, 2});
+        QFAIL("a second firm of the same key should be refused");
+    } catch (const DbError& error) {
+        QCOMPARE(error.cause(), DbError::Cause::Statement);
+        QVERIFY(!error.text().isEmpty());
+    }
+    QCOMPARE(c.exec(insertFirm, {8, 3}), 1);
+    QCOMPARE(c.scalar("SELECT SUM(Number) FROM Firm").toInt(), 4);
+
+    const bool postgres = currentEngine() == Engine::PostgreSQL;
+    c.exec(QStringLiteral("CREATE TABLE Stored (Id integer PRIMARY KEY, Data %1)")
+               .arg(postgres ? "bytea" : "BLOB"));
+    const QByteArray bytes("\0\x01'\xff\x80 ?$1", 9);
+    QCOMPARE(c.exec("INSERT INTO Stored (Id, Data) VALUES (?, ?)", {1, bytes}), 1);
+    QCOMPARE(c.scalar("SELECT Data FROM Stored WHERE Id = 1").toByteArray(), bytes);
 }
 
 void TestConnection::keptReadFollowsATableThatChanged_data()
