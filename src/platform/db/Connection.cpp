@@ -749,9 +749,8 @@ QVariant Connection::insertReturningKey(const QString& insertSql, const QVariant
     return inWriteUnit(sql, [&] {
         if (engine() == Engine::PostgreSQL)
             return PostgresCall::firstValue(runOnServer(sql, binds).get());
-        if (m_dialect->keyFromLastInsertId())
-            if (const auto written = runOnSqlite(sql, binds))
-                return QVariant(written->lastKey);
+        if (const auto written = runOnSqlite(sql, binds))
+            return QVariant(written->lastKey);
         KeptRun kept = runKept(sql, binds);
         QSqlQuery& q = kept.query();
         return m_dialect->keyFromLastInsertId() ? q.lastInsertId()
