@@ -109,7 +109,11 @@ QStringList after(const QString& letters, const char16_t* ending)
 
 bool hasEnding(const QString& word, Match match, const QString& ending)
 {
-    if (match == Match::Ending && word.endsWith(ending))
+    // The last letters first: a name is tried against some hundred endings.
+    const qsizetype length = word.size(), size = ending.size();
+    if (match == Match::Ending && size <= length &&
+        (size == 0 || word.at(length - 1) == ending.at(size - 1)) &&
+        QStringView(word).last(size) == QStringView(ending))
         return true;
     return (match == Match::Word || ending.size() >= 2) && word.size() == ending.size() &&
            word.at(0).toLower() == ending.at(0) &&

@@ -56,6 +56,7 @@ Dataset::~Dataset()
 void Dataset::setConnection(Connection* connection)
 {
     m_connection = connection;
+    m_impl->insertTexts.clear(); // quoted in the words of another dialect
 }
 
 void Dataset::setTableName(const QString& table)
@@ -117,9 +118,16 @@ void Dataset::setIndexFieldNames(const QString& fields)
 
 QStringList Dataset::ParamNames() const
 {
+    // Worked out once per text: a detail asks at every move of its master.
+    // The kept copy shares the text's data, so the same data is the same text.
+    if (m_impl->paramNamesOf.constData() == m_commandText.constData() &&
+        m_impl->paramNamesOf.size() == m_commandText.size() && !m_commandText.isNull())
+        return m_impl->paramNames;
     QStringList names;
     SqlDialect::positionalParams(m_commandText, names);
     names.removeDuplicates();
+    m_impl->paramNamesOf = m_commandText;
+    m_impl->paramNames = names;
     return names;
 }
 
@@ -210,7 +218,13 @@ void Dataset::masterChanged(int event, Field* field)
     if (!Active())
         return;
     if (event == RecordEvent && field) {
-        const bool isLink = m_masterFieldList.contains(field->FieldName(), Qt::CaseInsensitive);
+        // Every field a master's record sets comes here: names of another
+        // length are passed over without folding their case.
+        const QString& name = field->FieldName();
+        const bool isLink = std::any_of(
+            m_masterFieldList.cbegin(), m_masterFieldList.cend(), [&name](const QString& link) {
+                return link.size() == name.size() && link.compare(name, Qt::CaseInsensitive) == 0;
+            });
         if (!isLink)
             return;
     }
@@ -288,6 +302,24 @@ void Dataset::throwFieldIndex(int index) const
 
 Field* Dataset::FindField(const QString& name) const
 {
+    // An import names the same few fields for every row: a recent name is
+    // found by three of its letters and its length, without hashing it all.
+    const qsizetype size = name.size();
+    const size_t slot = size == 0
+                            ? 0
+                            : size_t(size) * 7 + name.at(0).unicode() +
+                                  name.at(size / 2).unicode() * 3 + name.at(size - 1).unicode() * 5;
+    Impl::SeenName& seen = m_impl->seenNames[slot % m_impl->seenNames.size()];
+    if (seen.field && seen.name == name)
+        return seen.field;
+    Field* field = fieldOfName(name);
+    if (field)
+        seen = {name, field};
+    return field;
+}
+
+Field* Dataset::fieldOfName(const QString& name) const
+{
     // Most callers spell the name as the schema does: found without folding it.
     if (Field* field = m_impl->fieldBySpelling.value(name, nullptr))
         return field;
@@ -318,7 +350,13 @@ int Dataset::storedColumn(const Field& field) const
 const TableMeta* Dataset::tableMeta(const QString& table) const
 {
     const MetaCatalog* catalog = m_connection ? m_connection->catalog() : nullptr;
-    return catalog && !table.isEmpty() ? catalog->table(table) : nullptr;
+    if (!catalog || table.isEmpty())
+        return nullptr;
+    // A detail asks for the same table at every move of its master.
+    Impl::MetaLookup& last = m_impl->lastMeta;
+    if (last.catalog != catalog || last.table != table)
+        last = {catalog, table, catalog->table(table)};
+    return last.meta;
 }
 
 QVariant Dataset::cell(const Row& row, int column) const

@@ -156,6 +156,7 @@ public:
             throwFieldIndex(index);
         return *m_fieldOrder[size_t(index)];
     }
+    // On the thread the dataset lives on (it remembers recent names).
     Field* FindField(const QString& name) const;
     Field& FieldByName(const QString& name) const; // throws DbError when missing
     QStringList FieldNames() const;
@@ -336,6 +337,9 @@ private:
     // With `mayCalculate` false a calculated field of a row not yet
     // calculated throws NotCalculated instead: other threads read that way.
     FieldReader fieldReader(const Row& row, bool mayCalculate = true) const;
+    // FindField without its memory of recent names: safe on the threads a
+    // sort keys its rows on.
+    Field* fieldOfName(const QString& name) const;
     struct NotCalculated
     {
     };
@@ -417,6 +421,8 @@ private:
     QString writeTable() const;
     QString keyCondition(QVariantList& binds, const QVariantList& key) const;
     void writeInsert();
+    QString insertText(const QByteArray& named);
+    void noteRowAdded(int position);
     // A failed post leaves the record as the user left it.
     void keepUnposted(const QVariantList& unposted, bool wasModified);
     void writeUpdate();

@@ -154,7 +154,7 @@ void Dataset::Post()
         if (shown)
             m_view.insert(m_view.begin() + m_insertAt, int(m_rows.size()) - 1);
         m_cursor = m_insertAt;
-        m_impl->rowToViewValid = false;
+        noteRowAdded(shown ? m_insertAt : -1);
         updateIndexes(int(m_rows.size()) - 1, nullptr, &m_rows.back());
     } else {
         const int rowIndex = m_view[size_t(m_cursor)];
@@ -184,6 +184,18 @@ void Dataset::Post()
     if (!shown)
         notify(ScrollEvent);
     fire(AfterPost);
+}
+
+// The view positions of the rows (firstVisible) after a row was added at
+// position (-1: filtered out): kept when no row moved, as when appending.
+void Dataset::noteRowAdded(int position)
+{
+    std::vector<int>& rowToView = m_impl->rowToView;
+    const bool nothingMoved = position < 0 || position == int(m_view.size()) - 1;
+    if (m_impl->rowToViewValid && nothingMoved && rowToView.size() + 1 == m_rows.size())
+        rowToView.push_back(position);
+    else
+        m_impl->rowToViewValid = false;
 }
 
 void Dataset::keepUnposted(const QVariantList& unposted, bool wasModified)
@@ -327,25 +339,21 @@ bool Dataset::isUpdatable(const Field& field) const
 
 void Dataset::writeInsert()
 {
-    const QString table = writeTable();
-    const SqlDialect& dialect = m_connection->dialect();
-    QStringList columns, marks;
     QVariantList binds;
+    binds.reserve(qsizetype(m_fieldOrder.size()));
+    // Which fields the insert names: those holding a value, one byte each.
+    QByteArray named(qsizetype(m_fieldOrder.size()), '\0');
+    for (size_t i = 0; i < m_fieldOrder.size(); ++i) {
+        const Field* field = m_fieldOrder[i];
+        if (!isUpdatable(*field) || field->m_column >= m_buffer.size() ||
+            m_buffer.at(field->m_column).isNull())
+            continue;
+        named[qsizetype(i)] = 1;
+        binds.append(field->fromStored(m_buffer.at(field->m_column)));
+    }
+    const QString sql = insertText(named);
     Field* identity =
         m_impl->identityColumn.isEmpty() ? nullptr : FindField(m_impl->identityColumn);
-    for (const Field* field : m_fieldOrder) {
-        const QVariant value = m_buffer.value(field->m_column);
-        if (!isUpdatable(*field) || value.isNull())
-            continue;
-        columns.append(dialect.quoteName(field->FieldName()));
-        marks.append(QStringLiteral("?"));
-        binds.append(field->fromStored(value));
-    }
-    const QString sql =
-        columns.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     if (identity && identity->m_column >= 0 && m_buffer[identity->m_column].isNull()) {
         const QVariant key = m_connection->insertReturningKey(sql, binds, identity->FieldName());
         m_buffer[identity->m_column] = identity->fromStored(key);
@@ -354,6 +362,32 @@ void Dataset::writeInsert()
     } else {
         m_connection->exec(sql, binds);
     }
+}
+
+// The text of an insert naming the fields marked in named, built once per
+// set of fields: a batch inserts rows alike by the thousand.
+QString Dataset::insertText(const QByteArray& named)
+{
+    const QString table = writeTable();
+    if (table != m_impl->insertTextsTable) {
+        m_impl->insertTexts.clear();
+        m_impl->insertTextsTable = table;
+    }
+    if (const auto kept = m_impl->insertTexts.constFind(named); kept != m_impl->insertTexts.cend())
+        return *kept;
+    const SqlDialect& dialect = m_connection->dialect();
+    QStringList columns, marks;
+    for (size_t i = 0; i < m_fieldOrder.size(); ++i)
+        if (named[qsizetype(i)]) {
+            columns.append(dialect.quoteName(m_fieldOrder[i]->FieldName()));
+            marks.append(QStringLiteral("?"));
+        }
+    const QString sql =
+        columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return *m_impl->insertTexts.insert(named, sql);
 }
 
 void Dataset::writeUpdate()

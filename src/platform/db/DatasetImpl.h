@@ -5,12 +5,14 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/PackedRow.h"
+#include "platform/db/TableMeta.h"
 #include "platform/script/Expression.h"
 
 #include <QHash>
 #include <QMultiHash>
 #include <QSet>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -125,6 +127,14 @@ struct Dataset::PendingRecord
 
 struct Dataset::Impl
 {
+    // The catalogue's description of a table, as last looked up by name.
+    struct MetaLookup
+    {
+        const MetaCatalog* catalog = nullptr;
+        QString table;
+        const TableMeta* meta = nullptr;
+    };
+
     script::Expression filter;
     QList<QPair<QString, int>> filterColumns; // identifier -> stored column
     // Locate indexes by "fields|case", built when the same look-up repeats;
@@ -141,8 +151,22 @@ struct Dataset::Impl
     std::vector<int> rowToView;             // view position of each row, -1 when filtered out
     bool rowToViewValid = false;
     QHash<QString, Field*> fieldBySpelling; // the first field of each name, as spelt
-    QSet<QString> updateColumns;            // lower-case columns of the update table
+    // FindField's recent answers, by a few letters of the name.
+    struct SeenName
+    {
+        QString name;
+        Field* field = nullptr;
+    };
+    std::array<SeenName, 32> seenNames;
+    QSet<QString> updateColumns; // lower-case columns of the update table
     QString identityColumn;
+    MetaLookup lastMeta;
+    QString paramNamesOf; // the command text paramNames were worked out from
+    QStringList paramNames;
+    // Insert texts by the fields they name (Dataset::insertText), for the
+    // table (as quoted) and the fields last bound.
+    QHash<QByteArray, QString> insertTexts;
+    QString insertTextsTable;
     const TableMeta* updateColumnsOf = nullptr; // the description they were read from
     QString updateColumnsTable;
     QVariantList lastLinkValues;

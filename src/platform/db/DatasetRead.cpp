@@ -366,7 +366,9 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
     m_fieldOrder.clear();
     m_fieldByName.clear();
     m_impl->fieldBySpelling.clear();
+    m_impl->seenNames.fill({});
     m_impl->lookupPlans.clear();
+    m_impl->insertTexts.clear();
     m_storedColumns = int(columns.size());
     for (int i = 0; i < m_storedColumns; ++i) {
         const ResultColumn& result = columns[i];
@@ -542,6 +544,13 @@ bool Dataset::linksNewMasterRow() const
     const Dataset* master = nullptr;
     QString link, table;
     QVariant value;
+    // Most reads follow no master's new row: known without comparing texts.
+    const auto givesNewKey = [](const DataSource* source) {
+        const Dataset* dataset = source ? source->dataSet() : nullptr;
+        return dataset && dataset->m_impl->newKeyWrite != 0;
+    };
+    if (!givesNewKey(m_masterSource.data()) && !givesNewKey(m_paramSource.data()))
+        return false;
     if (m_masterSource && m_kind == DatasetKind::Table && m_impl->fieldsReadFrom == m_tableName &&
         m_masterFieldList.size() == 1) {
         master = m_masterSource->dataSet();

@@ -78,6 +78,8 @@ qint64 wholeNumber(const Field& field, const QVariant& value, int bits)
         outOfRange(field, shown, QString::number(low), QString::number(high));
     };
     switch (value.typeId()) {
+    case QMetaType::Int: // within every range asked for, read in place
+        return *static_cast<const int*>(value.constData());
     case QMetaType::QString: {
         const qint64 number = DelphiFormat::strToInt64(value.toString().trimmed());
         if (number < low || number > high)
@@ -281,7 +283,7 @@ QVariant Field::converted(const QVariant& value) const
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString() : QString();
     // A null text is written as Null, and so held.
-    if (isText && (text.isNull() || (text.trimmed().isEmpty() && !IsText())))
+    if (isText && (text.isNull() || (!IsText() && text.trimmed().isEmpty())))
         return QVariant();
     switch (m_type) {
     case FieldType::Integer:

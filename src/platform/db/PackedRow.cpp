@@ -122,13 +122,17 @@ void RowPacker::addValue(const QVariant& value)
     if (value.isNull())
         return addNull();
     switch (value.typeId()) {
+    // The usual kinds read in place, not through a conversion.
     case QMetaType::Int:
-    case QMetaType::UInt:
+        return addInteger(*static_cast<const int*>(value.constData()));
     case QMetaType::LongLong:
+        return addInteger(*static_cast<const qint64*>(value.constData()));
+    case QMetaType::Double:
+        return addFloat(*static_cast<const double*>(value.constData()));
+    case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
         return addInteger(value.toLongLong());
-    case QMetaType::Double:
     case QMetaType::Float:
         return addFloat(value.toDouble());
     case QMetaType::QString: {

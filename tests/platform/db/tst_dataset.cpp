@@ -93,6 +93,8 @@ private slots:
     void untouchedInsertIsDroppedOnMoveAndCloseCancels();
     void pendingInsertNotCounted();
     void insertPositionAndIdentityReadBack();
+    void manyInsertsOfDifferingFields();
+    void fieldsAndParametersFollowTheText();
     void failedPostKeepsUserValuesAndWritesNothing();
     void failedPostRestoresWhatBeforePostAssigned_data();
     void failedPostRestoresWhatBeforePostAssigned();
@@ -471,6 +473,94 @@ void TestDataset::insertPositionAndIdentityReadBack()
     ds->FieldByName("Family").setValue("Дячук");
     ds->Post();
     QCOMPARE(ds->FieldByName("ID_People").AsInteger(), inserted + 2);
+}
+
+// A batch of rows, each naming its own set of fields (an insert names only
+// the fields holding a value), written and found again as it goes: each row
+// holds exactly its values, and a row found by Locate is the one asked for,
+// whether appended, inserted before others or hidden by the filter.
+void TestDataset::manyInsertsOfDifferingFields()
+{
+    DbFixture f;
+    auto ds = f.table("People", "ID_People");
+    ds->setFilter("Area <> 13");
+    ds->setFiltered(true);
+    ds->Open();
+    struct Written
+    {
+        QString family;
+        QVariant name, area;
+    };
+    QList<Written> written;
+    for (int i = 0; i < 300; ++i) {
+        const Written row{QStringLiteral("Особа %1").arg(i),
+                          i % 2 ? QVariant(QStringLiteral("Ім'я %1").arg(i)) : QVariant(),
+                          i % 3 ? QVariant(double(i % 20)) : QVariant()};
+        if (i % 50 == 7) {
+            ds->First();
+            ds->Insert(); // before the others: the rows after it move
+        } else {
+            ds->Append();
+        }
+        ds->FieldByName("Family").setValue(row.family);
+        if (!row.name.isNull())
+            ds->FieldByName("Name").setValue(row.name);
+        if (!row.area.isNull())
+            ds->FieldByName("Area").setValue(row.area);
+        ds->Post();
+        written.append(row);
+        // As in SQL, a row without an area passes no comparison.
+        const bool shown = !row.area.isNull() && row.area.toDouble() != 13;
+        QCOMPARE(ds->Locate("Family", row.family), shown);
+        if (shown)
+            QCOMPARE(ds->FieldByName("Family").AsString(), row.family);
+        const Written& earlier = written[i / 2];
+        const bool earlierShown = !earlier.area.isNull() && earlier.area.toDouble() != 13;
+        QCOMPARE(ds->Locate("Family", earlier.family), earlierShown);
+        if (earlierShown)
+            QCOMPARE(ds->FieldByName("Family").AsString(), earlier.family);
+    }
+    QSqlQuery stored =
+        f.connection().query("SELECT Family, Name, Area FROM People ORDER BY ID_People");
+    for (const Written& row : std::as_const(written)) {
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), row.family);
+        QCOMPARE(stored.value(1).isNull(), row.name.isNull());
+        QCOMPARE(stored.value(1).toString(), row.name.toString());
+        QCOMPARE(stored.value(2).isNull(), row.area.isNull());
+        QCOMPARE(stored.value(2).toDouble(), row.area.toDouble());
+    }
+    QVERIFY(!stored.next());
+}
+
+// Fields found by names alike in length and letters, and the names and
+// parameters a query has, follow its text when another one replaces it.
+void TestDataset::fieldsAndParametersFollowTheText()
+{
+    DbFixture f;
+    f.addPerson("Коваль", "Іван", 5);
+    f.addPerson("Бондар", "Петро", 7);
+    auto ds = f.query("SELECT Family AS Ab_cZ, Name AS Ax_cZ, Area AS Ay_cZ FROM People "
+                      "WHERE Area >= :Least ORDER BY Area");
+    QCOMPARE(ds->ParamNames(), QStringList({"Least"}));
+    ds->setParamValue("Least", 6);
+    ds->Open();
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(ds->FieldByName("ab_cz").AsString(), QStringLiteral("Бондар"));
+        QCOMPARE(ds->FieldByName("Ab_cZ").AsString(), QStringLiteral("Бондар"));
+        QCOMPARE(ds->FieldByName(QString::fromLatin1("Ax_cZ")).AsString(), QStringLiteral("Петро"));
+        QCOMPARE(ds->FieldByName("Ay_cZ").AsInteger(), 7);
+    }
+    ds->Close();
+    ds->setCommandText("SELECT Name AS Ab_cZ FROM People WHERE Family = :Family AND "
+                       "Area < :Most");
+    QCOMPARE(ds->ParamNames(), QStringList({"Family", "Most"}));
+    ds->setParamValue("Family", QStringLiteral("Коваль"));
+    ds->setParamValue("Most", 6);
+    ds->Open();
+    QVERIFY(ds->FindField("Ay_cZ") == nullptr); // the last found before
+    QVERIFY(ds->FindField("Ax_cZ") == nullptr);
+    QCOMPARE(ds->FieldByName("Ab_cZ").AsString(), QStringLiteral("Іван"));
 }
 
 void TestDataset::failedPostKeepsUserValuesAndWritesNothing()
