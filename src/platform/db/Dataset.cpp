@@ -302,19 +302,11 @@ void Dataset::throwFieldIndex(int index) const
 
 Field* Dataset::FindField(const QString& name) const
 {
-    // An import names the same few fields for every row: a recent name is
-    // found by three of its letters and its length, without hashing it all.
-    const qsizetype size = name.size();
-    const size_t slot = size == 0
-                            ? 0
-                            : size_t(size) * 7 + name.at(0).unicode() +
-                                  name.at(size / 2).unicode() * 3 + name.at(size - 1).unicode() * 5;
-    Impl::SeenName& seen = m_impl->seenNames[slot % m_impl->seenNames.size()];
-    if (seen.field && seen.name == name)
-        return seen.field;
+    if (Field* const* seen = m_impl->seenNames.find(name))
+        return *seen;
     Field* field = fieldOfName(name);
     if (field)
-        seen = {name, field};
+        m_impl->seenNames.remember(name, field);
     return field;
 }
 

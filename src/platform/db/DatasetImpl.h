@@ -5,6 +5,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/PackedRow.h"
+#include "platform/db/RecentNames.h"
 #include "platform/db/TableMeta.h"
 #include "platform/script/Expression.h"
 
@@ -12,7 +13,6 @@
 #include <QMultiHash>
 #include <QSet>
 
-#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -151,14 +151,8 @@ struct Dataset::Impl
     std::vector<int> rowToView;             // view position of each row, -1 when filtered out
     bool rowToViewValid = false;
     QHash<QString, Field*> fieldBySpelling; // the first field of each name, as spelt
-    // FindField's recent answers, by a few letters of the name.
-    struct SeenName
-    {
-        QString name;
-        Field* field = nullptr;
-    };
-    std::array<SeenName, 32> seenNames;
-    QSet<QString> updateColumns; // lower-case columns of the update table
+    RecentNames<Field*> seenNames;          // FindField's recent answers
+    QSet<QString> updateColumns;            // lower-case columns of the update table
     QString identityColumn;
     MetaLookup lastMeta;
     QString paramNamesOf; // the command text paramNames were worked out from

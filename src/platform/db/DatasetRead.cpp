@@ -366,7 +366,7 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
     m_fieldOrder.clear();
     m_fieldByName.clear();
     m_impl->fieldBySpelling.clear();
-    m_impl->seenNames.fill({});
+    m_impl->seenNames.clear();
     m_impl->lookupPlans.clear();
     m_impl->insertTexts.clear();
     m_storedColumns = int(columns.size());

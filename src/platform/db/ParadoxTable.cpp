@@ -348,11 +348,10 @@ ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required
 
 int ParadoxTable::fieldIndex(const QString& name) const
 {
-    // The import asks by the same few spellings for every row.
-    if (const auto seen = m_bySpelling.constFind(name); seen != m_bySpelling.cend())
+    if (const int* seen = m_recentNames.find(name))
         return *seen;
     const int index = m_byName.value(name.toLower(), -1);
-    m_bySpelling.insert(name, index);
+    m_recentNames.remember(name, index);
     return index;
 }
 
