@@ -2,7 +2,9 @@
 
 #include "common/TextParsing.h"
 
+#include <QHash>
 #include <QList>
+#include <QMutex>
 
 #include <algorithm>
 #include <optional>
@@ -134,15 +136,63 @@ QString applyAction(QString word, const EndingAction& action)
     return word + QString::fromUtf16(action.append);
 }
 
+// A table's rules by the last letter of their endings in lower case (a word
+// of one letter matches its ending in either case), each list
+// in the table's order, with the rules of an empty ending in every list: a
+// name is tried only against rules it may match, not against every ending.
+struct RulesByLastLetter
+{
+    QHash<char16_t, QList<const EndingRule*>> byLetter;
+    QList<const EndingRule*> anyLetter; // rules of an empty ending
+};
+
+RulesByLastLetter indexRules(const RuleTable& rules)
+{
+    RulesByLastLetter index;
+    QList<char16_t> letters;
+    for (const EndingRule& rule : rules)
+        for (const QString& ending : rule.endings)
+            if (!ending.isEmpty() && !letters.contains(ending.back().toLower().unicode()))
+                letters.append(ending.back().toLower().unicode());
+    for (const EndingRule& rule : rules) {
+        const bool anyEnding = std::any_of(rule.endings.begin(), rule.endings.end(),
+                                           [](const QString& ending) { return ending.isEmpty(); });
+        if (anyEnding)
+            index.anyLetter.append(&rule);
+        for (char16_t letter : std::as_const(letters))
+            if (anyEnding || std::any_of(rule.endings.begin(), rule.endings.end(),
+                                         [letter](const QString& ending) {
+                                             return !ending.isEmpty() &&
+                                                    ending.back().toLower() == letter;
+                                         }))
+                index.byLetter[letter].append(&rule);
+    }
+    return index;
+}
+
+const QList<const EndingRule*>& rulesFor(const RuleTable& rules, const QString& word)
+{
+    static QMutex guard;
+    static QHash<const RuleTable*, RulesByLastLetter> indexes;
+    const QMutexLocker locked(&guard);
+    auto found = indexes.find(&rules);
+    if (found == indexes.end())
+        found = indexes.insert(&rules, indexRules(rules));
+    if (word.isEmpty())
+        return found->anyLetter;
+    const auto letter = found->byLetter.constFind(word.back().toLower().unicode());
+    return letter == found->byLetter.cend() ? found->anyLetter : *letter;
+}
+
 // The first rule that the trimmed word matches; the word unchanged when none.
 // Endings are lower case, so a word in capitals is never declined.
 QString applyRules(const QString& word, const RuleTable& rules, NameCase nameCase)
 {
     const QString trimmed = trimBlanks(word);
-    for (const EndingRule& rule : rules)
-        if (matches(trimmed, rule))
+    for (const EndingRule* rule : rulesFor(rules, trimmed))
+        if (matches(trimmed, *rule))
             return applyAction(trimmed,
-                               nameCase == NameCase::Genitive ? rule.genitive : rule.dative);
+                               nameCase == NameCase::Genitive ? rule->genitive : rule->dative);
     return trimmed;
 }
 

@@ -178,12 +178,13 @@ void TMain::MSExcel1Click()
             return false;
         ++row;
         QStringList cells;
+        cells.reserve(kSheetColumns);
         for (int column = 1; column <= kSheetColumns; ++column) {
-            if (column <= kReadColumns && sheet->isError(row, column))
-                throw AppError(QStringLiteral("у стовпці %1 помилка %2")
-                                   .arg(column)
-                                   .arg(sheet->text(row, column)));
-            cells.append(sheet->text(row, column).trimmed());
+            const XlsSheet::Cell* cell = sheet->cell(row, column);
+            if (column <= kReadColumns && cell && cell->error)
+                throw AppError(
+                    QStringLiteral("у стовпці %1 помилка %2").arg(column).arg(cell->text));
+            cells.append(cell ? cell->text.trimmed() : QString());
         }
         if (dm1->ImportSheetRow(cells))
             run.imported();

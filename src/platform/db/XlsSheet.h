@@ -38,10 +38,11 @@ public:
         QString text;
         bool error = false;
     };
+    // Both of a cell at once: null outside the sheet or for an empty cell.
+    const Cell* cell(int row, int column) const;
 
 private:
     XlsSheet() = default;
-    const Cell* cell(int row, int column) const;
 
     QString m_name;
     QHash<quint64, Cell> m_cells;
