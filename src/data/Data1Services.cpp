@@ -14,6 +14,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+using namespace Qt::StringLiterals; // u"..."_s: a name asked for every row, never allocated
+
 namespace {
 
 constexpr int kUkraine = 804;
@@ -22,9 +24,9 @@ const LocateOptions kIgnoreCase{true, false};
 
 // A text as a column of the list stores it (trimmed, cut to the column's
 // size): a look-up by it finds the row that a save of the same text wrote.
-QString storedText(const Dataset& list, const char* column, const QString& text)
+QString storedText(const Dataset& list, const QString& column, const QString& text)
 {
-    return list.FieldByName(QString::fromLatin1(column)).toWrite(text.trimmed()).toString();
+    return list.FieldByName(column).toWrite(text.trimmed()).toString();
 }
 
 // Refuses a bank code (MFO) that no bank of the directory has; an empty one
@@ -186,9 +188,9 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
                           const QString& phone, int mode,
                           const QList<std::pair<QString, QVariant>>& alsoNew)
 {
-    tax = storedText(*QbPeople, "Taxcode", tax);
-    code = storedText(*QbPeople, "ID_Kuatu", code);
-    family = storedText(*QbPeople, "Family", family);
+    tax = storedText(*QbPeople, u"Taxcode"_s, tax);
+    code = storedText(*QbPeople, u"ID_Kuatu"_s, code);
+    family = storedText(*QbPeople, u"Family"_s, family);
     const QString key = QStringLiteral("ID_People");
     const auto found = [&](const QString& fields, const QVariant& values) {
         return QbPeople->Locate(fields, values, kIgnoreCase);
@@ -200,8 +202,8 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
         return QbPeople->FieldByName(key).AsInteger();
     if (!serial.isEmpty() && !number.isEmpty() &&
         found(QStringLiteral("Pas_Serial;Pas_Number"),
-              QVariantList{storedText(*QbPeople, "Pas_Serial", serial),
-                           storedText(*QbPeople, "Pas_Number", number)}))
+              QVariantList{storedText(*QbPeople, u"Pas_Serial"_s, serial),
+                           storedText(*QbPeople, u"Pas_Number"_s, number)}))
         return QbPeople->FieldByName(key).AsInteger();
     if (!taxGiven && !family.isEmpty() && !code.isEmpty() &&
         found(QStringLiteral("ID_Kuatu;Family"), QVariantList{code, family}))
@@ -211,24 +213,24 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
     if (family.isEmpty())
         return 0;
     QbPeople->Append();
-    const auto set = [this](const char* name, const QString& value) {
-        QbPeople->FieldByName(QString::fromLatin1(name)).setAsString(value);
+    const auto set = [this](const QString& name, const QString& value) {
+        QbPeople->FieldByName(name).setAsString(value);
     };
-    set("Taxcode", tax);
-    set("ID_Kuatu", code);
-    set("Family", family);
+    set(u"Taxcode"_s, tax);
+    set(u"ID_Kuatu"_s, code);
+    set(u"Family"_s, family);
     if (mode == 1) {
-        set("Family2", NamesToDative(family));
-        set("Family3", NameToGenitive(family));
+        set(u"Family2"_s, NamesToDative(family));
+        set(u"Family3"_s, NameToGenitive(family));
     } else if (mode == 2) {
-        set("Family2", family);
-        set("Family3", family);
+        set(u"Family2"_s, family);
+        set(u"Family3"_s, family);
     }
-    set("Address", address.trimmed());
-    set("Pas_Serial", serial.trimmed());
-    set("Pas_Number", number.trimmed());
-    set("Pas_Take", issued.trimmed());
-    set("Phone", phone.trimmed());
+    set(u"Address"_s, address.trimmed());
+    set(u"Pas_Serial"_s, serial.trimmed());
+    set(u"Pas_Number"_s, number.trimmed());
+    set(u"Pas_Take"_s, issued.trimmed());
+    set(u"Phone"_s, phone.trimmed());
     // What else the caller writes of a new person goes in with it, not after.
     for (const auto& [name, value] : alsoNew)
         QbPeople->FieldByName(name).setValue(value);
@@ -240,9 +242,9 @@ int TDM1::FindOrAddPeople(QString tax, QString code, QString family, const QStri
 int TDM1::FindOrAddFirm(QString firmCode, QString code, QString name, const QString& address,
                         const QString& phone, const QList<std::pair<QString, QVariant>>& alsoNew)
 {
-    firmCode = storedText(*QbFirm, "ID_Code", firmCode);
-    code = storedText(*QbFirm, "ID_Kuatu", code);
-    name = storedText(*QbFirm, "Name_Who", name);
+    firmCode = storedText(*QbFirm, u"ID_Code"_s, firmCode);
+    code = storedText(*QbFirm, u"ID_Kuatu"_s, code);
+    name = storedText(*QbFirm, u"Name_Who"_s, name);
     // The short name is the name's beginning by design, cut here, never refused.
     const QString shortName =
         name.left(QbFirm->FieldByName(QStringLiteral("Name_Small")).Size()).trimmed();

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals; // u"..."_s: a name asked for every row, never allocated
+
 namespace {
 
 const LocateOptions kIgnoreCase{true, false};
@@ -187,7 +189,7 @@ QString TDM3::fullName(int peopleRow) const
 {
     QStringList parts;
     for (const char* name : {"Family", "Name", "Parent"}) {
-        const QString part = trimmed(TbPeople.value(peopleRow, QString::fromLatin1(name)));
+        const QString part = trimmed(TbPeople.value(peopleRow, name));
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -198,12 +200,12 @@ int TDM3::ImportLegacyPerson(int peopleRow)
 {
     if (peopleRow < 0)
         return 0;
-    const auto legacy = [&](const char* name) {
-        return stored(TbPeople.value(peopleRow, QString::fromLatin1(name)));
+    const auto legacy = [&](const QString& name) {
+        return stored(TbPeople.value(peopleRow, name));
     };
     const QString name = fullName(peopleRow);
-    const QString tax = trimmed(legacy("TaxCode"));
-    const QVariant kuatu = legacy("ID_Kuatu");
+    const QString tax = trimmed(legacy(u"TaxCode"_s));
+    const QVariant kuatu = legacy(u"ID_Kuatu"_s);
     const QString code = kuatu.isNull() || kuatu.toLongLong() == 0 ? QString() : padded(kuatu, 10);
     auto declined = m_declined.constFind(peopleRow);
     if (declined == m_declined.cend())
@@ -211,13 +213,13 @@ int TDM3::ImportLegacyPerson(int peopleRow)
     const QList<std::pair<QString, QVariant>> values{
         {QStringLiteral("Family2"), declined->first},
         {QStringLiteral("Family3"), declined->second},
-        {QStringLiteral("Citizenship"), legacy("Citizenship")},
-        {QStringLiteral("DateBirthes"), legacy("DateBirthes")},
-        {QStringLiteral("Pas_Date"), legacy("Pas_Date")}};
-    const int id =
-        m_dm1.FindOrAddPeople(tax, code, name, trimmed(legacy("Address")),
-                              trimmed(legacy("Pas_Serial")), trimmed(legacy("Pas_Number")),
-                              trimmed(legacy("Pas_Take")), trimmed(legacy("Phone")), 0, values);
+        {QStringLiteral("Citizenship"), legacy(u"Citizenship"_s)},
+        {QStringLiteral("DateBirthes"), legacy(u"DateBirthes"_s)},
+        {QStringLiteral("Pas_Date"), legacy(u"Pas_Date"_s)}};
+    const int id = m_dm1.FindOrAddPeople(
+        tax, code, name, trimmed(legacy(u"Address"_s)), trimmed(legacy(u"Pas_Serial"_s)),
+        trimmed(legacy(u"Pas_Number"_s)), trimmed(legacy(u"Pas_Take"_s)),
+        trimmed(legacy(u"Phone"_s)), 0, values);
     if (id <= 0)
         return 0;
     Dataset* people = m_dm1.QbPeople;
@@ -336,59 +338,53 @@ TDM3::ImportedFirm TDM3::importFirmRow(const QVariant& idFirm)
     const int row = idFirm.isNull() ? -1 : TbFirms.find(QStringLiteral("ID_Firm"), idFirm);
     if (row < 0)
         return {};
-    const auto legacy = [&](const char* name) {
-        return TbFirms.value(row, QString::fromLatin1(name));
-    };
-    const QString code = DisplayText(legacy("ID_Number"));
-    const QString name = trimmed(legacy("Name_who"));
+    const auto legacy = [&](const QString& name) { return TbFirms.value(row, name); };
+    const QString code = DisplayText(legacy(u"ID_Number"_s));
+    const QString name = trimmed(legacy(u"Name_who"_s));
     // What the previous version knew of the firm: a new firm takes it with
     // its insert, one found by an edit.
     QList<std::pair<QString, QVariant>> known{
         {QStringLiteral("ID_Code"), code},
-        {QStringLiteral("ID_Number"), legacy("ID_Certificate")},
-        {QStringLiteral("PDV"), legacy("PDV").toBool() ? 1 : 0},
-        {QStringLiteral("ID_Taxpdv"), DisplayText(legacy("ID_TaxPDV"))}};
-    if (const QString kuatu = PlaceCode(legacy("ID_Region")); !kuatu.isEmpty())
+        {QStringLiteral("ID_Number"), legacy(u"ID_Certificate"_s)},
+        {QStringLiteral("PDV"), legacy(u"PDV"_s).toBool() ? 1 : 0},
+        {QStringLiteral("ID_Taxpdv"), DisplayText(legacy(u"ID_TaxPDV"_s))}};
+    if (const QString kuatu = PlaceCode(legacy(u"ID_Region"_s)); !kuatu.isEmpty())
         known.append({QStringLiteral("ID_Kuatu"), kuatu});
-    known.append({QStringLiteral("License"), trimmed(legacy("Agreement"))});
-    const int id = m_dm1.FindOrAddFirm(code, QString(), name, trimmed(legacy("Address")),
-                                       trimmed(legacy("Phone")), known);
+    known.append({QStringLiteral("License"), trimmed(legacy(u"Agreement"_s))});
+    const int id = m_dm1.FindOrAddFirm(code, QString(), name, trimmed(legacy(u"Address"_s)),
+                                       trimmed(legacy(u"Phone"_s)), known);
     if (id <= 0)
         return {};
     Dataset* firms = m_dm1.QbFirm;
-    const auto field = [firms](const char* name) -> Field& {
-        return firms->FieldByName(QString::fromLatin1(name));
-    };
-    if (field("ID_Code").AsString().trimmed() != code &&
-        field("Name_Who").AsString().trimmed().compare(name, Qt::CaseInsensitive) != 0)
+    const auto field = [firms](const QString& name) -> Field& { return firms->FieldByName(name); };
+    if (field(u"ID_Code"_s).AsString().trimmed() != code &&
+        field(u"Name_Who"_s).AsString().trimmed().compare(name, Qt::CaseInsensitive) != 0)
         return {};
     firms->Edit();
     for (const auto& [column, value] : known)
         firms->FieldByName(column).setValue(value);
     firms->Post();
-    return {field("ID_Firm").AsInteger(), field("Name_Who").Value()};
+    return {field(u"ID_Firm"_s).AsInteger(), field(u"Name_Who"_s).Value()};
 }
 
 // --- the agreement ---------------------------------------------------------------------------
 
 bool TDM3::ImportAgreement(int row)
 {
-    const auto legacy = [&](const char* name) {
-        return stored(TbAgreements.value(row, QString::fromLatin1(name)));
-    };
-    const QString number = DisplayText(legacy("Score_num"));
+    const auto legacy = [&](const QString& name) { return stored(TbAgreements.value(row, name)); };
+    const QString number = DisplayText(legacy(u"Score_num"_s));
     ImportUnit unit(m_dm1);
     const ExactTexts exact(m_dm1.connection());
     Dataset* agreement = m_dm1.QbAgreement;
-    const auto field = [agreement](const char* name) -> Field& {
-        return agreement->FieldByName(QString::fromLatin1(name));
+    const auto field = [agreement](const QString& name) -> Field& {
+        return agreement->FieldByName(name);
     };
     agreement->Append();
     // Invoice numbers are the executor firm's: the journal firm the legacy
     // executor already is, else the one a new agreement takes.
-    const QVariant executor = legacy("Registrator");
+    const QVariant executor = legacy(u"Registrator"_s);
     const int knownExecutor = journalFirmOf(executor);
-    const int target = knownExecutor >= 0 ? knownExecutor : field("Reg_Firm").AsInteger();
+    const int target = knownExecutor >= 0 ? knownExecutor : field(u"Reg_Firm"_s).AsInteger();
     if (m_dm1.CurrentImport && m_dm1.CurrentImport->numberTaken(target, number)) {
         agreement->Cancel();
         unit.discard();
@@ -419,65 +415,65 @@ bool TDM3::ImportAgreement(int row)
     };
     for (const Copy& copy : copies)
         field(copy.target).setValue(legacy(copy.source));
-    if (!legacy("Payment_Sum").isNull())
-        field("Payment_Sum").setAsFloat(Money::round(legacy("Payment_Sum").toDouble()));
-    field("Application_Num").setAsString(DisplayText(legacy("Application_Num")));
-    field("Score_Num").setAsString(number);
-    field("Agreement_Num").setAsString(DisplayText(legacy("Agreement_num")));
-    field("Akt_Num").setAsString(DisplayText(legacy("Akt_Number")));
-    field("Note").setAsString(DisplayText(legacy("Note")));
-    field("fPay").setAsBoolean(
-        TDM1::PaidInFull(legacy("Payment_Sum").toDouble(), legacy("Sum").toDouble()));
+    if (!legacy(u"Payment_Sum"_s).isNull())
+        field(u"Payment_Sum"_s).setAsFloat(Money::round(legacy(u"Payment_Sum"_s).toDouble()));
+    field(u"Application_Num"_s).setAsString(DisplayText(legacy(u"Application_Num"_s)));
+    field(u"Score_Num"_s).setAsString(number);
+    field(u"Agreement_Num"_s).setAsString(DisplayText(legacy(u"Agreement_num"_s)));
+    field(u"Akt_Num"_s).setAsString(DisplayText(legacy(u"Akt_Number"_s)));
+    field(u"Note"_s).setAsString(DisplayText(legacy(u"Note"_s)));
+    field(u"fPay"_s).setAsBoolean(
+        TDM1::PaidInFull(legacy(u"Payment_Sum"_s).toDouble(), legacy(u"Sum"_s).toDouble()));
 
     // The executor with its two staff members and its account.
     const ImportedFirm executorFirm = importLegacyFirm(executor);
     if (executorFirm.id > 0) {
-        field("Reg_Firm").setAsInteger(executorFirm.id);
-        field("Reg_Name").setValue(executorFirm.name);
+        field(u"Reg_Firm"_s).setAsInteger(executorFirm.id);
+        field(u"Reg_Name"_s).setValue(executorFirm.name);
         const int registrar =
-            importStaffMember(executor, QStringLiteral("ID_Working"), legacy("Reg_Working"));
-        field("Reg_People").setAsInteger(registrar);
+            importStaffMember(executor, QStringLiteral("ID_Working"), legacy(u"Reg_Working"_s));
+        field(u"Reg_People"_s).setAsInteger(registrar);
         m_dm1.EnsureStaffLinkOf(executorFirm.id, registrar);
         const int writer =
-            importStaffMember(executor, QStringLiteral("ID_Working"), legacy("Reg_Writeing"));
-        field("Reg_Writeing").setAsInteger(writer);
+            importStaffMember(executor, QStringLiteral("ID_Working"), legacy(u"Reg_Writeing"_s));
+        field(u"Reg_Writeing"_s).setAsInteger(writer);
         m_dm1.EnsureStaffLinkOf(executorFirm.id, writer);
-        field("Reg_BankScore")
+        field(u"Reg_BankScore"_s)
             .setAsInteger(
-                ImportLegacyBankAccount(executor, executorFirm.id, legacy("Reg_Bankscores")));
+                ImportLegacyBankAccount(executor, executorFirm.id, legacy(u"Reg_Bankscores"_s)));
     }
 
     // The customer: a person (kind 0) or a firm with its representative (kind 1).
-    const int kind = legacy("Cust_Type").toInt();
-    field("Cust_TypeUser").setAsInteger(kind != 0 ? 3 : 1);
+    const int kind = legacy(u"Cust_Type"_s).toInt();
+    field(u"Cust_TypeUser"_s).setAsInteger(kind != 0 ? 3 : 1);
     bool customerImported = false;
     if (kind == 0) {
-        const int person =
-            ImportLegacyPerson(TbPeople.find(QStringLiteral("ID_People"), legacy("Cust_Working")));
+        const int person = ImportLegacyPerson(
+            TbPeople.find(QStringLiteral("ID_People"), legacy(u"Cust_Working"_s)));
         if (person >= 1) {
-            field("Cust_People").setAsInteger(person);
-            field("Cust_Name")
+            field(u"Cust_People"_s).setAsInteger(person);
+            field(u"Cust_Name"_s)
                 .setValue(m_dm1.QbPeople->FieldByName(QStringLiteral("Family")).Value());
             customerImported = true;
         }
     } else if (kind == 1) {
-        const QVariant customer = legacy("Customer");
+        const QVariant customer = legacy(u"Customer"_s);
         if (const ImportedFirm firm = importLegacyFirm(customer); firm.id > 0) {
-            field("Cust_Firm").setAsInteger(firm.id);
-            field("Cust_Name").setValue(firm.name);
+            field(u"Cust_Firm"_s).setAsInteger(firm.id);
+            field(u"Cust_Name"_s).setValue(firm.name);
             const int representative =
-                importStaffMember(customer, QStringLiteral("ID_People"), legacy("Cust_Working"));
-            field("Cust_People").setAsInteger(representative);
+                importStaffMember(customer, QStringLiteral("ID_People"), legacy(u"Cust_Working"_s));
+            field(u"Cust_People"_s).setAsInteger(representative);
             m_dm1.EnsureStaffLinkOf(firm.id, representative);
-            field("Cust_BankScore")
+            field(u"Cust_BankScore"_s)
                 .setAsInteger(
-                    ImportLegacyBankAccount(customer, firm.id, legacy("Cust_Bankscores")));
+                    ImportLegacyBankAccount(customer, firm.id, legacy(u"Cust_Bankscores"_s)));
             customerImported = true;
         }
     }
     agreement->Post();
 
-    const QVariant key = legacy("ID_agreements");
+    const QVariant key = legacy(u"ID_agreements"_s);
     const QList<int> plots = TbObjects.rowsWhere(QStringLiteral("ID_Agreements"), key);
     if (customerImported) {
         m_dm1.TbAgrUser->Append();
@@ -492,7 +488,7 @@ bool TDM3::ImportAgreement(int row)
         importService(service, executor, executorFirm.id);
     if (agreement->State() == DatasetState::Edit)
         agreement->Post();
-    const int written = field("Reg_Firm").AsInteger();
+    const int written = field(u"Reg_Firm"_s).AsInteger();
     unit.commit();
     if (m_dm1.CurrentImport)
         m_dm1.CurrentImport->takeNumber(written, number);
@@ -560,41 +556,37 @@ int TDM3::titleDecision(int firstPlot)
 void TDM3::importPlot(int plot)
 {
     Dataset* plots = m_dm1.TbAgrObject;
-    const auto legacy = [&](const char* name) {
-        return stored(TbObjects.value(plot, QString::fromLatin1(name)));
-    };
-    const auto field = [plots](const char* name) -> Field& {
-        return plots->FieldByName(QString::fromLatin1(name));
-    };
+    const auto legacy = [&](const QString& name) { return stored(TbObjects.value(plot, name)); };
+    const auto field = [plots](const QString& name) -> Field& { return plots->FieldByName(name); };
     plots->Append();
-    if (const QString ikn = PlaceCode(legacy("ID_Region")); !ikn.isEmpty())
-        field("IKN").setAsString(ikn);
-    field("Address").setAsString(trimmed(legacy("LandAddress")));
-    field("Area").setValue(legacy("LandArea"));
-    field("PointsCount").setValue(legacy("PointsCount"));
-    field("Summ").setValue(legacy("Summ"));
-    field("Lease_Term").setValue(legacy("Lease_Term"));
-    field("Lease_DateFirst").setValue(legacy("Lease_DateFirst"));
-    field("Lease_DateLast").setValue(legacy("Lease_DateLast"));
-    field("Rating_Date").setValue(legacy("Tax_Date"));
-    field("Rating_Sum").setValue(legacy("Tax_Sum"));
+    if (const QString ikn = PlaceCode(legacy(u"ID_Region"_s)); !ikn.isEmpty())
+        field(u"IKN"_s).setAsString(ikn);
+    field(u"Address"_s).setAsString(trimmed(legacy(u"LandAddress"_s)));
+    field(u"Area"_s).setValue(legacy(u"LandArea"_s));
+    field(u"PointsCount"_s).setValue(legacy(u"PointsCount"_s));
+    field(u"Summ"_s).setValue(legacy(u"Summ"_s));
+    field(u"Lease_Term"_s).setValue(legacy(u"Lease_Term"_s));
+    field(u"Lease_DateFirst"_s).setValue(legacy(u"Lease_DateFirst"_s));
+    field(u"Lease_DateLast"_s).setValue(legacy(u"Lease_DateLast"_s));
+    field(u"Rating_Date"_s).setValue(legacy(u"Tax_Date"_s));
+    field(u"Rating_Sum"_s).setValue(legacy(u"Tax_Sum"_s));
     plots->Post();
 }
 
 void TDM3::importService(int service, const QVariant& executor, int executorFirm)
 {
     Dataset* services = m_dm1.TbAgrService;
-    const auto legacy = [&](const char* name) {
-        return stored(TbServices.value(service, QString::fromLatin1(name)));
+    const auto legacy = [&](const QString& name) {
+        return stored(TbServices.value(service, name));
     };
-    const auto field = [services](const char* name) -> Field& {
-        return services->FieldByName(QString::fromLatin1(name));
+    const auto field = [services](const QString& name) -> Field& {
+        return services->FieldByName(name);
     };
     // Staff links go to the executor, whatever firm the customer step left current.
     int staff = 0;
     QString staffName;
     if (!executor.isNull() && TbFirms.find(QStringLiteral("ID_Firm"), executor) >= 0) {
-        const int working = TbWorking.find(QStringLiteral("ID_Working"), legacy("ID_Working"));
+        const int working = TbWorking.find(QStringLiteral("ID_Working"), legacy(u"ID_Working"_s));
         const int person =
             working < 0 ? -1
                         : TbPeople.find(QStringLiteral("ID_People"),
@@ -605,7 +597,7 @@ void TDM3::importService(int service, const QVariant& executor, int executorFirm
             m_dm1.EnsureStaffLinkOf(executorFirm, staff);
         }
     }
-    const int work = TbWorks.find(QStringLiteral("ID_Works"), legacy("ID_Works"));
+    const int work = TbWorks.find(QStringLiteral("ID_Works"), legacy(u"ID_Works"_s));
     int workKind = 0;
     QString workName;
     if (work >= 0) {
@@ -613,17 +605,17 @@ void TDM3::importService(int service, const QVariant& executor, int executorFirm
         workKind = m_dm1.FindOrAddType(m_dm1.dm2().TbTypeWork, QStringLiteral("Name"), workName);
     }
     services->Append();
-    field("DateFirst").setValue(legacy("DateGo"));
-    if (after0(legacy("DateEnd")))
-        field("DateLast").setValue(legacy("DateEnd"));
+    field(u"DateFirst"_s).setValue(legacy(u"DateGo"_s));
+    if (after0(legacy(u"DateEnd"_s)))
+        field(u"DateLast"_s).setValue(legacy(u"DateEnd"_s));
     if (!staffName.isEmpty()) {
-        field("ID_People").setAsInteger(staff);
-        field("NamePeople").setAsString(staffName);
+        field(u"ID_People"_s).setAsInteger(staff);
+        field(u"NamePeople"_s).setAsString(staffName);
     }
     if (work >= 0) {
-        field("ID_TypeWork").setAsInteger(workKind);
-        field("NameTypeWork").setAsString(workName);
+        field(u"ID_TypeWork"_s).setAsInteger(workKind);
+        field(u"NameTypeWork"_s).setAsString(workName);
     }
-    field("NOTE").setAsString(trimmed(legacy("Note")));
+    field(u"NOTE"_s).setAsString(trimmed(legacy(u"Note"_s)));
     services->Post();
 }

@@ -350,9 +350,12 @@ int ParadoxTable::fieldIndex(const QString& name) const
 {
     if (const int* seen = m_recentNames.find(name))
         return *seen;
-    const int index = m_byName.value(name.toLower(), -1);
-    m_recentNames.remember(name, index);
-    return index;
+    // Every spelling asked for is kept: the recent ones may share a slot.
+    auto spelt = m_bySpelling.constFind(name);
+    if (spelt == m_bySpelling.cend())
+        spelt = m_bySpelling.insert(name, m_byName.value(name.toLower(), -1));
+    m_recentNames.remember(name, *spelt);
+    return *spelt;
 }
 
 QVariant ParadoxTable::value(int row, int field) const

@@ -51,8 +51,9 @@ private:
 
     QString m_path;
     QStringList m_fields;
-    QHash<QString, int> m_byName;           // lower-case name -> position
-    mutable RecentNames<int> m_recentNames; // a name as asked -> position
+    QHash<QString, int> m_byName;             // lower-case name -> position
+    mutable QHash<QString, int> m_bySpelling; // a name as asked -> position
+    mutable RecentNames<int> m_recentNames;   // the same, for the names asked lately
     std::vector<QVariantList> m_rows;
     mutable QHash<int, std::shared_ptr<NumberIndex>> m_numberIndexes; // by column
 };

@@ -31,7 +31,7 @@ private:
         T value{};
         bool filled = false;
     };
-    static constexpr size_t kSlots = 31; // prime: names differing in case spread out
+    static constexpr size_t kSlots = 61; // prime: names differing in case spread out
 
     static size_t slotOf(const QString& name)
     {
