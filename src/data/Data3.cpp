@@ -188,7 +188,7 @@ QString TDM3::PlaceCode(const QVariant& code) const
 QString TDM3::fullName(int peopleRow) const
 {
     QStringList parts;
-    for (const char* name : {"Family", "Name", "Parent"}) {
+    for (const QString& name : {u"Family"_s, u"Name"_s, u"Parent"_s}) {
         const QString part = trimmed(TbPeople.value(peopleRow, name));
         if (!part.isEmpty())
             parts.append(part);

@@ -637,9 +637,3 @@ QString XlsSheet::text(int row, int column) const
     const Cell* found = cell(row, column);
     return found ? found->text : QString();
 }
-
-bool XlsSheet::isError(int row, int column) const
-{
-    const Cell* found = cell(row, column);
-    return found && found->error;
-}

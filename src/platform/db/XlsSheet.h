@@ -30,13 +30,11 @@ public:
     // The cell's text; empty outside the sheet or for an empty cell. Rows
     // and columns count from 1, as in the workbook.
     QString text(int row, int column) const;
-    // Whether the cell holds an error value (#DIV/0!, #N/A …) rather than a value.
-    bool isError(int row, int column) const;
 
     struct Cell
     {
         QString text;
-        bool error = false;
+        bool error = false; // an error value (#DIV/0!, #N/A …) rather than a value
     };
     // Both of a cell at once: null outside the sheet or for an empty cell.
     const Cell* cell(int row, int column) const;
