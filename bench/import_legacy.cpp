@@ -4,12 +4,14 @@
 // shows beside the time: each agreement with its customer (a person, or
 // every fourth a firm with its representative), one plot and one service,
 // by one executor firm with its staff and account. Beside the largest size
-// the floor: a small program writing the same rows in one transaction.
+// the floor: a small program writing the same rows in one transaction,
+// column for column.
 // Prints the time against the target of 10,000 agreements in under 10 s,
 // the ratio to the floor against its target of 3, and the growth.
 // Usage: import_legacy [agreements...]   (default: 2000 10000)
 
 #include "BenchEngines.h"
+#include "BenchRows.h"
 #include "BenchSupport.h"
 #include "data/JournalFixture.h"
 #include "support/ImportFiles.h"
@@ -143,8 +145,12 @@ QList<Table> legacyTables(int agreements)
             {"Region.DB", {{"Code_Ray", 'I'}, {"Code_Obl", 'I'}}, {}}};
 }
 
-// One run on a fresh journal; the seconds it took, or -1 when it wrote another count.
-double timeImport(Engine engine, int agreements)
+const QStringList kWritten{"People",    "Firm",       "Working", "TypeWork", "Agreement",
+                           "AgrObject", "AgrService", "AgrUser", "EventEdit"};
+
+// One run on a fresh journal; the seconds it took, or -1 when it wrote
+// another count. `written`: what it wrote.
+double timeImport(Engine engine, int agreements, bench::RowShape& written)
 {
     TestSupport::TempFolder folder;
     const QString dir = folder.file(QStringLiteral("vorn1"));
@@ -170,82 +176,141 @@ double timeImport(Engine engine, int agreements)
     // On a shared machine the wall time also counts the time others held the cores.
     std::printf("import: %.0f ms of this program's own processor time\n",
                 bench::threadCpuMs() - cpuBefore);
-    const int written = f.count(QStringLiteral("Agreement"));
+    const int count = f.count(QStringLiteral("Agreement"));
     std::printf("agreements: %d, written: %d, people: %d, firms: %d, plots: %d, services: %d\n",
-                agreements, written, f.count(QStringLiteral("People")),
+                agreements, count, f.count(QStringLiteral("People")),
                 f.count(QStringLiteral("Firm")), f.count(QStringLiteral("AgrObject")),
                 f.count(QStringLiteral("AgrService")));
+    written = bench::rowShape(*f.db, kWritten);
     main.reset();
-    return written == agreements ? seconds : -1;
+    return count == agreements ? seconds : -1;
 }
 
-// The same rows written by plain statements in one transaction: the
-// executor firm and its person, then per agreement its person (on the
-// staff of its firm, for a firm customer), the agreement, its plot, its
-// service and its right holder.
-double floorSeconds(Engine engine, int agreements)
+// The same rows written by plain statements in one transaction: every
+// column the import fills, with the values it writes (the people's names
+// with their dative and genitive, the defaults a new row takes, the time of
+// the run), and the log row the journal keeps of each new agreement. First
+// the executor firm with its person and the kind of work, then per
+// agreement its person (on the staff of its firm, for a firm customer), the
+// agreement, its plot, its service, its right holder and its log row.
+double floorSeconds(Engine engine, int agreements, bench::RowShape& written)
 {
     JournalFixture f(engine);
     Connection& db = *f.db;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime today = QDate::currentDate().startOfDay();
     QElapsedTimer timer;
     timer.start();
     Transaction transaction(db);
-    const auto addPerson = [&db](const QVariantList& values) {
-        return db.insertReturningKey(QStringLiteral("INSERT INTO People (Family, Family2, Family3, "
-                                                    "Address, Taxcode) VALUES (?, ?, ?, ?, ?)"),
-                                     values, QStringLiteral("ID_People"));
-    };
-    const auto addFirm = [&db](const QVariantList& values) {
+    const auto addPerson = [&db](const QString& family, const QString& dative,
+                                 const QString& genitive, const QVariant& address,
+                                 const QString& taxcode) {
         return db.insertReturningKey(
-            QStringLiteral(
-                "INSERT INTO Firm (Name_Who, ID_Code, Address, PDV) VALUES (?, ?, ?, ?)"),
-            values, QStringLiteral("ID_Firm"));
+            QStringLiteral("INSERT INTO People (Family, Family2, Family3, ID_Country, Address, "
+                           "ID_TypeDoc, Taxcode) VALUES (?, ?, ?, 804, ?, 1, ?)"),
+            {family, dative, genitive, address, taxcode}, QStringLiteral("ID_People"));
+    };
+    const auto addFirm = [&db](const QString& name, const QString& code, const QString& address,
+                               int pdv) {
+        return db.insertReturningKey(
+            QStringLiteral("INSERT INTO Firm (Name_Who, Name_Small, ID_Code, PDV, Address, "
+                           "Citizenship, ID_TypeFirm, ID_TypeDoc) VALUES (?, ?, ?, ?, ?, 804, 1, "
+                           "19)"),
+            {name, name, code, pdv, address}, QStringLiteral("ID_Firm"));
     };
     const auto addStaff = [&db](const QVariant& firm, const QVariant& person) {
-        db.exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People) VALUES (?, ?)"),
-                {firm, person});
+        db.exec(QStringLiteral(
+                    "INSERT INTO Working (ID_People, ID_Firm, ID_TypeWorking) VALUES (?, ?, 0)"),
+                {person, firm});
     };
-    const QVariant executor = addFirm({QStringLiteral("ТОВ Геодезист"), QStringLiteral("12345678"),
-                                       QStringLiteral("м. Київ"), 1});
-    const QVariant registrar =
-        addPerson({QStringLiteral("Іваненко"), QStringLiteral("Іван"), QStringLiteral("Іванович"),
-                   QVariant(), QStringLiteral("3000000001")});
+    const QString executorName = QStringLiteral("ТОВ Геодезист");
+    const QVariant executor =
+        addFirm(executorName, QStringLiteral("12345678"), QStringLiteral("м. Київ"), 1);
+    const QString registrarName = QStringLiteral("Іваненко Іван Іванович");
+    const QVariant registrar = addPerson(registrarName, QStringLiteral("Іваненку Івану Івановичу"),
+                                         QStringLiteral("Іваненка Івана Івановича"), QVariant(),
+                                         QStringLiteral("3000000001"));
     addStaff(executor, registrar);
+    const QString workName = QStringLiteral("Зйомка");
+    db.exec(QStringLiteral("INSERT INTO TypeWork (ID_TypeWork, Name) VALUES (1, ?)"), {workName});
+    const QVariant run =
+        db.insertReturningKey(QStringLiteral("INSERT INTO EventUser (Login, DateIn) VALUES (?, ?)"),
+                              {QStringLiteral("bench"), now}, QStringLiteral("ID_EventUser"));
     for (int i = 1; i <= agreements; ++i) {
-        const QVariant person = addPerson(
-            {QStringLiteral("Клієнт%1").arg(i), QStringLiteral("Петро"), QStringLiteral("Іванович"),
-             QStringLiteral("вул. Садова, %1").arg(i), QString::number(1000000000LL + i)});
+        const QString client = QStringLiteral("Клієнт%1").arg(i);
+        const QString personName = client + QStringLiteral(" Петро Іванович");
+        const QVariant person =
+            addPerson(personName, client + QStringLiteral(" Петру Івановичу"),
+                      client + QStringLiteral(" Петра Івановича"),
+                      QStringLiteral("вул. Садова, %1").arg(i), QString::number(1000000000LL + i));
+        const bool firm = i % 4 == 0;
         QVariant customer;
-        if (i % 4 == 0) {
-            customer = addFirm({QStringLiteral("ТОВ Замовник %1").arg(i / 4),
-                                QString::number(20000000 + i / 4), QStringLiteral("м. Львів"), 0});
+        QString customerName = personName;
+        if (firm) {
+            customerName = QStringLiteral("ТОВ Замовник %1").arg(i / 4);
+            customer = addFirm(customerName, QString::number(20000000 + i / 4),
+                               QStringLiteral("м. Львів"), 0);
             addStaff(customer, person);
         }
         const QDate date = QDate(2008, 1, 1).addDays(i % 700);
+        const QString number = QString::number(1000 + i);
+        const double sum = 1000.0 + i % 500;
         const QVariant agreement = db.insertReturningKey(
-            QStringLiteral("INSERT INTO Agreement (Score_Num, Agreement_Num, Score_Date, "
-                           "Agreement_Date, Reg_Firm, Reg_People, Reg_Writeing, Cust_TypeUser, "
-                           "Cust_People, Cust_Firm, Sum_Full, Payment_Sum, Termin, Note, Number, "
-                           "Barcode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QString::number(1000 + i), QString::number(1000 + i), date, date, executor, registrar,
-             registrar, customer.isNull() ? 1 : 3, person, customer, 1000.0 + i % 500,
-             1000.0 + i % 500, 30, QStringLiteral("угода %1").arg(i), i, QString::number(i)},
+            QStringLiteral(
+                "INSERT INTO Agreement (Barcode, Score_Num, Score_Date, Agreement_Num, "
+                "Agreement_Date, Akt_Num, Reg_Firm, Reg_People, Reg_Writeing, Reg_BankScore, "
+                "Reg_Name, Cust_Firm, Cust_People, Cust_BankScore, Cust_Name, Cust_TypeUser, "
+                "Termin, Sum_Full, Payment_Sum, Note, fPay, Edited, Number, Area_Show, fAutoCalc, "
+                "Days_Before, Days_After, ID_AgrTree) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, "
+                "?, ?, ?, ?, ?, 30, ?, ?, ?, 1, ?, ?, 0, 1, 7, 5, 0)"),
+            {QStringLiteral("1045678%1").arg(i, 6, 10, QLatin1Char('0')),
+             number,
+             date.startOfDay(),
+             number,
+             date.startOfDay(),
+             number,
+             executor,
+             registrar,
+             registrar,
+             executorName,
+             customer,
+             person,
+             firm ? QVariant(0) : QVariant(),
+             customerName,
+             firm ? 3 : 1,
+             sum,
+             sum,
+             QStringLiteral("угода %1").arg(i),
+             now,
+             i},
             QStringLiteral("ID_Agreement"));
         const QVariant plot = db.insertReturningKey(
-            QStringLiteral("INSERT INTO AgrObject (ID_Agreement, Address, Area, PointsCount, Summ) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {agreement, QStringLiteral("ділянка %1").arg(i), 2500.0 + i, 4, 1000.0 + i % 500},
+            QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "
+                           "Summ, Edited, Created, ObjectCount) VALUES (?, ?, ?, 4, ?, ?, ?, ?, "
+                           "1)"),
+            {agreement, QStringLiteral("0510100001"), QStringLiteral("ділянка %1").arg(i),
+             2500.0 + i, sum, now, now},
             QStringLiteral("ID_AgrObject"));
         db.exec(QStringLiteral("INSERT INTO AgrService (ID_Agreement, ID_AgrObject, ID_People, "
-                               "Note) VALUES (?, ?, ?, ?)"),
-                {agreement, plot, registrar, QStringLiteral("послуга %1").arg(i)});
-        db.exec(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_TypeOwner, NameUser, "
-                               "DateFirst) VALUES (?, ?, ?, ?)"),
-                {agreement, customer.isNull() ? 1 : 4, QStringLiteral("Клієнт%1").arg(i),
-                 date.startOfDay()});
+                               "ID_TypeWork, DateFirst, NOTE, Created, Edited, NamePeople, "
+                               "NameTypeWork) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"),
+                {agreement, plot, registrar, QDate(2008, 2, 1).addDays(i % 300).startOfDay(),
+                 QStringLiteral("послуга %1").arg(i), now, now, registrarName, workName});
+        db.exec(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_TypeOwner, ID_People, "
+                               "ID_Firm, DateFirst, NameUser, Created, Edited) VALUES (?, ?, ?, "
+                               "?, ?, ?, ?, ?)"),
+                {agreement, firm ? 4 : 1, firm ? QVariant() : person, customer, today, customerName,
+                 now, now});
+        db.exec(QStringLiteral("INSERT INTO EventEdit (ID_EventUser, DateEdit, ID_TypeEvent, "
+                               "ID_Code, TableName, Note) VALUES (?, ?, 1, ?, ?, ?)"),
+                {run, now, agreement, QStringLiteral("agreement"),
+                 number + QStringLiteral(" | ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
+                     QStringLiteral(" | ") + customerName});
     }
     transaction.commit();
-    return timer.nsecsElapsed() / 1e9;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    written = bench::rowShape(db, kWritten);
+    return seconds;
 }
 
 } // namespace
@@ -265,8 +330,9 @@ int main(int argc, char** argv)
     for (Engine engine : engines.list()) {
         std::printf("== %s\n", qPrintable(TestSupport::engineName(engine)));
         QList<double> times;
+        bench::RowShape imported, floorWrote;
         for (int size : sizes) {
-            const double seconds = timeImport(engine, size);
+            const double seconds = timeImport(engine, size, imported);
             if (seconds < 0) {
                 result = 1;
                 break;
@@ -278,7 +344,9 @@ int main(int argc, char** argv)
         }
         if (times.size() != sizes.size())
             continue;
-        const double floor = floorSeconds(engine, sizes.last());
+        const double floor = floorSeconds(engine, sizes.last(), floorWrote);
+        if (!bench::sameRows(imported, floorWrote))
+            result = 1;
         bench::ratioLine(qPrintable(QStringLiteral("against the floor, %1").arg(sizes.last())),
                          times.last() * 1000, floor * 1000, 3.0);
         if (sizes.size() >= 2) {

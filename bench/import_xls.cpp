@@ -3,11 +3,12 @@
 // command as a user runs it: seven rows in ten a person customer, three a
 // firm with its representative and a position (firms recur every third of
 // their rows). Beside it the floor: a small program writing the same rows
-// in one transaction. Prints the time against the target of 10,000 rows in
+// in one transaction, column for column. Prints the time against the target of 10,000 rows in
 // under 10 s, and the ratio to the floor against its target of 3.
 // Usage: import_xls [rows]
 
 #include "BenchEngines.h"
+#include "BenchRows.h"
 #include "BenchSupport.h"
 
 #include "data/JournalFixture.h"
@@ -47,58 +48,107 @@ QList<QVariantList> workbook(int rows)
     return all;
 }
 
-// The same rows written by plain statements in one transaction: each firm
-// once with its representative on its staff, each person, the agreement,
-// its plot and its right holder.
-double floorSeconds(Engine engine, const QList<QVariantList>& book)
+// The same rows written by plain statements in one transaction, column for
+// column as the import writes them (the people's names with their dative
+// and genitive, the defaults a new row takes, the time of the run): each
+// firm once, each person with, for a firm row, his place on the firm's
+// staff in his position, the agreement, its plot, its right holder and the
+// log row the journal keeps of each new agreement.
+const QStringList kWritten{"People",    "Firm",      "Working", "TypeWorking",
+                           "Agreement", "AgrObject", "AgrUser", "EventEdit"};
+
+double floorSeconds(Engine engine, const QList<QVariantList>& book, bench::RowShape& written)
 {
     JournalFixture f(engine);
     Connection& db = *f.db;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime today = QDate::currentDate().startOfDay();
+    // The names' other cases, as the import's declension gives them.
+    const QString given = QStringLiteral(" Іван Петрович");
+    QList<std::pair<QString, QString>> cases{{}};
+    for (qsizetype i = 1; i < book.size(); ++i) {
+        const QString family = book.at(i)[6].toString().chopped(given.size());
+        cases.append({family + QStringLiteral(" Івану Петровичу"),
+                      family + QStringLiteral(" Івана Петровича")});
+    }
     QElapsedTimer timer;
     timer.start();
     Transaction transaction(db);
+    const QVariant run =
+        db.insertReturningKey(QStringLiteral("INSERT INTO EventUser (Login, DateIn) VALUES (?, ?)"),
+                              {QStringLiteral("bench"), now}, QStringLiteral("ID_EventUser"));
     QHash<QString, QVariant> firms;
+    QHash<QString, int> positions;
     for (qsizetype i = 1; i < book.size(); ++i) {
         const QVariantList& row = book.at(i);
         const QVariant person = db.insertReturningKey(
-            QStringLiteral(
-                "INSERT INTO People (Family, Taxcode, Address, Phone) VALUES (?, ?, ?, ?)"),
-            {row[6], row[7], row[8], row[9]}, QStringLiteral("ID_People"));
+            QStringLiteral("INSERT INTO People (Family, Family2, Family3, ID_Country, Address, "
+                           "Phone, Citizenship, ID_TypeDoc, Taxcode) VALUES (?, ?, ?, 804, ?, ?, "
+                           "804, 1, ?)"),
+            {row[6], cases[i].first, cases[i].second, row[8], row[9], row[7]},
+            QStringLiteral("ID_People"));
         QVariant firm;
         if (!row[2].isNull()) {
             firm = firms.value(row[2].toString());
             if (firm.isNull()) {
                 firm = db.insertReturningKey(
-                    QStringLiteral("INSERT INTO Firm (Name_Who, ID_Code, ID_Taxpdv, Address) "
-                                   "VALUES (?, ?, ?, ?)"),
-                    {row[2], row[3], row[4], row[8]}, QStringLiteral("ID_Firm"));
+                    QStringLiteral("INSERT INTO Firm (Name_Who, Name_Small, ID_Code, Address, "
+                                   "Phone, Citizenship, ID_TypeFirm, ID_TypeDoc, ID_Taxpdv) "
+                                   "VALUES (?, ?, ?, ?, ?, 804, 1, 19, ?)"),
+                    {row[2], row[2], row[3], row[8], row[9], row[4]}, QStringLiteral("ID_Firm"));
                 firms.insert(row[2].toString(), firm);
-                db.exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People) VALUES (?, ?)"),
-                        {firm, person});
             }
+            int& position = positions[row[5].toString()];
+            if (position == 0) {
+                position = int(positions.size());
+                db.exec(QStringLiteral("INSERT INTO TypeWorking (ID_TypeWorking, Name) VALUES "
+                                       "(?, ?)"),
+                        {position, row[5]});
+            }
+            db.exec(QStringLiteral("INSERT INTO Working (ID_People, ID_Firm, ID_TypeWorking) "
+                                   "VALUES (?, ?, ?)"),
+                    {person, firm, position});
         }
+        const QVariant customerName = firm.isNull() ? row[6] : row[2];
+        const QDateTime date = row[1].toDate().startOfDay();
         const QVariant agreement = db.insertReturningKey(
-            QStringLiteral("INSERT INTO Agreement (Score_Num, Agreement_Num, Akt_Num, Score_Date, "
-                           "Agreement_Date, Cust_TypeUser, Cust_People, Cust_Firm, Cust_Name, "
-                           "Sum_Full, Sum_PDV, Number, Barcode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?, ?)"),
-            {row[0], row[0], row[0], row[1], row[1], firm.isNull() ? 1 : 3, person, firm,
-             firm.isNull() ? row[6] : row[2], row[10], row[11], int(i), QString::number(i)},
+            QStringLiteral(
+                "INSERT INTO Agreement (Barcode, Score_Num, Score_Date, Agreement_Num, "
+                "Agreement_Date, Akt_Num, Cust_Firm, Cust_People, Cust_Name, Cust_TypeUser, "
+                "Sum_PDV, Sum_Full, Created, Edited, Number, Area, CountObjects, Perimeter, "
+                "Area_Show, fAutoCalc, CountPoints, Days_Before, Days_After, ID_AgrTree) VALUES "
+                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 1, ?, 7, 5, 0)"),
+            {QStringLiteral("4821031%1").arg(i, 6, 10, QLatin1Char('0')), row[0], date, row[0],
+             date, row[0], firm, person, customerName, firm.isNull() ? 1 : 3, row[11], row[10], now,
+             now, int(i), row[14], row[15], row[16]},
             QStringLiteral("ID_Agreement"));
-        db.exec(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, Area, "
-                               "Perimeter, PointsCount) VALUES (?, ?, ?, ?, ?, ?)"),
-                {agreement, row[12], row[13], row[14], row[15], row[16]});
-        db.exec(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_TypeOwner, NameUser, "
-                               "DateFirst) VALUES (?, ?, ?, ?)"),
-                {agreement, firm.isNull() ? 1 : 4, firm.isNull() ? row[6] : row[2],
-                 QDate(2008, 1, 1).startOfDay()});
+        const QVariant plot = db.insertReturningKey(
+            QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "
+                           "Summ, Edited, Created, Perimeter, ObjectCount) VALUES (?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, 1)"),
+            {agreement, row[12], row[13], row[16], row[14], row[10], now, now, row[15]},
+            QStringLiteral("ID_AgrObject"));
+        db.exec(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_AgrObject, ID_TypeOwner, "
+                               "ID_People, ID_Firm, DateFirst, NameUser, Created, Edited) VALUES "
+                               "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {agreement, plot, firm.isNull() ? 1 : 4, firm.isNull() ? person : QVariant(), firm,
+                 today, customerName, now, now});
+        db.exec(QStringLiteral("INSERT INTO EventEdit (ID_EventUser, DateEdit, ID_TypeEvent, "
+                               "ID_Code, TableName, Note) VALUES (?, ?, 1, ?, ?, ?)"),
+                {run, now, agreement, QStringLiteral("agreement"),
+                 row[0].toString() + QStringLiteral(" | ") +
+                     row[1].toDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                     QStringLiteral(" | ") + customerName.toString()});
     }
     transaction.commit();
-    return timer.nsecsElapsed() / 1e9;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    written = bench::rowShape(db, kWritten);
+    return seconds;
 }
 
-// The import through the menu command on a fresh journal; -1 when it wrote another count.
-double importSeconds(Engine engine, const QString& book, int rows)
+// The import through the menu command on a fresh journal; -1 when it wrote
+// another count. `written`: what it wrote.
+double importSeconds(Engine engine, const QString& book, int rows, bench::RowShape& written)
 {
     JournalFixture f(engine);
     auto main = std::make_unique<TMain>();
@@ -119,6 +169,7 @@ double importSeconds(Engine engine, const QString& book, int rows)
     const int imported = f.count(QStringLiteral("Agreement"));
     std::printf("rows: %d, agreements written: %d, people: %d, firms: %d\n", rows, imported,
                 f.count(QStringLiteral("People")), f.count(QStringLiteral("Firm")));
+    written = bench::rowShape(*f.db, kWritten);
     main.reset();
     return imported == rows ? seconds : -1;
 }
@@ -143,12 +194,15 @@ int main(int argc, char** argv)
     for (Engine engine : engines.list()) {
         const QString name = TestSupport::engineName(engine);
         std::printf("== %s, %d rows\n", qPrintable(name), rows);
-        const double seconds = importSeconds(engine, book, rows);
+        bench::RowShape imported, floorWrote;
+        const double seconds = importSeconds(engine, book, rows, imported);
         if (seconds < 0) {
             result = 1;
             continue;
         }
-        const double floor = floorSeconds(engine, rowsOfBook);
+        const double floor = floorSeconds(engine, rowsOfBook, floorWrote);
+        if (!bench::sameRows(imported, floorWrote))
+            result = 1;
         // The target of 10,000 rows in 10 s, kept per row for other sizes.
         bench::timeLine("workbook import", seconds * 1000, rows);
         bench::ratioLine("workbook import against the floor", seconds * 1000, floor * 1000, 3.0);

@@ -196,10 +196,16 @@ QString TDM3::fullName(int peopleRow) const
     return parts.join(QLatin1Char(' '));
 }
 
-int TDM3::ImportLegacyPerson(int peopleRow)
+TDM3::ImportedParty TDM3::importLegacyPerson(int peopleRow)
 {
     if (peopleRow < 0)
-        return 0;
+        return {};
+    return importOnce(QStringLiteral("legacy person row %1").arg(peopleRow),
+                      [&] { return importPersonRow(peopleRow); });
+}
+
+TDM3::ImportedParty TDM3::importPersonRow(int peopleRow)
+{
     const auto legacy = [&](const QString& name) {
         return stored(TbPeople.value(peopleRow, name));
     };
@@ -221,14 +227,14 @@ int TDM3::ImportLegacyPerson(int peopleRow)
         trimmed(legacy(u"Pas_Number"_s)), trimmed(legacy(u"Pas_Take"_s)),
         trimmed(legacy(u"Phone"_s)), 0, values);
     if (id <= 0)
-        return 0;
+        return {};
     Dataset* people = m_dm1.QbPeople;
     const auto same = [](const QString& a, const QString& b) {
         return a.trimmed().compare(b, Qt::CaseInsensitive) == 0;
     };
     if (!same(people->FieldByName(QStringLiteral("Taxcode")).AsString(), tax) &&
         !same(people->FieldByName(QStringLiteral("Family")).AsString(), name))
-        return 0;
+        return {};
     // A person met again (the executor's staff on every agreement) is
     // written only when the table gives him something new.
     const bool current = std::all_of(values.cbegin(), values.cend(), [people](const auto& value) {
@@ -240,7 +246,8 @@ int TDM3::ImportLegacyPerson(int peopleRow)
             people->FieldByName(field).setValue(value);
         people->Post();
     }
-    return people->FieldByName(QStringLiteral("ID_People")).AsInteger();
+    return {people->FieldByName(u"ID_People"_s).AsInteger(),
+            people->FieldByName(u"Family"_s).Value()};
 }
 
 int TDM3::importStaffMember(const QVariant& legacyFirm, const QString& keyField,
@@ -307,15 +314,26 @@ int TDM3::importAccountOfCurrentFirm(const QVariant& legacyFirm, const QVariant&
     return accounts->FieldByName(QStringLiteral("ID_BankScore")).AsInteger();
 }
 
-std::optional<TDM3::ImportedFirm> TDM3::importedInBatch(const QVariant& idFirm) const
+std::optional<TDM3::ImportedParty> TDM3::importedInBatch(const QString& memo) const
 {
-    if (!m_dm1.CurrentImport || idFirm.isNull())
+    if (!m_dm1.CurrentImport)
         return std::nullopt;
-    const auto known = m_dm1.CurrentImport->remembered(firmMemo(idFirm));
+    const auto known = m_dm1.CurrentImport->remembered(memo);
     if (!known)
         return std::nullopt;
     const QVariantList values = known->toList();
-    return ImportedFirm{values.value(0).toInt(), values.value(1)};
+    return ImportedParty{values.value(0).toInt(), values.value(1)};
+}
+
+TDM3::ImportedParty TDM3::importOnce(const QString& memo,
+                                     const std::function<ImportedParty()>& import)
+{
+    if (const auto known = importedInBatch(memo))
+        return *known;
+    const ImportedParty party = import();
+    if (m_dm1.CurrentImport && party.id > 0)
+        m_dm1.CurrentImport->remember(memo, QVariantList{party.id, party.name});
+    return party;
 }
 
 QString TDM3::firmMemo(const QVariant& idFirm)
@@ -323,17 +341,12 @@ QString TDM3::firmMemo(const QVariant& idFirm)
     return QStringLiteral("legacy firm %1").arg(idFirm.toString());
 }
 
-TDM3::ImportedFirm TDM3::importLegacyFirm(const QVariant& idFirm)
+TDM3::ImportedParty TDM3::importLegacyFirm(const QVariant& idFirm)
 {
-    if (const auto known = importedInBatch(idFirm))
-        return *known;
-    const ImportedFirm firm = importFirmRow(idFirm);
-    if (m_dm1.CurrentImport && firm.id > 0)
-        m_dm1.CurrentImport->remember(firmMemo(idFirm), QVariantList{firm.id, firm.name});
-    return firm;
+    return importOnce(firmMemo(idFirm), [&] { return importFirmRow(idFirm); });
 }
 
-TDM3::ImportedFirm TDM3::importFirmRow(const QVariant& idFirm)
+TDM3::ImportedParty TDM3::importFirmRow(const QVariant& idFirm)
 {
     const int row = idFirm.isNull() ? -1 : TbFirms.find(QStringLiteral("ID_Firm"), idFirm);
     if (row < 0)
@@ -390,31 +403,27 @@ bool TDM3::ImportAgreement(int row)
         unit.discard();
         return false;
     }
-    struct Copy
-    {
-        const char* target;
-        const char* source;
+    // The journal's field and the legacy column it takes as it is.
+    static const std::pair<QString, QString> copies[] = {
+        {u"Created"_s, u"Created"_s},
+        {u"Edited"_s, u"Edited"_s},
+        {u"Application_Date"_s, u"Application_Date"_s},
+        {u"Score_Date"_s, u"Score_date"_s},
+        {u"Agreement_Date"_s, u"Agreement_date"_s},
+        {u"Akt_Date"_s, u"Akt_Date"_s},
+        {u"Termin"_s, u"Termin"_s},
+        {u"Termin_Date"_s, u"Termin_Date"_s},
+        {u"Sum_Full"_s, u"Sum_Full"_s},
+        {u"Payment_Sum"_s, u"Payment_Sum"_s},
+        {u"Payment_Date"_s, u"Payment_Date"_s},
+        {u"fTake"_s, u"FTake"_s},
+        {u"fComplite"_s, u"FComplit"_s},
+        {u"Date_Expert"_s, u"Date_Expert"_s},
+        {u"Date_Registr"_s, u"Date_Registr"_s},
+        {u"Date_Finish"_s, u"Date_Finish"_s},
     };
-    static const Copy copies[] = {
-        {"Created", "Created"},
-        {"Edited", "Edited"},
-        {"Application_Date", "Application_Date"},
-        {"Score_Date", "Score_date"},
-        {"Agreement_Date", "Agreement_date"},
-        {"Akt_Date", "Akt_Date"},
-        {"Termin", "Termin"},
-        {"Termin_Date", "Termin_Date"},
-        {"Sum_Full", "Sum_Full"},
-        {"Payment_Sum", "Payment_Sum"},
-        {"Payment_Date", "Payment_Date"},
-        {"fTake", "FTake"},
-        {"fComplite", "FComplit"},
-        {"Date_Expert", "Date_Expert"},
-        {"Date_Registr", "Date_Registr"},
-        {"Date_Finish", "Date_Finish"},
-    };
-    for (const Copy& copy : copies)
-        field(copy.target).setValue(legacy(copy.source));
+    for (const auto& [target, source] : copies)
+        field(target).setValue(legacy(source));
     if (!legacy(u"Payment_Sum"_s).isNull())
         field(u"Payment_Sum"_s).setAsFloat(Money::round(legacy(u"Payment_Sum"_s).toDouble()));
     field(u"Application_Num"_s).setAsString(DisplayText(legacy(u"Application_Num"_s)));
@@ -426,7 +435,7 @@ bool TDM3::ImportAgreement(int row)
         TDM1::PaidInFull(legacy(u"Payment_Sum"_s).toDouble(), legacy(u"Sum"_s).toDouble()));
 
     // The executor with its two staff members and its account.
-    const ImportedFirm executorFirm = importLegacyFirm(executor);
+    const ImportedParty executorFirm = importLegacyFirm(executor);
     if (executorFirm.id > 0) {
         field(u"Reg_Firm"_s).setAsInteger(executorFirm.id);
         field(u"Reg_Name"_s).setValue(executorFirm.name);
@@ -448,17 +457,16 @@ bool TDM3::ImportAgreement(int row)
     field(u"Cust_TypeUser"_s).setAsInteger(kind != 0 ? 3 : 1);
     bool customerImported = false;
     if (kind == 0) {
-        const int person = ImportLegacyPerson(
-            TbPeople.find(QStringLiteral("ID_People"), legacy(u"Cust_Working"_s)));
-        if (person >= 1) {
-            field(u"Cust_People"_s).setAsInteger(person);
-            field(u"Cust_Name"_s)
-                .setValue(m_dm1.QbPeople->FieldByName(QStringLiteral("Family")).Value());
+        const ImportedParty person =
+            importLegacyPerson(TbPeople.find(u"ID_People"_s, legacy(u"Cust_Working"_s)));
+        if (person.id >= 1) {
+            field(u"Cust_People"_s).setAsInteger(person.id);
+            field(u"Cust_Name"_s).setValue(person.name);
             customerImported = true;
         }
     } else if (kind == 1) {
         const QVariant customer = legacy(u"Customer"_s);
-        if (const ImportedFirm firm = importLegacyFirm(customer); firm.id > 0) {
+        if (const ImportedParty firm = importLegacyFirm(customer); firm.id > 0) {
             field(u"Cust_Firm"_s).setAsInteger(firm.id);
             field(u"Cust_Name"_s).setValue(firm.name);
             const int representative =
@@ -506,7 +514,7 @@ QString TDM3::AgreementName(int row) const
 // the one of its code, else of its name; -1 when none is (or no legacy firm).
 int TDM3::journalFirmOf(const QVariant& idFirm) const
 {
-    if (const auto known = importedInBatch(idFirm))
+    if (const auto known = importedInBatch(firmMemo(idFirm)))
         return known->id;
     const int row = idFirm.isNull() ? -1 : TbFirms.find(QStringLiteral("ID_Firm"), idFirm);
     if (row < 0)

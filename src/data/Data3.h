@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class TDM1;
@@ -55,9 +56,20 @@ public:
         TbMinistry, TbCountry, TbArea, TbRegion, TbPlace;
 
 private:
+    // A legacy person or firm as imported: the journal key (0 when missing or
+    // refused) and the name the journal holds.
+    struct ImportedParty
+    {
+        int id = 0;
+        QVariant name;
+    };
     // The person of a People row into the journal's people: 0 when refused
     // (the look-up lands on someone of another tax number and name) or missing.
-    int ImportLegacyPerson(int peopleRow);
+    // An import batch imports each row once: the executor's staff come
+    // again with every agreement and service.
+    ImportedParty importLegacyPerson(int peopleRow);
+    ImportedParty importPersonRow(int peopleRow);
+    int ImportLegacyPerson(int peopleRow) { return importLegacyPerson(peopleRow).id; }
     // The person of a staff row (Working.DB) of a legacy firm: the journal key, 0 for none.
     int importStaffMember(const QVariant& legacyFirm, const QString& keyField, const QVariant& key);
     // The account of a legacy firm into the journal firm it was imported as:
@@ -66,20 +78,15 @@ private:
                                 const QVariant& idBankScores);
     // The same into the firm QbFirm stands on.
     int importAccountOfCurrentFirm(const QVariant& legacyFirm, const QVariant& idBankScores);
-    // A legacy firm as imported: the journal key (0 when missing or
-    // refused) and the name the journal holds.
-    struct ImportedFirm
-    {
-        int id = 0;
-        QVariant name;
-    };
     // The legacy firm into the journal's firms. An import batch imports each
     // legacy firm once, and so do its accounts and staff links: the executor
     // comes again with every agreement, and going back to it would read its
     // staff, accounts and departments again after each firm customer.
-    ImportedFirm importLegacyFirm(const QVariant& idFirm);
-    ImportedFirm importFirmRow(const QVariant& idFirm);
-    std::optional<ImportedFirm> importedInBatch(const QVariant& idFirm) const;
+    ImportedParty importLegacyFirm(const QVariant& idFirm);
+    ImportedParty importFirmRow(const QVariant& idFirm);
+    std::optional<ImportedParty> importedInBatch(const QString& memo) const;
+    // The party of the memo as this batch imported it, else imported now and remembered.
+    ImportedParty importOnce(const QString& memo, const std::function<ImportedParty()>& import);
     static QString firmMemo(const QVariant& idFirm);
     int journalFirmOf(const QVariant& idFirm) const;
     int titleDecision(int firstPlot);
