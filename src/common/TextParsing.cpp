@@ -96,6 +96,7 @@ double TxtToFloat(const QString& text, double def, const WorkstationLocale& loca
 {
     const QString trimmed = trimBlanks(text);
     QString kept;
+    kept.reserve(trimmed.size());
     bool separatorKept = false;
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);

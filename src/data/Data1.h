@@ -514,7 +514,7 @@ private:
     void numberNewAgreement(Dataset& d);
     int numberingFirm(const Dataset& d) const;
     void confirmFirstNumbers(Dataset& d, int firm);
-    void numberingQuery(const QString& shown, const std::function<void()>& run);
+    void numberingQuery(const std::function<QString()>& shown, const std::function<void()>& run);
     // What the numbering reads under `key`: read each time, or during an
     // import once per batch and then followed as the batch writes
     // (ImportRun::remembered, rememberWrittenAgreement).

@@ -182,7 +182,7 @@ void TDM1::QbAgreementNewRecord(Dataset& d)
     // confirms it under the numbering lock.
     const int firm = numberingFirm(d);
     bool first = false;
-    numberingQuery(newestAgreementText(firm), [&] { first = isFirstOfFirm(firm); });
+    numberingQuery([&] { return newestAgreementText(firm); }, [&] { first = isFirstOfFirm(firm); });
     m_firstNumbersGiven = first;
     if (first)
         for (const QString& name : firstNumberFields())
@@ -202,14 +202,15 @@ QStringList TDM1::firstNumberFields()
     return {QStringLiteral("Score_Num"), QStringLiteral("Agreement_Num")};
 }
 
-// Runs the queries of one number; a query that fails shows its text, as the
-// reference module's routines do, and the error goes on and stops the post.
-void TDM1::numberingQuery(const QString& shown, const std::function<void()>& run)
+// Runs the queries of one number; a query that fails shows its text (made
+// only then), as the reference module's routines do, and the error goes on
+// and stops the post.
+void TDM1::numberingQuery(const std::function<QString()>& shown, const std::function<void()>& run)
 {
     try {
         run();
     } catch (const AppError&) {
-        m_dm2.QueryFailed(shown, std::current_exception());
+        m_dm2.QueryFailed(shown(), std::current_exception());
     }
 }
 
@@ -254,7 +255,11 @@ void TDM1::numberNewAgreement(Dataset& d)
     const int firm = numberingFirm(d);
     int registration = 0;
     numberingQuery(
-        QStringLiteral("Select MAX( Number) From Agreement Where Reg_Firm = %1").arg(firm), [&] {
+        [&] {
+            return QStringLiteral("Select MAX( Number) From Agreement Where Reg_Firm = %1")
+                .arg(firm);
+        },
+        [&] {
             registration = numberingValue(registrationKey(firm), [&] {
                                return JournalNumbers::nextRegistrationNumber(db, firm);
                            }).toInt();
@@ -283,15 +288,18 @@ void TDM1::numberNewAgreement(Dataset& d)
         number.setAsInteger(registration);
     const qint64 block = barcodeBlock(d, settings);
     qint64 barcode = 0;
-    numberingQuery(QStringLiteral("Select BARCODE From Agreement WHERE (BARCODE > %1) And (BARCODE "
+    numberingQuery(
+        [&] {
+            return QStringLiteral("Select BARCODE From Agreement WHERE (BARCODE > %1) And (BARCODE "
                                   "< %2) ORDER BY BARCODE")
-                       .arg(block)
-                       .arg(block + kBarcodeBlockSize),
-                   [&] {
-                       barcode = numberingValue(barcodeKey(block), [&] {
-                                     return JournalNumbers::nextBarcode(db, block);
-                                 }).toLongLong();
-                   });
+                .arg(block)
+                .arg(block + kBarcodeBlockSize);
+        },
+        [&] {
+            barcode = numberingValue(barcodeKey(block), [&] {
+                          return JournalNumbers::nextBarcode(db, block);
+                      }).toLongLong();
+        });
     d.FieldByName(QStringLiteral("Barcode")).setAsString(QString::number(barcode));
     if (CurrentImport)
         CurrentImport->remember(barcodeKey(block), barcode + 1);
@@ -352,7 +360,7 @@ void TDM1::confirmFirstNumbers(Dataset& d, int firm)
     if (!m_firstNumbersGiven)
         return;
     bool first = false;
-    numberingQuery(newestAgreementText(firm), [&] { first = isFirstOfFirm(firm); });
+    numberingQuery([&] { return newestAgreementText(firm); }, [&] { first = isFirstOfFirm(firm); });
     if (first)
         return;
     for (const QString& name : firstNumberFields()) {
@@ -367,14 +375,17 @@ QString TDM1::previousScoreNumber(const AgreementSettings& settings, int firm)
     QString previous;
     if (!settings.cbCalcNum) {
         numberingQuery(
-            QStringLiteral("Select * From Agreement Where ID_Agreement = (Select Max(ID_Agreement) "
+            [&] {
+                return QStringLiteral(
+                           "Select * From Agreement Where ID_Agreement = (Select Max(ID_Agreement) "
                            "From Agreement Where Score_num Is Not Null And (Len( Score_num) > 0) "
                            "And Reg_Firm = %1)")
-                .arg(firm),
+                    .arg(firm);
+            },
             [&] { previous = JournalNumbers::newestScoreNumber(connection(), firm); });
         return previous;
     }
-    numberingQuery(newestAgreementText(firm),
+    numberingQuery([&] { return newestAgreementText(firm); },
                    [&] { previous = QString::number(newestAgreementKey(firm)); });
     return settings.cbFormatScore ? previous + QStringLiteral("/00/00") : previous;
 }

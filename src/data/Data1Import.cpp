@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals; // u"..."_s: a name asked for every row, never allocated
+
 namespace {
 
 const LocateOptions kIgnoreCase{true, false};
@@ -529,8 +531,8 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
 {
     const auto cell = [&cells](int column) { return cells.value(column - 1).trimmed(); };
     const QString number = cell(1);
-    const auto field = [](Dataset* d, const char* name) -> Field& {
-        return d->FieldByName(QString::fromLatin1(name));
+    const auto field = [](Dataset* d, const QString& name) -> Field& {
+        return d->FieldByName(name);
     };
     ImportUnit unit(*this);
     const ExactTexts exact(connection());
@@ -538,12 +540,12 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     // The new agreement's executor decides where its number must be free.
     agreement->Append();
     if (CurrentImport &&
-        CurrentImport->numberTaken(field(agreement, "Reg_Firm").AsInteger(), number)) {
+        CurrentImport->numberTaken(field(agreement, u"Reg_Firm"_s).AsInteger(), number)) {
         agreement->Cancel();
         unit.discard();
         return false;
     }
-    for (const char* name : {"Score_Num", "Agreement_Num", "Akt_Num"})
+    for (const QString& name : {u"Score_Num"_s, u"Agreement_Num"_s, u"Akt_Num"_s})
         field(agreement, name).setAsString(number);
     const QDate date = DateOfText(cell(2));
     // A row whose date cannot be read is refused: it never takes today's.
@@ -551,31 +553,31 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
         throw ConversionError(cell(2).isEmpty()
                                   ? QStringLiteral("у стовпці 2 немає дати")
                                   : QStringLiteral("у стовпці 2 не дата: \"%1\"").arg(cell(2)));
-    field(agreement, "Score_Date").setAsDateTime(date.startOfDay(Qt::UTC));
-    field(agreement, "Agreement_Date").setAsDateTime(date.startOfDay(Qt::UTC));
+    field(agreement, u"Score_Date"_s).setAsDateTime(date.startOfDay(Qt::UTC));
+    field(agreement, u"Agreement_Date"_s).setAsDateTime(date.startOfDay(Qt::UTC));
     const auto person = [&] {
         return FindOrAddPeople(cell(8), QString(), cell(7), cell(9), QString(), QString(),
                                QString(), cell(10), 1);
     };
     if (cell(3).isEmpty()) {
-        field(agreement, "Cust_TypeUser").setAsInteger(1);
-        field(agreement, "Cust_People").setAsInteger(person());
-        field(agreement, "Cust_Name").setAsString(cell(7));
+        field(agreement, u"Cust_TypeUser"_s).setAsInteger(1);
+        field(agreement, u"Cust_People"_s).setAsInteger(person());
+        field(agreement, u"Cust_Name"_s).setAsString(cell(7));
     } else {
-        field(agreement, "Cust_TypeUser").setAsInteger(3);
+        field(agreement, u"Cust_TypeUser"_s).setAsInteger(3);
         // A new firm takes its VAT number with its insert; one found, by an edit.
         const int firm = FindOrAddFirm(cell(4), QString(), cell(3), cell(9), cell(10),
                                        {{QStringLiteral("ID_Taxpdv"), cell(5)}});
-        field(agreement, "Cust_Firm").setAsInteger(firm);
-        const bool onFirm = firm > 0 && field(QbFirm, "ID_Firm").AsInteger() == firm;
+        field(agreement, u"Cust_Firm"_s).setAsInteger(firm);
+        const bool onFirm = firm > 0 && field(QbFirm, u"ID_Firm"_s).AsInteger() == firm;
         if (onFirm) {
             QbFirm->Edit();
-            field(QbFirm, "ID_Taxpdv").setAsString(cell(5));
+            field(QbFirm, u"ID_Taxpdv"_s).setAsString(cell(5));
             QbFirm->Post();
         }
         const int representative = person();
-        field(agreement, "Cust_People").setAsInteger(representative);
-        field(agreement, "Cust_Name").setAsString(cell(3));
+        field(agreement, u"Cust_People"_s).setAsInteger(representative);
+        field(agreement, u"Cust_Name"_s).setAsString(cell(3));
         if (onFirm && representative > 0) {
             const QVariant position =
                 cell(6).isEmpty()
@@ -584,8 +586,8 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
             EnsureStaffLink(representative, position);
         }
     }
-    field(agreement, "Sum_Full").setAsFloat(TxtToFloat(cell(11), 0));
-    field(agreement, "Sum_PDV").setAsFloat(TxtToFloat(cell(12), 0));
+    field(agreement, u"Sum_Full"_s).setAsFloat(TxtToFloat(cell(11), 0));
+    field(agreement, u"Sum_PDV"_s).setAsFloat(TxtToFloat(cell(12), 0));
     const double area = TxtToFloat(cell(15), 0);
     const double perimeter = TxtToFloat(cell(16), 0);
     const int points = int(std::lround(TxtToFloat(cell(17), 0)));
@@ -593,22 +595,22 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     agreement->Post();
 
     TbAgrObject->Append();
-    field(TbAgrObject, "IKN").setAsString(cell(13));
-    field(TbAgrObject, "Address").setAsString(cell(14));
-    field(TbAgrObject, "Area").setAsFloat(area);
-    field(TbAgrObject, "Perimeter").setAsFloat(perimeter);
-    field(TbAgrObject, "PointsCount").setAsInteger(points);
-    field(TbAgrObject, "Summ").setAsFloat(field(agreement, "Summ").AsFloat());
+    field(TbAgrObject, u"IKN"_s).setAsString(cell(13));
+    field(TbAgrObject, u"Address"_s).setAsString(cell(14));
+    field(TbAgrObject, u"Area"_s).setAsFloat(area);
+    field(TbAgrObject, u"Perimeter"_s).setAsFloat(perimeter);
+    field(TbAgrObject, u"PointsCount"_s).setAsInteger(points);
+    field(TbAgrObject, u"Summ"_s).setAsFloat(field(agreement, u"Summ"_s).AsFloat());
     TbAgrObject->Post();
 
     TbAgrUser->Append();
-    field(TbAgrUser, "ID_TypeOwner")
-        .setAsInteger(ownerKindOf(field(agreement, "Cust_TypeUser").AsInteger()));
-    field(TbAgrUser, "NameUser").setAsString(field(agreement, "Cust_Name").AsString());
+    field(TbAgrUser, u"ID_TypeOwner"_s)
+        .setAsInteger(ownerKindOf(field(agreement, u"Cust_TypeUser"_s).AsInteger()));
+    field(TbAgrUser, u"NameUser"_s).setAsString(field(agreement, u"Cust_Name"_s).AsString());
     TbAgrUser->Post();
     if (agreement->State() == DatasetState::Insert || agreement->State() == DatasetState::Edit)
         agreement->Post();
-    const int executor = field(agreement, "Reg_Firm").AsInteger();
+    const int executor = field(agreement, u"Reg_Firm"_s).AsInteger();
     unit.commit();
     if (CurrentImport)
         CurrentImport->takeNumber(executor, number);

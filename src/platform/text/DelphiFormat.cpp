@@ -4,6 +4,7 @@
 #include "platform/text/WallClock.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -366,43 +367,41 @@ QString dateErrorText(const QString& text)
 bool tryStrToFloat(const QString& text, double& value, const WorkstationLocale& locale)
 {
     const QString t = text.trimmed();
+    // The number rewritten in ASCII with a point, for a correctly rounded
+    // conversion that needs no text of its own.
+    QVarLengthArray<char, 64> normal;
     qsizetype i = 0;
-    QString normal;
+    const auto takeDigits = [&] {
+        const qsizetype from = i;
+        for (; i < t.size() && isDigit(t.at(i)); ++i)
+            normal.append(char(t.at(i).unicode()));
+        return i > from;
+    };
     if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-        normal.append(t.at(i++));
-    bool digits = false;
-    while (i < t.size() && isDigit(t.at(i))) {
-        normal.append(t.at(i++));
-        digits = true;
-    }
+        if (t.at(i++) == QLatin1Char('-'))
+            normal.append('-');
+    bool digits = takeDigits();
     if (i < t.size() && t.at(i) == locale.decimalSeparator) {
-        normal.append(QLatin1Char('.'));
+        normal.append('.');
         ++i;
-        while (i < t.size() && isDigit(t.at(i))) {
-            normal.append(t.at(i++));
-            digits = true;
-        }
+        digits = takeDigits() || digits;
     }
     if (!digits)
         return false;
     if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
-        normal.append(QLatin1Char('e'));
+        normal.append('e');
         ++i;
         if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
-            normal.append(t.at(i++));
-        bool expDigits = false;
-        while (i < t.size() && isDigit(t.at(i))) {
-            normal.append(t.at(i++));
-            expDigits = true;
-        }
-        if (!expDigits)
+            if (t.at(i++) == QLatin1Char('-'))
+                normal.append('-');
+        if (!takeDigits())
             return false;
     }
     if (i != t.size())
         return false;
-    bool ok = false;
-    const double parsed = normal.toDouble(&ok);
-    if (!ok || !std::isfinite(parsed))
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(normal.cbegin(), normal.cend(), parsed);
+    if (error != std::errc() || end != normal.cend() || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

@@ -264,6 +264,14 @@ void TestText::strToFloatAcceptsAndRefuses_data()
     QTest::newRow("minus comma") << "-," << false << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("letters") << "12a" << false << 0.0;
+    QTest::newRow("plus sign") << "+7,5" << true << 7.5;
+    QTest::newRow("nearest to a tenth") << "0,1" << true << 0.1;
+    QTest::newRow("many digits") << "12345678901234567890,5" << true << 12345678901234567890.5;
+    QTest::newRow("negative exponent") << "-1,5E-2" << true << -0.015;
+    QTest::newRow("exponent without digits") << "1,5E" << false << 0.0;
+    QTest::newRow("too large") << "1E400" << false << 0.0;
+    QTest::newRow("two signs") << "--1" << false << 0.0;
+    QTest::newRow("not ASCII digits") << "١٢" << false << 0.0;
 }
 
 void TestText::strToFloatAcceptsAndRefuses()
