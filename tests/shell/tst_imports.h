@@ -245,6 +245,7 @@ private slots:
     void legacyTables();
     void legacyFirmsOfAnAgreementThatGoesBack_data();
     void legacyFirmsOfAnAgreementThatGoesBack();
+    void legacyPeopleMetAgain();
     void legacyImportStopsAfterTheAgreementInHand();
     void legacyFolderWithoutATable();
 

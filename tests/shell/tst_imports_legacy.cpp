@@ -252,6 +252,21 @@ QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& table
     return QDir(folder).filePath(QStringLiteral("Agreements.DB"));
 }
 
+// The tables imported through the menu command as a user runs it, each
+// question answered; false when the folder could not be written or the run
+// asked something more.
+bool importLegacy(Window& w, const QList<LegacyTable>& tables)
+{
+    TestSupport::TempFolder folder;
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    if (agreements.isEmpty())
+        return false;
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    return dialogs->finished();
+}
+
 } // namespace
 
 void TestImports::legacyTables()
@@ -261,15 +276,8 @@ void TestImports::legacyTables()
     f.insert(QStringLiteral("INSERT INTO People (Family, Pas_Serial, Pas_Number) VALUES (?, ?, ?)"),
              {QStringLiteral("Стороння Особа"), QStringLiteral("АА"), QStringLiteral("123456")},
              QStringLiteral("ID_People"));
-    TestSupport::TempFolder folder;
-    const QString agreements =
-        writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderTables());
-    QVERIFY(!agreements.isEmpty());
     Window w(f);
-    DialogScript dialogs;
-    dialogs->openFile(agreements).answer(mrOk);
-    run(w->VORN11);
-    QVERIFY(dialogs->finished());
+    QVERIFY(importLegacy(w, legacyFolderTables()));
     QCOMPARE(numbers(f),
              (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
 
@@ -404,8 +412,7 @@ void TestImports::legacyTables()
 
     // The journal is read again; the same folder a second time adds nothing.
     QVERIFY(w.list().Active());
-    dialogs->openFile(agreements).answer(mrOk);
-    run(w->VORN11);
+    QVERIFY(importLegacy(w, legacyFolderTables()));
     QCOMPARE(numbers(f).size(), 3);
     QCOMPARE(f.count(QStringLiteral("People")), 5);
     QCOMPARE(f.count(QStringLiteral("Decision")), 2);
@@ -492,6 +499,22 @@ void TestImports::legacyFirmsOfAnAgreementThatGoesBack()
                                               "ID_Agreement", agreement)}),
                      1);
     }
+    // A person customer names the person that is there, and the right holder too.
+    for (const QString& number : {QStringLiteral("101"), QStringLiteral("105")}) {
+        if (number == refused)
+            continue;
+        const int agreement = agreementOf(f, number);
+        const int person = field(f, "Agreement", "Cust_People", "ID_Agreement", agreement).toInt();
+        QCOMPARE(field(f, "People", "Family", "ID_People", person).toString(),
+                 QStringLiteral("Коваленко Марія Степанівна"));
+        QCOMPARE(f.value(QStringLiteral("SELECT ID_People FROM AgrUser WHERE ID_Agreement = ?"),
+                         {agreement})
+                     .toInt(),
+                 person);
+    }
+    QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"),
+                     {QStringLiteral("Коваленко Марія Степанівна")}),
+             1);
     const int a4 = agreementOf(f, QStringLiteral("104"));
     const int customer = field(f, "Agreement", "Cust_Firm", "ID_Agreement", a4).toInt();
     QCOMPARE(field(f, "Firm", "Name_Who", "ID_Firm", customer).toString(),
@@ -509,6 +532,59 @@ void TestImports::legacyFirmsOfAnAgreementThatGoesBack()
     QVERIFY2(messages(dialogs).value(0).contains(
                  QStringLiteral("(рахунок \"%1\"): запис відхилено").arg(refused)),
              qPrintable(messages(dialogs).value(0)));
+}
+
+// A person comes again within a batch: the executor's staff member as a
+// later agreement's customer, a customer as another's. Each is one person,
+// and the agreement and its right holder name him, whatever person the
+// look-ups stood on last.
+void TestImports::legacyPeopleMetAgain()
+{
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderTables();
+    QList<QVariantList>& rows = tables[0].rows;
+    for (const auto& [number, customer] : {std::pair{104, 1}, std::pair{105, 4}}) {
+        QVariantList again = rows[0]; // a person customer, by the executor's two staff members
+        again[0] = number - 100;
+        again[1] = again[5] = number;
+        again[11] = customer; // Cust_Working: the customer's row in People.DB
+        rows.append(again);
+    }
+    Window w(f);
+    QVERIFY(importLegacy(w, tables));
+    QCOMPARE(numbers(f),
+             (QStringList{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103"),
+                          QStringLiteral("104"), QStringLiteral("105")}));
+    const int a1 = agreementOf(f, QStringLiteral("101"));
+    const struct
+    {
+        const char* number;
+        int person;
+        const char* name;
+    } customers[] = {
+        {"104", field(f, "Agreement", "Reg_People", "ID_Agreement", a1).toInt(),
+         "Іваненко Іван Іванович"},
+        {"105", field(f, "Agreement", "Cust_People", "ID_Agreement", a1).toInt(),
+         "Коваленко Марія Степанівна"},
+    };
+    for (const auto& customer : customers) {
+        const int agreement = agreementOf(f, QString::fromLatin1(customer.number));
+        const QString name = QString::fromUtf8(customer.name);
+        QCOMPARE(field(f, "Agreement", "Cust_People", "ID_Agreement", agreement).toInt(),
+                 customer.person);
+        QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", agreement).toString(), name);
+        QCOMPARE(f.value(QStringLiteral("SELECT ID_People FROM AgrUser WHERE ID_Agreement = ?"),
+                         {agreement})
+                     .toInt(),
+                 customer.person);
+        QCOMPARE(f.value(QStringLiteral("SELECT NameUser FROM AgrUser WHERE ID_Agreement = ?"),
+                         {agreement})
+                     .toString(),
+                 name);
+        QCOMPARE(f.count(QStringLiteral("People WHERE Family = ?"), {name}), 1);
+        QCOMPARE(field(f, "Agreement", "Reg_People", "ID_Agreement", agreement).toInt(),
+                 field(f, "Agreement", "Reg_People", "ID_Agreement", a1).toInt());
+    }
 }
 
 void TestImports::legacyImportStopsAfterTheAgreementInHand()
