@@ -260,7 +260,7 @@ int TDM3::importStaffMember(const QVariant& legacyFirm, const QString& keyField,
             legacyFirm.toLongLong())
             continue;
         const QVariant person = TbWorking.value(staff, QStringLiteral("ID_People"));
-        return ImportLegacyPerson(TbPeople.find(QStringLiteral("ID_People"), person));
+        return importLegacyPerson(TbPeople.find(QStringLiteral("ID_People"), person)).id;
     }
     return 0;
 }
@@ -600,7 +600,7 @@ void TDM3::importService(int service, const QVariant& executor, int executorFirm
                         : TbPeople.find(QStringLiteral("ID_People"),
                                         TbWorking.value(working, QStringLiteral("ID_People")));
         if (person >= 0) {
-            staff = ImportLegacyPerson(person);
+            staff = importLegacyPerson(person).id;
             staffName = fullName(person);
             m_dm1.EnsureStaffLinkOf(executorFirm, staff);
         }

@@ -63,13 +63,12 @@ private:
         int id = 0;
         QVariant name;
     };
-    // The person of a People row into the journal's people: 0 when refused
+    // The person of a People row into the journal's people: key 0 when refused
     // (the look-up lands on someone of another tax number and name) or missing.
     // An import batch imports each row once: the executor's staff come
     // again with every agreement and service.
     ImportedParty importLegacyPerson(int peopleRow);
     ImportedParty importPersonRow(int peopleRow);
-    int ImportLegacyPerson(int peopleRow) { return importLegacyPerson(peopleRow).id; }
     // The person of a staff row (Working.DB) of a legacy firm: the journal key, 0 for none.
     int importStaffMember(const QVariant& legacyFirm, const QString& keyField, const QVariant& key);
     // The account of a legacy firm into the journal firm it was imported as:
