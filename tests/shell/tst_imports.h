@@ -274,8 +274,6 @@ private slots:
     void numbersWhileAnotherWorkstationSaves();
     void importCommitWithLostAnswer_data();
     void importCommitWithLostAnswer();
-    void importLastBatchOutcomeUnknown_data();
-    void importLastBatchOutcomeUnknown();
     void importBatchInDoubtAfterAKnownOne();
     void refusedReadInAUnitWithoutASavepoint();
     void serverFailingAfterAnImport_data();

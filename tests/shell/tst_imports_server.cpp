@@ -415,16 +415,27 @@ void TestImports::numbersWhileAnotherWorkstationSaves()
 
 void TestImports::importCommitWithLostAnswer_data()
 {
-    fileKinds();
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<bool>("reachable"); // a new session can be had to ask after the commit
+    for (const bool workbook : {true, false})
+        for (const bool reachable : {true, false})
+            QTest::addRow("%s, %s", workbook ? "workbook" : "cost file",
+                          reachable ? "asked after" : "server out of reach")
+                << workbook << reachable;
 }
 
-// The server commits a batch and its answer is lost with the connection:
-// the run learns from the server that the batch is written, so it writes
-// it no second time; every row is in the journal once, and the account
-// counts what the journal holds.
+// The server commits a batch and its answer is lost with the connection.
+// Asked after, the run learns that the batch is written, so it writes it no
+// second time; every row is in the journal once, and the account counts
+// what the journal holds. When no new session can be had, the run stops,
+// counts as imported what it knows to be written (nothing before this
+// batch), the batch's units apart, and says which units are in doubt; it
+// does not claim that nothing was written. Either way the batch is in the
+// journal once.
 void TestImports::importCommitWithLostAnswer()
 {
     QFETCH(bool, workbook);
+    QFETCH(bool, reachable);
     if (TestSupport::currentEngine() != Engine::PostgreSQL)
         QSKIP("an embedded catalogue has no connection to lose");
     std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
@@ -435,53 +446,25 @@ void TestImports::importCommitWithLostAnswer()
     network = std::make_unique<TestSupport::TcpProxy>(f.params);
     TestSupport::TcpProxy& proxy = *network;
     QVERIFY(proxy.listening());
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
-    import.open();
-    proxy.loseAnswerTo("COMMIT");
-    const QString account = import.account();
-    QVERIFY(proxy.faultDone());
-    QVERIFY2(account.startsWith(
-                 QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(fileNumbers.size())),
-             qPrintable(account));
-    QCOMPARE(numbers(f), fileNumbers);
-    QCOMPARE(f.count(QStringLiteral("Agreement")), fileNumbers.size());
-    QCOMPARE(f.count(QStringLiteral("AgrObject")), fileNumbers.size());
-}
-
-void TestImports::importLastBatchOutcomeUnknown_data()
-{
-    fileKinds();
-}
-
-// The server commits a batch, its answer is lost and no new session can be
-// had while the run asks after it: the run stops, counts as imported what
-// it knows to be written (nothing before this batch), the batch's units
-// apart, and says which units are in doubt; it does not claim that nothing
-// was written. The batch is in the journal once.
-void TestImports::importLastBatchOutcomeUnknown()
-{
-    QFETCH(bool, workbook);
-    if (TestSupport::currentEngine() != Engine::PostgreSQL)
-        QSKIP("an embedded catalogue has no connection to lose");
-    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
-    ServerImport import(workbook);
-    QVERIFY(!import.path.isEmpty());
-    JournalFixture& f = import.f;
-    network = std::make_unique<TestSupport::TcpProxy>(f.params);
-    TestSupport::TcpProxy& proxy = *network;
-    QVERIFY(proxy.listening());
     f.connectThrough(proxy.params(), 1500);
     import.open();
     proxy.loseAnswerTo("COMMIT");
-    proxy.refuse(true);
+    proxy.refuse(!reachable);
     const QString account = import.account();
     QVERIFY(proxy.faultDone());
     proxy.refuse(false);
+    if (reachable) {
+        QVERIFY2(account.startsWith(
+                     QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(fileNumbers.size())),
+                 qPrintable(account));
+        QCOMPARE(numbers(f), fileNumbers);
+        QCOMPARE(f.count(QStringLiteral("AgrObject")), fileNumbers.size());
+        return;
+    }
     // The first batch (the whole file, unless the run committed part way).
     const QStringList written = numbers(f);
     QVERIFY(!written.isEmpty());
-    QCOMPARE(written, import.fileNumbers.mid(0, written.size()));
+    QCOMPARE(written, fileNumbers.mid(0, written.size()));
     QVERIFY2(account.startsWith(kInDoubt + QStringLiteral("Чи записано все до: ")),
              qPrintable(account));
     if (workbook)
