@@ -233,6 +233,7 @@ void TestAgreement::saveWithUnknownOutcomeIsNotRepeated()
     });
     QVERIFY(network->faultDone());
     QVERIFY(committed);
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 1);
     QCOMPARE(script->shown().size(), 3); // the editor, the two messages
     QCOMPARE(script->shown().at(1).type, MsgType::Error);
     QVERIFY2(script->shown().at(1).text.contains(
@@ -242,7 +243,6 @@ void TestAgreement::saveWithUnknownOutcomeIsNotRepeated()
     QCOMPARE(afterUnknown, DatasetState::Browse);
     // The journal read what the database held then: the commit was not done.
     QCOMPARE(listedAfterUnknown, 0);
-    QCOMPARE(f.count(QStringLiteral("Agreement")), 1);
     QCOMPARE(f.count(QStringLiteral("People WHERE Taxcode = ?"), {QStringLiteral("9988776655")}),
              1);
 }

@@ -544,8 +544,12 @@ void TestImports::refusedReadInAUnitWithoutASavepoint()
                          ImportUnit unit(dm1);
                          Dataset refused(ComponentKind::AdoDataset);
                          refused.setConnection(&dm1.connection());
+                         // PostgreSQL refuses it as its rows are read.
                          refused.setCommandText(
-                             QStringLiteral("SELECT NoSuchColumn FROM Agreement"));
+                             dm1.connection().engine() == Engine::PostgreSQL
+                                 ? QStringLiteral("SELECT 1 / (ID_Agreement - ID_Agreement) "
+                                                  "FROM Agreement")
+                                 : QStringLiteral("SELECT NoSuchColumn FROM Agreement"));
                          refused.Open();
                          unit.commit();
                          return true;

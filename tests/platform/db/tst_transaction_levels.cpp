@@ -380,7 +380,11 @@ void TestTransactionLevels::levelsWithoutASavepoint()
             // the post fails after its statement: it goes back without committing
         } else if (LevelDid(did) == LevelDid::MetRefusedRead) {
             Transaction read(c);
-            auto refused = p.f.query(QStringLiteral("SELECT NoSuchColumn FROM People"));
+            // PostgreSQL refuses it as its rows are read (SQLite, as it prepares it).
+            auto refused = p.f.query(c.engine() == Engine::PostgreSQL
+                                         ? QStringLiteral("SELECT 1 / (ID_People - ID_People) "
+                                                          "FROM People")
+                                         : QStringLiteral("SELECT NoSuchColumn FROM People"));
             QVERIFY_THROWS_EXCEPTION(DbError, refused->Open());
         }
         QCOMPARE(c.mustRollBack(), wrote);
