@@ -357,7 +357,7 @@ bool EstimatePage::runEngine(
         ran = m_editor.RunEstimateCommand(
             [&](estimate::EstimateEngine& engine, int agreement) { command(engine, agreement); });
     } catch (...) {
-        reselect(service, costLnk);
+        whileFailing("returning to the estimate's row", [&] { reselect(service, costLnk); });
         throw;
     }
     reselect(service, costLnk);
@@ -647,7 +647,7 @@ void EstimatePage::editParameters(bool guarded)
             recalculate(engine, agreement);
         });
     } catch (...) {
-        reselect(service, costLnk);
+        whileFailing("returning to the estimate's row", [&] { reselect(service, costLnk); });
         throw;
     }
     reselect(service, costLnk);

@@ -150,8 +150,10 @@ void TDM1::writeEventRow(const QString& tag, int kind, const QVariant& key, cons
         }
         log->Post();
     } catch (...) {
-        if (log->State() == DatasetState::Insert)
-            log->Cancel();
+        whileFailing("cancelling a log row not saved", [log] {
+            if (log->State() == DatasetState::Insert)
+                log->Cancel();
+        });
         throw;
     }
 }

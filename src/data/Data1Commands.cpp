@@ -43,7 +43,7 @@ void TDM1::writeSoftDeleteFlag(Dataset& list, const QString& tag, bool deleted)
     try {
         list.Post();
     } catch (...) {
-        list.Cancel();
+        whileFailing("cancelling a mark not saved", [&list] { list.Cancel(); });
         throw;
     }
     WriteEventEdit(tag, deleted ? 3 : 5);

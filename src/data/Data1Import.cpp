@@ -128,10 +128,8 @@ bool ImportRun::commit(const Source& source)
             m_batch->commit();
         } catch (const DbError& error) {
             m_batch.reset();
-            // Written or not, nobody can tell: the batch is not written blindly again.
             if (error.cause() == DbError::Cause::OutcomeUnknown) {
-                abandonBatch();
-                stop(error);
+                batchInDoubt(error, source.current());
                 return true;
             }
             brokenOff(error);
@@ -155,6 +153,8 @@ void ImportRun::finish()
         m_batch.reset();
     } catch (const DbError& error) {
         m_batch.reset();
+        if (error.cause() == DbError::Cause::OutcomeUnknown)
+            return batchInDoubt(error, {});
         abandonBatch();
         stop(error);
     }
@@ -204,12 +204,32 @@ void ImportRun::abandonBatch()
 {
     m_batch.reset();
     m_account = m_atBatchStart;
+    readListsAgain();
+}
+
+void ImportRun::readListsAgain()
+{
     try {
         m_dm1.connection().reopenWhenLost();
         readLists();
     } catch (const AppError& error) {
         stop(error);
     }
+}
+
+// The batch's commit reached the server and whether it was written cannot
+// be learned: it is not written blindly again. The account counts as
+// imported what earlier batches wrote, and the units of this one apart;
+// what it skipped or refused is so either way. `lastUnit` names the
+// batch's last unit (empty when not known).
+void ImportRun::batchInDoubt(const DbError& error, const QString& lastUnit)
+{
+    m_batch.reset();
+    m_inDoubt = m_account.imported - m_atBatchStart.imported;
+    m_account.imported = m_atBatchStart.imported;
+    m_inDoubtUpTo = lastUnit;
+    readListsAgain();
+    stop(error);
 }
 
 void ImportRun::stopByUser(const Source& source)
@@ -251,10 +271,8 @@ void ImportRun::stop(const AppError& error)
     m_stopped = QStringLiteral("Імпорт зупинено: %1.").arg(reason);
     if (m_runAgain)
         m_stopped += QStringLiteral(" Перерваний запис повторено, але його знову перервано.");
-    m_stopped += QLatin1Char('\n') + howFar();
-    if (cause == DbError::Cause::OutcomeUnknown)
-        m_stopped += QStringLiteral(" Чи записано наступні, невідомо: перегляньте журнал, перш "
-                                    "ніж імпортувати решту файлу.");
+    m_stopped +=
+        QLatin1Char('\n') + (cause == DbError::Cause::OutcomeUnknown ? howFarInDoubt() : howFar());
     if (failure)
         m_stopped += failure->detailLine();
 }
@@ -265,6 +283,21 @@ QString ImportRun::howFar() const
                ? QStringLiteral("З файлу нічого не записано.")
                : QStringLiteral("Записано все до: %1 включно; решту файлу не імпортовано.")
                      .arg(m_lastCommitted);
+}
+
+// What was written for certain, and the units after it that may have been.
+QString ImportRun::howFarInDoubt() const
+{
+    const QString upTo =
+        m_inDoubtUpTo.isEmpty() ? QString() : QStringLiteral(" до: %1 включно").arg(m_inDoubtUpTo);
+    const QString check =
+        QStringLiteral(", невідомо: перегляньте журнал, перш ніж імпортувати решту файлу.");
+    if (m_lastCommitted.isEmpty())
+        return QStringLiteral("Чи записано все") +
+               (upTo.isEmpty() ? QStringLiteral(" з файлу") : upTo) + check;
+    return QStringLiteral("Записано все до: %1 включно; чи записано наступні")
+               .arg(m_lastCommitted) +
+           upTo + check;
 }
 
 void ImportRun::readLists()
@@ -402,11 +435,12 @@ QString ImportRun::summary() const
         return text;
     };
     QString text = (stopped() ? m_stopped : QStringLiteral("Імпорт завершено.")) +
-                   QStringLiteral("\nІмпортовано: %1.\nПропущено (вже є в журналі): %2.\n"
-                                  "Відмовлено: %3.")
-                       .arg(m_account.imported)
-                       .arg(m_account.skipped.size())
-                       .arg(m_account.refused.size());
+                   QStringLiteral("\nІмпортовано: %1.").arg(m_account.imported);
+    if (m_inDoubt > 0)
+        text += QStringLiteral("\nЧи імпортовано, невідомо: %1.").arg(m_inDoubt);
+    text += QStringLiteral("\nПропущено (вже є в журналі): %1.\nВідмовлено: %2.")
+                .arg(m_account.skipped.size())
+                .arg(m_account.refused.size());
     if (!m_account.skipped.isEmpty())
         text += list(QStringLiteral("Пропущено:"), m_account.skipped);
     if (!m_account.refused.isEmpty())

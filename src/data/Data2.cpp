@@ -511,8 +511,9 @@ void TDM2::tryConnect()
 // existing one admits a login only with the password its Access row holds.
 std::unique_ptr<Connection> TDM2::openCatalogue()
 {
-    const Connection::Params params =
+    Connection::Params params =
         CatalogFiles::catalogParams(ServerName, CatalogName, LoginName, LoginPassword);
+    params.lostAfterMs = lostAfterMs;
     if (params.engine != Engine::SQLite)
         return Connection::open(params);
     if (!isPlainCatalogueName(CatalogName))
@@ -605,7 +606,8 @@ void TDM2::openReferenceTables()
 // The row of this run: who, where and when. It allocates nothing, so it is
 // written outside the write lock, and the start waits for no other
 // workstation's write: where the row cannot be written at once (an embedded
-// catalogue another workstation is writing), the start goes on without it.
+// catalogue another workstation is writing, a server out of reach) or
+// whether it was written cannot be learned, the start goes on without it.
 void TDM2::QbEventUserAfterOpen(Dataset& d)
 {
     d.Append();
@@ -647,9 +649,11 @@ void TDM2::QbEventUserAfterOpen(Dataset& d)
                                         values, QStringLiteral("ID_EventUser"))
                     .toInt();
     } catch (const DbError& error) {
-        if (!error.interrupted())
+        // Refused for a cause outside it, or written with nobody able to
+        // tell: either way the start goes on without the row's key.
+        if (!error.interrupted() && error.cause() != DbError::Cause::OutcomeUnknown)
             throw;
-        qWarning().noquote() << "the row of this run is not written:" << error.text();
+        qWarning().noquote() << "the row of this run:" << error.text();
         return;
     }
     d.Refresh();

@@ -46,6 +46,10 @@ public:
 
     // Where the connection dialog keeps its server and database lists.
     QString PasswordListFolder;
+    // How long the connection a start opens waits on a network gone silent,
+    // and asks after a commit whose answer was lost, before it says so
+    // (Connection::Params::lostAfterMs).
+    int lostAfterMs = Connection::Params().lostAfterMs;
     // The dialog of the latest attempt that asked.
     std::unique_ptr<TPasswordDlg> PasswordDlg;
 

@@ -42,9 +42,11 @@ class TDM1;
 // A batch the server breaks off (a statement cancelled or timed out, the
 // connection lost, the wait for another workstation's write refused) goes
 // back whole and is written once more from its first unit; broken off
-// again, the run stops and says in words how far it came. The run keeps the
-// account the user reads at its end: units imported, skipped as already
-// present, refused with the reason.
+// again, the run stops and says in words how far it came. A batch whose
+// commit reached the server with its outcome unknown is not written again:
+// the run stops, counts what is known and says which units are in doubt.
+// The run keeps the account the user reads at its end: units imported,
+// skipped as already present, refused with the reason.
 class ImportRun
 {
 public:
@@ -118,7 +120,8 @@ public:
     const QStringList& refusedUnits() const { return m_account.refused; }
     const QStringList& notedUnits() const { return m_account.noted; }
     // "Імпорт завершено." (or, when stopped, where and why) and "Імпортовано:
-    // …", then the skipped, the refused and the noted units, each named.
+    // …" (and the units of a batch whose outcome is unknown), then the
+    // skipped, the refused and the noted units, each named.
     QString summary() const;
 
 private:
@@ -144,6 +147,9 @@ private:
     void noteOwnRows();
     void brokenOff(const DbError& error);
     void abandonBatch();
+    void readListsAgain();
+    void batchInDoubt(const DbError& error, const QString& lastUnit);
+    QString howFarInDoubt() const;
     void stop(const AppError& error);
     // Where the committed part of the file ends, in words.
     QString howFar() const;
@@ -172,7 +178,11 @@ private:
     };
     QList<RememberChange> m_rememberLog;
     QString m_lastCommitted; // the last unit of the last batch committed
-    QString m_stopped;       // why and where the run stopped, in words
+    // A batch whose commit's outcome is unknown: the units it imported and
+    // its last unit.
+    int m_inDoubt = 0;
+    QString m_inDoubtUpTo;
+    QString m_stopped; // why and where the run stopped, in words
 };
 
 // One unit of an import (an agreement with its customer, plot, right holder

@@ -35,7 +35,7 @@ void postOrCancel(Dataset& dataset)
     try {
         dataset.Post();
     } catch (...) {
-        dataset.Cancel();
+        whileFailing("cancelling a record not saved", [&dataset] { dataset.Cancel(); });
         throw;
     }
 }

@@ -6,7 +6,9 @@
 
 #include "AgreementFixture.h"
 
+#include "support/CommitGate.h"
 #include "support/HolderProcess.h"
+#include "support/TcpProxy.h"
 #include "support/TestDatabase.h"
 
 #include "common/NameDeclension.h"
@@ -125,6 +127,7 @@ private slots:
     void twoWorkstationsPressAtOnce();
     void saveWaitsForAnotherWorkstation();
     void saveAfterTheServerDroppedTheConnection();
+    void saveWithUnknownOutcomeIsNotRepeated();
     void valuesWrittenWhileOpenStay_data();
     void valuesWrittenWhileOpenStay();
     void customerAddedAfterStartIsNotDuplicated_data();

@@ -195,6 +195,58 @@ void TestAgreement::saveAfterTheServerDroppedTheConnection()
     QCOMPARE(f.dm2->connection().generation(), quint64(1));
 }
 
+// The user saves a new agreement; the server takes long over the COMMIT and
+// the connection is cut right after it was sent, so whether it was saved
+// cannot be learned within the bound. The user is told so, and the editor
+// gives the record up: "Зберегти" pressed again, once the server has
+// finished, writes no second agreement and no second customer.
+void TestAgreement::saveWithUnknownOutcomeIsNotRepeated()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's connection
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    f.connectThrough(network->params(), 1500);
+    f.start();
+    TestSupport::CommitGate gate(f.params, QStringLiteral("Agreement"));
+    QVERIFY(gate.closed());
+    DialogScript script;
+    DatasetState afterUnknown = DatasetState::Insert;
+    int listedAfterUnknown = -1;
+    bool committed = false;
+    openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
+        chooseExecutor(editor);
+        namePerson(editor, QStringLiteral("9988776655"), QStringLiteral("Бондар"));
+        editor.cbTypeAgreement->setPlainText(QStringLiteral("Поділ"));
+        network->cutAfter("COMMIT");
+        script->answer(mrOk); // whether it was saved is not known
+        save(editor);
+        afterUnknown = DM1()->QbAgreement->State();
+        listedAfterUnknown = DM1()->QbAgreement->RecordCount();
+        gate.open();
+        committed = gate.waitFor(QStringLiteral("SELECT COUNT(*) FROM Agreement"), 1);
+        script->answer(mrOk); // what the second press says
+        save(editor);
+    });
+    QVERIFY(network->faultDone());
+    QVERIFY(committed);
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 1);
+    QCOMPARE(script->shown().size(), 3); // the editor, the two messages
+    QCOMPARE(script->shown().at(1).type, MsgType::Error);
+    QVERIFY2(script->shown().at(1).text.contains(
+                 QStringLiteral("дізнатися, чи їх записано, не вдалося. Не вводьте їх знову "
+                                "наосліп")),
+             qPrintable(script->shown().at(1).text));
+    QCOMPARE(afterUnknown, DatasetState::Browse);
+    // The journal read what the database held then: the commit was not done.
+    QCOMPARE(listedAfterUnknown, 0);
+    QCOMPARE(f.count(QStringLiteral("People WHERE Taxcode = ?"), {QStringLiteral("9988776655")}),
+             1);
+}
+
 void TestAgreement::customerAddedAfterStartIsNotDuplicated_data()
 {
     QTest::addColumn<bool>("firm");

@@ -165,6 +165,8 @@ public:
     {
         dm2 = std::make_unique<TDM2>();
         dm2->PasswordListFolder = startup.work.path();
+        if (lostAfterMs > 0)
+            dm2->lostAfterMs = lostAfterMs;
         dm2->DataModuleCreate();
         QVERIFY(dm2->Connected());
         if (beforeJournal)
@@ -248,6 +250,15 @@ public:
                     .trimmed());
         return rows;
     }
+    // The modules started next reach the server at another address (a
+    // TcpProxy standing for the network), their connection counting as lost
+    // after `lostAfter` ms.
+    void connectThrough(const Connection::Params& address, int lostAfter)
+    {
+        StartupFixture::setUserValue(QStringLiteral("Server"), address.host + QLatin1Char(':') +
+                                                                   QString::number(address.port));
+        lostAfterMs = lostAfter;
+    }
     // Writes a file of the work folder: in the Windows-1251 code page, or UTF-8.
     void writeWorkFile(const QString& name, const QString& text, bool utf8 = false)
     {
@@ -263,6 +274,7 @@ public:
     std::optional<AgreementSettings> settings = AgreementSettings();
     std::unique_ptr<TDM2> dm2;
     std::unique_ptr<TDM1> dm1;
+    int lostAfterMs = 0; // of the modules' connection (TDM2::lostAfterMs); 0: the program's own
 
 private:
     struct Folders : MainFolders

@@ -1,6 +1,8 @@
 #include "StartupFixture.h"
+#include "support/CommitGate.h"
 #include "support/HolderProcess.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TcpProxy.h"
 #include "support/TestDatabase.h"
 #include "support/TestSupport.h"
 
@@ -157,6 +159,7 @@ private slots:
     void postgresStart();
     void startWhileAnotherWorkstationWrites_data();
     void startWhileAnotherWorkstationWrites();
+    void startWhenTheRunRowMayBeWritten();
 };
 
 void TestStartupDm2::firstStartAsksWithDefaultsAndCreatesCatalogue()
@@ -762,6 +765,44 @@ void TestStartupDm2::startWhileAnotherWorkstationWrites()
     dm2.reset();
     if (!server)
         QCOMPARE(eventUserRows(), rowsBefore);
+}
+
+// The server takes long over the COMMIT of the run's row and the
+// connection is cut right after it was sent: whether the row was written
+// cannot be learned within the bound. The start notes it and goes on
+// without the row's key, as after a refusal; the row is the server's once
+// it has finished.
+void TestStartupDm2::startWhenTheRunRowMayBeWritten()
+{
+    if (qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
+        QSKIP("VORN_TEST_PG is not set");
+    StartupFixture fixture;
+    TestSupport::TestDatabase database(Engine::PostgreSQL);
+    startOnServer(fixture, database);
+    TestSupport::TcpProxy proxy(database.params());
+    QVERIFY(proxy.listening());
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
+    TestSupport::CommitGate gate(database.params(), QStringLiteral("EventUser"));
+    QVERIFY(gate.closed());
+    proxy.cutAfter("COMMIT");
+    DialogScript script;
+    auto dm2 = newModule(fixture);
+    dm2->lostAfterMs = 1500;
+    dm2->DataModuleCreate();
+    QVERIFY(proxy.faultDone());
+    QVERIFY(dm2->Connected());
+    QVERIFY(fixture.progress.DM2Created);
+    QCOMPARE(dm2->RunId, 0);
+    QVERIFY(script->shown().isEmpty());
+    gate.open();
+    QVERIFY(gate.waitFor(QStringLiteral("Select Count(*) From EventUser"), 1));
+    dm2.reset();
+    // Without the row's key the end of the run stamps nothing.
+    QCOMPARE(database.connection()
+                 .scalar(QStringLiteral("Select Count(*) From EventUser Where DateOut Is Null"))
+                 .toInt(),
+             1);
 }
 
 VORN_TEST_MAIN(TestStartupDm2)

@@ -11,15 +11,20 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 // The program's data modules on a fresh catalogue, with the directory forms
 // registered as at start-up. The kept forms work on the modules' datasets,
 // so they go before the modules do.
 class DirectoryFixture
 {
 public:
-    DirectoryFixture()
+    DirectoryFixture() : DirectoryFixture([](JournalFixture&) {}) {}
+    // `prepare` runs on the catalogue before the modules start.
+    explicit DirectoryFixture(const std::function<void(JournalFixture&)>& prepare)
     {
         registerOnce();
+        prepare(f);
         f.start();
     }
     ~DirectoryFixture() { FormRegistry::destroyAll(); }

@@ -6,6 +6,7 @@
 #include "directories/People.h"
 #include "directories/SeekWindows.h"
 #include "platform/ui/DbRadioGroup.h"
+#include "support/TcpProxy.h"
 #include "support/UserInput.h"
 
 #include <QAction>
@@ -99,6 +100,7 @@ private slots:
     void firmDeletion_data();
     void firmDeletion();
     void detailListsFollowTheFirmPicked();
+    void firmSavedWithUnknownOutcome();
 };
 
 // A new person: the declined names, the birth date read from the tax code,
@@ -1095,6 +1097,49 @@ void TestParties::detailListsFollowTheFirmPicked()
     }));
     accounts.ShowModal();
     QVERIFY(script->finished());
+}
+
+// A new firm saved as the server commits it, its answer lost with the
+// connection and no new session to be had while the workstation asks after
+// it: the user reads that whether it was saved cannot be learned, not the
+// connection lost that the firm's staff and account lists, reading again on
+// it as the record goes, meet. The record is given up, and the firm is
+// stored once.
+void TestParties::firmSavedWithUnknownOutcome()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the modules' connection
+    DirectoryFixture fx([&network](JournalFixture& f) {
+        network = std::make_unique<TestSupport::TcpProxy>(f.params);
+        f.connectThrough(network->params(), 1500);
+    });
+    JournalFixture& f = fx.f;
+    seedFirms(f);
+    auto& editor = formNamed<TNewFirm>(QStringLiteral("TNewFirm"));
+    DialogScript script;
+    QString said;
+    DatasetState state = DatasetState::Insert;
+    script->modal(drive([&](QDialog&) {
+        fill(editor, QStringLiteral("Name_Who"), QStringLiteral("ТОВ \"Об'єкт\""));
+        fill(editor, QStringLiteral("Name_Small"), QStringLiteral("Об'єкт"));
+        network->loseAnswerTo("COMMIT");
+        network->refuse(true);
+        script->answer(mrOk);
+        save(editor);
+        network->refuse(false);
+        said = script->shown().last().text;
+        state = editor.dataset().State();
+        editor.SpeedButton2Click();
+    }));
+    editor.Hint = FormHint::New;
+    editor.ShowModal();
+    QVERIFY(script->finished());
+    QVERIFY(network->faultDone());
+    QVERIFY2(said.contains(QStringLiteral("дізнатися, чи їх записано, не вдалося")),
+             qPrintable(said));
+    QCOMPARE(state, DatasetState::Browse);
+    QCOMPARE(f.count(QStringLiteral("Firm WHERE Name_Small = ?"), {QStringLiteral("Об'єкт")}), 1);
 }
 
 VORN_DB_TEST_MAIN(TestParties)

@@ -274,6 +274,8 @@ private slots:
     void numbersWhileAnotherWorkstationSaves();
     void importCommitWithLostAnswer_data();
     void importCommitWithLostAnswer();
+    void importBatchInDoubtAfterAKnownOne();
+    void refusedReadInAUnitWithoutASavepoint();
     void serverFailingAfterAnImport_data();
     void serverFailingAfterAnImport();
     void legacyCodePage866();

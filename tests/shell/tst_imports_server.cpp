@@ -166,6 +166,59 @@ int importedInAccount(const QString& account)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// The cells of a workbook row as the main window reads them: an agreement
+// numbered "Н-<row>" of a person.
+QStringList rowCells(int row)
+{
+    return {QStringLiteral("Н-%1").arg(row),
+            QStringLiteral("05.03.2008"),
+            {},
+            {},
+            {},
+            {},
+            QStringLiteral("Особа %1").arg(row),
+            {},
+            QStringLiteral("м. Київ"),
+            QStringLiteral("2345678"),
+            QStringLiteral("100"),
+            QStringLiteral("0"),
+            {},
+            QStringLiteral("вул. Садова, 5"),
+            QStringLiteral("10"),
+            QStringLiteral("210.5"),
+            QStringLiteral("4")};
+}
+
+// A run over `rows` units the test writes itself, `unit` writing the one of
+// that row (true when imported), each named "рядок <row>".
+struct OwnRows
+{
+    ImportRun& run;
+    int rows;
+    std::function<bool(int)> unit;
+    int row = 0;
+
+    ImportRun::Source source()
+    {
+        const auto current = [this] { return QStringLiteral("рядок %1").arg(row); };
+        return {[this, current] {
+                    if (row >= rows)
+                        return false;
+                    ++row;
+                    if (unit(row))
+                        run.imported();
+                    else
+                        run.skipped(current());
+                    return true;
+                },
+                current, [this] { return [this, at = row] { row = at; }; }};
+    }
+};
+
+const QString kInDoubt =
+    QStringLiteral("Імпорт зупинено: з'єднання з базою даних втрачено саме тоді, коли сервер "
+                   "записував останні рядки, і дізнатися, чи їх записано, не вдалося.\n");
+
 } // namespace
 
 // The server breaks an import off in the middle (a second connection
@@ -362,16 +415,27 @@ void TestImports::numbersWhileAnotherWorkstationSaves()
 
 void TestImports::importCommitWithLostAnswer_data()
 {
-    fileKinds();
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<bool>("reachable"); // a new session can be had to ask after the commit
+    for (const bool workbook : {true, false})
+        for (const bool reachable : {true, false})
+            QTest::addRow("%s, %s", workbook ? "workbook" : "cost file",
+                          reachable ? "asked after" : "server out of reach")
+                << workbook << reachable;
 }
 
-// The server commits a batch and its answer is lost with the connection:
-// the run learns from the server that the batch is written, so it writes
-// it no second time; every row is in the journal once, and the account
-// counts what the journal holds.
+// The server commits a batch and its answer is lost with the connection.
+// Asked after, the run learns that the batch is written, so it writes it no
+// second time; every row is in the journal once, and the account counts
+// what the journal holds. When no new session can be had, the run stops,
+// counts as imported what it knows to be written (nothing before this
+// batch), the batch's units apart, and says which units are in doubt; it
+// does not claim that nothing was written. Either way the batch is in the
+// journal once.
 void TestImports::importCommitWithLostAnswer()
 {
     QFETCH(bool, workbook);
+    QFETCH(bool, reachable);
     if (TestSupport::currentEngine() != Engine::PostgreSQL)
         QSKIP("an embedded catalogue has no connection to lose");
     std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
@@ -382,18 +446,127 @@ void TestImports::importCommitWithLostAnswer()
     network = std::make_unique<TestSupport::TcpProxy>(f.params);
     TestSupport::TcpProxy& proxy = *network;
     QVERIFY(proxy.listening());
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
+    f.connectThrough(proxy.params(), 1500);
     import.open();
     proxy.loseAnswerTo("COMMIT");
+    proxy.refuse(!reachable);
     const QString account = import.account();
     QVERIFY(proxy.faultDone());
-    QVERIFY2(account.startsWith(
-                 QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(fileNumbers.size())),
+    proxy.refuse(false);
+    if (reachable) {
+        QVERIFY2(account.startsWith(
+                     QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(fileNumbers.size())),
+                 qPrintable(account));
+        QCOMPARE(numbers(f), fileNumbers);
+        QCOMPARE(f.count(QStringLiteral("AgrObject")), fileNumbers.size());
+        return;
+    }
+    // The first batch (the whole file, unless the run committed part way).
+    const QStringList written = numbers(f);
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(written, fileNumbers.mid(0, written.size()));
+    QVERIFY2(account.startsWith(kInDoubt + QStringLiteral("Чи записано все до: ")),
              qPrintable(account));
-    QCOMPARE(numbers(f), fileNumbers);
-    QCOMPARE(f.count(QStringLiteral("Agreement")), fileNumbers.size());
-    QCOMPARE(f.count(QStringLiteral("AgrObject")), fileNumbers.size());
+    if (workbook)
+        QVERIFY2(account.contains(QStringLiteral("Чи записано все до: рядок %1 (рахунок \"%2\") "
+                                                 "включно, невідомо: перегляньте журнал, перш "
+                                                 "ніж імпортувати решту файлу.\n")
+                                      .arg(written.size() + 1)
+                                      .arg(written.last())),
+                 qPrintable(account));
+    QVERIFY2(!account.contains(QStringLiteral("нічого не записано")), qPrintable(account));
+    QVERIFY2(account.contains(QStringLiteral("\nІмпортовано: 0.\nЧи імпортовано, невідомо: %1.\n")
+                                  .arg(written.size())),
+             qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("AgrObject")), written.size());
+}
+
+// A batch committed, and the next one's commit with its outcome unknown:
+// the account counts the first batch as imported, says up to where the
+// file is written for certain and which units after it are in doubt.
+void TestImports::importBatchInDoubtAfterAKnownOne()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
+    JournalFixture f;
+    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    TestSupport::TcpProxy& proxy = *network;
+    f.connectThrough(proxy.params(), 1500);
+    Window w(f);
+    w.allFirms();
+    TDM1& dm1 = *f.dm1;
+    QString summary;
+    {
+        ImportRun run(dm1, {dm1.TbAgrObject, dm1.TbAgrUser});
+        OwnRows rows{run, 6, [&dm1](int row) { return dm1.ImportSheetRow(rowCells(row)); }};
+        const ImportRun::Source source = rows.source();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(run.step(source));
+        QVERIFY(run.commit(source));
+        proxy.loseAnswerTo("COMMIT");
+        proxy.refuse(true);
+        while (run.step(source)) {
+        }
+        QVERIFY(run.commit(source));
+        QVERIFY(run.stopped());
+        run.finish();
+        summary = run.summary();
+        proxy.refuse(false);
+    }
+    QVERIFY(proxy.faultDone());
+    QCOMPARE(summary,
+             kInDoubt + QStringLiteral("Записано все до: рядок 3 включно; чи записано наступні до: "
+                                       "рядок 6 включно, невідомо: перегляньте журнал, перш ніж "
+                                       "імпортувати решту файлу.\nІмпортовано: 3.\nЧи "
+                                       "імпортовано, невідомо: 3.\nПропущено (вже є в журналі): "
+                                       "0.\nВідмовлено: 0."));
+    QCOMPARE(numbers(f), (QStringList{"Н-1", "Н-2", "Н-3", "Н-4", "Н-5", "Н-6"}));
+}
+
+// A unit of a batch without savepoints meets a read the database refuses
+// (on PostgreSQL that breaks the batch's transaction as a refused write
+// does): the batch is written again unit by unit, the unit is refused with
+// the server's word, and the units around it are imported once, not broken
+// off as "interrupted" by the next statement.
+void TestImports::refusedReadInAUnitWithoutASavepoint()
+{
+    JournalFixture f;
+    Window w(f);
+    w.allFirms();
+    TDM1& dm1 = *f.dm1;
+    QString summary;
+    {
+        ImportRun run(dm1, {dm1.TbAgrObject, dm1.TbAgrUser});
+        OwnRows rows{run, 3, [&dm1](int row) {
+                         if (row != 2)
+                             return dm1.ImportSheetRow(rowCells(row));
+                         ImportUnit unit(dm1);
+                         Dataset refused(ComponentKind::AdoDataset);
+                         refused.setConnection(&dm1.connection());
+                         // PostgreSQL refuses it as its rows are read.
+                         refused.setCommandText(
+                             dm1.connection().engine() == Engine::PostgreSQL
+                                 ? QStringLiteral("SELECT 1 / (ID_Agreement - ID_Agreement) "
+                                                  "FROM Agreement")
+                                 : QStringLiteral("SELECT NoSuchColumn FROM Agreement"));
+                         refused.Open();
+                         unit.commit();
+                         return true;
+                     }};
+        const ImportRun::Source source = rows.source();
+        while (run.step(source)) {
+        }
+        QVERIFY(run.commit(source));
+        run.finish();
+        summary = run.summary();
+    }
+    QVERIFY2(summary.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 2.\nПропущено "
+                                               "(вже є в журналі): 0.\nВідмовлено: 1.\n\n"
+                                               "Відмовлено:\nрядок 2: сервер бази даних не "
+                                               "прийняв запис\nВідповідь сервера: ")),
+             qPrintable(summary));
+    QCOMPARE(numbers(f), (QStringList{"Н-1", "Н-3"}));
 }
 
 void TestImports::serverFailingAfterAnImport_data()

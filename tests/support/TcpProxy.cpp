@@ -44,6 +44,8 @@ struct TcpProxy::Link
     int client = -1, server = -1;
     // The workstation's message whose answer is to be lost has gone to the server.
     bool losingAnswer = false;
+    // client is -1 once the workstation is cut off after a message that the
+    // server goes on with.
 };
 
 TcpProxy::TcpProxy(const Connection::Params& server)
@@ -104,6 +106,13 @@ void TcpProxy::cutAt(const QByteArray& text)
     m_faultAt = text;
 }
 
+void TcpProxy::cutAfter(const QByteArray& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_fault = Fault::CutAfter;
+    m_faultAt = text;
+}
+
 void TcpProxy::stall()
 {
     m_stalled = true;
@@ -141,7 +150,8 @@ void TcpProxy::run()
             if (alive) {
                 kept.push_back(link);
             } else {
-                close(link.client);
+                if (link.client >= 0)
+                    close(link.client);
                 close(link.server);
             }
         }
@@ -150,7 +160,8 @@ void TcpProxy::run()
             accept(links);
     }
     for (const Link& link : links) {
-        close(link.client);
+        if (link.client >= 0)
+            close(link.client);
         close(link.server);
     }
 }
@@ -179,6 +190,9 @@ bool TcpProxy::forward(Link& link, bool fromClient)
         m_faultDone = true;
         return false;
     }
+    if (!fromClient && link.client < 0)
+        return true; // cut off from its workstation: the answer goes nowhere
+    bool cutAfterSending = false;
     if (fromClient) {
         std::lock_guard lock(m_mutex);
         if (m_fault != Fault::None && QByteArray::fromRawData(buffer, got).contains(m_faultAt)) {
@@ -187,7 +201,8 @@ bool TcpProxy::forward(Link& link, bool fromClient)
                 m_faultDone = true;
                 return false;
             }
-            link.losingAnswer = true;
+            cutAfterSending = fault == Fault::CutAfter;
+            link.losingAnswer = fault == Fault::LoseAnswer;
         }
     }
     const int to = fromClient ? link.server : link.client;
@@ -196,6 +211,12 @@ bool TcpProxy::forward(Link& link, bool fromClient)
         if (now <= 0)
             return false;
         sent += now;
+    }
+    if (cutAfterSending) {
+        // The server keeps its end until it has finished and closes it.
+        close(link.client);
+        link.client = -1;
+        m_faultDone = true;
     }
     return true;
 }

@@ -31,6 +31,11 @@ public:
     // The next message of a workstation that contains `text` never reaches
     // the server: the connection is cut instead.
     void cutAt(const QByteArray& text);
+    // The next message of a workstation that contains `text` reaches the
+    // server, and the connection is cut as soon as it has: the server goes
+    // on with it (a COMMIT the server is still finishing), its answer has
+    // nowhere to go.
+    void cutAfter(const QByteArray& text);
     // While refusing, a new connection is closed as soon as it is made (a
     // server that cannot be reached).
     void refuse(bool refusing) { m_refusing = refusing; }
@@ -59,7 +64,8 @@ private:
     {
         None,
         LoseAnswer,
-        Cut
+        Cut,
+        CutAfter
     };
     Fault m_fault = Fault::None;
     QByteArray m_faultAt;

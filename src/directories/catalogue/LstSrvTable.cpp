@@ -157,10 +157,13 @@ void TListSrvTable::inOneStep(const std::function<void()>& work)
         work();
         step.commit();
     } catch (...) {
-        if (pending(table))
-            table.Cancel();
-        table.EnableControls();
-        table.Refresh();
+        const char* what = "reading the table again after a failed step";
+        whileFailing(what, [&table] {
+            if (pending(table))
+                table.Cancel();
+        });
+        whileFailing(what, [&table] { table.EnableControls(); });
+        whileFailing(what, [&table] { table.Refresh(); });
         throw;
     }
     table.EnableControls();

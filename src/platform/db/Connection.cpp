@@ -332,6 +332,9 @@ bool Connection::connectionLost() const
 
 DbError Connection::failure(const QString& reason, const QString& code)
 {
+    // A failed read breaks a PostgreSQL transaction as a failed write does:
+    // a level without a savepoint that met either cannot go back alone.
+    ++m_failures;
     // The server's last word before it closes the session comes ahead of the
     // closed socket, which the client notices only at its next statement.
     if (engine() == Engine::PostgreSQL && isPostgresSessionEnd(code))
@@ -359,7 +362,6 @@ void Connection::fail(const QString& reason, const QString& code)
     if (refused.cause() == DbError::Cause::Interrupted ||
         refused.cause() == DbError::Cause::ConnectionLost)
         qWarning().noquote() << "database:" << reason;
-    ++m_failures;
     throw refused;
 }
 
@@ -889,6 +891,7 @@ void Connection::beginLevel()
         return;
     }
     beginOnLiveConnection([this] { beginWrite(); });
+    m_commitUnknown = false;
     m_levelStarts.assign(1, {m_writes, m_failures});
     ++m_depth;
 }
@@ -956,7 +959,7 @@ void Connection::commitLevel()
     m_depth = level;
     if (m_levelStarts.size() > size_t(level))
         m_levelStarts.resize(size_t(level));
-    endLevel(level + 1, true);
+    endLevel(level + 1, LevelEnd::Committed);
 }
 
 void Connection::endTransaction()
@@ -985,6 +988,7 @@ void Connection::commitWrite()
         case CommitOutcome::Aborted:
             throw;
         case CommitOutcome::Unknown:
+            m_commitUnknown = true;
             throw DbError(outcomeUnknownText(), DbError::Cause::OutcomeUnknown);
         }
     }
@@ -1047,7 +1051,7 @@ void Connection::rollbackLevel()
         const bool undone =
             m_owedLevel < 0 && m_writes == start.first && m_failures == start.second;
         if (undone)
-            return endLevel(level + 1, false); // it wrote nothing: nothing to undo
+            return endLevel(level + 1, LevelEnd::RolledBack); // it wrote nothing: nothing to undo
         int owed = level - 1;
         while (owed > 0 && !isSavepoint(owed))
             --owed;
@@ -1055,7 +1059,12 @@ void Connection::rollbackLevel()
         return owe(level + 1);
     }
     // Last, once the server has rolled back: its datasets read what it holds.
-    const auto tell = qScopeGuard([this, level] { endLevel(level + 1, false); });
+    // After a commit whose outcome is unknown they learn that too: nothing
+    // of the level's work is laid back to be saved again.
+    const LevelEnd end = level == 0 && std::exchange(m_commitUnknown, false)
+                             ? LevelEnd::OutcomeUnknown
+                             : LevelEnd::RolledBack;
+    const auto tell = qScopeGuard([this, level, end] { endLevel(level + 1, end); });
     const auto release = qScopeGuard([this] { m_failedQuery = QSqlQuery(); });
     if (m_levelStarts.size() > size_t(level))
         m_levelStarts.resize(size_t(level));
@@ -1094,15 +1103,16 @@ void Connection::owe(int depth)
         for (const QPointer<Dataset>& dataset : std::as_const(m_joined[size_t(depth) - 1]))
             if (dataset)
                 dataset->dropRecordBegunIn(depth);
-    endLevel(depth, true);
+    endLevel(depth, LevelEnd::Committed);
 }
 
-void Connection::endLevel(int depth, bool committed)
+void Connection::endLevel(int depth, LevelEnd end)
 {
     if (m_joined.size() < size_t(depth))
         return;
     const QList<QPointer<Dataset>> joined = std::move(m_joined[size_t(depth) - 1]);
     m_joined.resize(size_t(depth) - 1);
+    const bool committed = end == LevelEnd::Committed;
     if (!committed)
         for (const QPointer<Dataset>& dataset : joined)
             if (dataset)
@@ -1112,7 +1122,7 @@ void Connection::endLevel(int depth, bool committed)
             continue;
         if (committed)
             joinLevel(*dataset);
-        dataset->levelEnded(depth, committed);
+        dataset->levelEnded(depth, end);
     }
 }
 

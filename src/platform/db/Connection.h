@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DatasetState.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PostgresCall.h"
 #include "platform/db/SqlDialect.h"
@@ -96,8 +97,9 @@ public:
     // transaction is open; true when it did.
     bool reopenWhenLost();
     // The error for a failed statement, in words where the cause lies outside
-    // it (see DbError::Cause); a session the server ended is noted as lost.
-    // `code` is PostgreSQL's SQLSTATE or SQLite's result code.
+    // it (see DbError::Cause); a session the server ended is noted as lost,
+    // and the failure is counted as every failed statement is (see
+    // limitSavepoints). `code` is PostgreSQL's SQLSTATE or SQLite's result code.
     DbError failure(const QString& reason, const QString& code);
 
     // Runs one statement with bound values; throws DbError. "SET DATEFORMAT" is skipped.
@@ -186,7 +188,9 @@ public:
     // innermost open level joins it (nothing outside a transaction). When
     // that level rolls back the dataset is told and returns to what the
     // database holds; when it commits, the dataset belongs to the enclosing
-    // level, until the outermost commits.
+    // level, until the outermost commits. When the outermost commit's outcome
+    // is unknown (DbError::Cause::OutcomeUnknown), the rollback that follows
+    // tells them so (LevelEnd::OutcomeUnknown).
     void joinLevel(Dataset& dataset);
     // In the open write transaction, only the first `levels` inner levels
     // are savepoints; deeper ones set none and cost no round trip (a batch of
@@ -291,7 +295,7 @@ private:
     [[noreturn]] void fail(QSqlQuery&& q);
     [[noreturn]] void fail(const QString& reason, const QString& code);
     // Tells the datasets that joined the level of this depth that it ended.
-    void endLevel(int depth, bool committed);
+    void endLevel(int depth, LevelEnd end);
     // A level without a savepoint went back after writing: its datasets
     // wait for the enclosing level to end.
     void owe(int depth);
@@ -326,6 +330,9 @@ private:
     bool m_lost = false;          // the server ended the session
     QString m_sessionLockTimeout; // PostgreSQL: the session's own lock_timeout
     bool m_wroteRows = false;     // in the open write transaction
+    // The outermost commit failed with its outcome unknown; its rollback
+    // has not yet told the datasets.
+    bool m_commitUnknown = false;
     // PostgreSQL: the server process that listens for commits, and how many it heard.
     int m_listeningBackend = 0;
     quint64 m_commitsHeard = 0;

@@ -67,7 +67,8 @@ using Bookmark = quint64;
 // read, posted, deleted or taken in inside a caller's transaction follow it:
 // when its level rolls back they are read again, a record begun inside it is
 // dropped, and a record begun before it (a form's) is pending again with
-// what it held when the level first changed it.
+// what it held when the level first changed it; when the outermost level's
+// commit has an unknown outcome, that record is given up instead.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -447,10 +448,11 @@ private:
     // a pending record begun inside it is cancelled, the rows are read again
     // when rows came in at it, and a pending record begun before it returns
     // to what it held when the level first changed it (a record posted in
-    // the level is pending again). Never throws: it may run while an
-    // exception unwinds.
-    void levelEnded(int depth, bool committed) noexcept;
-    void rollBackLevel(int depth);
+    // the level is pending again), unless the level's outcome is unknown:
+    // such a record is given up then, not laid back to be saved a second
+    // time. Never throws: it may run while an exception unwinds.
+    void levelEnded(int depth, LevelEnd end) noexcept;
+    void rollBackLevel(int depth, LevelEnd end);
     // links
     void notify(int event, Field* field = nullptr);
     void masterChanged(int event, Field* field);

@@ -49,7 +49,7 @@ void Dataset::startInsert(bool append)
         calculateBuffer();
     } catch (...) {
         discardBuffer();
-        setState(DatasetState::Browse);
+        whileFailing("a new record refused", [this] { setState(DatasetState::Browse); });
         throw;
     }
     m_modified = false;
@@ -132,14 +132,18 @@ void Dataset::Post()
         transaction.commit();
     } catch (const DbError& error) {
         // Maybe saved, maybe not: the record is not left to be saved again
-        // unchecked; the error tells the user to look in the list.
-        if (error.cause() == DbError::Cause::OutcomeUnknown)
-            Cancel();
-        else
-            keepUnposted(unposted, wasModified);
+        // unchecked; the error tells the user to look in the list. The lists
+        // that follow this one read again on a connection maybe still lost:
+        // what they meet is not the user's news.
+        whileFailing("a post that failed", [&] {
+            if (error.cause() == DbError::Cause::OutcomeUnknown)
+                Cancel();
+            else
+                keepUnposted(unposted, wasModified);
+        });
         throw;
     } catch (...) {
-        keepUnposted(unposted, wasModified);
+        whileFailing("a post that failed", [&] { keepUnposted(unposted, wasModified); });
         throw;
     }
 

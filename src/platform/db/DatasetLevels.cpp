@@ -63,11 +63,11 @@ Dataset::PendingRecord Dataset::pendingRecord() const
     return {m_state, m_buffer, m_original, m_modified, m_insertAt, m_impl->pendingDepth};
 }
 
-void Dataset::levelEnded(int depth, bool committed) noexcept
+void Dataset::levelEnded(int depth, LevelEnd end) noexcept
 {
-    if (!committed) {
+    if (end != LevelEnd::Committed) {
         try {
-            rollBackLevel(depth);
+            rollBackLevel(depth, end);
         } catch (const std::exception& e) {
             qWarning("%s: reading again after a rollback failed: %s", qPrintable(objectName()),
                      e.what());
@@ -95,7 +95,7 @@ void Dataset::levelEnded(int depth, bool committed) noexcept
         kept.pop_back();
 }
 
-void Dataset::rollBackLevel(int depth)
+void Dataset::rollBackLevel(int depth, LevelEnd end)
 {
     std::vector<int>& levels = m_impl->rowLevels;
     bool readAgain = false;
@@ -111,6 +111,14 @@ void Dataset::rollBackLevel(int depth)
     }
     if (!Active())
         return;
+    // The record the level changed or posted may be in the database: it is
+    // given up, so that no second save writes it again unchecked.
+    if (end == LevelEnd::OutcomeUnknown && std::exchange(restored, std::nullopt) &&
+        (m_state == DatasetState::Edit || m_state == DatasetState::Insert)) {
+        discardBuffer();
+        m_state = DatasetState::Browse;
+        m_impl->droppedRecord = true;
+    }
     if (std::exchange(m_impl->droppedRecord, false)) {
         notify(StateEvent);
         notify(RecordEvent);

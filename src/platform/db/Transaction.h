@@ -9,7 +9,9 @@ class Connection;
 // workstations queue instead of failing; nested ones are savepoints. When a
 // level rolls back, the datasets that took rows in inside it read what the
 // database holds again, and a form's pending record that the level changed
-// or posted is pending again as the level found it (Dataset).
+// or posted is pending again as the level found it (Dataset); after a commit
+// whose outcome is unknown (DbError::Cause::OutcomeUnknown) that record is
+// given up instead, so that nothing is saved twice.
 class Transaction
 {
 public:

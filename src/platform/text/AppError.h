@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <exception>
 #include <string>
@@ -25,3 +26,18 @@ class ConversionError : public AppError
 public:
     using AppError::AppError;
 };
+
+// Tidying up while an error is on its way to the user (a pending record
+// cancelled, a list read again): what the work throws is noted in the log
+// and goes no further, so the user reads the error that happened, not one
+// its handling met (a list reading again on a connection still lost).
+template <typename Work> void whileFailing(const char* what, Work&& work) noexcept
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        qWarning("%s: %s", what, e.what());
+    } catch (...) {
+        qWarning("%s", what);
+    }
+}

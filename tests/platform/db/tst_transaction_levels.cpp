@@ -320,21 +320,42 @@ void TestTransactionLevels::detailFollowsItsMasterBack()
 // on; one that wrote cannot be undone alone, so no enclosing level may
 // commit until the nearest one that can undo it has gone back, and the
 // list that took its row shows it until then and not after.
+namespace {
+
+// What the level that went back did before it went back.
+enum class LevelDid
+{
+    Nothing,
+    Wrote,
+    MetRefusedRead, // a list's read the database refused
+};
+
+} // namespace
+
 void TestTransactionLevels::levelsWithoutASavepoint_data()
 {
     QTest::addColumn<int>("savepoints"); // how many inner levels are savepoints
-    QTest::addColumn<bool>("wrote");     // whether the level that went back wrote
+    QTest::addColumn<int>("did");        // what the level that went back did (LevelDid)
     QTest::addColumn<bool>("batchKept"); // whether the batch may commit after it
-    QTest::newRow("none, went back before writing") << 0 << false << true;
-    QTest::newRow("none, went back after writing") << 0 << true << false;
-    QTest::newRow("unit a savepoint, its post went back after writing") << 1 << true << true;
+    QTest::newRow("none, went back before writing") << 0 << int(LevelDid::Nothing) << true;
+    QTest::newRow("none, went back after writing") << 0 << int(LevelDid::Wrote) << false;
+    QTest::newRow("none, went back after a refused read")
+        << 0 << int(LevelDid::MetRefusedRead) << false;
+    QTest::newRow("unit a savepoint, its post went back after writing")
+        << 1 << int(LevelDid::Wrote) << true;
+    QTest::newRow("unit a savepoint, its read refused")
+        << 1 << int(LevelDid::MetRefusedRead) << true;
 }
 
+// A level without a savepoint that wrote, or met a statement the database
+// refused (on PostgreSQL that breaks the whole transaction, a read's as a
+// write's), cannot go back alone: the batch must go back too.
 void TestTransactionLevels::levelsWithoutASavepoint()
 {
     QFETCH(int, savepoints);
-    QFETCH(bool, wrote);
+    QFETCH(int, did);
     QFETCH(bool, batchKept);
+    const bool wrote = LevelDid(did) != LevelDid::Nothing;
     People p;
     Connection& c = p.f.connection();
     auto list = p.list();
@@ -352,11 +373,19 @@ void TestTransactionLevels::levelsWithoutASavepoint()
         Transaction unit(c);
         list->Append();
         list->FieldByName(QStringLiteral("Family")).setAsString(QStringLiteral("Другий"));
-        if (wrote) {
+        if (LevelDid(did) == LevelDid::Wrote) {
             Transaction post(c);
             c.exec(QStringLiteral("INSERT INTO People (Family) VALUES (?)"),
                    {QStringLiteral("Другий")});
             // the post fails after its statement: it goes back without committing
+        } else if (LevelDid(did) == LevelDid::MetRefusedRead) {
+            Transaction read(c);
+            // PostgreSQL refuses it as its rows are read (SQLite, as it prepares it).
+            auto refused = p.f.query(c.engine() == Engine::PostgreSQL
+                                         ? QStringLiteral("SELECT 1 / (ID_People - ID_People) "
+                                                          "FROM People")
+                                         : QStringLiteral("SELECT NoSuchColumn FROM People"));
+            QVERIFY_THROWS_EXCEPTION(DbError, refused->Open());
         }
         QCOMPARE(c.mustRollBack(), wrote);
         if (!wrote)

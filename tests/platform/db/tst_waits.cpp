@@ -3,6 +3,7 @@
 // (SIGSTOP) or is killed; a session the server ends; a server restarted
 // under an open workstation.
 #include "DbFixture.h"
+#include "support/CommitGate.h"
 #include "support/HolderProcess.h"
 #include "support/OwnServer.h"
 #include "support/TcpProxy.h"
@@ -10,6 +11,8 @@
 #include "platform/db/Transaction.h"
 
 #include <QElapsedTimer>
+
+#include <optional>
 
 #include <libpq-fe.h>
 
@@ -85,6 +88,17 @@ enum class LostCommit
     AnswerLost,   // the server committed; its answer never came
     NeverArrived, // the COMMIT never reached the server
     Unreachable,  // the answer lost, and no new session can be had
+    // The connection cut as soon as the COMMIT was sent, the server still
+    // finishing it all the while it is asked after.
+    StillCommitting,
+};
+
+// How a save reaches the server.
+enum class SaveKind
+{
+    WriteAlone, // one statement outside a transaction
+    FormPost,   // a form's record posted, in the post's own transaction
+    PostInWork, // a form's record posted inside the work's transaction around it
 };
 
 } // namespace
@@ -321,7 +335,7 @@ void TestWaits::droppedConnectionReopensOnNextUse()
 
 void TestWaits::commitWithLostAnswerIsAskedAfter_data()
 {
-    QTest::addColumn<bool>("form");
+    QTest::addColumn<int>("saveKind");
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("rowsAfterFirst");
     const struct
@@ -331,48 +345,83 @@ void TestWaits::commitWithLostAnswerIsAskedAfter_data()
         int rows;
     } faults[] = {{"committed, answer lost", LostCommit::AnswerLost, 1},
                   {"cut before the server had it", LostCommit::NeverArrived, 0},
-                  {"answer lost, server out of reach", LostCommit::Unreachable, 1}};
-    for (const bool form : {true, false})
+                  {"answer lost, server out of reach", LostCommit::Unreachable, 1},
+                  {"cut while the server still commits", LostCommit::StillCommitting, 0}};
+    const struct
+    {
+        const char* name;
+        SaveKind kind;
+    } saves[] = {{"write outside a transaction", SaveKind::WriteAlone},
+                 {"form's save", SaveKind::FormPost},
+                 {"form's save inside the work's transaction", SaveKind::PostInWork}};
+    for (const auto& save : saves)
         for (const auto& fault : faults)
-            QTest::addRow("%s, %s", form ? "form's save" : "write outside a transaction",
-                          fault.name)
-                << form << int(fault.fault) << fault.rows;
+            QTest::addRow("%s, %s", save.name, fault.name)
+                << int(save.kind) << int(fault.fault) << fault.rows;
 }
 
 // The connection is lost at the commit, with the COMMIT delivered and its
-// answer lost, or never delivered, or with the server then out of reach.
-// The workstation asks the server what became of it before it answers: a
-// committed save is saved (once), one that never arrived is nothing and is
-// saved by the next try; one nobody can tell is said so in words, and the
-// form does not keep it to be saved again blindly.
+// answer lost, or never delivered, or with the server then out of reach,
+// or cut while the server still commits. The workstation asks the server
+// what became of it before it answers: a committed save is saved (once),
+// one that never arrived is nothing and is saved by the next try; one
+// nobody can tell is said so in words, and the form keeps no record of it
+// to be saved again blindly, whatever transaction the post ran in: the list
+// reads what the database holds. The plots following the list read again
+// as the record goes, on a connection maybe still lost: the user reads the
+// save's failure, not theirs.
 void TestWaits::commitWithLostAnswerIsAskedAfter()
 {
-    QFETCH(bool, form);
+    QFETCH(int, saveKind);
     QFETCH(int, fault);
     QFETCH(int, rowsAfterFirst);
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("an embedded catalogue has no connection to lose");
+    const auto kind = SaveKind(saveKind);
+    const bool form = kind != SaveKind::WriteAlone;
     const auto lost = LostCommit(fault);
     ThroughProxy net(1500);
     DbFixture& f = net.f;
     TestSupport::TcpProxy& proxy = net.proxy;
     std::unique_ptr<Connection>& c = net.c;
-    const auto people = [&f] { return f.count("People"); };
-    auto list = f.table("People");
+    const int present = f.addPerson("Наявна");
+    f.addPlot(present, "Садова, 1", 10);
+    const auto people = [&f] { return f.count("People") - 1; };
+    auto list = f.table("People", "ID_People");
     list->setConnection(c.get());
     list->Open();
+    DataSource source;
+    source.setDataSet(list.get());
+    auto plots = f.table("AgrObject", "ID_AgrObject");
+    plots->setConnection(c.get());
+    plots->setMasterSource(&source, "ID_People");
+    plots->Open();
+    std::optional<TestSupport::CommitGate> gate;
+    if (lost == LostCommit::StillCommitting) {
+        gate.emplace(f.db.params(), "People");
+        QVERIFY(gate->closed());
+    }
 
+    const auto post = [&] {
+        if (kind == SaveKind::FormPost)
+            return list->Post();
+        Transaction work(*c);
+        list->Post();
+        work.commit();
+    };
     const auto save = [&](const QString& family) {
         if (!form)
             return c->insertReturningKey("INSERT INTO People (Family) VALUES (?)", {family},
                                          "ID_People");
         list->Append();
         list->FieldByName("Family").setValue(family);
-        list->Post();
+        post();
         return list->FieldByName("ID_People").Value();
     };
     if (lost == LostCommit::NeverArrived)
         proxy.cutAt("COMMIT");
+    else if (lost == LostCommit::StillCommitting)
+        proxy.cutAfter("COMMIT");
     else
         proxy.loseAnswerTo("COMMIT");
     if (lost == LostCommit::Unreachable)
@@ -395,7 +444,7 @@ void TestWaits::commitWithLostAnswerIsAskedAfter()
         QCOMPARE(storedFamily(*f.db.connect(), key.toInt()), QString("Коваль"));
         if (form) {
             QCOMPARE(list->State(), DatasetState::Browse);
-            QCOMPARE(DbFixture::column(*list, "Family"), QStringList{"Коваль"});
+            QCOMPARE(DbFixture::column(*list, "Family"), (QStringList{"Наявна", "Коваль"}));
         }
         QVERIFY(c->generation() > 0); // the lists know to read again
         break;
@@ -406,20 +455,29 @@ void TestWaits::commitWithLostAnswerIsAskedAfter()
         if (form) {
             // The edit stays to be saved again: nothing of it was written.
             QCOMPARE(list->State(), DatasetState::Insert);
-            list->Post();
+            QCOMPARE(list->FieldByName("Family").AsString(), QString("Коваль"));
+            post();
         } else {
             save("Коваль");
         }
         QCOMPARE(people(), 1);
         break;
     case LostCommit::Unreachable:
+    case LostCommit::StillCommitting:
         QCOMPARE(cause, DbError::Cause::OutcomeUnknown);
         QVERIFY2(text.contains("дізнатися, чи їх записано, не вдалося"), qPrintable(text));
         QVERIFY2(!text.contains("Спробуйте ще раз"), qPrintable(text));
-        if (form) {
+        if (form)
             QCOMPARE(list->State(), DatasetState::Browse);
+        if (lost == LostCommit::StillCommitting) {
+            // The list holds what the database held: the commit was not done yet.
+            QCOMPARE(DbFixture::column(*list, "Family"), QStringList{"Наявна"});
+            gate->open();
+            QVERIFY(gate->waitFor("SELECT COUNT(*) FROM People", 2));
+        }
+        if (form) {
             list->Refresh();
-            QCOMPARE(DbFixture::column(*list, "Family"), QStringList{"Коваль"});
+            QCOMPARE(DbFixture::column(*list, "Family"), (QStringList{"Наявна", "Коваль"}));
         }
         break;
     }
