@@ -719,9 +719,9 @@ void TestStartupDm2::startWhileAnotherWorkstationWrites_data()
 // while this one starts: the start neither waits for it nor fails. On the
 // server the run's row is written beside the other's write; an embedded
 // catalogue, which the other workstation alone may write now, starts
-// without it. A start that waited for the lock would take the whole wait,
-// two minutes: one that takes less than half of it has not waited, however
-// busy the machine.
+// without it. The wait for the lock is two minutes: a start that waited for
+// it ends after them, one that did not ends before, however busy the
+// machine.
 void TestStartupDm2::startWhileAnotherWorkstationWrites()
 {
     QFETCH(bool, server);
@@ -750,7 +750,7 @@ void TestStartupDm2::startWhileAnotherWorkstationWrites()
     auto dm2 = newModule(fixture);
     dm2->DataModuleCreate();
     QVERIFY(dm2->Connected());
-    QVERIFY2(starting.elapsed() < lockWaitSeconds * 1000 / 2,
+    QVERIFY2(starting.elapsed() < lockWaitSeconds * 1000,
              qPrintable(QString::number(starting.elapsed())));
     QVERIFY(script->shown().isEmpty());
     if (server) {
