@@ -169,7 +169,7 @@ void TestWaits::hungTransactionEndsByItself()
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("an embedded catalogue has no server to end a session");
     TypedEdit edit(60000);
-    HolderProcess other(edit.f.db.params(), 1500);
+    HolderProcess other(edit.f.db.params(), 5000);
     QVERIFY(holdsLockWithARow(other));
     other.stop();
     edit.people->Post();
