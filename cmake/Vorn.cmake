@@ -39,11 +39,13 @@ function(vorn_add_test name)
     vorn_target_defaults(${name})
     add_test(NAME ${name} COMMAND ${name})
     # Qt Test stops a function after 5 minutes; a sanitized build on a busy
-    # machine can take longer, so only ctest's own limit applies.
+    # machine can take longer, so only ctest's own limit applies. A test that
+    # crashes or aborts ends at once: the sanitizer prints its stack (an abort
+    # too), and Qt Test attaches no debugger to print one.
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}
         TIMEOUT 1800
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=1740000;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=1740000;QTEST_DISABLE_STACK_DUMP=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:handle_abort=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
 # Runs a test registered by vorn_add_test under each of two time zones: one

@@ -237,9 +237,10 @@ void runDump(const QString& path, Connection& target)
         throw AppError(CatalogCheck::refusal(path, file.errorString()));
     const QString text = QString::fromUtf8(file.readAll());
     refuseClientCommands(path, text);
+    const QStringList statements = SqlDialect::splitScript(text);
     Transaction transaction(target);
     try {
-        target.runScript(text);
+        target.runStatements(statements);
     } catch (const DbError& e) {
         throw AppError(CatalogCheck::refusal(path, e.text()));
     }

@@ -818,9 +818,10 @@ void TDM2::ExecScriptFile(const QString& fileName)
     QString text;
     if (!CodePage::readFile1251(fileName, text))
         throw DbError(QStringLiteral("Не можливо прочитати файл ") + fileName);
+    const QStringList statements = SqlDialect::splitScript(text);
     Transaction transaction(connection());
     try {
-        connection().runScript(text);
+        connection().runStatements(statements);
     } catch (const DbError& e) {
         throw DbError(QFileInfo(fileName).fileName() + QStringLiteral(": ") + e.text());
     }

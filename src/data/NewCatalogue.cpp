@@ -69,7 +69,8 @@ QVariant insertAdministratorRole(Connection& connection)
     return role;
 }
 
-void insertAccess(Connection& connection, const QVariant& role, const NewCatalogue::FirstUser& user)
+void insertAccess(Connection& connection, const QVariant& role, const NewCatalogue::FirstUser& user,
+                  const QString& passwordHash)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString name = user.name.isEmpty() ? user.login : user.name;
@@ -77,7 +78,7 @@ void insertAccess(Connection& connection, const QVariant& role, const NewCatalog
     connection.exec(QStringLiteral("INSERT INTO Access (ID_Status, ID_Role, Login, %1, Name, "
                                    "DateCreate, DateEdit) VALUES (1, ?, ?, ?, ?, ?, ?)")
                         .arg(dialect.quoteName(QStringLiteral("Password"))),
-                    {role, user.login, PasswordHash::make(user.password), name, now, now});
+                    {role, user.login, passwordHash, name, now, now});
 }
 
 } // namespace
@@ -120,11 +121,16 @@ int NewCatalogue::insertCustomerKinds(Connection& connection)
 void NewCatalogue::create(Connection& connection, const QString& workFolder, const FirstUser& user)
 {
     checkLogin(user.login);
+    // The hash costs the client seconds by design: it is made before the
+    // transaction, which then waits on nothing but its own statements. Made
+    // inside, a slow or busy workstation would leave the transaction idle past
+    // the server's bound for a hung one and be cut off.
+    const QString passwordHash = PasswordHash::make(user.password);
     Transaction transaction(connection);
     SchemaInstaller(connection, workFolder).ensureAllTables();
     insertRightCodes(connection);
     insertCustomerKinds(connection);
-    insertAccess(connection, insertAdministratorRole(connection), user);
+    insertAccess(connection, insertAdministratorRole(connection), user, passwordHash);
     transaction.commit();
 }
 

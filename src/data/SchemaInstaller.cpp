@@ -106,9 +106,10 @@ QStringList SchemaInstaller::installScripts() const
 
 void SchemaInstaller::runScript(const QString& table, const QString& script)
 {
+    const QStringList statements = SqlDialect::splitScript(script);
     Transaction transaction(m_connection);
     try {
-        m_connection.runScript(script);
+        m_connection.runStatements(statements);
     } catch (const DbError& error) {
         throw DbError(
             QStringLiteral("Не можливо створити таблицю %1:\n%2").arg(table, error.text()));

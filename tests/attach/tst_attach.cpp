@@ -1,5 +1,6 @@
 #include "AttachFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StarvedClient.h"
 #include "support/TestSupport.h"
 
 #include "attach/CatalogCopy.h"
@@ -739,6 +740,52 @@ private slots:
         QVERIFY(form.AttachDatabase(name, file));
         QCOMPARE(openAsProgram(server, name)->scalar("SELECT Name FROM People").toString(),
                  QStringLiteral("Франко; І."));
+    }
+
+    // A workstation starved by other work (it runs a tenth of the time) loads
+    // a long dump onto a server that ends a transaction left idle for three
+    // seconds, as the bound for a hung workstation does. The text is split
+    // into its statements before the transaction begins, so the server sees
+    // only the short pauses between statements: every row is loaded.
+    void starvedWorkstationLoadsALongDump()
+    {
+        const Server server = postgres();
+        if (!server.available)
+            QSKIP("VORN_TEST_PG is not set");
+        const SqlDialect& pg = SqlDialect::forEngine(Engine::PostgreSQL);
+        QString dump;
+        for (const QString table : {"Agreement", "People", "Access"}) {
+            TableMeta meta;
+            meta.name = table;
+            meta.columns = {
+                ColumnMeta{"ID_" + table, ColumnType::Integer, 0, true, KeyKind::Identity},
+                ColumnMeta{"Name", ColumnType::Varchar, 50, false, KeyKind::None}};
+            dump += pg.createTableSql(meta).replace(" COLLATE " + pg.collationName(), "") +
+                    QStringLiteral(";\n");
+        }
+        constexpr int statements = 60, rowsEach = 3000;
+        for (int statement = 0; statement < statements; ++statement) {
+            dump += QStringLiteral("INSERT INTO People (ID_People, Name) VALUES\n");
+            for (int row = 0; row < rowsEach; ++row)
+                dump += QStringLiteral("(%1, 'Особа %1; \"лапки\" і ''апостроф''')%2\n")
+                            .arg(statement * rowsEach + row + 1)
+                            .arg(row + 1 < rowsEach ? QStringLiteral(",") : QStringLiteral(";"));
+        }
+        TestSupport::TempFolder folder;
+        const QString file = folder.file(QStringLiteral("long.sql"));
+        QVERIFY(TestSupport::writeFile(file, dump.toUtf8()));
+        const QString name = uniqueName(QStringLiteral("LongDump"));
+        openAsProgram(server, QStringLiteral("postgres"))->createDatabase(name);
+        Connection::Params params =
+            CatalogFiles::catalogParams(server.name, name, server.login, server.password);
+        params.idleTransactionMs = 3000;
+        QCOMPARE(TestSupport::StarvedClient().loadDump(params, file), QString("done"));
+        const std::unique_ptr<Connection> target = Connection::open(params);
+        QCOMPARE(target->scalar(QStringLiteral("SELECT COUNT(*) FROM People")).toInt(),
+                 statements * rowsEach);
+        QCOMPARE(target->scalar(QStringLiteral("SELECT Name FROM People WHERE ID_People = 7"))
+                     .toString(),
+                 QStringLiteral("Особа 7; \"лапки\" і 'апостроф'"));
     }
 
     void dataSourceForm()

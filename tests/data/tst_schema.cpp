@@ -1,3 +1,4 @@
+#include "support/StarvedClient.h"
 #include "support/TestSupport.h"
 
 #include "data/NewCatalogue.h"
@@ -166,7 +167,10 @@ class Databases
 public:
     static bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("VORN_TEST_PG"); }
 
-    std::unique_ptr<Connection> fresh(Engine engine)
+    // A new empty database; on PostgreSQL its session ends a transaction
+    // left idle for `idleTransactionMs`.
+    std::unique_ptr<Connection>
+    fresh(Engine engine, int idleTransactionMs = Connection::Params().idleTransactionMs)
     {
         if (engine == Engine::SQLite) {
             Connection::Params params;
@@ -178,7 +182,9 @@ public:
             QStringLiteral("vorn_schema_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
         server().exec("CREATE DATABASE " + name);
         m_created.append(name);
-        return Connection::open(serverParams(name));
+        Connection::Params params = serverParams(name);
+        params.idleTransactionMs = idleTransactionMs;
+        return Connection::open(params);
     }
 
     void dropAll()
@@ -274,6 +280,8 @@ private slots:
     void bootstrapLoginChecksPassword();
     void overlongLoginCreatesNothing_data();
     void overlongLoginCreatesNothing();
+    void starvedWorkstationCreatesACatalogue_data();
+    void starvedWorkstationCreatesACatalogue();
 
     void installedScriptsCreateEveryTable_data();
     void installedScriptsCreateEveryTable();
@@ -1028,6 +1036,29 @@ void TestSchema::overlongLoginCreatesNothing()
         AppError, NewCatalogue::create(*db, m_work.path(), {QString(21, u'ж'), {}, "x"}));
     QVERIFY(!db->tableExists("Access"));
     QVERIFY(!db->tableExists("Agreement"));
+}
+
+void TestSchema::starvedWorkstationCreatesACatalogue_data()
+{
+    addEngineRows();
+}
+
+// A workstation starved by other work (it runs a tenth of the time) creates
+// a catalogue, on a server that ends a transaction left idle for three
+// seconds as the bound for a hung workstation does. The client's own long
+// work, the first user's password hash, is done before the transaction, so
+// the server sees only the short pauses between its statements: the
+// catalogue is created whole and its first user logs in.
+void TestSchema::starvedWorkstationCreatesACatalogue()
+{
+    FETCH_ENGINE(engineInUse);
+    std::unique_ptr<Connection> db = m_databases.fresh(engineInUse, 3000);
+    QCOMPARE(TestSupport::StarvedClient().createCatalogue(db->params(), m_work.path(), firstLogin,
+                                                          firstPassword),
+             QString("done"));
+    for (const TableMeta& table : Schema::tables())
+        QVERIFY2(db->tableExists(table.name), qPrintable(table.name));
+    QVERIFY(NewCatalogue::passwordMatches(*db, firstLogin, firstPassword));
 }
 
 // -- Table scripts -------------------------------------------------------------

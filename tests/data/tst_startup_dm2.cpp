@@ -722,7 +722,9 @@ void TestStartupDm2::startWhileAnotherWorkstationWrites_data()
 // while this one starts: the start neither waits for it nor fails. On the
 // server the run's row is written beside the other's write; an embedded
 // catalogue, which the other workstation alone may write now, starts
-// without it.
+// without it. The wait for the lock is two minutes: a start that waited for
+// it ends after them, one that did not ends before, however busy the
+// machine.
 void TestStartupDm2::startWhileAnotherWorkstationWrites()
 {
     QFETCH(bool, server);
@@ -740,9 +742,10 @@ void TestStartupDm2::startWhileAnotherWorkstationWrites()
         params = CatalogFiles::catalogParams(QStringLiteral("(local)"), QStringLiteral("Tarn"),
                                              QString(), QString());
     }
-    StartupFixture::setMachineValue(QStringLiteral("LockWait"), QStringLiteral("20"));
+    constexpr int lockWaitSeconds = 120;
+    StartupFixture::setMachineValue(QStringLiteral("LockWait"), QString::number(lockWaitSeconds));
     const int rowsBefore = server ? 0 : eventUserRows();
-    TestSupport::HolderProcess other(params);
+    TestSupport::HolderProcess other(params, 2 * lockWaitSeconds * 1000);
     QVERIFY(other.locked());
     DialogScript script;
     QElapsedTimer starting;
@@ -750,7 +753,8 @@ void TestStartupDm2::startWhileAnotherWorkstationWrites()
     auto dm2 = newModule(fixture);
     dm2->DataModuleCreate();
     QVERIFY(dm2->Connected());
-    QVERIFY2(starting.elapsed() < 5000, qPrintable(QString::number(starting.elapsed())));
+    QVERIFY2(starting.elapsed() < lockWaitSeconds * 1000,
+             qPrintable(QString::number(starting.elapsed())));
     QVERIFY(script->shown().isEmpty());
     if (server) {
         QVERIFY(dm2->RunId > 0);

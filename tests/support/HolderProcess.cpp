@@ -16,7 +16,7 @@ HolderProcess::HolderProcess(const Connection::Params& params, int idleTransacti
              << params.database << params.login << QString::number(idleTransactionMs);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(VORN_TEST_HOLDER), args);
-    m_locked = m_process.waitForStarted(30000) && readLine(60000) == QLatin1String("locked");
+    m_locked = m_process.waitForStarted(120000) && readLine(120000) == QLatin1String("locked");
 }
 
 HolderProcess::~HolderProcess()

@@ -16,8 +16,9 @@ class HolderProcess
 public:
     // Starts the holder on the database; locked() tells whether it took the
     // lock. On PostgreSQL its session ends a transaction left idle for
-    // `idleTransactionMs`.
-    explicit HolderProcess(const Connection::Params& params, int idleTransactionMs = 30000);
+    // `idleTransactionMs`: by default far longer than a test holds it on the
+    // busiest machine; a test of the server's bound gives its own.
+    explicit HolderProcess(const Connection::Params& params, int idleTransactionMs = 600000);
     ~HolderProcess();
     HolderProcess(const HolderProcess&) = delete;
     HolderProcess& operator=(const HolderProcess&) = delete;
@@ -25,7 +26,7 @@ public:
     bool locked() const { return m_locked; }
     // Sends one command ("exec <sql>", "commit") and returns the holder's
     // answer ("done", "committed", "failed: …"; empty when none came).
-    QString command(const QString& line, int timeoutMs = 30000);
+    QString command(const QString& line, int timeoutMs = 120000);
     void stop();   // SIGSTOP: the workstation hangs with what it holds
     void resume(); // SIGCONT
     void kill();   // SIGKILL; returns when the process is gone

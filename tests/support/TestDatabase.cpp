@@ -155,7 +155,7 @@ int runOnEveryEngine(QObject& tests, int argc, char** argv)
     for (Engine engine : testEngines()) {
         setCurrentEngine(engine);
         qInfo("=== %s ===", qPrintable(engineName(engine)));
-        failures += QTest::qExec(&tests, argc, argv);
+        failures += runOnce(tests, argc, argv);
     }
     if (!testEngines().contains(Engine::PostgreSQL))
         qInfo("VORN_TEST_PG is not set: the PostgreSQL pass is skipped.");

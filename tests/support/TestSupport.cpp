@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include <csignal>
+#include <exception>
+#include <iterator>
+
 namespace TestSupport {
 
 namespace {
@@ -22,6 +26,50 @@ QTemporaryDir& processRoot()
 QString scratchRoot()
 {
     return processRoot().path();
+}
+
+namespace {
+
+// The signals Qt Test's crash handler takes while a run lasts.
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGILL,
+                                 SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM};
+
+// What handled each fatal signal before a run (the default, or the
+// sanitizer's), put back when it ends: Qt Test leaves its handler in place of
+// a default one, and the handler of the next run then calls it for ever.
+class FatalSignalActions
+{
+public:
+    FatalSignalActions()
+    {
+        for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+            sigaction(kFatalSignals[i], nullptr, &m_actions[i]);
+    }
+    ~FatalSignalActions()
+    {
+        for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+            sigaction(kFatalSignals[i], &m_actions[i], nullptr);
+    }
+    FatalSignalActions(const FatalSignalActions&) = delete;
+    FatalSignalActions& operator=(const FatalSignalActions&) = delete;
+
+private:
+    struct sigaction m_actions[std::size(kFatalSignals)];
+};
+
+} // namespace
+
+int runOnce(QObject& tests, int argc, char** argv)
+{
+    const FatalSignalActions restored;
+    try {
+        return QTest::qExec(&tests, argc, argv);
+    } catch (const std::exception& e) {
+        qCritical("the run ended on an exception: %s", e.what());
+    } catch (...) {
+        qCritical("the run ended on an exception");
+    }
+    return 1;
 }
 
 void prepareProcess()

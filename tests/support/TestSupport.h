@@ -43,11 +43,13 @@ QString conversionErrorOf(const std::function<void()>& work);
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
-// Runs a test object once, as QTest::qExec does.
-inline int runOnce(QObject& tests, int argc, char** argv)
-{
-    return QTest::qExec(&tests, argc, argv);
-}
+// Runs a test object once, as QTest::qExec does, and returns the number of
+// failures. A run that fails ends at once: an exception that escapes the
+// run (Qt Test throws again what initTestCase or cleanupTestCase threw)
+// counts as one failure more, and the handlers of fatal signals the run
+// leaves behind are taken down, so that a later abort ends the process
+// rather than calling a handler of a run that is over, again and again.
+int runOnce(QObject& tests, int argc, char** argv);
 
 } // namespace TestSupport
 

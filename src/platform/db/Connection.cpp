@@ -763,7 +763,11 @@ QVariant Connection::insertReturningKey(const QString& insertSql, const QVariant
 
 void Connection::runScript(const QString& text)
 {
-    const QStringList statements = SqlDialect::splitScript(text);
+    runStatements(SqlDialect::splitScript(text));
+}
+
+void Connection::runStatements(const QStringList& statements)
+{
     for (const QString& statement : statements) {
         try {
             exec(statement);

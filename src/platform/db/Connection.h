@@ -45,6 +45,9 @@ public:
         int writeLockWaitMs = 5000;
         // PostgreSQL: a transaction its workstation leaves idle this long is
         // ended by the server, so that a hung workstation frees the write lock.
+        // The client's own long work (a password hash, the splitting of a
+        // script) is done before a transaction begins: inside, a slow or busy
+        // workstation would be taken for a hung one.
         int idleTransactionMs = 30000;
         // PostgreSQL: what the workstation sent that the server has not taken
         // after this long means the connection is cut (a network gone
@@ -116,7 +119,11 @@ public:
     // Runs an INSERT and returns the identity key it created.
     QVariant insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                 const QString& keyColumn);
-    // Splits the script and runs each statement in order; a failure names the statement.
+    // Runs each statement in order; a failure names the statement.
+    void runStatements(const QStringList& statements);
+    // Splits the script (SqlDialect::splitScript) and runs its statements.
+    // For a transaction, split the script before it begins and run the
+    // statements inside (see Params::idleTransactionMs).
     void runScript(const QString& text);
 
     // The SQLite handle, for reading rows straight from statements; nullptr on PostgreSQL.

@@ -129,14 +129,18 @@ void TestWaits::writeWaitsForAnotherWorkstationBoundedly_data()
 // Another workstation holds the write lock (and a row it wrote) while this
 // one saves: the save is refused in words once the wait is over, the edit
 // stays as typed and nothing is written; when the other is gone (committed,
-// or killed, which frees its lock at once) the same save goes through.
+// or killed, which frees its lock at once) the same save goes through. The
+// other lets go only when the server ends its session, idle for a minute: a
+// save that did not keep to its wait would go through then, so the refusal,
+// coming after at least the wait, shows the bound; how much later only
+// tells how busy the machine is.
 void TestWaits::writeWaitsForAnotherWorkstationBoundedly()
 {
     QFETCH(bool, hangs);
     TypedEdit edit(1000);
     Dataset* people = edit.people.get();
     Connection& c = edit.f.connection();
-    HolderProcess other(edit.f.db.params());
+    HolderProcess other(edit.f.db.params(), 60000);
     QVERIFY(holdsLockWithARow(other));
     if (hangs)
         other.stop();
@@ -151,8 +155,7 @@ void TestWaits::writeWaitsForAnotherWorkstationBoundedly()
                  qPrintable(error.text()));
         QVERIFY2(error.text().contains("спробуйте ще раз"), qPrintable(error.text()));
     }
-    QVERIFY2(waited.elapsed() >= 900 && waited.elapsed() < 6000,
-             qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waited.elapsed() >= 900, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(people->State(), DatasetState::Edit);
     QCOMPARE(people->FieldByName("Family").AsString(), QString("Шевченко"));
     QCOMPARE(c.transactionDepth(), 0);
@@ -162,10 +165,8 @@ void TestWaits::writeWaitsForAnotherWorkstationBoundedly()
         other.kill();
     else
         QCOMPARE(other.command("commit"), QString("committed"));
-    c.setWriteLockWait(30000); // a lock still held would show as a long wait
-    waited.restart();
+    c.setWriteLockWait(30000); // a lock still held would refuse the save after this wait
     people->Post();
-    QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(people->State(), DatasetState::Browse);
     QCOMPARE(edit.stored(), QString("Шевченко"));
     QCOMPARE(edit.f.count("Firm"), hangs ? 0 : 1);
@@ -174,19 +175,18 @@ void TestWaits::writeWaitsForAnotherWorkstationBoundedly()
 // A workstation hangs (stopped) inside its write transaction: the server
 // ends its session once the transaction has stayed idle for the bound, so
 // another workstation's save waits only that long, and nothing the hung
-// one wrote remains. When it comes back its commit fails, in words.
+// one wrote remains. When it comes back its commit fails, in words. The save
+// waits for the lock far longer than the bound: without the bound it would
+// be refused after that wait, as the hung workstation never lets go.
 void TestWaits::hungTransactionEndsByItself()
 {
     if (currentEngine() != Engine::PostgreSQL)
         QSKIP("an embedded catalogue has no server to end a session");
     TypedEdit edit(60000);
-    HolderProcess other(edit.f.db.params(), 1500);
+    HolderProcess other(edit.f.db.params(), 5000);
     QVERIFY(holdsLockWithARow(other));
     other.stop();
-    QElapsedTimer waited;
-    waited.start();
     edit.people->Post();
-    QVERIFY2(waited.elapsed() < 20000, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(edit.stored(), QString("Шевченко"));
     QCOMPARE(edit.f.count("Firm"), 0);
 
@@ -490,7 +490,9 @@ void TestWaits::commitWithLostAnswerIsAskedAfter()
 // The network between a workstation and the server goes silent while a
 // statement is on its way: the workstation says in words that the
 // connection is lost once what it sent has gone untaken for the bound,
-// and not a quarter of an hour later.
+// and not a quarter of an hour later (or never: a peer that takes nothing
+// but answers the network's probes keeps the connection alive). The time
+// taken is checked with a margin the busiest machine keeps.
 void TestWaits::silentNetworkIsNoticedWithinTheBound()
 {
     if (currentEngine() != Engine::PostgreSQL)
@@ -514,7 +516,7 @@ void TestWaits::silentNetworkIsNoticedWithinTheBound()
                      qPrintable(error.text()));
         }
     }
-    QVERIFY2(waited.elapsed() >= 1500 && waited.elapsed() < 20000,
+    QVERIFY2(waited.elapsed() >= 1500 && waited.elapsed() < 120000,
              qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(c->transactionDepth(), 0);
     QCOMPARE(net.f.count("People"), 0);
