@@ -138,7 +138,7 @@ qsizetype nextTag(const QString& text, qsizetype at)
     return -1;
 }
 
-// A value's line breaks as the notes write them.
+// A value trimmed, its line breaks CR LF as the agreement's note writes them.
 QString valueOf(QStringView text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));

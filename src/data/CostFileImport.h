@@ -74,11 +74,12 @@ public:
     // The note every imported agreement starts with.
     static const QString ImportNote;
 
-    // One piece of the file as the reader takes it: a tag on its own
-    // ("<COSTSRV>", "</COST>", "<?xml …?>", an element without a value),
-    // an element with its value ("<NAME>value</NAME>", the value's line
-    // breaks made CR LF), or text that is neither (text outside the tags, an
-    // element whose end tag is missing: up to the end of its line).
+    // One piece of the file as the reader takes it: a frame, closing or
+    // declaring tag on its own ("<COSTSRV>", "</COST>", "<?xml …?>"), an
+    // element with its value ("<NAME>value</NAME>", the value's line breaks
+    // made CR LF; "<NAME>" alone has none), or text that is neither (text
+    // outside the tags, an element whose end tag is missing: up to the end
+    // of its line).
     struct Piece
     {
         enum Kind
