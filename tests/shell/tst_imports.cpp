@@ -58,7 +58,7 @@ void TestImports::importEachCut(const QByteArray& whole, const QString& file,
                                 const std::function<void(const QByteArray&, DialogScript&)>& import,
                                 const std::function<void(qsizetype, const QString&)>& check)
 {
-    HangGuard guard(kHangLimit);
+    HangGuard guard(kHangBusy, kHangWait);
     for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
         const QString where = QStringLiteral("%1 cut at byte %2").arg(file, QString::number(cut));
         guard.start(QStringLiteral("the import of ") + where);
@@ -823,6 +823,7 @@ void TestImports::workbookOpenErrors()
 // only.
 void TestImports::workbookCutAtEveryByte()
 {
+    SKIP_WHEN_CUTS_RUN_APART();
     JournalFixture f;
     TestSupport::TempFolder folder;
     const QString book = folder.file(QStringLiteral("cut.xls"));

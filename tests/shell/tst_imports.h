@@ -157,9 +157,15 @@ private:
 // Steps an import of a small file may take (a few units, batches written
 // again once): far beyond them a run goes on for ever.
 constexpr int kStepBound = 100;
-// What an import of a small file takes at most, on any machine: past it
-// the import hangs.
-constexpr std::chrono::seconds kHangLimit(120);
+// What an import of a small file takes at most of the processor's time,
+// and how long a busy machine may keep it waiting: past either it hangs.
+constexpr std::chrono::seconds kHangBusy(60), kHangWait(1200);
+
+// The tests of files cut at every byte run apart from the others' run
+// (CTest's test_imports_cuts) when it says so.
+#define SKIP_WHEN_CUTS_RUN_APART()                                                                 \
+    if (qEnvironmentVariableIsSet("VORN_IMPORT_CUTS_APART"))                                       \
+    QSKIP("run by test_imports_cuts")
 
 // Whether the account is that of a run the user stopped after `lastUnit`,
 // with `imported` units imported.

@@ -704,7 +704,7 @@ void TestImports::costFileEndsInWords()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, account);
     QFETCH(QStringList, numbers);
-    HangGuard guard(kHangLimit);
+    HangGuard guard(kHangBusy, kHangWait);
     guard.start(
         QStringLiteral("costFileEndsInWords(%1)").arg(QLatin1String(QTest::currentDataTag())));
     JournalFixture f;
@@ -725,6 +725,7 @@ void TestImports::costFileEndsInWords()
 // steps, and writes whole estimates only.
 void TestImports::costFileCutAtEveryByte()
 {
+    SKIP_WHEN_CUTS_RUN_APART();
     JournalFixture f;
     Window w(f, true);
     int imported = 0;

@@ -883,6 +883,7 @@ void TestImports::legacyDamagedTables()
 // words within a bound of steps, naming the table, and writes nothing.
 void TestImports::legacyTableCutAtEveryByte()
 {
+    SKIP_WHEN_CUTS_RUN_APART();
     JournalFixture f;
     Window w(f);
     TestSupport::TempFolder folder;

@@ -2,41 +2,53 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
-HangGuard::HangGuard(std::chrono::seconds limit)
-    : m_limit(limit), m_deadline(std::chrono::steady_clock::now() + limit),
-      m_thread([this] { watch(); })
+namespace {
+
+// The processor time the test program has taken so far.
+std::chrono::nanoseconds processorTime()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+} // namespace
+
+HangGuard::HangGuard(std::chrono::seconds busyLimit, std::chrono::seconds waitLimit)
+    : m_busyLimit(busyLimit), m_waitLimit(waitLimit), m_started(std::chrono::steady_clock::now()),
+      m_busyAtStart(processorTime()), m_thread([this] { watch(); })
 {}
 
 HangGuard::~HangGuard()
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_done = true;
+        m_ended = true;
     }
-    m_changed.notify_all();
+    m_done.notify_all();
     m_thread.join();
 }
 
 void HangGuard::start(const QString& what)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_what = what;
-        m_deadline = std::chrono::steady_clock::now() + m_limit;
-    }
-    m_changed.notify_all();
+    const std::lock_guard lock(m_mutex);
+    m_what = what;
+    m_started = std::chrono::steady_clock::now();
+    m_busyAtStart = processorTime();
 }
 
 void HangGuard::watch()
 {
+    constexpr std::chrono::seconds kLookEvery(1);
     std::unique_lock lock(m_mutex);
-    while (!m_done) {
-        const auto deadline = m_deadline;
-        if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && !m_done &&
-            m_deadline == deadline) {
-            std::fprintf(stderr, "FAIL!  : %s did not end within %lld s: it hangs.\n",
-                         qPrintable(m_what), static_cast<long long>(m_limit.count()));
+    while (!m_done.wait_for(lock, kLookEvery, [this] { return m_ended; })) {
+        const bool busy = processorTime() - m_busyAtStart > m_busyLimit;
+        if (busy || std::chrono::steady_clock::now() - m_started > m_waitLimit) {
+            std::fprintf(stderr, "FAIL!  : %s did not end: it %s.\n", qPrintable(m_what),
+                         busy ? "took more than its bound of processor time"
+                              : "waited longer than its bound");
             std::fflush(stderr);
             std::_Exit(EXIT_FAILURE);
         }

@@ -158,6 +158,30 @@ LineReading readLine(QByteArrayView bytes, QStringDecoder& utf8)
     return line;
 }
 
+// A line of a file and the line end after it (CR LF, LF, CR or none).
+struct LineSpan
+{
+    QByteArrayView text, end;
+};
+
+QList<LineSpan> lineSpans(QByteArrayView bytes)
+{
+    QList<LineSpan> spans;
+    for (qsizetype start = 0;;) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        qsizetype after = end;
+        if (after < bytes.size() && bytes[after++] == '\r' && after < bytes.size() &&
+            bytes[after] == '\n')
+            ++after;
+        spans.append({bytes.sliced(start, end - start), bytes.sliced(end, after - end)});
+        if (end == bytes.size())
+            return spans;
+        start = after;
+    }
+}
+
 } // namespace
 
 FileText decodeFileText(const QByteArray& bytes)
@@ -171,29 +195,11 @@ FileText decodeFileText(const QByteArray& bytes)
     if (!utf8.hasError())
         return read;
 
-    // The lines, each with the line end after it.
-    struct Span
-    {
-        QByteArrayView text, end;
-    };
-    QList<Span> spans;
-    for (qsizetype start = 0;;) {
-        qsizetype end = start;
-        while (end < body.size() && body[end] != '\r' && body[end] != '\n')
-            ++end;
-        qsizetype after = end;
-        if (after < body.size() && body[after++] == '\r' && after < body.size() &&
-            body[after] == '\n')
-            ++after;
-        spans.append({body.sliced(start, end - start), body.sliced(end, after - end)});
-        if (end == body.size())
-            break;
-        start = after;
-    }
+    const QList<LineSpan> spans = lineSpans(body);
     QList<LineReading> lines;
     lines.reserve(spans.size());
     int utf8Lines = 0, pageLines = 0;
-    for (const Span& span : std::as_const(spans)) {
+    for (const LineSpan& span : spans) {
         lines.append(readLine(span.text, utf8));
         utf8Lines += lines.last().kind == LineReading::Utf8;
         pageLines += lines.last().kind == LineReading::Windows1251;
