@@ -85,9 +85,7 @@ template <class Apply> void applyKey(const LanguageSection& texts, const QString
 QString indexedKey(const QString& name, const char* list, qsizetype index, const char* tail = "")
 {
     return QStringLiteral("%1.%2[%3]%4")
-        .arg(name, QLatin1String(list))
-        .arg(index)
-        .arg(QLatin1String(tail));
+        .arg(name, QLatin1String(list), QString::number(index), QLatin1String(tail));
 }
 
 // Sets one text of a component from its key.

@@ -14,24 +14,15 @@
 #include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-
-// The element of a line, read on its own: a line without a tag, or with a
-// closing tag only, holds none (tag empty).
-TTxtValues elementOf(const QString& line)
-{
-    TTxtValues element;
-    SplitTagValue(line, element);
-    if (element.Name.startsWith(u'/') || element.Name.startsWith(u'?'))
-        return {};
-    return element;
-}
 
 // A date-time as the exchange file writes it (the workstation's short date,
 // then the long time unless it is midnight) or in the other usual forms.
@@ -73,46 +64,166 @@ const QStringList kFrames = {
     QStringLiteral("COSTLNKS"),  QStringLiteral("COSTLNK"),    QStringLiteral("COSTPARAMS"),
     QStringLiteral("COSTPARAM"), QStringLiteral("COSTVALUES"), QStringLiteral("COSTVALUE")};
 
-// The frame a line opens ("COSTSRV") or closes ("/COSTSRV"); empty when it
-// begins with no frame tag.
-QString frameOf(const QString& line)
+bool isFrame(const QString& tag)
 {
-    const qsizetype end = line.indexOf(u'>');
-    if (!line.startsWith(u'<') || end < 0)
-        return {};
-    const QString tag = line.mid(1, end - 1);
-    return kFrames.contains(tag.startsWith(u'/') ? tag.mid(1) : tag) ? tag : QString();
+    return kFrames.contains(tag.startsWith(u'/') ? tag.mid(1) : tag);
 }
 
-// Whether the reader takes the line as an element: "<NAME>value</NAME>",
-// "<NAME>" or "<NAME></NAME>" with no value, or a closing tag. The rest of
-// a value broken over lines, or text without a tag, is no element.
-bool isElementLine(const QString& line)
-{
-    const qsizetype end = line.indexOf(u'>');
-    return line.startsWith(u'<') && end > 0 &&
-           (end + 1 == line.size() || line.indexOf(u'<', end + 1) >= 0);
-}
-
-// A line as a note quotes it: a long one shortened.
-QString quoted(const QString& line)
+// A piece as a note quotes it: a long one shortened, its line breaks blanks.
+QString quoted(const QString& text)
 {
     constexpr int kShown = 60;
-    return QStringLiteral("«%1»").arg(line.size() > kShown ? line.left(kShown) + u'…' : line);
+    QString shown = text.left(kShown + 1);
+    for (QChar& c : shown)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return QStringLiteral("«%1»").arg(shown.size() > kShown ? shown.left(kShown) + u'…' : shown);
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Where the line that holds `at` ends (its line break, or the end).
+qsizetype lineEndFrom(const QString& text, qsizetype at)
+{
+    while (at < text.size() && !isLineEnd(text.at(at)))
+        ++at;
+    return at;
+}
+
+// The line breaks in a part of the text (CR LF one, as CR and LF alone).
+qsizetype lineBreaks(QStringView text)
+{
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            ++breaks;
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (text[i] == u'\n') {
+            ++breaks;
+        }
+    }
+    return breaks;
+}
+
+// The position of the ">" of a tag that begins at `at` ("<" and a letter,
+// "/", "?" or "!", up to ">" on the same line with no "<" before it); -1
+// when no tag begins there.
+qsizetype tagEnd(const QString& text, qsizetype at)
+{
+    if (text.at(at) != u'<' || at + 1 >= text.size())
+        return -1;
+    const QChar first = text.at(at + 1);
+    if (!first.isLetter() && first != u'/' && first != u'?' && first != u'!' && first != u'_')
+        return -1;
+    for (qsizetype i = at + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'>')
+            return i;
+        if (c == u'<' || isLineEnd(c))
+            return -1;
+    }
+    return -1;
+}
+
+// The next tag from `at` on: where it begins, -1 when none does.
+qsizetype nextTag(const QString& text, qsizetype at)
+{
+    for (qsizetype i = text.indexOf(u'<', at); i >= 0; i = text.indexOf(u'<', i + 1))
+        if (tagEnd(text, i) >= 0)
+            return i;
+    return -1;
+}
+
+// A value trimmed, its line breaks CR LF as the agreement's note writes them.
+QString valueOf(QStringView text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString value = text.trimmed().toString();
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        value.replace(lineBreak, kLineBreak);
+    return value;
 }
 
 } // namespace
 
 const QString CostFileImport::ImportNote = QStringLiteral("Імпортований з програми Brask 2");
 
-void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& value,
+QList<CostFileImport::Piece> CostFileImport::piecesOf(const QString& text)
+{
+    QList<Piece> pieces;
+    const qsizetype size = text.size();
+    qsizetype line = 1;
+    qsizetype at = 0;
+    const auto add = [&pieces, &text, &line](Piece::Kind kind, const QString& tag,
+                                             const QString& value, qsizetype from, qsizetype to,
+                                             qsizetype lastLine) {
+        pieces.append({kind, tag, value, text.mid(from, to - from).trimmed(), line, lastLine});
+    };
+    while (at < size) {
+        const QChar c = text.at(at);
+        if (isLineEnd(c)) {
+            ++line;
+            at += c == u'\r' && at + 1 < size && text.at(at + 1) == u'\n' ? 2 : 1;
+            continue;
+        }
+        if (c.isSpace()) {
+            ++at;
+            continue;
+        }
+        const qsizetype end = tagEnd(text, at);
+        if (end < 0) {
+            // Text, up to the next tag or the end of its line.
+            qsizetype stop = at + 1;
+            while (stop < size && !isLineEnd(text.at(stop)) &&
+                   !(text.at(stop) == u'<' && tagEnd(text, stop) >= 0))
+                ++stop;
+            add(Piece::Text, {}, {}, at, stop, line);
+            at = stop;
+            continue;
+        }
+        const QString tag = text.mid(at + 1, end - at - 1).trimmed();
+        const qsizetype start = at;
+        at = end + 1;
+        if (tag.startsWith(u'/') || tag.startsWith(u'?') || tag.startsWith(u'!') || isFrame(tag)) {
+            add(Piece::Tag, tag, {}, start, at, line);
+            continue;
+        }
+        // An element's value runs to the next tag, which ends it when it is
+        // a closing tag of no frame; else the element has lost its end.
+        const qsizetype next = nextTag(text, at);
+        const qsizetype nextEnd = next >= 0 ? tagEnd(text, next) : -1;
+        if (next >= 0 && text.at(next + 1) == u'/' &&
+            !isFrame(text.mid(next + 1, nextEnd - next - 1).trimmed())) {
+            const QStringView value = QStringView(text).sliced(at, next - at);
+            add(Piece::Element, tag, valueOf(value), start, nextEnd + 1, line + lineBreaks(value));
+            line = pieces.last().lastLine;
+            at = nextEnd + 1;
+            continue;
+        }
+        const qsizetype stop = std::min(lineEndFrom(text, at), next >= 0 ? next : size);
+        if (QStringView(text).sliced(at, stop - at).trimmed().isEmpty()) {
+            add(Piece::Element, tag, {}, start, at, line);
+        } else {
+            add(Piece::Text, {}, {}, start, stop, line);
+            at = stop;
+        }
+    }
+    return pieces;
+}
+
+bool SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& value,
                          const QStringList& kept)
 {
-    if (value.isEmpty() || tag.isEmpty() || kept.contains(tag, Qt::CaseInsensitive))
-        return;
-    Field* field = dataset.FindField(tag);
-    if (!field || field->Index() < 0 || field->ReadOnly())
-        return;
+    Field* field = tag.isEmpty() ? nullptr : dataset.FindField(tag);
+    if (!field)
+        return false;
+    if (value.isEmpty() || kept.contains(tag, Qt::CaseInsensitive) || field->Index() < 0 ||
+        field->ReadOnly())
+        return true;
     switch (field->DataType()) {
     case FieldType::DateTime:
         field->setAsDateTime(dateTimeOf(value));
@@ -130,6 +241,7 @@ void SetFieldFromElement(Dataset& dataset, const QString& tag, const QString& va
         field->setAsString(value);
         break;
     }
+    return true;
 }
 
 CostFileImport::CostFileImport(TDM1& dm1, TDM4& dm4) : m_dm1(dm1), m_dm4(dm4) {}
@@ -155,8 +267,6 @@ void CostFileImport::open(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(
             QStringLiteral("Не вдалося відкрити файл \"%1\": %2.").arg(shown, file.errorString()));
-    // Lines ended by CR LF, LF or CR alike.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QByteArray bytes = file.readAll();
     if (const QString wide = CodePage::wideEncoding(bytes); !wide.isEmpty())
         throw AppError(QStringLiteral("Файл \"%1\" записано в кодуванні %2, якого імпорт не читає; "
@@ -164,11 +274,15 @@ void CostFileImport::open(const QString& path)
                                       "імпортовано.")
                            .arg(shown, wide));
     const CodePage::FileText text = CodePage::decodeFileText(bytes);
-    m_lines = text.text.split(lineEnd);
-    m_damaged = text.damaged > 0;
+    m_pieces = piecesOf(text.text);
+    m_damagedLines = QSet<qsizetype>(text.damagedLines.cbegin(), text.damagedLines.cend());
+    m_mixedLines.clear();
+    for (const CodePage::FileText::Line& line : text.mixed)
+        m_mixedLines.insert(line.number, line.utf8);
     m_next = 0;
-    if (!std::any_of(m_lines.cbegin(), m_lines.cend(),
-                     [](const QString& line) { return line.contains(QLatin1String("<COST>")); }))
+    if (!std::any_of(m_pieces.cbegin(), m_pieces.cend(), [](const Piece& piece) {
+            return piece.kind == Piece::Tag && piece.tag == QLatin1String("COST");
+        }))
         throw AppError(QStringLiteral("Файл \"%1\" не містить жодного кошторису (елемента <COST>); "
                                       "нічого не імпортовано.")
                            .arg(shown));
@@ -176,24 +290,46 @@ void CostFileImport::open(const QString& path)
 
 bool CostFileImport::readLine()
 {
-    if (m_next >= m_lines.size())
+    if (m_next >= m_pieces.size())
         return false;
-    m_line = m_lines.at(m_next++).trimmed();
-    if (m_damaged && m_line.contains(QChar::ReplacementCharacter))
-        note(QStringLiteral("рядок %1 %2: байти, що не є знаками UTF-8, замінено знаком «%3»")
-                 .arg(m_next)
-                 .arg(quoted(m_line))
-                 .arg(QChar(QChar::ReplacementCharacter)));
+    m_piece = m_pieces.at(m_next++);
+    noteLines();
     return true;
+}
+
+// The lines of the piece in hand that were read with damage or in the other encoding.
+void CostFileImport::noteLines()
+{
+    if (m_damagedLines.isEmpty() && m_mixedLines.isEmpty())
+        return;
+    for (qsizetype line = m_piece.line; line <= m_piece.lastLine; ++line) {
+        if (m_damagedLines.contains(line))
+            note(QStringLiteral("рядок %1 %2: байти, що не є знаками UTF-8, замінено знаком «%3»")
+                     .arg(QString::number(line), quoted(m_piece.text),
+                          QString(QChar::ReplacementCharacter)));
+        if (const auto mixed = m_mixedLines.constFind(line); mixed != m_mixedLines.cend())
+            note(QStringLiteral("рядок %1 %2 прочитано в кодуванні %3 (у файлі змішано UTF-8 і "
+                                "Windows-1251)")
+                     .arg(QString::number(line), quoted(m_piece.text),
+                          *mixed ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251")));
+    }
+}
+
+// The frame the piece in hand opens ("COSTSRV") or closes ("/COSTSRV");
+// empty when it is no frame tag.
+QString CostFileImport::frame() const
+{
+    return m_piece.kind == Piece::Tag && isFrame(m_piece.tag) ? m_piece.tag : QString();
 }
 
 void CostFileImport::goBack(const Place& place)
 {
     m_next = place.next;
-    m_line = place.line;
+    m_piece = m_next > 0 ? m_pieces.at(m_next - 1) : Piece();
     m_agreements = place.agreements;
     m_estimate = place.estimate;
     m_inEstimate = place.inEstimate;
+    m_nextBegins = place.nextBegins;
 }
 
 void CostFileImport::note(const QString& text)
@@ -203,7 +339,14 @@ void CostFileImport::note(const QString& text)
 
 void CostFileImport::noteLeftOut()
 {
-    note(QStringLiteral("рядок %1 %2 пропущено").arg(m_next).arg(quoted(m_line)));
+    note(QStringLiteral("рядок %1 %2 пропущено")
+             .arg(QString::number(m_piece.line), quoted(m_piece.text)));
+}
+
+void CostFileImport::noteUnknown()
+{
+    note(QStringLiteral("рядок %1 %2: невідомий елемент <%3>, його не імпортовано")
+             .arg(QString::number(m_piece.line), quoted(m_piece.text), m_piece.tag));
 }
 
 // The notes of the estimate just written, as the run's account names it.
@@ -221,29 +364,27 @@ void CostFileImport::reportNotes()
 
 QString CostFileImport::currentEstimate() const
 {
-    return QStringLiteral("кошторис %1 (рахунок \"%2\")").arg(m_estimate).arg(m_number);
-}
-
-bool CostFileImport::holds(const char* marker) const
-{
-    return m_line.contains(QLatin1String(marker));
+    return ImportRun::unitName(
+        m_number.isEmpty() ? QStringLiteral("кошторис %1 з рядка %2")
+                                 .arg(QString::number(m_estimate), QString::number(m_begunAt))
+                           : QStringLiteral("кошторис %1").arg(m_estimate),
+        m_number, m_given);
 }
 
 bool CostFileImport::step()
 {
-    // A line holding "<COST>" that ended the previous element starts this one.
-    // The lines before it belong to no estimate: those after a refused one
-    // were refused with it, others are left out and named.
+    // A <COST> that ended the previous element begins this one. The pieces
+    // before it belong to no estimate: those after a refused one were
+    // refused with it, others are left out and named.
     const bool afterRefused = m_inEstimate;
     m_inEstimate = false;
     m_notes.clear();
-    bool found = holds("<COST>");
+    bool found = std::exchange(m_nextBegins, false);
     while (!found && readLine()) {
-        found = holds("<COST>");
-        const QString frame = frameOf(m_line);
-        if (!found && !afterRefused && !m_line.isEmpty() &&
-            !m_line.startsWith(QLatin1String("<?")) && frame != QLatin1String("COSTS") &&
-            frame != QLatin1String("/COSTS"))
+        const QString tag = frame();
+        found = tag == QLatin1String("COST");
+        if (!found && !afterRefused && !m_piece.tag.startsWith(u'?') &&
+            tag != QLatin1String("COSTS") && tag != QLatin1String("/COSTS"))
             noteLeftOut();
     }
     if (afterRefused)
@@ -255,6 +396,8 @@ bool CostFileImport::step()
     if (!found)
         return false;
     m_number.clear();
+    m_given.clear();
+    m_begunAt = m_piece.line;
     ++m_estimate;
     m_inEstimate = true;
     importCost();
@@ -281,14 +424,15 @@ void CostFileImport::importCost()
     addCustomer();
     plot->Post();
     agreement->Post();
+    const QString given = ImportRun::givenNumbers(*agreement);
 
-    // A header that ran to "</COST>" ends the estimate.
-    // A line that begins the next one stays the current line.
-    if (!holds("</COST>") && !readBody())
+    // A header that ran to "</COST>" ends the estimate; the <COST> of the
+    // next one, begun without this one's end, begins the next step.
+    if (frame() != QLatin1String("/COST") && !readBody())
         throw AppError(QStringLiteral("кошторис обривається до закриваючого тега </COST>; його не "
                                       "імпортовано"));
-    m_line.clear();
     unit.commit();
+    m_given = given;
     reportNotes();
 }
 
@@ -309,11 +453,13 @@ bool CostFileImport::readBody()
     };
     bool read = readLine();
     while (read) {
-        const QString frame = frameOf(m_line);
+        const QString frame = this->frame();
         if (frame == QLatin1String("/COST"))
             return true;
-        if (frame == QLatin1String("COST"))
-            return false; // the next element, begun without this one's end
+        if (frame == QLatin1String("COST")) {
+            m_nextBegins = true; // the next element, begun without this one's end
+            return false;
+        }
         if (frame == QLatin1String("COSTFIELD")) {
             read = readNotes();
         } else if (frame == QLatin1String("COSTSRV")) {
@@ -338,7 +484,7 @@ bool CostFileImport::readBody()
                 inSection = false;
             else if (frame == QLatin1String("/COSTSRV"))
                 inCollection = inSection = false;
-            else if (frame.isEmpty() && !m_line.isEmpty())
+            else if (frame.isEmpty())
                 noteLeftOut();
             read = readLine();
         }
@@ -357,22 +503,21 @@ void CostFileImport::readHeader()
     m_custAddress.clear();
     m_custPhone.clear();
     while (readLine()) {
-        if (holds("<COSTFIELDS>") || holds("</COST>"))
+        const QString frame = this->frame();
+        if (frame == QLatin1String("COSTFIELDS") || frame == QLatin1String("/COST"))
             return;
-        for (const char* section : {"<COSTFIELD>", "<COSTSRVS>", "<COSTSRV>", "<COSTLNKS>",
-                                    "<COSTLNK>", "<COSTPARAM>", "<COSTVALUE>", "<COST>"})
-            if (holds(section))
-                throw AppError(
-                    QStringLiteral("Файл кошторису пошкоджено: заголовок кошторису не закінчено "
-                                   "перед \"%1\".")
-                        .arg(QString::fromLatin1(section)));
-        if (!m_line.isEmpty() && !isElementLine(m_line)) {
+        if (!frame.isEmpty() && !frame.startsWith(u'/')) {
+            m_nextBegins = frame == QLatin1String("COST");
+            throw AppError(QStringLiteral("Файл кошторису пошкоджено: заголовок кошторису не "
+                                          "закінчено перед \"<%1>\".")
+                               .arg(frame));
+        }
+        if (m_piece.kind == Piece::Text) {
             noteLeftOut();
             continue;
         }
-        const TTxtValues element = elementOf(m_line);
-        if (!element.Name.isEmpty() && !element.Value.isEmpty())
-            applyHeader(element.Name.toLower(), element.Value);
+        if (m_piece.kind == Piece::Element && !applyHeader(m_piece.tag.toLower(), m_piece.value))
+            noteUnknown();
     }
 }
 
@@ -382,7 +527,7 @@ void CostFileImport::appendNote(const QString& text)
     note.setAsString(note.AsString() + kLineBreak + text);
 }
 
-void CostFileImport::applyHeader(const QString& tag, const QString& value)
+bool CostFileImport::applyHeader(const QString& tag, const QString& value)
 {
     Dataset* agreement = m_dm1.QbAgreement;
     Dataset* plot = m_dm1.TbAgrObject;
@@ -416,6 +561,21 @@ void CostFileImport::applyHeader(const QString& tag, const QString& value)
         {QStringLiteral("typeprivate"), QStringLiteral("Форма власності - ")},
         {QStringLiteral("typeuses"), QStringLiteral("Цільове призначення - ")},
         {QStringLiteral("typetake"), QStringLiteral("Умови надання - ")}};
+    // The other elements of the header; "sum" (the agreement computes its
+    // own) and "cust_email" are read and not used.
+    static const QSet<QString> others = {
+        QStringLiteral("note"),       QStringLiteral("cost_number"), QStringLiteral("agreement"),
+        QStringLiteral("created"),    QStringLiteral("edited"),      QStringLiteral("termin"),
+        QStringLiteral("color"),      QStringLiteral("cust_name"),   QStringLiteral("cust_fio"),
+        QStringLiteral("cust_post"),  QStringLiteral("cust_doc"),    QStringLiteral("cust_address"),
+        QStringLiteral("cust_phone"), QStringLiteral("address"),     QStringLiteral("area"),
+        QStringLiteral("perimetr"),   QStringLiteral("countobject"), QStringLiteral("countpoint"),
+        QStringLiteral("sum"),        QStringLiteral("cust_email")};
+    if (!sums.contains(tag) && !dates.contains(tag) && !flags.contains(tag) &&
+        !notes.contains(tag) && !others.contains(tag))
+        return false;
+    if (value.isEmpty())
+        return true;
     if (const char* name = sums.value(tag))
         field(name).setAsFloat(TxtToFloat(value, 0));
     else if (const char* date = dates.value(tag))
@@ -464,6 +624,7 @@ void CostFileImport::applyHeader(const QString& tag, const QString& value)
         plotField("ObjectCount").setAsInteger(TxtToInt(value));
     else if (tag == QLatin1String("countpoint"))
         plotField("PointsCount").setAsInteger(TxtToInt(value));
+    return true;
 }
 
 void CostFileImport::addCustomer()
@@ -515,81 +676,73 @@ void CostFileImport::addCustomer()
     holder->Post();
 }
 
-// Note lines up to "</COSTFIELD>" (or "<COSTSRVS>"); true when a line
-// ended them, which stays the current line.
+// Note elements up to "</COSTFIELD>" (or "<COSTSRVS>"), each value a line
+// of the agreement's note; true when a piece ended them, which stays the
+// current piece.
 bool CostFileImport::readNotes()
 {
-    const QString opened = m_line;
-    const qsizetype openedAt = m_next;
+    const Piece opened = m_piece;
     m_dm1.QbAgreement->Edit();
     bool read = false;
     while ((read = readLine())) {
-        const QString frame = frameOf(m_line);
+        const QString frame = this->frame();
         if (frame == QLatin1String("/COSTFIELD") || frame == QLatin1String("COSTSRVS"))
             break;
         if (!frame.isEmpty()) {
-            noteUnclosed(opened, openedAt);
+            noteUnclosed(opened);
             break;
         }
-        if (!m_line.isEmpty() && !isElementLine(m_line)) {
+        if (m_piece.kind == Piece::Text)
             noteLeftOut();
-            continue;
-        }
-        const TTxtValues element = elementOf(m_line);
-        if (!element.Name.isEmpty() && !element.Value.isEmpty())
-            appendNote(element.Value);
+        else if (m_piece.kind == Piece::Element && !m_piece.value.isEmpty())
+            appendNote(m_piece.value);
     }
     m_dm1.QbAgreement->Post();
     return read;
 }
 
 // A row of an estimate table up to one of its end frames; one that meets
-// another frame first ends there. True when a line ended it, which stays
-// the current line.
+// another frame first ends there. True when a piece ended it, which stays
+// the current piece.
 bool CostFileImport::readRow(Dataset* rows, const QStringList& ends, const QStringList& kept)
 {
-    const QString opened = m_line;
-    const qsizetype openedAt = m_next;
+    const Piece opened = m_piece;
     rows->Append();
     bool read = false;
     while ((read = readLine())) {
-        const QString frame = frameOf(m_line);
+        const QString frame = this->frame();
         if (ends.contains(frame))
             break;
         if (!frame.isEmpty()) {
-            noteUnclosed(opened, openedAt);
+            noteUnclosed(opened);
             break;
         }
-        if (!m_line.isEmpty() && !isElementLine(m_line)) {
+        if (m_piece.kind == Piece::Text)
             noteLeftOut();
-            continue;
-        }
-        const TTxtValues element = elementOf(m_line);
-        SetFieldFromElement(*rows, element.Name, element.Value, kept);
+        else if (m_piece.kind == Piece::Element &&
+                 !SetFieldFromElement(*rows, m_piece.tag, m_piece.value, kept))
+            noteUnknown();
     }
     rows->Post();
     return read;
 }
 
-// A row with no place to go: its lines up to the next frame are left out.
+// A row with no place to go: its pieces up to the next frame are left out.
 bool CostFileImport::skipRow(const QString& where)
 {
-    const QString opened = m_line;
-    const qsizetype openedAt = m_next;
+    const Piece opened = m_piece;
+    qsizetype last = opened.lastLine;
     bool read = false;
-    while ((read = readLine()) && frameOf(m_line).isEmpty()) {
-    }
-    const qsizetype last = read ? m_next - 1 : m_lines.size();
-    note(
-        QStringLiteral("рядки %1–%2 (%3 %4) пропущено").arg(openedAt).arg(last).arg(opened, where));
+    while ((read = readLine()) && frame().isEmpty())
+        last = m_piece.lastLine;
+    note(QStringLiteral("рядки %1–%2 (%3 %4) пропущено")
+             .arg(QString::number(opened.line), QString::number(last), opened.text, where));
     return read;
 }
 
-void CostFileImport::noteUnclosed(const QString& opened, qsizetype openedAt)
+void CostFileImport::noteUnclosed(const Piece& opened)
 {
     note(QStringLiteral("%1 з рядка %2 не закрито до рядка %3 %4; його закінчено там")
-             .arg(opened)
-             .arg(openedAt)
-             .arg(m_next)
-             .arg(quoted(m_line)));
+             .arg(opened.text, QString::number(opened.line), QString::number(m_piece.line),
+                  quoted(m_piece.text)));
 }

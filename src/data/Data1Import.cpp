@@ -423,6 +423,25 @@ void ImportRun::refused(const QString& unit, const AppError& error)
                           : error.text());
 }
 
+QString ImportRun::unitName(const QString& place, const QString& number, const QString& given)
+{
+    if (!number.trimmed().isEmpty())
+        return QStringLiteral("%1 (рахунок \"%2\")").arg(place, number);
+    if (given.isEmpty())
+        return QStringLiteral("%1 (без номера рахунку)").arg(place);
+    return QStringLiteral("%1 (без номера рахунку; %2)").arg(place, given);
+}
+
+QString ImportRun::givenNumbers(Dataset& agreement)
+{
+    const QString score = agreement.FieldByName(u"Score_Num"_s).AsString().trimmed();
+    if (!score.isEmpty())
+        return QStringLiteral("записано як рахунок \"%1\"").arg(score);
+    const int registration = agreement.FieldByName(u"Number"_s).AsInteger();
+    return registration > 0 ? QStringLiteral("записано під реєстраційним № %1").arg(registration)
+                            : QString();
+}
+
 QString ImportRun::summary() const
 {
     constexpr int kListed = 30;

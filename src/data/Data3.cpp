@@ -386,6 +386,7 @@ bool TDM3::ImportAgreement(int row)
 {
     const auto legacy = [&](const QString& name) { return stored(TbAgreements.value(row, name)); };
     const QString number = DisplayText(legacy(u"Score_num"_s));
+    m_given = {-1, QString()};
     ImportUnit unit(m_dm1);
     const ExactTexts exact(m_dm1.connection());
     Dataset* agreement = m_dm1.QbAgreement;
@@ -497,7 +498,9 @@ bool TDM3::ImportAgreement(int row)
     if (agreement->State() == DatasetState::Edit)
         agreement->Post();
     const int written = field(u"Reg_Firm"_s).AsInteger();
+    const QString given = ImportRun::givenNumbers(*agreement);
     unit.commit();
+    m_given = {row, given};
     if (m_dm1.CurrentImport)
         m_dm1.CurrentImport->takeNumber(written, number);
     return true;
@@ -505,9 +508,9 @@ bool TDM3::ImportAgreement(int row)
 
 QString TDM3::AgreementName(int row) const
 {
-    return QStringLiteral("угода %1 (рахунок \"%2\")")
-        .arg(row + 1)
-        .arg(DisplayText(TbAgreements.value(row, QStringLiteral("Score_num"))));
+    return ImportRun::unitName(QStringLiteral("угода %1").arg(row + 1),
+                               DisplayText(TbAgreements.value(row, QStringLiteral("Score_num"))),
+                               m_given.first == row ? m_given.second : QString());
 }
 
 // The journal firm that importing the legacy firm would land on, read only:

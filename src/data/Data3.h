@@ -98,6 +98,8 @@ private:
     // The dative and genitive of each People row met in this run: the
     // executor's staff come again with every agreement.
     QHash<int, std::pair<QString, QString>> m_declined;
+    // The row written last and the numbers the journal gave its agreement.
+    std::pair<int, QString> m_given{-1, QString()};
 };
 
 // The legacy module of this run, created on first use and kept with the journal module.

@@ -119,6 +119,12 @@ public:
     const QStringList& skippedUnits() const { return m_account.skipped; }
     const QStringList& refusedUnits() const { return m_account.refused; }
     const QStringList& notedUnits() const { return m_account.noted; }
+    // How the account names a unit of a file: by its place there ("угода 5")
+    // and the invoice number the file gives it; one without a number, by
+    // the numbers the journal gave it (`given`, empty until it is written).
+    static QString unitName(const QString& place, const QString& number, const QString& given);
+    // The numbers the journal gave an agreement just posted, as unitName takes them.
+    static QString givenNumbers(Dataset& agreement);
     // "Імпорт завершено." (or, when stopped, where and why) and "Імпортовано:
     // …" (and the units of a batch whose outcome is unknown), then the
     // skipped, the refused and the noted units, each named.

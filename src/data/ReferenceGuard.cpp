@@ -28,8 +28,7 @@ enum class Change
                                         "таблиці %1 (%2).")
                        : QStringLiteral("Код запису не можна змінити: його використовують записи "
                                         "таблиці %1 (%2)."))
-                      .arg(table)
-                      .arg(users));
+                      .arg(table, QString::number(users)));
 }
 
 // A reference that older databases cannot hold (a column they lack) points at nothing.

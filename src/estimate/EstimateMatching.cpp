@@ -251,12 +251,11 @@ void EstimateRun::writeNoteValue(SectionWork& work, const Note& note, const QLis
     }
     // A formula cut to its column would compute a different coefficient.
     if (coefficient.formula.size() > formulaColumnSize())
-        throw AppError(
-            QStringLiteral("Розділ кошторису \"%1\": формула примітки п. № %2 після "
-                           "підстановки значень довша за %3 символів:\n%4")
-                .arg(work.section.name, note.number ? QString::number(*note.number) : QString())
-                .arg(formulaColumnSize())
-                .arg(coefficient.formula));
+        throw AppError(QStringLiteral("Розділ кошторису \"%1\": формула примітки п. № %2 після "
+                                      "підстановки значень довша за %3 символів:\n%4")
+                           .arg(work.section.name,
+                                note.number ? QString::number(*note.number) : QString(),
+                                QString::number(formulaColumnSize()), coefficient.formula));
     row.formula = coefficient.formula;
     row.kof = coefficient.kof;
     m_store.saveValue(row);

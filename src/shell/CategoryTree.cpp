@@ -4,7 +4,8 @@
 
 QString CategoryNode::text() const
 {
-    return QStringLiteral("%1 (%2 з %3)").arg(name).arg(direct).arg(total);
+    return QStringLiteral("%1 (%2 з %3)")
+        .arg(name, QString::number(direct), QString::number(total));
 }
 
 namespace {

@@ -789,10 +789,15 @@ void TestEstimate::longFormulaRollsBackTheMatching()
     const QList<QVariantList> before = values(s.section, columns);
     QCOMPARE(before.last()[1].toString().size(), 95);
     // A third has eight characters: the formula would not fit its column.
+    // The section's name is quoted as it stands, "%3" and "%4" in it too.
     db().exec("UPDATE CostParam SET PValue = ? WHERE ID_TypeParameter = ?", {1.0 / 3, k});
+    db().exec("UPDATE CostLnk SET Name = ? WHERE ID_CostLnk = ?",
+              {QStringLiteral("Знижка 5%3, націнка 3%4"), s.section});
     const QString error = errorOf([&] { engine().FillEstimateValues(s.agreement); });
-    QVERIFY2(error.contains(QStringLiteral("довша за 100 символів")), qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("0.333333+111")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Розділ кошторису \"Знижка 5%3, націнка 3%4\": "
+                                             "формула примітки п. № 2 після підстановки значень "
+                                             "довша за 100 символів:\n0.333333+111")),
+             qPrintable(error));
     QCOMPARE(values(s.section, columns), before);
 }
 

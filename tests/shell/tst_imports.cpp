@@ -54,6 +54,28 @@ void TestImports::importCostBytes(Window& w, DialogScript& dialogs, const QByteA
     run(w->VORN12);
 }
 
+void TestImports::importEachCut(const QByteArray& whole, const QString& file,
+                                const std::function<void(const QByteArray&, DialogScript&)>& import,
+                                const std::function<void(qsizetype, const QString&)>& check)
+{
+    HangGuard guard(kHangBusy, kHangWait);
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        const QString where = QStringLiteral("%1 cut at byte %2").arg(file, QString::number(cut));
+        guard.start(QStringLiteral("the import of ") + where);
+        DialogScript dialogs;
+        StepBound bound(kStepBound);
+        import(whole.left(cut), dialogs);
+        QVERIFY2(!bound.overran(), qPrintable(where));
+        const QStringList shown = messages(dialogs);
+        QVERIFY2(shown.size() == 1, qPrintable(where + QStringLiteral(": ") + shown.join(u'\n')));
+        check(cut, shown.first());
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << where;
+            return;
+        }
+    }
+}
+
 QStringList TestImports::numbers(JournalFixture& f)
 {
     QStringList list;
@@ -794,6 +816,43 @@ void TestImports::workbookOpenErrors()
     QVERIFY2(!messages(dialogs).first().contains(QStringLiteral("(код")),
              qPrintable(messages(dialogs).first()));
     QCOMPARE(numbers(f), QStringList());
+}
+
+// A workbook written by another program (python3-xlwt) cut at every byte:
+// each import ends in words within a bound of steps, and writes whole rows
+// only.
+void TestImports::workbookCutAtEveryByte()
+{
+    SKIP_WHEN_CUTS_RUN_APART();
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString book = folder.file(QStringLiteral("cut.xls"));
+    QCOMPARE(ImportFiles::writeWorkbook(
+                 book,
+                 withHeader(
+                     {sheetRow(QStringLiteral("В-1"), d(2008, 3, 5), {}, {}, {}, {},
+                               QStringLiteral("Бойко Ірина Олегівна"), {}, 100, 0, {}, 1, 1),
+                      sheetRow(QStringLiteral("В-2"), d(2008, 3, 6), QStringLiteral("ТОВ \"Межа\""),
+                               QStringLiteral("12345678"), {}, {}, {}, {}, 200, 0, {}, 2, 2)})),
+             QString());
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    Window w(f);
+    importEachCut(
+        whole, QStringLiteral("a workbook"),
+        [&](const QByteArray& part, DialogScript& dialogs) {
+            QVERIFY(writeBytes(book, part));
+            importWorkbook(w, dialogs, book);
+        },
+        [&](qsizetype, const QString& shown) {
+            QVERIFY(!shown.isEmpty());
+            // A row is written whole: its agreement with its plot and right holder.
+            QCOMPARE(f.count(QStringLiteral("AgrObject")), f.count(QStringLiteral("Agreement")));
+            QCOMPARE(f.count(QStringLiteral("AgrUser")), f.count(QStringLiteral("Agreement")));
+        });
+    QCOMPARE(numbers(f), (QStringList{QStringLiteral("В-1"), QStringLiteral("В-2")}));
 }
 
 VORN_DB_TEST_MAIN(TestImports)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MainWindowFixture.h"
+#include "support/HangGuard.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TcpProxy.h"
@@ -33,6 +34,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 using PxField = ImportFiles::Field;
@@ -120,6 +123,50 @@ private:
     QList<QPointer<TGreed>> m_watched;
 };
 
+// Counts the steps of the import runs made while it lives (each move of
+// their progress window); past `limit` steps it stops the run in hand as the
+// user would, and says so: a run that would never end ends, and the test
+// fails.
+class StepBound : public QObject
+{
+public:
+    explicit StepBound(int limit) : m_limit(limit) { qApp->installEventFilter(this); }
+    ~StepBound() override { qApp->removeEventFilter(this); }
+
+    bool overran() const { return m_steps > m_limit; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* greed = qobject_cast<TGreed*>(watched);
+        if (greed && event->type() == QEvent::Show && !m_watched.contains(greed)) {
+            m_watched.append(greed);
+            connect(greed, &TGreed::positionChanged, this, [this, greed] {
+                if (++m_steps > m_limit && greed->isVisible())
+                    greed->aExit->trigger();
+            });
+        }
+        return false;
+    }
+
+private:
+    int m_limit;
+    int m_steps = 0;
+    QList<QPointer<TGreed>> m_watched;
+};
+
+// Steps an import of a small file may take (a few units, batches written
+// again once): far beyond them a run goes on for ever.
+constexpr int kStepBound = 100;
+// What an import of a small file takes at most of the processor's time,
+// and how long a busy machine may keep it waiting: past either it hangs.
+constexpr std::chrono::seconds kHangBusy(60), kHangWait(1200);
+
+// The tests of files cut at every byte run apart from the others' run
+// (CTest's test_imports_cuts) when it says so.
+#define SKIP_WHEN_CUTS_RUN_APART()                                                                 \
+    if (qEnvironmentVariableIsSet("VORN_IMPORT_CUTS_APART"))                                       \
+    QSKIP("run by test_imports_cuts")
+
 // Whether the account is that of a run the user stopped after `lastUnit`,
 // with `imported` units imported.
 inline bool stoppedByUserAfter(const QString& account, const QString& lastUnit, int imported)
@@ -199,7 +246,6 @@ inline QStringList twoEstimates()
                          QStringLiteral("<NAME>Значення</NAME>"),
                          QStringLiteral("<SUMVALUE>12,5</SUMVALUE>"),
                          QStringLiteral("<ID_TYPEVALUE>1</ID_TYPEVALUE>"),
-                         QStringLiteral("<NOSUCHFIELD>x</NOSUCHFIELD>"),
                          QStringLiteral("<FORMULA></FORMULA>"),
                          QStringLiteral("</COSTVALUE>"),
                          QStringLiteral("</COSTVALUES>"),
@@ -222,6 +268,13 @@ class TestImports : public QObject
 private:
     void importWorkbook(Window& w, DialogScript& dialogs, const QString& path);
     void importCostBytes(Window& w, DialogScript& dialogs, const QByteArray& bytes);
+    // Imports the file cut at every byte, each part through `import` (the
+    // file written, the menu command run): each import must end within
+    // kStepBound steps, showing one message that `check` looks at, and a
+    // hang fails the test at once.
+    void importEachCut(const QByteArray& whole, const QString& file,
+                       const std::function<void(const QByteArray&, DialogScript&)>& import,
+                       const std::function<void(qsizetype, const QString&)>& check);
     QStringList numbers(JournalFixture& f);
     int agreementOf(JournalFixture& f, const QString& number);
     QVariant field(JournalFixture& f, const QString& table, const QString& column,
@@ -294,4 +347,22 @@ private slots:
     void costFileDamage();
     void costFileEncodings_data();
     void costFileEncodings();
+
+    // --- every file ends, read whole --------------------------------------------
+
+    void costFileEndsInWords_data();
+    void costFileEndsInWords();
+    void costFileCutAtEveryByte();
+    void workbookCutAtEveryByte();
+    void legacyTableCutAtEveryByte();
+    void costFileTagsWhereverTheLinesBreak_data();
+    void costFileTagsWhereverTheLinesBreak();
+    void costFileUnknownTags_data();
+    void costFileUnknownTags();
+    void costFileMixedEncodings_data();
+    void costFileMixedEncodings();
+    void refusalsQuoteTextsAsTheyAre_data();
+    void refusalsQuoteTextsAsTheyAre();
+    void costFileHowFarWithoutANumber();
+    void legacyHowFarWithoutANumber();
 };

@@ -878,3 +878,60 @@ void TestImports::legacyDamagedTables()
     QCOMPARE(f.count(QStringLiteral("People")), 0);
     QCOMPARE(f.count(QStringLiteral("Firm")), 0);
 }
+
+// A table of the previous version cut at every byte: each import ends in
+// words within a bound of steps, naming the table, and writes nothing.
+void TestImports::legacyTableCutAtEveryByte()
+{
+    SKIP_WHEN_CUTS_RUN_APART();
+    JournalFixture f;
+    Window w(f);
+    TestSupport::TempFolder folder;
+    const QString agreements =
+        writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderTables());
+    QVERIFY(!agreements.isEmpty());
+    QFile file(agreements);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray whole = file.readAll();
+    file.close();
+    whole.chop(1); // the whole table is imported elsewhere
+    importEachCut(
+        whole, QStringLiteral("Agreements.DB"),
+        [&](const QByteArray& part, DialogScript& dialogs) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(part), part.size());
+            file.close();
+            dialogs->openFile(agreements).answer(mrOk);
+            run(w->VORN11);
+        },
+        [&](qsizetype, const QString& shown) {
+            QVERIFY2(shown.contains(QStringLiteral("Agreements.DB")), qPrintable(shown));
+            QCOMPARE(numbers(f), QStringList());
+        });
+}
+
+// "How far it came" names a previous-version agreement without an invoice
+// number by its row and the number the journal gave it.
+void TestImports::legacyHowFarWithoutANumber()
+{
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderTables();
+    for (int row : {0, 1})
+        tables[0].rows[row][1] = null(); // Score_num
+    Window w(f);
+    StopOnProgress stop(1);
+    TestSupport::TempFolder folder;
+    const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    QCOMPARE(numbers(f).size(), 1);
+    const QString given = numbers(f).first();
+    QVERIFY(!given.isEmpty());
+    QVERIFY2(stoppedByUserAfter(messages(dialogs).value(0),
+                                QStringLiteral("угода 1 (без номера рахунку; записано як рахунок "
+                                               "\"%1\")")
+                                    .arg(given),
+                                1),
+             qPrintable(messages(dialogs).value(0)));
+}

@@ -50,7 +50,7 @@ struct Categories
     static int add(JournalFixture& f, const QVariant& parent, const char* name)
     {
         return f.insert(QStringLiteral("INSERT INTO AgrTree (ID_Primary, Name) VALUES (?, ?)"),
-                        {parent, QString::fromLatin1(name)}, QStringLiteral("ID_AgrTree"));
+                        {parent, QString::fromUtf8(name)}, QStringLiteral("ID_AgrTree"));
     }
     int parentOf(JournalFixture& f, int category) const
     {
@@ -115,6 +115,8 @@ void TestJournalPages::categoryTreeShapes_data()
         << 2 << QStringList{"Весь список (2)", "Q (0 з 1)", "-P (0 з 1)", "--W (1 з 1)"};
     QTest::newRow("a Null parent and a missing one")
         << 3 << QStringList{"Весь список (3)", "A (1 з 1)", "N (1 з 1)"};
+    QTest::newRow("names holding %1 to %9")
+        << 4 << QStringList{"Весь список (3)", "Знижка 5%1 і 3%2 (1 з 2)", "-%9 %3 (1 з 1)"};
 }
 
 void TestJournalPages::categoryTreeShapes()
@@ -161,6 +163,13 @@ void TestJournalPages::categoryTreeShapes()
         agreements(Categories::add(f, 0, "A"), 1);
         agreements(Categories::add(f, QVariant(QMetaType::fromType<int>()), "N"), 1);
         agreements(Categories::add(f, 999, "O"), 1);
+        break;
+    }
+    case 4: {
+        const int discount = Categories::add(f, 0, "Знижка 5%1 і 3%2");
+        agreements(discount, 1);
+        agreements(Categories::add(f, discount, "%9 %3"), 1);
+        agreements(0, 1);
         break;
     }
     default:

@@ -144,10 +144,7 @@ QString cutTextError(const Field& field, const QString& text)
         column += QStringLiteral(" (%1)").arg(table);
     const qsizetype length = text.toUcs4().size();
     return QStringLiteral("значення \"%1\" (%2 знаків) довше за %3 знаків, що вміщує поле %4")
-        .arg(shown)
-        .arg(length)
-        .arg(field.Size())
-        .arg(column);
+        .arg(shown, QString::number(length), QString::number(field.Size()), column);
 }
 
 // Delphi date pattern ("dd.mm.yyyy hh:nn:ss") to Qt's ("dd.MM.yyyy HH:mm:ss"):

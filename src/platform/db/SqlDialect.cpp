@@ -383,7 +383,7 @@ QString SqlDialect::datePlusDays(const QString& expr, int days) const
     if (m_engine == Engine::SQLite)
         return QStringLiteral("datetime(%1, '%2 days')")
             .arg(expr, (days >= 0 ? QStringLiteral("+") : QString()) + QString::number(days));
-    return QStringLiteral("(%1 + interval '%2 days')").arg(expr).arg(days);
+    return QStringLiteral("(%1 + interval '%2 days')").arg(expr, QString::number(days));
 }
 
 QString SqlDialect::datePlusDayCount(const QString& expr, const QString& daysExpr) const

@@ -198,8 +198,7 @@ bool FunctionRegistry::call(const QString& name, const QVariantList& arguments,
     if (arguments.size() != qsizetype(function->parameters.size()))
         throw ReportError(
             QStringLiteral("Неправильна кількість параметрів функції %1: очікується %2")
-                .arg(function->name)
-                .arg(function->parameters.size()));
+                .arg(function->name, QString::number(function->parameters.size())));
     QVariantList converted;
     for (qsizetype i = 0; i < arguments.size(); ++i)
         converted << convert(arguments[i], kindOf(function->parameters[std::size_t(i)].type));

@@ -110,31 +110,128 @@ bool readFileUtf8Or1251(const QString& path, QString& text)
     return readText(path, text, decodeUtf8Or1251);
 }
 
+namespace {
+
+// How one line of a file reads.
+struct LineReading
+{
+    enum Kind
+    {
+        Ascii,
+        Utf8,
+        Windows1251,
+        Either
+    } kind = Ascii;
+    QString utf8;     // the line read as UTF-8
+    int damaged = 0;  // places whose bytes form no UTF-8 character
+    int cyrillic = 0; // well-formed UTF-8 Cyrillic letters
+};
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+LineReading readLine(QByteArrayView bytes, QStringDecoder& utf8)
+{
+    LineReading line;
+    if (isAscii(bytes)) {
+        line.utf8 = QString::fromLatin1(bytes);
+        return line;
+    }
+    utf8.resetState();
+    line.utf8 = utf8.decode(bytes);
+    // Replacement characters the file itself holds are characters, not damage.
+    const qsizetype written = QByteArrayView(bytes).count("\xEF\xBF\xBD");
+    qsizetype replaced = 0;
+    for (QChar c : std::as_const(line.utf8)) {
+        if (c == QChar::ReplacementCharacter)
+            ++replaced;
+        else if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
+            ++line.cyrillic;
+    }
+    line.damaged = int(replaced - written);
+    if (line.damaged == 0)
+        line.kind = line.cyrillic > 0 ? LineReading::Utf8 : LineReading::Either;
+    else
+        line.kind = line.cyrillic > line.damaged ? LineReading::Utf8 : LineReading::Windows1251;
+    return line;
+}
+
+// A line of a file and the line end after it (CR LF, LF, CR or none).
+struct LineSpan
+{
+    QByteArrayView text, end;
+};
+
+QList<LineSpan> lineSpans(QByteArrayView bytes)
+{
+    QList<LineSpan> spans;
+    for (qsizetype start = 0;;) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        qsizetype after = end;
+        if (after < bytes.size() && bytes[after++] == '\r' && after < bytes.size() &&
+            bytes[after] == '\n')
+            ++after;
+        spans.append({bytes.sliced(start, end - start), bytes.sliced(end, after - end)});
+        if (end == bytes.size())
+            return spans;
+        start = after;
+    }
+}
+
+} // namespace
+
 FileText decodeFileText(const QByteArray& bytes)
 {
     const QByteArray bom("\xEF\xBB\xBF");
     const bool marked = bytes.startsWith(bom);
-    const QByteArray body = marked ? bytes.mid(bom.size()) : bytes;
-    // Stateless: a sequence cut off at the end is damage too, not a state kept.
+    const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? bom.size() : 0);
+    // Stateless: a sequence cut off at the end of a line is damage too, not a state kept.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    FileText read{utf8.decode(body), true, 0};
+    FileText read{utf8.decode(body), true, 0, {}, {}};
     if (!utf8.hasError())
         return read;
-    // Replacement characters the file itself holds are characters, not damage.
-    const qsizetype written = body.count("\xEF\xBF\xBD");
-    qsizetype replaced = 0, beyondAscii = 0;
-    for (QChar c : std::as_const(read.text)) {
-        if (c == QChar::ReplacementCharacter)
-            ++replaced;
-        else if (c.unicode() >= 0x80 && !c.isLowSurrogate())
-            ++beyondAscii;
+
+    const QList<LineSpan> spans = lineSpans(body);
+    QList<LineReading> lines;
+    lines.reserve(spans.size());
+    int utf8Lines = 0, pageLines = 0;
+    for (const LineSpan& span : spans) {
+        lines.append(readLine(span.text, utf8));
+        utf8Lines += lines.last().kind == LineReading::Utf8;
+        pageLines += lines.last().kind == LineReading::Windows1251;
     }
-    const qsizetype damaged = replaced - written;
-    const qsizetype characters = beyondAscii + written;
-    read.damaged = int(damaged);
-    if (marked || damaged * kUtf8PerDamage <= characters)
-        return read;
-    return {decode1251(bytes), false, 0};
+    read.utf8 = marked || utf8Lines >= pageLines;
+    read.text.clear();
+    QStringDecoder page(kName);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LineReading& line = lines.at(i);
+        const int number = int(i + 1);
+        const bool asUtf8 = line.kind == LineReading::Utf8 ||
+                            (line.kind == LineReading::Either && read.utf8) ||
+                            line.kind == LineReading::Ascii;
+        if (asUtf8) {
+            read.text += line.utf8;
+            read.damaged += line.damaged;
+            if (line.damaged > 0)
+                read.damagedLines.append(number);
+        } else {
+            page.resetState();
+            read.text += page.decode(spans.at(i).text);
+        }
+        read.text += QString::fromLatin1(spans.at(i).end);
+        const bool other = line.kind != LineReading::Ascii && line.kind != LineReading::Either &&
+                           asUtf8 != read.utf8;
+        // Windows-1251 letters side by side are no UTF-8; a few of them may
+        // spell UTF-8 Cyrillic, never as many as half the places that do not.
+        const bool doubtful = !asUtf8 && line.cyrillic > 0 && line.cyrillic * 2 >= line.damaged;
+        if (other || doubtful)
+            read.mixed.append({number, asUtf8});
+    }
+    return read;
 }
 
 QString wideEncoding(const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Windows-1251, the code page of the firm's files (exchange files, language
@@ -25,20 +26,32 @@ bool fits1251(const QString& text);
 QString decodeUtf8Or1251(const QByteArray& bytes);
 bool readFileUtf8Or1251(const QString& path, QString& text);
 
-// The text of a file that may be in either encoding, decided by the whole
-// file: UTF-8 when it begins with the UTF-8 byte order mark (dropped); else
-// UTF-8 when no byte of it is out of place in UTF-8, or when the places
-// where bytes form no UTF-8 character are at most one for every
-// kUtf8PerDamage well-formed characters beyond ASCII (a UTF-8 file with a
-// stray byte of another encoding): each such place then reads as U+FFFD and
-// `damaged` counts them. Any other file is Windows-1251 whole.
+// The text of a file that may be in either encoding, or in both: a file
+// written in one and added to in the other is read line by line (lines end
+// with CR LF, LF or CR). A line that is valid UTF-8 is UTF-8; one whose bytes
+// form no UTF-8 character in places is UTF-8 still when it holds more
+// well-formed UTF-8 Cyrillic letters than such places (a UTF-8 line with a
+// stray byte of another encoding: each place reads as U+FFFD, and `damaged`
+// counts them), and Windows-1251 otherwise (its Cyrillic letters, side by
+// side, are no UTF-8). The file's own encoding is that of most of its lines
+// beyond ASCII, UTF-8 when it begins with the UTF-8 byte order mark
+// (dropped); a valid UTF-8 line with no Cyrillic letter (a pair of
+// Windows-1251 letters may spell one) follows it. The lines read otherwise
+// than the file, and the Windows-1251 lines that hold UTF-8 Cyrillic letters
+// of their own, are `mixed`: a reader names them.
 struct FileText
 {
+    struct Line
+    {
+        int number; // from 1
+        bool utf8;  // read as UTF-8, else as Windows-1251
+    };
     QString text;
     bool utf8 = false;
     int damaged = 0;
+    QList<int> damagedLines; // the lines holding the places read as U+FFFD
+    QList<Line> mixed;
 };
-constexpr int kUtf8PerDamage = 10;
 FileText decodeFileText(const QByteArray& bytes);
 // The name of the UTF-16 or UTF-32 encoding the bytes are in, told by their
 // byte order mark or by the zero bytes beside the ASCII they begin with;

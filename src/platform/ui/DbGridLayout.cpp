@@ -66,8 +66,8 @@ namespace DbGridLayout {
 
 bool save(const QString& path, const DbColumns& columns)
 {
-    QString text =
-        QStringLiteral("[%1]\n%2=%3\n").arg(columnsSection, countKey).arg(columns.size());
+    QString text = QStringLiteral("[%1]\n%2=%3\n")
+                       .arg(columnsSection, countKey, QString::number(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         const DbColumn& column = columns[i];
         text += QStringLiteral("\n[%1]\n").arg(sectionOf(i + 1));

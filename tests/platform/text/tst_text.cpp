@@ -39,8 +39,8 @@ private slots:
     void codePageFiles();
     void filesInEitherEncoding_data();
     void filesInEitherEncoding();
-    void fileTextDecidedByTheWholeFile_data();
-    void fileTextDecidedByTheWholeFile();
+    void fileTextDecidedLineByLine_data();
+    void fileTextDecidedLineByLine();
     void storedDateText_data();
     void storedDateText();
     void engineDateText_data();
@@ -436,47 +436,80 @@ void TestText::filesInEitherEncoding()
     QVERIFY(!CodePage::readFileUtf8Or1251(folder.file(QStringLiteral("missing")), back));
 }
 
-// UTF-8 with a few damaged places (at most one in ten characters beyond
-// ASCII) is UTF-8, each place read as U+FFFD and counted; more damage, or
-// none of UTF-8 at all, is Windows-1251 whole; a byte order mark says UTF-8
-// whatever follows.
-void TestText::fileTextDecidedByTheWholeFile_data()
+// A file is read line by line: a UTF-8 line with a stray byte is UTF-8 (the
+// place read as U+FFFD and counted) while it holds more UTF-8 Cyrillic
+// letters than such places; a line of Windows-1251 letters is Windows-1251,
+// whatever the lines around it; the file's encoding is that of most of its
+// lines (UTF-8 with a byte order mark), and the lines read otherwise, or
+// read as Windows-1251 with UTF-8 letters in them, are named.
+void TestText::fileTextDecidedLineByLine_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("utf8");
     QTest::addColumn<int>("damaged");
+    QTest::addColumn<QString>("mixed");                // "line:utf8" or "line:1251", by commas
     const QString ten = QStringLiteral("Ґудзь Марія"); // ten letters beyond ASCII
     const QString replaced(QChar::ReplacementCharacter);
-    QTest::newRow("UTF-8") << ten.toUtf8() << ten << true << 0;
-    QTest::newRow("ASCII") << QByteArray("<COST>") << QStringLiteral("<COST>") << true << 0;
+    const QByteArray page = CodePage::encode1251(QStringLiteral("Примітка до кошторису"));
+    QTest::newRow("UTF-8") << ten.toUtf8() << ten << true << 0 << QString();
+    QTest::newRow("ASCII") << QByteArray("<COST>") << QStringLiteral("<COST>") << true << 0
+                           << QString();
     QTest::newRow("one stray byte in ten characters")
         << QByteArray("\xCA-15 ") + ten.toUtf8() << replaced + QStringLiteral("-15 ") + ten << true
-        << 1;
+        << 1 << QString();
     QTest::newRow("one stray byte in nine characters")
         << QByteArray("\xCA-15 ") + ten.mid(1).toUtf8()
-        << QStringLiteral("К-15 ") + CodePage::decode1251(ten.mid(1).toUtf8()) << false << 0;
+        << replaced + QStringLiteral("-15 ") + ten.mid(1) << true << 1 << QString();
+    QTest::newRow("a stray byte on a line of its own")
+        << QByteArray("\xCA-15\r\n") + ten.mid(1).toUtf8()
+        << QStringLiteral("К-15\r\n") + ten.mid(1) << true << 0 << QStringLiteral("1:1251");
     QTest::newRow("a sequence cut off at the end")
-        << ten.toUtf8() + QByteArray("\xD0") << ten + replaced << true << 1;
+        << ten.toUtf8() + QByteArray("\xD0") << ten + replaced << true << 1 << QString();
     const QString own = replaced.repeated(8) + QStringLiteral("Яя");
     QTest::newRow("replacement characters of its own are characters")
-        << own.toUtf8() + QByteArray("\xCA") << own + replaced << true << 1;
+        << own.toUtf8() + QByteArray("\xCA") << own + replaced << true << 1 << QString();
     QTest::newRow("Windows-1251") << CodePage::encode1251(QStringLiteral("Віктор Білий Вікторович"))
-                                  << QStringLiteral("Віктор Білий Вікторович") << false << 0;
-    QTest::newRow("byte order mark")
-        << QByteArray("\xEF\xBB\xBF\xCA-15") << replaced + QStringLiteral("-15") << true << 1;
+                                  << QStringLiteral("Віктор Білий Вікторович") << false << 0
+                                  << QString();
+    // "Рівне" holds a pair that is UTF-8 Cyrillic; its other letters are not.
+    QTest::newRow("Windows-1251 spelling a UTF-8 letter")
+        << CodePage::encode1251(QStringLiteral("м. Рівне\nСІЛЬСЬКА РАДА\nВі"))
+        << QStringLiteral("м. Рівне\nСІЛЬСЬКА РАДА\nВі") << false << 0 << QString();
+    QTest::newRow("a Windows-1251 line among UTF-8 lines")
+        << ten.toUtf8() + "\n" + page + "\r" + ten.toUtf8() + "\r\nВі"
+        << ten + QStringLiteral("\nПримітка до кошторису\r") + ten + QStringLiteral("\r\nВі")
+        << true << 0 << QStringLiteral("2:1251");
+    QTest::newRow("a UTF-8 line among Windows-1251 lines")
+        << page + "\r\n" + ten.toUtf8() + "\r\n" + page + "\r\n\r\n"
+        << QStringLiteral("Примітка до кошторису\r\n") + ten +
+               QStringLiteral("\r\nПримітка до кошторису\r\n\r\n")
+        << false << 0 << QStringLiteral("2:utf8");
+    QTest::newRow("as much UTF-8 as Windows-1251 in a line")
+        << CodePage::encode1251(QStringLiteral("Ка ")) + QStringLiteral("Я").toUtf8()
+        << QStringLiteral("Ка РЇ") << false << 0 << QStringLiteral("1:1251");
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF\xCA-15\n") + page
+                                     << QStringLiteral("К-15\nПримітка до кошторису") << true << 0
+                                     << QStringLiteral("1:1251,2:1251");
 }
 
-void TestText::fileTextDecidedByTheWholeFile()
+void TestText::fileTextDecidedLineByLine()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(bool, utf8);
     QFETCH(int, damaged);
+    QFETCH(QString, mixed);
     const CodePage::FileText read = CodePage::decodeFileText(bytes);
     QCOMPARE(read.text, text);
     QCOMPARE(read.utf8, utf8);
     QCOMPARE(read.damaged, damaged);
+    QStringList lines;
+    for (const CodePage::FileText::Line& line : read.mixed)
+        lines.append(QStringLiteral("%1:%2").arg(QString::number(line.number),
+                                                 line.utf8 ? QStringLiteral("utf8")
+                                                           : QStringLiteral("1251")));
+    QCOMPARE(lines.join(u','), mixed);
 }
 
 namespace {
