@@ -579,10 +579,10 @@ void TestJournal::softDeletedRowsHidden_data()
     QTest::newRow("condition in a comment")
         << QStringLiteral("Select * From Agreement /* (fDelete is Null) */ Order By Score_Num")
         << false << live;
-    QTest::newRow("date-order prefix")
-        << QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * From Agreement Where (1=1) \nOrder "
-                          "By Score_Num")
-        << false << live;
+    const QString prefixed = QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * From Agreement "
+                                            "Where (1=1) \nOrder By Score_Num");
+    QTest::newRow("date-order prefix") << prefixed << false << live;
+    QTest::newRow("date-order prefix, right 170") << prefixed << true << all;
 }
 
 void TestJournal::softDeletedRowsHidden()
@@ -648,6 +648,47 @@ void TestJournal::olderDatabasesTrueBitsAreFound()
             .toInt(),
         0);
     QCOMPARE(f.value(QStringLiteral("SELECT fDelete FROM AgrPay")).toInt(), 1);
+}
+
+void TestJournal::olderProgramsPageTextReadsItsDates_data()
+{
+    QTest::addColumn<bool>("mayDelete");
+    QTest::newRow("right 170") << true;
+    QTest::newRow("without right 170") << false;
+}
+
+// The journal's text an older program saved, its dates in the workstation's
+// short form after "SET DATEFORMAT dmy", lists at the start the agreements of
+// the days it names, whichever way the user's list is read: the days of
+// June among 92 days from May to July, the first days of each month
+// included (read month first they would name other months).
+void TestJournal::olderProgramsPageTextReadsItsDates()
+{
+    QFETCH(bool, mayDelete);
+    JournalFixture f;
+    QStringList june;
+    {
+        Transaction transaction(*f.db);
+        for (int day = 0; day < 92; ++day) {
+            const QDate date = QDate(2024, 5, 1).addDays(day);
+            const QString number = date.toString(QStringLiteral("yyyy-MM-dd"));
+            f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
+                                      "VALUES (?, ?, 1)"),
+                       {number, date});
+            if (date.month() == 6)
+                june.append(number);
+        }
+        transaction.commit();
+    }
+    f.writeWorkFile(QStringLiteral("vorn2.sql"),
+                    QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * \nFrom Agreement \nWhere (1=1) "
+                                   "\nAnd Score_date >= '01.06.2024' And Score_date <= "
+                                   "'30.06.2024'\r\nOrder By Score_Num"));
+    if (!mayDelete)
+        f.keepRights(without(without(without(kAllRights, 170), 171), 172));
+    f.start();
+    QVERIFY(f.startup.progress.DM1Created);
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), june);
 }
 
 // Without the delete right a list text that could reach out of the
