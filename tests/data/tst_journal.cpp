@@ -631,11 +631,24 @@ void TestJournal::olderDatabasesTrueBitsAreFound()
         QStringLiteral("UPDATE Agreement SET fPay = -1, fComplite = 0 WHERE ID_Agreement = ?"),
         {paid});
     f.db->exec(QStringLiteral("INSERT INTO AgrPay (Number, fDelete) VALUES ('P-1', -1)"));
+    QStringList listed{"A-1", "A-3"};
+    if (f.params.engine == Engine::SQLite) {
+        // SQLite keeps what other programs wrote: their words for True and
+        // False, and numbers past a PostgreSQL bit's range.
+        const QList<std::pair<QString, QVariant>> others{
+            {"B-1", "True"}, {"B-2", "Yes"}, {"B-3", 65535}, {"B-4", "False"}, {"B-5", "No"}};
+        for (const auto& [number, paid] : others) {
+            const int id = f.addAgreement(number, 1);
+            f.db->exec(QStringLiteral("UPDATE Agreement SET fPay = ? WHERE ID_Agreement = ?"),
+                       {paid, id});
+        }
+        listed += {"B-1", "B-2", "B-3"};
+    }
     f.writeWorkFile(QStringLiteral("vorn2.sql"),
                     QStringLiteral("Select * From Agreement Where fPay = 1 Or fDelete = 1 "
                                    "Order By Score_Num"));
     f.start();
-    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), (QStringList{"A-1", "A-3"}));
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), listed);
     QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), paid));
     QVERIFY(f.dm1->QbAgreement->FieldByName(QStringLiteral("fPay")).AsBoolean());
     QVERIFY(!f.dm1->QbAgreement->FieldByName(QStringLiteral("fComplite")).AsBoolean());
@@ -689,6 +702,47 @@ void TestJournal::olderProgramsPageTextReadsItsDates()
     f.start();
     QVERIFY(f.startup.progress.DM1Created);
     QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), june);
+}
+
+// Dates another program left in a SQLite catalogue as texts of other forms
+// ("15.06.2024", "2024-06-01", "2024-06-01T00:00:00", the midnight that ends
+// 31 May) fall in their days after the start: the period report of June
+// lists the agreements of June among 92 days, as it does on PostgreSQL,
+// which keeps dates only as dates.
+void TestJournal::otherProgramsDatesFallInTheirPeriod()
+{
+    JournalFixture f;
+    const bool sqlite = f.params.engine == Engine::SQLite;
+    QStringList june;
+    {
+        Transaction transaction(*f.db);
+        for (int day = 0; day < 92; ++day) {
+            const QDate date = QDate(2024, 5, 1).addDays(day);
+            const QString number = date.toString(QStringLiteral("yyyy-MM-dd"));
+            static const char* const forms[] = {"dd.MM.yyyy", "yyyy-MM-dd", "yyyy-MM-ddT00:00:00",
+                                                "dd.MM.yyyy 0:00", "yyyy-MM-dd 00:00:00"};
+            const QVariant stored =
+                sqlite ? QVariant(date.toString(QLatin1String(forms[day % 5]))) : QVariant(date);
+            f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
+                                      "VALUES (?, ?, 1)"),
+                       {number, stored});
+            if (date.month() == 6)
+                june.append(number);
+        }
+        const QVariant endOfMay =
+            sqlite ? QVariant(QStringLiteral("2024-05-31 24:00:00")) : QVariant(QDate(2024, 6, 1));
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
+                                  "VALUES ('2024-06-01 (31 May, 24:00)', ?, 1)"),
+                   {endOfMay});
+        june.insert(1, QStringLiteral("2024-06-01 (31 May, 24:00)"));
+        transaction.commit();
+    }
+    f.start();
+    f.dm1->OpenPeriodAgreements(QDate(2024, 6, 1), QDate(2024, 6, 30));
+    QCOMPARE(column(*f.dm1->QbSelect, QStringLiteral("Score_Num")), june);
+    for (Dataset* list : {f.dm1->QbSelect, f.dm1->QbAgreement})
+        for (list->First(); !list->Eof(); list->Next())
+            QVERIFY(list->FieldByName(QStringLiteral("Score_Date")).AsDateTime().isValid());
 }
 
 // Without the delete right a list text that could reach out of the

@@ -81,6 +81,7 @@ private slots:
     void olderDatabasesTrueBitsAreFound();
     void olderProgramsPageTextReadsItsDates_data();
     void olderProgramsPageTextReadsItsDates();
+    void otherProgramsDatesFallInTheirPeriod();
     void unsafeListTextRefused();
     void referenceSourcesAndOrders();
 

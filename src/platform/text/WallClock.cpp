@@ -50,6 +50,14 @@ bool readIsoText(const Char* text, qsizetype size, qint64& julianDay, int& msecs
     return true;
 }
 
+// "24:00", "24:00:00" or "24:00:00.000": the midnight that ends a day, which
+// ISO allows and some programs write; it is the next day's 0:00.
+bool endsTheDay(const QString& clock)
+{
+    static const QRegularExpression midnight(QStringLiteral("^24:00(:00(\\.0+)?)?$"));
+    return midnight.match(clock).hasMatch();
+}
+
 // Other programs' ISO forms: "T" before the time, fractions of a second, a
 // zone designator.
 QDateTime otherIso(const QString& text)
@@ -65,6 +73,8 @@ QDateTime otherIso(const QString& text)
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
     QString clock = iso.mid(11).trimmed();
     clock.remove(zone);
+    if (endsTheDay(clock))
+        return WallClock::of(date.addDays(1));
     const QTime time = QTime::fromString(clock, Qt::ISODateWithMs);
     return time.isValid() ? WallClock::of(date, time) : QDateTime();
 }
@@ -79,6 +89,8 @@ QDateTime dotted(const QString& text)
     const QString rest = trimmed.mid(10).trimmed();
     if (rest.isEmpty())
         return WallClock::of(date);
+    if (endsTheDay(rest))
+        return WallClock::of(date.addDays(1));
     for (const char* format : {"H:mm:ss.zzz", "H:mm:ss", "H:mm"}) {
         const QTime time = QTime::fromString(rest, QLatin1String(format));
         if (time.isValid())
