@@ -281,12 +281,7 @@ std::optional<OddValues> oddValues(const ColumnMeta& column, Engine engine)
     if (column.type == ColumnType::DateTime && sqlite)
         // SQLite compares dates as texts: a date in another form ("15.06.2024",
         // "2024-06-01") takes the stored one, so that it falls in its day.
-        return OddValues{QStringLiteral("typeof(%1) = 'text' And (%1 Not Glob "
-                                        "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
-                                        "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' Or "
-                                        "substr(%1, 12, 2) > '23') And "
-                                        "stored_date(%1) Is Not Null")
-                             .arg(name),
+        return OddValues{QStringLiteral("stored_date(%1) Is Not Null").arg(name),
                          QStringLiteral("stored_date(%1)").arg(name)};
     return std::nullopt;
 }

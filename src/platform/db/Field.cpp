@@ -299,10 +299,7 @@ QVariant Field::fromStored(const QVariant& stored) const
         // A number the column holds beyond 32 bits (SQLite keeps any) reads as it is.
         if (stored.typeId() != QMetaType::LongLong)
             return stored.toInt();
-        const qint64 number = stored.toLongLong();
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            return number;
-        return int(number);
+        return narrowed(stored.toLongLong());
     }
     case FieldType::LargeInt:
         if (real) {
@@ -379,12 +376,6 @@ QVariant Field::toWrite(const QVariant& value) const
     }
     if (m_money && m_type == FieldType::Float && !held.isNull())
         return Money::round(held.toDouble());
-    if (held.typeId() == QMetaType::QDateTime) {
-        // Stored to the second (SqlDialect::isoDateTimeText): milliseconds go.
-        const QDateTime moment = held.toDateTime();
-        const int msecs = moment.time().msec();
-        return msecs == 0 ? held : QVariant(moment.addMSecs(-msecs));
-    }
     if (m_type == FieldType::String && m_size > 0 && held.toString().size() > m_size) {
         const QString text = held.toString();
         const QString fits = firstCharacters(text, m_size);

@@ -105,9 +105,8 @@ public:
     // compares all of it); throws ConversionError, also for a number out of the
     // field's range.
     QVariant converted(const QVariant& value) const;
-    // converted(), then a date-time to the whole second and a text cut to the
-    // field's size in whole characters: the value a write holds, as the
-    // database stores it.
+    // converted(), then a text cut to the field's size in whole characters: the
+    // value a write holds.
     QVariant toWrite(const QVariant& value) const;
     QString textOf(const QVariant& value) const;
     QString displayTextOf(const QVariant& value) const;

@@ -79,11 +79,32 @@ QDateTime otherIso(const QString& text)
     return time.isValid() ? WallClock::of(date, time) : QDateTime();
 }
 
+// "dd.MM.yyyy" read digit by digit: a catalogue another program wrote holds
+// such dates by the hundred thousand.
+QDate dottedDate(QStringView text)
+{
+    if (text.size() != 10 || text[2] != u'.' || text[5] != u'.')
+        return QDate();
+    int numbers[3] = {0, 0, 0};
+    const qsizetype starts[3] = {0, 3, 6}, widths[3] = {2, 2, 4};
+    for (int part = 0; part < 3; ++part)
+        for (qsizetype i = starts[part]; i < starts[part] + widths[part]; ++i) {
+            const unsigned digit = text[i].unicode() - u'0';
+            if (digit > 9)
+                return QDate();
+            numbers[part] = numbers[part] * 10 + int(digit);
+        }
+    qint64 julianDay = 0;
+    return WallClock::julianDayOf(numbers[2], numbers[1], numbers[0], julianDay)
+               ? QDate::fromJulianDay(julianDay)
+               : QDate();
+}
+
 // "dd.MM.yyyy", optionally with "H:mm", "H:mm:ss" or "H:mm:ss.zzz".
 QDateTime dotted(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    const QDate date = QDate::fromString(trimmed.left(10), QStringLiteral("dd.MM.yyyy"));
+    const QDate date = dottedDate(QStringView(trimmed).left(10));
     if (!date.isValid())
         return QDateTime();
     const QString rest = trimmed.mid(10).trimmed();

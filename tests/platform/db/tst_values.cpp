@@ -999,6 +999,26 @@ void TestValues::postedFieldHoldsWhatIsStored()
     const QVariant read = ds->FieldByName(field).Value();
     QCOMPARE(read, stored);
     QCOMPARE(held, read);
+    // Another program's fraction of a second in a date the post leaves
+    // alone stays, in the database and in the row.
+    const QDateTime fraction(QDate(2024, 3, 5), QTime(10, 15, 30, 250), Qt::UTC);
+    f.connection().exec(QStringLiteral("UPDATE Vals SET Born = %1 WHERE ID = 1")
+                            .arg(currentEngine() == Engine::SQLite
+                                     ? QStringLiteral("'2024-03-05 10:15:30.250'")
+                                     : QStringLiteral("TIMESTAMP '2024-03-05 10:15:30.250'")));
+    if (field != QLatin1String("Born")) {
+        ds->Refresh();
+        ds->Edit();
+        ds->FieldByName(field).setAsString(QStringLiteral("x"));
+        ds->Post();
+        QCOMPARE(ds->FieldByName(QStringLiteral("Born")).Value(), QVariant(fraction));
+        ds->Close();
+        ds->Open();
+        QCOMPARE(ds->FieldByName(QStringLiteral("Born")).Value(), QVariant(fraction));
+        ds->Edit();
+        ds->FieldByName(field).setValue(given);
+        ds->Post();
+    }
     // Found by what was given, unless that is longer than the field holds.
     QCOMPARE(ds->Locate(field, given),
              QTest::currentDataTag() != QLatin1String("NULs past the size"));
