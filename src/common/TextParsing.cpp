@@ -124,19 +124,18 @@ int IntAfterColon(const QString& text)
 
 namespace {
 
-// The date a text holds in the workstation's own short date format, when that
-// is written with another separator than the full stop ("3/8/2008" on a
-// workstation that writes month/day/year): the form the program itself gives
-// dates in, a workbook's date cells among them. Invalid otherwise.
+// The date a text holds in the workstation's own short date format, with or
+// without a time after it ("3/8/2008" on a workstation that writes
+// month/day/year, "2008. 03. 08. 14:30:00" on one that writes the year
+// first): the form the program itself gives dates in, a workbook's date
+// cells among them. Invalid otherwise.
 QDate workstationDate(const QString& text)
 {
-    const WorkstationLocale& locale = WorkstationLocale::current();
-    if (locale.dateSeparator == QLatin1Char('.'))
+    QDateTime moment;
+    if (!DelphiFormat::tryShownDateTime(trimBlanks(text), moment))
         return QDate();
-    const QString trimmed = trimBlanks(text);
-    const QDate date =
-        QDate::fromString(trimmed.left(trimmed.indexOf(QLatin1Char(' '))), locale.shortDateFormat);
-    return date.isValid() && date.year() > 1990 && date.year() < 2100 ? date : QDate();
+    const QDate date = moment.date();
+    return date.year() > 1990 && date.year() < 2100 ? date : QDate();
 }
 
 } // namespace

@@ -369,8 +369,10 @@ void TDM1::DataModuleCreate()
     progress.LogTableOpen(QStringLiteral("Agreement"));
     ensureTable(QStringLiteral("Agreement"));
     addMissingIndexes();
-    // Before the journal is read: its tests of bits find older databases' True.
-    SchemaInstaller(connection(), MainFolders::current().StartPath).normaliseBits(&m_leftForOwner);
+    // Before the journal is read: its tests of bits and days find what other
+    // programs' values mean.
+    SchemaInstaller(connection(), MainFolders::current().StartPath)
+        .normaliseStoredValues(&m_leftForOwner);
     readInterfaceState();
     readPageQueries();
     openJournalTables();

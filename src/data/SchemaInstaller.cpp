@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <optional>
 namespace {
 
 const TableMeta& declared(const QString& table)
@@ -253,38 +254,68 @@ QList<Schema::AddedColumn> SchemaInstaller::widenColumns(QStringList* leftForOwn
     return widened;
 }
 
-QStringList SchemaInstaller::normaliseBits(QStringList* leftForOwner)
+namespace {
+
+// A column's values another program left that this program stores
+// otherwise: the test that finds them and the value each becomes.
+struct OddValues
 {
-    // Numbers only: SQLite orders any text after every number, and a text
-    // another program left in a bit ("False") is no True to write.
-    const auto odd = [](const QString& column) {
-        return QStringLiteral("(%1 < 0 Or %1 Between 2 And 32767)").arg(column);
-    };
+    QString test, value;
+};
+
+std::optional<OddValues> oddValues(const ColumnMeta& column, Engine engine)
+{
+    const QString name = column.name;
+    const bool sqlite = engine == Engine::SQLite;
+    if (column.type == ColumnType::Bit) {
+        // A number but 0 and 1 (an older database's -1, 65535) is True; on
+        // SQLite, which keeps any value, a text that names a bit is that bit.
+        if (!sqlite)
+            return OddValues{QStringLiteral("%1 Not In (0, 1)").arg(name), QStringLiteral("1")};
+        return OddValues{
+            QStringLiteral("(typeof(%1) In ('integer', 'real') And %1 Not In (0, 1)) Or "
+                           "(typeof(%1) = 'text' And stored_bit(%1) Is Not Null)")
+                .arg(name),
+            QStringLiteral("Case When typeof(%1) = 'text' Then stored_bit(%1) Else 1 End")
+                .arg(name)};
+    }
+    if (column.type == ColumnType::DateTime && sqlite)
+        // SQLite compares dates as texts: a date in another form ("15.06.2024",
+        // "2024-06-01") takes the stored one, so that it falls in its day.
+        return OddValues{QStringLiteral("stored_date(%1) Is Not Null").arg(name),
+                         QStringLiteral("stored_date(%1)").arg(name)};
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList SchemaInstaller::normaliseStoredValues(QStringList* leftForOwner)
+{
     QStringList changed;
-    // Asked once: a question per table and column costs PostgreSQL more than the counts.
+    // Asked once: a question per table and column costs PostgreSQL more than the reads.
     const QSet<QString> existing = m_connection.existingColumns();
     for (const TableMeta& table : Schema::tables()) {
-        QStringList bits, tests;
-        for (const ColumnMeta& column : table.columns)
-            if (column.type == ColumnType::Bit &&
-                existing.contains((table.name + u'.' + column.name).toLower())) {
-                bits.append(column.name);
-                tests.append(odd(column.name));
-            }
-        if (bits.isEmpty() ||
+        QStringList tests, settings;
+        for (const ColumnMeta& column : table.columns) {
+            if (!existing.contains((table.name + u'.' + column.name).toLower()))
+                continue;
+            const std::optional<OddValues> odd = oddValues(column, m_connection.engine());
+            if (!odd)
+                continue;
+            tests.append(u'(' + odd->test + u')');
+            settings.append(QStringLiteral("%1 = Case When %2 Then %3 Else %1 End")
+                                .arg(column.name, odd->test, odd->value));
+        }
+        // One read of the table, and one write when it holds such values.
+        const QString where = tests.join(QStringLiteral(" Or "));
+        if (tests.isEmpty() ||
             m_connection
-                    .scalar(QStringLiteral("Select Count(*) From %1 Where %2")
-                                .arg(table.name, tests.join(QStringLiteral(" Or "))))
-                    .toLongLong() == 0)
+                .scalar(QStringLiteral("Select 1 From %1 Where %2 Limit 1").arg(table.name, where))
+                .isNull())
             continue;
-        bool all = true;
-        for (const QString& bit : std::as_const(bits))
-            all =
-                runUpkeep(
-                    QStringLiteral("Update %1 Set %2 = 1 Where %3").arg(table.name, bit, odd(bit)),
-                    leftForOwner) &&
-                all;
-        if (all)
+        if (runUpkeep(QStringLiteral("Update %1 Set %2 Where %3")
+                          .arg(table.name, settings.join(QStringLiteral(", ")), where),
+                      leftForOwner))
             changed.append(table.name);
     }
     return changed;

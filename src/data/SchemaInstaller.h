@@ -93,11 +93,17 @@ public:
     void addMissingIndexes(QStringList* leftForOwner = nullptr);
     // The text columns older databases hold narrower; returns those widened.
     QList<Schema::AddedColumn> widenColumns(QStringList* leftForOwner = nullptr);
-    // Bits older desktop databases hold as -1 (their True), or as any other
-    // number but 0, become 1, so that every test of a bit ("= 1", a look-up
-    // of True) finds them; returns the tables changed. A table that needs
-    // nothing is only read.
-    QStringList normaliseBits(QStringList* leftForOwner = nullptr);
+    // Values other programs left take the form this program stores, so that
+    // every test in SQL finds what they mean: a bit older desktop databases
+    // hold as -1 (their True), or as any other number but 0, becomes 1; on
+    // SQLite (which keeps any value in any column) a bit's text that names
+    // one ("True", "No") becomes 1 or 0, and a date's text that reads as a
+    // date ("15.06.2024", "2024-06-01", "2024-06-01T10:00") becomes
+    // "YYYY-MM-DD HH:MM:SS". A text that means nothing of the kind stays as
+    // it is. Each table is read once, and written once by one statement
+    // (no transaction waits on the workstation) when it holds such values;
+    // returns the tables changed.
+    QStringList normaliseStoredValues(QStringList* leftForOwner = nullptr);
 
 private:
     QString existingScriptFile(const QString& table) const;

@@ -579,10 +579,10 @@ void TestJournal::softDeletedRowsHidden_data()
     QTest::newRow("condition in a comment")
         << QStringLiteral("Select * From Agreement /* (fDelete is Null) */ Order By Score_Num")
         << false << live;
-    QTest::newRow("date-order prefix")
-        << QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * From Agreement Where (1=1) \nOrder "
-                          "By Score_Num")
-        << false << live;
+    const QString prefixed = QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * From Agreement "
+                                            "Where (1=1) \nOrder By Score_Num");
+    QTest::newRow("date-order prefix") << prefixed << false << live;
+    QTest::newRow("date-order prefix, right 170") << prefixed << true << all;
 }
 
 void TestJournal::softDeletedRowsHidden()
@@ -631,11 +631,24 @@ void TestJournal::olderDatabasesTrueBitsAreFound()
         QStringLiteral("UPDATE Agreement SET fPay = -1, fComplite = 0 WHERE ID_Agreement = ?"),
         {paid});
     f.db->exec(QStringLiteral("INSERT INTO AgrPay (Number, fDelete) VALUES ('P-1', -1)"));
+    QStringList listed{"A-1", "A-3"};
+    if (f.params.engine == Engine::SQLite) {
+        // SQLite keeps what other programs wrote: their words for True and
+        // False, and numbers past a PostgreSQL bit's range.
+        const QList<std::pair<QString, QVariant>> others{
+            {"B-1", "True"}, {"B-2", "Yes"}, {"B-3", 65535}, {"B-4", "False"}, {"B-5", "No"}};
+        for (const auto& [number, paid] : others) {
+            const int id = f.addAgreement(number, 1);
+            f.db->exec(QStringLiteral("UPDATE Agreement SET fPay = ? WHERE ID_Agreement = ?"),
+                       {paid, id});
+        }
+        listed += {"B-1", "B-2", "B-3"};
+    }
     f.writeWorkFile(QStringLiteral("vorn2.sql"),
                     QStringLiteral("Select * From Agreement Where fPay = 1 Or fDelete = 1 "
                                    "Order By Score_Num"));
     f.start();
-    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), (QStringList{"A-1", "A-3"}));
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), listed);
     QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), paid));
     QVERIFY(f.dm1->QbAgreement->FieldByName(QStringLiteral("fPay")).AsBoolean());
     QVERIFY(!f.dm1->QbAgreement->FieldByName(QStringLiteral("fComplite")).AsBoolean());
@@ -648,6 +661,88 @@ void TestJournal::olderDatabasesTrueBitsAreFound()
             .toInt(),
         0);
     QCOMPARE(f.value(QStringLiteral("SELECT fDelete FROM AgrPay")).toInt(), 1);
+}
+
+void TestJournal::olderProgramsPageTextReadsItsDates_data()
+{
+    QTest::addColumn<bool>("mayDelete");
+    QTest::newRow("right 170") << true;
+    QTest::newRow("without right 170") << false;
+}
+
+// The journal's text an older program saved, its dates in the workstation's
+// short form after "SET DATEFORMAT dmy", lists at the start the agreements of
+// the days it names, whichever way the user's list is read: the days of
+// June among 92 days from May to July, the first days of each month
+// included (read month first they would name other months).
+void TestJournal::olderProgramsPageTextReadsItsDates()
+{
+    QFETCH(bool, mayDelete);
+    JournalFixture f;
+    QStringList june;
+    {
+        Transaction transaction(*f.db);
+        for (int day = 0; day < 92; ++day) {
+            const QDate date = QDate(2024, 5, 1).addDays(day);
+            const QString number = date.toString(QStringLiteral("yyyy-MM-dd"));
+            f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
+                                      "VALUES (?, ?, 1)"),
+                       {number, date});
+            if (date.month() == 6)
+                june.append(number);
+        }
+        transaction.commit();
+    }
+    f.writeWorkFile(QStringLiteral("vorn2.sql"),
+                    QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * \nFrom Agreement \nWhere (1=1) "
+                                   "\nAnd Score_date >= '01.06.2024' And Score_date <= "
+                                   "'30.06.2024'\r\nOrder By Score_Num"));
+    if (!mayDelete)
+        f.keepRights(without(without(without(kAllRights, 170), 171), 172));
+    f.start();
+    QVERIFY(f.startup.progress.DM1Created);
+    QCOMPARE(column(*f.dm1->QbAgreement, QStringLiteral("Score_Num")), june);
+}
+
+// Dates another program left in a SQLite catalogue as texts of other forms
+// ("15.06.2024", "2024-06-01", "2024-06-01T00:00:00", the midnight that ends
+// 31 May) fall in their days after the start: the period report of June
+// lists the agreements of June among 92 days, as it does on PostgreSQL,
+// which keeps dates only as dates.
+void TestJournal::otherProgramsDatesFallInTheirPeriod()
+{
+    JournalFixture f;
+    const bool sqlite = f.params.engine == Engine::SQLite;
+    QStringList june;
+    {
+        Transaction transaction(*f.db);
+        for (int day = 0; day < 92; ++day) {
+            const QDate date = QDate(2024, 5, 1).addDays(day);
+            const QString number = date.toString(QStringLiteral("yyyy-MM-dd"));
+            static const char* const forms[] = {"dd.MM.yyyy", "yyyy-MM-dd", "yyyy-MM-ddT00:00:00",
+                                                "dd.MM.yyyy 0:00", "yyyy-MM-dd 00:00:00"};
+            const QVariant stored =
+                sqlite ? QVariant(date.toString(QLatin1String(forms[day % 5]))) : QVariant(date);
+            f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
+                                      "VALUES (?, ?, 1)"),
+                       {number, stored});
+            if (date.month() == 6)
+                june.append(number);
+        }
+        const QVariant endOfMay =
+            sqlite ? QVariant(QStringLiteral("2024-05-31 24:00:00")) : QVariant(QDate(2024, 6, 1));
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
+                                  "VALUES ('2024-06-01 (31 May, 24:00)', ?, 1)"),
+                   {endOfMay});
+        june.insert(1, QStringLiteral("2024-06-01 (31 May, 24:00)"));
+        transaction.commit();
+    }
+    f.start();
+    f.dm1->OpenPeriodAgreements(QDate(2024, 6, 1), QDate(2024, 6, 30));
+    QCOMPARE(column(*f.dm1->QbSelect, QStringLiteral("Score_Num")), june);
+    for (Dataset* list : {f.dm1->QbSelect, f.dm1->QbAgreement})
+        for (list->First(); !list->Eof(); list->Next())
+            QVERIFY(list->FieldByName(QStringLiteral("Score_Date")).AsDateTime().isValid());
 }
 
 // Without the delete right a list text that could reach out of the

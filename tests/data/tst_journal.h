@@ -9,8 +9,8 @@
 
 #include "common/NameDeclension.h"
 #include "common/NumberTemplates.h"
-#include "data/VatRate.h"
 #include "data/AgreementDetails.h"
+#include "data/VatRate.h"
 
 #include "platform/db/KeyAllocator.h"
 #include "platform/db/Transaction.h"
@@ -79,6 +79,9 @@ private slots:
     void softDeletedRowsHidden_data();
     void softDeletedRowsHidden();
     void olderDatabasesTrueBitsAreFound();
+    void olderProgramsPageTextReadsItsDates_data();
+    void olderProgramsPageTextReadsItsDates();
+    void otherProgramsDatesFallInTheirPeriod();
     void unsafeListTextRefused();
     void referenceSourcesAndOrders();
 

@@ -687,19 +687,24 @@ void TestImports::workbooksFromAnotherWriter()
 void TestImports::workbookDatesAndLongTexts_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("monthFirst"); // a workstation that writes month/day/year
-    QTest::newRow("BIFF8 by gnumeric") << QStringLiteral("exactness-biff8.xls") << false;
-    QTest::newRow("BIFF5 by gnumeric") << QStringLiteral("exactness-biff5.xls") << false;
-    QTest::newRow("BIFF8, month first") << QStringLiteral("exactness-biff8.xls") << true;
+    QTest::addColumn<QString>("workstation"); // the locale of its date format; empty: Ukrainian
+    const QString biff8 = QStringLiteral("exactness-biff8.xls");
+    QTest::newRow("BIFF8 by gnumeric") << biff8 << QString();
+    QTest::newRow("BIFF5 by gnumeric") << QStringLiteral("exactness-biff5.xls") << QString();
+    QTest::newRow("BIFF8, month first") << biff8 << QStringLiteral("en_US");
+    // Year first with blanks and a closing point ("2008. 03. 08."), a closing
+    // word ("08.03.2008 г."), direction marks between the numbers.
+    for (const char* locale : {"hu_HU", "ko_KR", "bg_BG", "ar_EG"})
+        QTest::addRow("BIFF8, %s", locale) << biff8 << QString::fromLatin1(locale);
 }
 
 void TestImports::workbookDatesAndLongTexts()
 {
     QFETCH(QString, file);
-    QFETCH(bool, monthFirst);
-    const ScopedWorkstationLocale workstation(
-        monthFirst ? WorkstationLocale::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates))
-                   : WorkstationLocale::ukrainian());
+    QFETCH(QString, workstation);
+    const ScopedWorkstationLocale workstationLocale(
+        workstation.isEmpty() ? WorkstationLocale::ukrainian()
+                              : WorkstationLocale::fromLocale(QLocale(workstation)));
     JournalFixture f;
     Window w(f);
     DialogScript dialogs;

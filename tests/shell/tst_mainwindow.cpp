@@ -335,6 +335,7 @@ private slots:
     void firstStartShowsJournal();
     void customerListFirmsThenPersonsInTheAlphabet();
     void filters_data();
+    void otherProgramsDatesInTheDayFilter();
     void filters();
     void filtersWithoutDeleteRight_data();
     void filtersWithoutDeleteRight();
@@ -469,6 +470,36 @@ void TestMainWindow::filters()
     w.allFirms();
     filterCases().at(index).apply(w, j);
     QCOMPARE(w.shown(), shown);
+}
+
+// The invoice-date filter lists the agreements of its days also where
+// another program left their dates as texts of other forms in a SQLite
+// catalogue ("15.06.2024", "2024-06-01", "2024-06-01T00:00:00"): among 92
+// days of three months, those of June, as on PostgreSQL.
+void TestMainWindow::otherProgramsDatesInTheDayFilter()
+{
+    JournalFixture f;
+    const bool sqlite = f.params.engine == Engine::SQLite;
+    QStringList june;
+    for (int day = 0; day < 92; ++day) {
+        const QDate date = QDate(2024, 5, 1).addDays(day);
+        static const char* const forms[] = {"dd.MM.yyyy", "yyyy-MM-dd", "yyyy-MM-ddT00:00:00"};
+        const QString number = date.toString(QStringLiteral("yyyy-MM-dd"));
+        f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
+                                  "VALUES (?, ?, 1)"),
+                   {number, sqlite ? QVariant(date.toString(QLatin1String(forms[day % 3])))
+                                   : QVariant(date)});
+        if (date.month() == 6)
+            june.append(number);
+    }
+    Window w(f);
+    w.allFirms();
+    w->pScore_date1->setDate(QDate(2024, 6, 1));
+    w->pScore_date2->setDate(QDate(2024, 6, 30));
+    QTest::keyClick(w->pScore_date1, Qt::Key_Right); // typing ticks the filter
+    QTest::keyClick(w->pScore_date2, Qt::Key_Return);
+    QVERIFY(w->cbScore_date->isChecked());
+    QCOMPARE(w.shown(), june);
 }
 
 void TestMainWindow::filtersWithoutDeleteRight_data()

@@ -672,8 +672,9 @@ int Connection::exec(const QString& text, const QVariantList& binds)
     });
 }
 
-QSqlQuery Connection::query(const QString& sql, const QVariantList& binds)
+QSqlQuery Connection::query(const QString& given, const QVariantList& binds)
 {
+    const QString sql = SqlDialect::withoutDateOrder(given);
     // Rows of a write read whole: its transaction ends before they are read.
     const bool alone = writesAlone(sql);
     return readAgainWhenLost(
@@ -690,9 +691,10 @@ QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
     return firstValues(sql, binds, true);
 }
 
-void Connection::forEachRow(const QString& sql, const QVariantList& binds,
+void Connection::forEachRow(const QString& given, const QVariantList& binds,
                             const std::function<void(const QSqlQuery&)>& row)
 {
+    const QString sql = SqlDialect::withoutDateOrder(given);
     // The handler may run other statements while the rows are handed out;
     // once it has rows, a loss is not met by reading them again.
     bool handed = false;
@@ -720,8 +722,9 @@ void Connection::forEachRow(const QString& sql, const QVariantList& binds,
         &handed);
 }
 
-QVariantList Connection::firstValues(const QString& sql, const QVariantList& binds, bool wholeRow)
+QVariantList Connection::firstValues(const QString& given, const QVariantList& binds, bool wholeRow)
 {
+    const QString sql = SqlDialect::withoutDateOrder(given);
     const auto valuesOf = [wholeRow](QSqlQuery& q) {
         QVariantList values;
         if (q.next()) {
@@ -746,7 +749,8 @@ QVariantList Connection::firstValues(const QString& sql, const QVariantList& bin
 QVariant Connection::insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                         const QString& keyColumn)
 {
-    const QString sql = m_dialect->insertReturning(insertSql, keyColumn);
+    const QString sql =
+        m_dialect->insertReturning(SqlDialect::withoutDateOrder(insertSql), keyColumn);
     reopenWhenLost();
     return inWriteUnit(sql, [&] {
         if (engine() == Engine::PostgreSQL)
@@ -768,9 +772,16 @@ void Connection::runScript(const QString& text)
 
 void Connection::runStatements(const QStringList& statements)
 {
+    // A date-order statement of its own tells how the statements after it
+    // write their dates.
+    QString dateOrder;
     for (const QString& statement : statements) {
         try {
-            exec(statement);
+            if (SqlDialect::withoutDateOrder(statement).isEmpty()) {
+                dateOrder = statement.trimmed() + QStringLiteral(";\n");
+                continue;
+            }
+            exec(dateOrder + statement);
         } catch (const DbError& error) {
             throw DbError(error.text() + QStringLiteral("\n") + statement);
         }

@@ -105,7 +105,9 @@ public:
     // limitSavepoints). `code` is PostgreSQL's SQLSTATE or SQLite's result code.
     DbError failure(const QString& reason, const QString& code);
 
-    // Runs one statement with bound values; throws DbError. "SET DATEFORMAT" is skipped.
+    // Runs one statement with bound values; throws DbError. Here and in the
+    // reads below, the "SET DATEFORMAT" a statement begins with is not sent
+    // but read into its dates (SqlDialect::withoutDateOrder).
     int exec(const QString& sql, const QVariantList& binds = {}); // returns rows affected
     // Runs a SELECT and returns it forward-only, ready for next(); throws DbError.
     QSqlQuery query(const QString& sql, const QVariantList& binds = {});
@@ -119,7 +121,8 @@ public:
     // Runs an INSERT and returns the identity key it created.
     QVariant insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                 const QString& keyColumn);
-    // Runs each statement in order; a failure names the statement.
+    // Runs each statement in order, those after a "SET DATEFORMAT" with their
+    // dates read in its order; a failure names the statement.
     void runStatements(const QStringList& statements);
     // Splits the script (SqlDialect::splitScript) and runs its statements.
     // For a transaction, split the script before it begins and run the

@@ -411,10 +411,28 @@ void Dataset::ensureCalculated(const Row& row) const
         const_cast<Dataset*>(this)->calculate(const_cast<Row&>(row));
 }
 
+// The posted record as the row the database now holds: a date-time the post
+// wrote, stored to the whole second (SqlDialect::isoDateTimeText), is held so.
 Dataset::Row Dataset::packBuffer(Bookmark id) const
 {
     calculateBufferWhenStale();
-    const QByteArray packed = PackedRow::pack(m_buffer, m_storedColumns);
+    QVariantList stored;
+    for (const Field* field : m_fieldOrder) {
+        const int column = field->m_column;
+        if (column < 0 || column >= m_storedColumns || !isUpdatable(*field))
+            continue;
+        const QVariant& value = m_buffer.at(column);
+        const int msecs =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().time().msec() : 0;
+        if (msecs == 0 ||
+            (m_state == DatasetState::Edit && sameValue(*field, value, m_original.value(column))))
+            continue;
+        if (stored.isEmpty())
+            stored = m_buffer.mid(0, m_storedColumns);
+        stored[column] = value.toDateTime().addMSecs(-msecs);
+    }
+    const QByteArray packed =
+        PackedRow::pack(stored.isEmpty() ? m_buffer : stored, m_storedColumns);
     return Row{m_impl->arena->store(packed.constData(), packed.size()),
                m_storedColumns == int(m_fieldOrder.size())
                    ? nullptr

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/PackedRow.h"
 #include "platform/script/Expression.h"
+#include "platform/script/ScriptError.h"
 
 using namespace DatasetDetail;
 
@@ -25,12 +26,18 @@ public:
         if (!field || field->Index() < 0)
             return false;
         value = field->fromStored(m_getter(m_dataset.storedColumn(*field)));
+        // A text where the field holds numbers, dates or bits: another
+        // program's value that means none of them.
+        m_readForeignText =
+            m_readForeignText || (value.typeId() == QMetaType::QString && !field->IsText());
         return true;
     }
+    bool readForeignText() const { return m_readForeignText; }
 
 private:
     const Dataset& m_dataset;
     Getter m_getter;
+    mutable bool m_readForeignText = false;
 };
 
 } // namespace
@@ -84,11 +91,20 @@ void Dataset::applyFilterChange()
     First();
 }
 
+// A row whose test cannot be worked out because a field holds a text that
+// is none of its type's values (another program's, in SQLite) does not pass,
+// as a comparison with Null does not; the rows around it are still tested.
 bool Dataset::passesFilter(const Row& row) const
 {
     const RowResolver resolver(*this, [this, &row](int column) { return cell(row, column); });
-    const QVariant result = m_impl->filter.evaluate(resolver);
-    return !result.isNull() && result.toBool();
+    try {
+        const QVariant result = m_impl->filter.evaluate(resolver);
+        return !result.isNull() && result.toBool();
+    } catch (const script::ScriptError&) {
+        if (resolver.readForeignText())
+            return false;
+        throw;
+    }
 }
 
 void Dataset::rebuildView()

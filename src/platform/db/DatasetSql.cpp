@@ -18,8 +18,8 @@ namespace {
 using SqlScan::codeOnly;
 using SqlScan::depths;
 
-// Drops the date-order statements a text may begin with (the engines read ISO
-// dates) and the semicolons that may end it.
+// Reads the date-order statements a text may begin with into its dates
+// (SqlDialect::withoutDateOrder) and drops the semicolons that may end it.
 QString singleStatement(const QString& statement)
 {
     QString text = SqlDialect::withoutDateOrder(statement).trimmed();
@@ -160,7 +160,8 @@ QString Dataset::selectSql(QVariantList& binds) const
         throw DbError(QStringLiteral("Не задано текст запиту набору даних %1.").arg(objectName()));
     QStringList names;
     if (m_rowRestriction.isEmpty()) {
-        const QString sql = SqlDialect::positionalParams(m_commandText, names);
+        const QString sql =
+            SqlDialect::positionalParams(SqlDialect::withoutDateOrder(m_commandText), names);
         for (const QString& name : names)
             binds.append(ParamValue(name));
         return sql;

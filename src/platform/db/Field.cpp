@@ -17,11 +17,33 @@ namespace {
 const QString trueText = QStringLiteral("True");
 const QString falseText = QStringLiteral("False");
 
-bool textIsTrue(const QString& text)
+// A text given as a bit that stands for none.
+[[noreturn]] void notABit(const QString& text)
 {
-    const QString t = text.trimmed();
-    return t.compare(trueText, Qt::CaseInsensitive) == 0 || t == u"1" ||
-           t.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
+    throw ConversionError(
+        QStringLiteral("'%1' не є логічним значенням (True або False).").arg(text));
+}
+
+// A whole number as a field holds it: an int where it fits, else 64 bits.
+QVariant narrowed(qint64 number)
+{
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return number;
+    return int(number);
+}
+
+bool isReal(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+// A number a whole-number column holds as a real (SQLite keeps one there):
+// the whole number it is, or the real itself when it is none of 64 bits.
+QVariant wholeOrAsIs(double number)
+{
+    if (number != std::trunc(number) || !(std::fabs(number) < 9.2e18))
+        return number;
+    return narrowed(qint64(number));
 }
 
 // A typed or shown date-time ("14.07.2023 10:15:00"), or stored ISO text.
@@ -67,8 +89,9 @@ QVariant storedMoment(const QVariant& stored)
 }
 
 // A whole number for a field of `bits` (32 or 64) bits; anything that does
-// not fit is refused, never cut.
-qint64 wholeNumber(const Field& field, const QVariant& value, int bits)
+// not fit is refused, never cut. A fraction given is rounded when `rounds`
+// (a value written, as Delphi writes one) and refused when not (a value read).
+qint64 wholeNumber(const Field& field, const QVariant& value, int bits, bool rounds = true)
 {
     const qint64 low =
         bits == 32 ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint64>::min();
@@ -88,6 +111,9 @@ qint64 wholeNumber(const Field& field, const QVariant& value, int bits)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
+        if (!rounds && value.toDouble() != std::trunc(value.toDouble()))
+            throw ConversionError(
+                DelphiFormat::intErrorText(DelphiFormat::floatToStr(value.toDouble())));
         const double number = std::round(value.toDouble());
         // 2^63 itself is the first double past the 64-bit range.
         if (!std::isfinite(number) || number < double(low) || number >= -double(low) ||
@@ -184,6 +210,12 @@ QString qtDatePattern(const QString& delphi)
     return qt;
 }
 
+bool isWholeNumber(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::LargeInt ||
+           type == FieldType::AutoInc || type == FieldType::Boolean;
+}
+
 } // namespace
 
 bool Field::IsNumeric() const
@@ -246,19 +278,31 @@ QVariant Field::fromStored(const QVariant& stored) const
         return QVariant();
     if (stored.typeId() == QMetaType::QString && IsNumeric())
         return numberFromText(stored.toString());
+    const bool real = isReal(stored);
     switch (m_type) {
+    case FieldType::Boolean:
+        // Any number but 0 is True (an older database's -1); a text names its bit.
+        if (stored.typeId() == QMetaType::QString) {
+            const std::optional<bool> bit = bitOfText(stored.toString());
+            return bit ? QVariant(*bit ? 1 : 0) : stored;
+        }
+        if (real)
+            return stored.toDouble() != 0 ? 1 : 0;
+        return stored.toLongLong() != 0 ? 1 : 0;
     case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::Boolean: {
+    case FieldType::AutoInc: {
+        if (real)
+            return wholeOrAsIs(stored.toDouble());
         // A number the column holds beyond 32 bits (SQLite keeps any) reads as it is.
         if (stored.typeId() != QMetaType::LongLong)
             return stored.toInt();
-        const qint64 number = stored.toLongLong();
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            return number;
-        return int(number);
+        return narrowed(stored.toLongLong());
     }
     case FieldType::LargeInt:
+        if (real) {
+            const QVariant number = wholeOrAsIs(stored.toDouble());
+            return isReal(number) ? number : QVariant(number.toLongLong());
+        }
         return stored.toLongLong();
     case FieldType::Float:
         return stored.toDouble();
@@ -284,29 +328,36 @@ QVariant Field::converted(const QVariant& value) const
         return QVariant();
     switch (m_type) {
     case FieldType::Integer:
-    case FieldType::AutoInc: {
+    case FieldType::AutoInc:
+    case FieldType::LargeInt: {
         // Whole, for comparing with what the column holds (SQLite keeps any
-        // 64-bit number); a write checks the field's range (toWrite).
+        // 64-bit number, and a real another program left there); a write
+        // rounds a fraction and checks the field's range (toWrite).
+        if (isReal(value))
+            return wholeOrAsIs(value.toDouble());
         const qint64 number = wholeNumber(*this, value, 64);
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            return number;
-        return int(number);
+        return m_type == FieldType::LargeInt ? QVariant(number) : narrowed(number);
     }
-    case FieldType::LargeInt:
-        return wholeNumber(*this, value, 64);
     case FieldType::Float:
         return isText ? DelphiFormat::strToFloat(text) : value.toDouble();
     case FieldType::Boolean:
-        if (isText)
-            return textIsTrue(text) ? 1 : 0;
+        if (isText) {
+            const std::optional<bool> bit = bitOfText(text);
+            if (!bit)
+                notABit(text);
+            return *bit ? 1 : 0;
+        }
         return value.toBool() || value.toLongLong() != 0 ? 1 : 0;
     case FieldType::DateTime:
         if (isText)
             return dateTimeFromText(text);
         return fromStored(value);
     case FieldType::String:
-    case FieldType::Memo:
-        return textOf(value);
+    case FieldType::Memo: {
+        // No text the databases store holds NUL (a paste may carry it).
+        const QString held = textOf(value);
+        return held.contains(QChar(u'\0')) ? QString(held).remove(QChar(u'\0')) : held;
+    }
     case FieldType::Unknown:
         break;
     }
@@ -315,7 +366,11 @@ QVariant Field::converted(const QVariant& value) const
 
 QVariant Field::toWrite(const QVariant& value) const
 {
-    const QVariant held = converted(value);
+    QVariant held = converted(value);
+    if (isReal(held) && isWholeNumber(m_type) && m_type != FieldType::Boolean) {
+        const qint64 number = wholeNumber(*this, held, 64); // rounded, as Delphi writes it
+        held = m_type == FieldType::LargeInt ? QVariant(number) : narrowed(number);
+    }
     if (m_money && m_type == FieldType::Float && !held.isNull())
         return Money::round(held.toDouble());
     if (m_type == FieldType::String && m_size > 0 && held.toString().size() > m_size) {
@@ -350,7 +405,7 @@ QString Field::textOf(const QVariant& value) const
     default:
         break;
     }
-    if (m_type == FieldType::Boolean)
+    if (m_type == FieldType::Boolean && value.typeId() != QMetaType::QString)
         return value.toInt() != 0 ? trueText : falseText;
     return value.toString();
 }
@@ -385,7 +440,7 @@ int Field::AsInteger() const
     const QVariant value = Value();
     if (value.isNull())
         return 0;
-    return int(wholeNumber(*this, value, 32));
+    return int(wholeNumber(*this, value, 32, !isWholeNumber(m_type)));
 }
 
 qint64 Field::AsLargeInt() const
@@ -393,7 +448,7 @@ qint64 Field::AsLargeInt() const
     const QVariant value = Value();
     if (value.isNull())
         return 0;
-    return wholeNumber(*this, value, 64);
+    return wholeNumber(*this, value, 64, !isWholeNumber(m_type));
 }
 
 double Field::AsFloat() const
@@ -421,9 +476,28 @@ bool Field::AsBoolean() const
     const QVariant value = Value();
     if (value.isNull())
         return false;
-    if (value.typeId() == QMetaType::QString)
-        return textIsTrue(value.toString());
+    if (value.typeId() == QMetaType::QString) {
+        const std::optional<bool> bit = bitOfText(value.toString());
+        if (!bit)
+            notABit(value.toString());
+        return *bit;
+    }
     return value.toBool() || value.toLongLong() != 0;
+}
+
+std::optional<bool> Field::bitOfText(QStringView text)
+{
+    static const char16_t* const trueWords[] = {u"true", u"t",  u"yes", u"y",
+                                                u"1",    u"-1", u"так", u"да"};
+    static const char16_t* const falseWords[] = {u"false", u"f", u"no", u"n", u"0", u"ні", u"нет"};
+    const QStringView word = text.trimmed();
+    for (const char16_t* known : trueWords)
+        if (word.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char16_t* known : falseWords)
+        if (word.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+            return false;
+    return std::nullopt;
 }
 
 QString Field::DisplayText() const

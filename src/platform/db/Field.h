@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class Dataset;
 
 // Data types a field reports, as the forms and report functions distinguish them.
@@ -83,8 +85,17 @@ public:
 
     Dataset& dataset() const { return *m_dataset; }
 
-    // Converts a stored value (ISO text dates on SQLite, 0/1 bits) to this field's type.
+    // Converts a stored value (ISO text dates on SQLite, 0/1 bits) to this
+    // field's type. What another program left in a SQLite column reads as what
+    // it means: a fraction or a number past 64 bits in a whole-number column
+    // as that number (reading it as a whole number is refused in words), a
+    // bit's "True" or "No" as 1 or 0 and any other number but 0 as 1; a text
+    // that means no value of the field's type reads as that text.
     QVariant fromStored(const QVariant& stored) const;
+    // The bit a text stands for: true for "True", "T", "Yes", "Y", "1", "-1",
+    // "Так", "Да"; false for "False", "F", "No", "N", "0", "Ні", "Нет" (any
+    // letter case, blanks around it); nothing for any other text.
+    static std::optional<bool> bitOfText(QStringView text);
     // A text another program left in this numeric column (SQLite keeps any),
     // read as the number it writes with either decimal separator ("1,5" is
     // 1.5): Null for a blank text; the text itself when it writes no number

@@ -542,17 +542,6 @@ QVariant SqlDialect::bindValue(const QVariant& value) const
     }
 }
 
-QString SqlDialect::withoutDateOrder(const QString& text)
-{
-    static const QRegularExpression dateOrder(
-        QStringLiteral("^\\s*SET\\s+DATEFORMAT\\s+\\w+\\s*;?"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString rest = text;
-    for (QRegularExpressionMatch m = dateOrder.match(rest); m.hasMatch(); m = dateOrder.match(rest))
-        rest.remove(0, m.capturedLength());
-    return rest.trimmed().isEmpty() ? QString() : rest;
-}
-
 QString SqlDialect::plainTableName(const QString& name)
 {
     QString plain = name.trimmed();

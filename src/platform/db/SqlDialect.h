@@ -137,8 +137,16 @@ public:
     // none), so both engines store and compare the same text.
     QVariant bindValue(const QVariant& value) const;
     // The text without the date-order statements it begins with ("SET
-    // DATEFORMAT dmy;"): the engines read ISO dates and have no use for them.
-    // What follows them is kept as it is; empty when nothing does.
+    // DATEFORMAT dmy;", as other programs wrote their statements for a
+    // server that reads dates in the order named), their meaning kept: each
+    // quoted text of the statement that is a date, or a date and time,
+    // written in that order becomes its ISO text ("05.06.2008" after dmy is
+    // "2008-06-05 00:00:00"), as is a date written year first; the engines
+    // read ISO dates alike, and SQLite compares them as texts. A quoted text
+    // of that shape that names no day (a 13th month), and an order the
+    // statement names that there is none of, are refused (DbError) rather
+    // than read otherwise. A text without such statements comes back as it
+    // is; empty when nothing follows them.
     static QString withoutDateOrder(const QString& text);
     // "dbo.Agreement" -> "Agreement".
     static QString plainTableName(const QString& name);

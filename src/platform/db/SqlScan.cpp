@@ -370,6 +370,16 @@ QString withoutComments(const QString& text)
     return cut;
 }
 
+QList<Span> quotedTexts(const QString& text)
+{
+    QList<Span> found;
+    forEachSpan(text, [&](bool comment, qsizetype from, qsizetype to) {
+        if (!comment && text[from] == u'\'')
+            found.append({from, to});
+    });
+    return found;
+}
+
 QList<int> depths(const QString& code)
 {
     QList<int> depth(code.size());

@@ -21,6 +21,14 @@ QString codeOnly(const QString& text, bool* closed = nullptr);
 // comment's line break stays); quoted texts and names stay as they are.
 QString withoutComments(const QString& text);
 
+// Where each quoted text ('…', not a quoted name or a comment) stands: the
+// position of its opening quote and the position after its closing one.
+struct Span
+{
+    qsizetype from = 0, to = 0;
+};
+QList<Span> quotedTexts(const QString& text);
+
 // The parenthesis depth at every position of a text freed of quotes and comments.
 QList<int> depths(const QString& code);
 

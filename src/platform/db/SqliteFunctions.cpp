@@ -1,5 +1,9 @@
 #include "platform/db/SqliteFunctions.h"
 
+#include "platform/db/Field.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/text/WallClock.h"
+
 #include <sqlite3.h>
 
 #include <QString>
@@ -53,6 +57,39 @@ void likeFunction(sqlite3_context* context, int count, sqlite3_value** args)
     const QString pattern = textArgument(args[0]).toLower();
     const QString text = textArgument(args[1]).toLower();
     sqlite3_result_int(context, likeMatches(pattern, text, escape) ? 1 : 0);
+}
+
+// stored_date(text): a date text another program wrote ("15.06.2024",
+// "2024-06-01T10:00") in the form this program stores; Null for a text
+// already in that form (told from its bytes: the start asks it of every
+// date of the catalogue), for a text that is no date, and for other values.
+void storedDateFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) != SQLITE_TEXT)
+        return sqlite3_result_null(context);
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const int bytes = sqlite3_value_bytes(args[0]);
+    qint64 julianDay = 0;
+    int msecs = 0;
+    if (bytes == 19 && WallClock::fromStoredText(utf8, bytes, julianDay, msecs))
+        return sqlite3_result_null(context);
+    const QDateTime moment = WallClock::fromStoredText(QString::fromUtf8(utf8, bytes),
+                                                       WallClock::StoredForms::IsoOrDotted);
+    if (!moment.isValid())
+        return sqlite3_result_null(context);
+    resultText(context, SqlDialect::isoDateTimeText(moment));
+}
+
+// stored_bit(text): 1 or 0 for a text that names a bit (Field::bitOfText);
+// Null for anything else.
+void storedBitFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) != SQLITE_TEXT)
+        return sqlite3_result_null(context);
+    const std::optional<bool> bit = Field::bitOfText(textArgument(args[0]));
+    if (!bit)
+        return sqlite3_result_null(context);
+    sqlite3_result_int(context, *bit ? 1 : 0);
 }
 
 int collate(void* self, int leftBytes, const void* left, int rightBytes, const void* right)
@@ -127,6 +164,11 @@ void SqliteFunctions::registerOn(sqlite3* handle)
                                nullptr);
     sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
                                nullptr);
+    // Dates are read in the database's own UTF-8, byte by byte.
+    sqlite3_create_function_v2(handle, "stored_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, storedDateFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "stored_bit", 1, flags, nullptr, storedBitFunction, nullptr,
+                               nullptr, nullptr);
     sqlite3_create_collation_v2(handle, "UKRAINIAN", SQLITE_UTF8, this, collateUtf8, nullptr);
     sqlite3_create_collation_v2(handle, "UKRAINIAN", SQLITE_UTF16, this, collate, nullptr);
 }

@@ -4,8 +4,10 @@
 
 struct sqlite3;
 
-// Unicode-aware lower/upper, a like that folds Cyrillic case and the
-// Ukrainian collation "UKRAINIAN", registered on one SQLite handle.
+// Unicode-aware lower/upper, a like that folds Cyrillic case, the Ukrainian
+// collation "UKRAINIAN", and stored_date/stored_bit (other programs' date
+// and bit texts in the form this program stores), registered on one SQLite
+// handle.
 class SqliteFunctions
 {
 public:

@@ -95,7 +95,9 @@ double roundHalfAwayByText(double value, int decimals)
     roundDecimal(toDecimal15(value), decimals, intPart, fracPart);
     const QString digits = (intPart.isEmpty() ? QStringLiteral("0") : intPart) +
                            (fracPart.isEmpty() ? QString() : QLatin1Char('.') + fracPart);
-    return digits.toDouble();
+    bool ok = false;
+    const double magnitude = digits.toDouble(&ok);
+    return ok ? magnitude : std::numeric_limits<double>::infinity(); // past the largest double
 }
 
 // The 15 significant digits of a positive finite value, trailing zeros
@@ -161,7 +163,8 @@ double roundDigits(char (&digits)[16], int count, int exponent, int decimals)
     text[count] = 'e';
     const auto end = std::to_chars(text + count + 1, text + sizeof text, exponent - count).ptr;
     double magnitude = 0;
-    std::from_chars(text, end, magnitude);
+    if (std::from_chars(text, end, magnitude).ec != std::errc())
+        return std::numeric_limits<double>::infinity(); // past the largest double
     return magnitude;
 }
 
@@ -176,6 +179,10 @@ double roundHalfAway(double value, int decimals)
     const double magnitude = decimal15(std::fabs(value), digits, count, exponent)
                                  ? roundDigits(digits, count, exponent, decimals)
                                  : roundHalfAwayByText(value, decimals);
+    // A value whose 15 digits round past the largest double (as near it as
+    // ±1.7976931348623157e308) has no fraction to round: it stays as it is.
+    if (!std::isfinite(magnitude))
+        return value;
     return value < 0 && magnitude != 0 ? -magnitude : magnitude; // never a negative zero
 }
 
@@ -453,21 +460,86 @@ int strToInt(const QString& text)
     return static_cast<int>(value);
 }
 
-bool tryStrToDate(const QString& text, QDate& value, const WorkstationLocale& locale)
+namespace {
+
+// Marks some locales write between a date's numbers (ar_EG: "14\u200f/7\u200f/2023").
+bool isDirectionMark(QChar c)
 {
-    // Up to three numbers in the order of the short date format; a missing
-    // year is the current one, a year under 100 is in the current century.
-    const QStringList parts = text.trimmed().split(locale.dateSeparator);
+    return c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C);
+}
+
+// A date text without its direction marks and without the literal the short
+// date format ends with ("." of "yyyy. MM. dd.", " г." of "d.MM.yyyy 'г'."):
+// its numbers and the separators between them.
+QString dateNumbersPart(const QString& text, const WorkstationLocale& locale)
+{
+    QString plain = text;
+    plain.removeIf(isDirectionMark);
+    plain = plain.trimmed();
+    // Worked out once per format: a filter reads a date text for every row.
+    thread_local QString format, closing;
+    if (format != locale.shortDateFormat) {
+        format = locale.shortDateFormat;
+        const QString shown = QDate(2023, 7, 14).toString(format);
+        qsizetype lastDigit = shown.size() - 1;
+        while (lastDigit >= 0 && !shown.at(lastDigit).isDigit())
+            --lastDigit;
+        closing = shown.mid(lastDigit + 1);
+        closing.removeIf(isDirectionMark);
+        closing = closing.trimmed();
+    }
+    if (!closing.isEmpty() && plain.endsWith(closing))
+        plain.chop(closing.size());
+    return plain.trimmed();
+}
+
+// A date and time of day: the date read by `readDate`, alone or followed by a
+// blank and a time ("H:mm:ss", "H:mm" or "H:mm:ss.zzz"). A date may hold
+// blanks of its own ("2023. 07. 14.", "14.07.2023 г."): the time is what
+// follows the first blank after which a time stands and before which a date.
+template <typename ReadDate>
+bool readDateTime(const QString& text, QDateTime& value, ReadDate readDate)
+{
+    const QString trimmed = text.trimmed();
+    QDate date;
+    if (readDate(trimmed, date)) {
+        value = WallClock::of(date);
+        return true;
+    }
+    for (qsizetype blank = trimmed.indexOf(u' '); blank > 0;
+         blank = trimmed.indexOf(u' ', blank + 1)) {
+        const QString clock = trimmed.mid(blank + 1).trimmed();
+        for (const char* format : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
+            const QTime time = QTime::fromString(clock, QLatin1String(format));
+            if (time.isValid() && readDate(trimmed.left(blank), date)) {
+                value = WallClock::of(date, time);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+// Up to three numbers in the order of the short date format, parted by its
+// separator; a missing year is the current one, a year under 100 is in the
+// current century. The format's own text around them may be written or left out.
+QDate typedNumbers(const QString& text, const WorkstationLocale& locale)
+{
+    const QStringList parts = dateNumbersPart(text, locale).split(locale.dateSeparator);
     if (parts.size() < 2 || parts.size() > 3)
-        return false;
+        return QDate();
     int numbers[3] = {0, 0, 0};
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString p = parts.at(i).trimmed();
         if (p.isEmpty() || p.size() > 4)
-            return false;
+            return QDate();
         for (QChar c : p)
             if (!isDigit(c))
-                return false;
+                return QDate();
         numbers[i] = p.toInt();
     }
     const QString f = locale.shortDateFormat;
@@ -491,7 +563,23 @@ bool tryStrToDate(const QString& text, QDate& value, const WorkstationLocale& lo
         if (parts.at(order[2]).trimmed().size() <= 2)
             year += today.year() / 100 * 100;
     }
-    const QDate date(year, month, day);
+    return QDate(year, month, day);
+}
+
+} // namespace
+
+bool tryStrToDate(const QString& text, QDate& value, const WorkstationLocale& locale)
+{
+    const QDate date = typedNumbers(text, locale);
+    if (!date.isValid())
+        return tryShownDate(text, value, locale);
+    value = date;
+    return true;
+}
+
+bool tryShownDate(const QString& text, QDate& value, const WorkstationLocale& locale)
+{
+    const QDate date = QDate::fromString(text.trimmed(), locale.shortDateFormat);
     if (!date.isValid())
         return false;
     value = date;
@@ -508,24 +596,16 @@ QDate strToDate(const QString& text, const WorkstationLocale& locale)
 
 bool tryStrToDateTime(const QString& text, QDateTime& value, const WorkstationLocale& locale)
 {
-    const QString trimmed = text.trimmed();
-    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
-    QDate date;
-    if (!tryStrToDate(blank < 0 ? trimmed : trimmed.left(blank), date, locale))
-        return false;
-    if (blank < 0) {
-        value = WallClock::of(date);
-        return true;
-    }
-    const QString clock = trimmed.mid(blank + 1).trimmed();
-    for (const char* format : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
-        const QTime time = QTime::fromString(clock, QLatin1String(format));
-        if (time.isValid()) {
-            value = WallClock::of(date, time);
-            return true;
-        }
-    }
-    return false;
+    return readDateTime(text, value, [&locale](const QString& date, QDate& read) {
+        return tryStrToDate(date, read, locale);
+    });
+}
+
+bool tryShownDateTime(const QString& text, QDateTime& value, const WorkstationLocale& locale)
+{
+    return readDateTime(text, value, [&locale](const QString& date, QDate& read) {
+        return tryShownDate(date, read, locale);
+    });
 }
 
 int fullYear(int shortYear, const WorkstationLocale& locale)

@@ -41,12 +41,24 @@ qint64 strToInt64(const QString& text);
 bool tryStrToInt64(const QString& text, qint64& value);
 QDate strToDate(const QString& text,
                 const WorkstationLocale& locale = WorkstationLocale::current());
+// Day, month and year in the order of the short date format, parted by its
+// separator; the format's own text after them (the "." of "yyyy. MM. dd.",
+// the " г." of "d.MM.yyyy 'г'.") and its direction marks may be written or
+// left out; and every text dateToStr gives, in any format it offers.
 bool tryStrToDate(const QString& text, QDate& value,
                   const WorkstationLocale& locale = WorkstationLocale::current());
-// A date as tryStrToDate reads it, optionally followed by a time of day
-// ("H:mm", "H:mm:ss" or "H:mm:ss.zzz"): every text dateTimeToStr gives reads
-// back as the value it shows. The value is a wall-clock one (WallClock).
+// A date exactly as dateToStr shows it in the short date format.
+bool tryShownDate(const QString& text, QDate& value,
+                  const WorkstationLocale& locale = WorkstationLocale::current());
+// A date as tryStrToDate reads it, optionally followed by a blank and a time
+// of day ("H:mm", "H:mm:ss" or "H:mm:ss.zzz"): every text dateTimeToStr
+// gives reads back as the value it shows, also where the date holds blanks
+// ("2023. 07. 14. 10:15:00", "14.07.2023 г. 10:15:00"). The value is a
+// wall-clock one (WallClock).
 bool tryStrToDateTime(const QString& text, QDateTime& value,
+                      const WorkstationLocale& locale = WorkstationLocale::current());
+// The same with the date exactly as dateToStr shows it (tryShownDate).
+bool tryShownDateTime(const QString& text, QDateTime& value,
                       const WorkstationLocale& locale = WorkstationLocale::current());
 
 // A date as the firm's staff type it into a date box: day, month and year in

@@ -50,6 +50,14 @@ bool readIsoText(const Char* text, qsizetype size, qint64& julianDay, int& msecs
     return true;
 }
 
+// "24:00", "24:00:00" or "24:00:00.000": the midnight that ends a day, which
+// ISO allows and some programs write; it is the next day's 0:00.
+bool endsTheDay(const QString& clock)
+{
+    static const QRegularExpression midnight(QStringLiteral("^24:00(:00(\\.0+)?)?$"));
+    return midnight.match(clock).hasMatch();
+}
+
 // Other programs' ISO forms: "T" before the time, fractions of a second, a
 // zone designator.
 QDateTime otherIso(const QString& text)
@@ -65,20 +73,45 @@ QDateTime otherIso(const QString& text)
     static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
     QString clock = iso.mid(11).trimmed();
     clock.remove(zone);
+    if (endsTheDay(clock))
+        return WallClock::of(date.addDays(1));
     const QTime time = QTime::fromString(clock, Qt::ISODateWithMs);
     return time.isValid() ? WallClock::of(date, time) : QDateTime();
+}
+
+// "dd.MM.yyyy" read digit by digit: a catalogue another program wrote holds
+// such dates by the hundred thousand.
+QDate dottedDate(QStringView text)
+{
+    if (text.size() != 10 || text[2] != u'.' || text[5] != u'.')
+        return QDate();
+    int numbers[3] = {0, 0, 0};
+    const qsizetype starts[3] = {0, 3, 6}, widths[3] = {2, 2, 4};
+    for (int part = 0; part < 3; ++part)
+        for (qsizetype i = starts[part]; i < starts[part] + widths[part]; ++i) {
+            const unsigned digit = text[i].unicode() - u'0';
+            if (digit > 9)
+                return QDate();
+            numbers[part] = numbers[part] * 10 + int(digit);
+        }
+    qint64 julianDay = 0;
+    return WallClock::julianDayOf(numbers[2], numbers[1], numbers[0], julianDay)
+               ? QDate::fromJulianDay(julianDay)
+               : QDate();
 }
 
 // "dd.MM.yyyy", optionally with "H:mm", "H:mm:ss" or "H:mm:ss.zzz".
 QDateTime dotted(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    const QDate date = QDate::fromString(trimmed.left(10), QStringLiteral("dd.MM.yyyy"));
+    const QDate date = dottedDate(QStringView(trimmed).left(10));
     if (!date.isValid())
         return QDateTime();
     const QString rest = trimmed.mid(10).trimmed();
     if (rest.isEmpty())
         return WallClock::of(date);
+    if (endsTheDay(rest))
+        return WallClock::of(date.addDays(1));
     for (const char* format : {"H:mm:ss.zzz", "H:mm:ss", "H:mm"}) {
         const QTime time = QTime::fromString(rest, QLatin1String(format));
         if (time.isValid())

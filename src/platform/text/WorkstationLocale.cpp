@@ -22,7 +22,9 @@ QString normalisedDateFormat(const QLocale& locale, QChar& separator)
         separator = QLatin1Char('.');
         return QStringLiteral("dd.MM.yyyy");
     }
-    static const QRegularExpression sep(QStringLiteral("[^dMy]"));
+    // The first character between the numbers that is neither a blank, a
+    // quote nor a direction mark (ar_EG writes "d\u200f/M\u200f/yyyy").
+    static const QRegularExpression sep(QStringLiteral("[^dMy\\s'\\x{200E}\\x{200F}\\x{061C}]"));
     const auto match = sep.match(format);
     separator = match.hasMatch() ? match.captured(0).at(0) : QLatin1Char('.');
     if (!format.contains(QLatin1String("yyyy")))

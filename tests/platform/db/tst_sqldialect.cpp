@@ -4,6 +4,7 @@
 #include "platform/db/SqlOrder.h"
 #include "platform/db/SqlScan.h"
 #include "platform/db/SqliteFunctions.h"
+#include "platform/db/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -26,6 +27,10 @@ private slots:
     void likeMatches_data();
     void likeMatches();
     void ignoredStatements();
+    void dateOrderIsReadIntoTheStatement_data();
+    void dateOrderIsReadIntoTheStatement();
+    void dateOrderRefusesWhatNamesNoDay_data();
+    void dateOrderRefusesWhatNamesNoDay();
     void rowsWritten_data();
     void rowsWritten();
     void dateTimeText_data();
@@ -229,6 +234,162 @@ void TestSqlDialect::ignoredStatements()
     QCOMPARE(c.scalar("SELECT Name_Who FROM Firm WHERE ID_Firm = 1").toString(), QString("b"));
     QCOMPARE(SqlDialect::plainTableName("dbo.Department"), QString("Department"));
     QCOMPARE(SqlDialect::plainTableName("[dbo].[Firm]"), QString("Firm"));
+}
+
+namespace {
+
+// People born on 120 days in a row, from 1 April 2008: the first days of
+// each month read as another date when day and month change places.
+void addPeopleBornDayByDay(Connection& c)
+{
+    Transaction transaction(c);
+    for (int i = 0; i < 120; ++i)
+        c.exec("INSERT INTO People (Family, Born) VALUES (?, ?)",
+               {QStringLiteral("P%1").arg(i), QDate(2008, 4, 1).addDays(i)});
+    transaction.commit();
+}
+
+QDateTime bornOf(DbFixture& f, const QString& family)
+{
+    auto people = f.table("People");
+    people->Open();
+    if (!people->Locate("Family", family))
+        return {};
+    return people->FieldByName("Born").AsDateTime();
+}
+
+} // namespace
+
+void TestSqlDialect::dateOrderIsReadIntoTheStatement_data()
+{
+    QTest::addColumn<QString>("order");     // what the statement's SET DATEFORMAT names
+    QTest::addColumn<QString>("written");   // a date as the statement writes it
+    QTest::addColumn<QDateTime>("meaning"); // the date it names in that order
+    const auto at = [](int month, int day, QTime time = QTime(0, 0)) {
+        return QDateTime(QDate(2008, month, day), time, Qt::UTC);
+    };
+    QTest::newRow("dmy, a day under 13") << "dmy"
+                                         << "05.06.2008" << at(6, 5);
+    QTest::newRow("dmy, a day past 12") << "dmy"
+                                        << "13.06.2008" << at(6, 13);
+    QTest::newRow("dmy, one-digit day and month") << "dmy"
+                                                  << "1.5.2008" << at(5, 1);
+    QTest::newRow("dmy, slashes and a short year") << "DMY"
+                                                   << "13/06/08" << at(6, 13);
+    QTest::newRow("dmy with a time") << "dmy"
+                                     << "05.06.2008 14:30" << at(6, 5, QTime(14, 30));
+    QTest::newRow("dmy with a time after noon")
+        << "dmy"
+        << "05.06.2008 2:30:15 PM" << at(6, 5, QTime(14, 30, 15));
+    QTest::newRow("mdy") << "mdy"
+                         << "06/05/2008" << at(6, 5);
+    QTest::newRow("ymd") << "ymd"
+                         << "2008.06.05" << at(6, 5);
+    QTest::newRow("ydm") << "ydm"
+                         << "2008-05-06" << at(6, 5);
+    QTest::newRow("year first in a dmy statement") << "dmy"
+                                                   << "2008-06-05" << at(6, 5);
+}
+
+// A statement another program wrote after "SET DATEFORMAT" reads its dates in
+// the order it names, on both engines, by every path a statement takes: a
+// write, a script, a read of a value, of rows and of a dataset's rows (the
+// list's own text unrestricted as well as restricted), inside a transaction
+// that goes back as well as one that commits. Dates are compared as dates:
+// the rows on or after the day are found among 120 days.
+void TestSqlDialect::dateOrderIsReadIntoTheStatement()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, written);
+    QFETCH(QDateTime, meaning);
+    DbFixture f;
+    Connection& c = f.connection();
+    addPeopleBornDayByDay(c);
+    const QString prefix = QStringLiteral("SET DATEFORMAT %1;\r\n").arg(order);
+    const QString literal = u'\'' + written + u'\'';
+
+    {
+        Transaction transaction(c);
+        QCOMPARE(c.exec(prefix + "UPDATE People SET Born = " + literal + " WHERE Family = 'P1'"),
+                 1);
+        transaction.rollback();
+    }
+    QCOMPARE(bornOf(f, "P1"), QDateTime(QDate(2008, 4, 2), QTime(0, 0), Qt::UTC));
+    {
+        Transaction transaction(c);
+        QCOMPARE(c.exec(prefix + "UPDATE People SET Born = " + literal + " WHERE Family = 'P0'"),
+                 1);
+        transaction.commit();
+    }
+    QCOMPARE(bornOf(f, "P0"), meaning);
+    c.runScript(prefix + "INSERT INTO People (Family, Born) VALUES ('S1', " + literal +
+                ");\nINSERT INTO People (Family, Born) VALUES ('S2', " + literal + ")\ngo\n" +
+                "INSERT INTO People (Family, Born) VALUES ('S3', " + literal + ")\n");
+    for (const char* family : {"S1", "S2", "S3"})
+        QCOMPARE(bornOf(f, family), meaning);
+
+    // P0, S1 to S3 and the days of the 120 from that day on.
+    int expected = 4;
+    for (int i = 1; i < 120; ++i)
+        expected += QDateTime(QDate(2008, 4, 1).addDays(i), QTime(0, 0), Qt::UTC) >= meaning;
+    const QString read = prefix + "SELECT * FROM People WHERE Born >= " + literal;
+    QCOMPARE(c.scalar(prefix + "SELECT Count(*) FROM People WHERE Born >= " + literal).toInt(),
+             expected);
+    int rows = 0;
+    c.forEachRow(read, {}, [&rows](const QSqlQuery&) { ++rows; });
+    QCOMPARE(rows, expected);
+    QSqlQuery q = c.query(read);
+    rows = 0;
+    while (q.next())
+        ++rows;
+    QCOMPARE(rows, expected);
+    auto list = f.query(read + " AND Family LIKE :Stem ORDER BY ID_People");
+    list->setParamValue("Stem", "%");
+    list->Open();
+    QCOMPARE(list->RecordCount(), expected);
+    list->Close();
+    list->setRowRestriction("r.fDelete IS NULL");
+    list->Open();
+    QCOMPARE(list->RecordCount(), expected);
+}
+
+void TestSqlDialect::dateOrderRefusesWhatNamesNoDay_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("named"); // what the refusal names
+    QTest::newRow("31 February") << "SET DATEFORMAT dmy; UPDATE People SET Born = '31.02.2008'"
+                                 << "'31.02.2008'";
+    QTest::newRow("a 13th month after mdy")
+        << "SET DATEFORMAT mdy; UPDATE People SET Born = '13/06/2008'"
+        << "'13/06/2008'";
+    QTest::newRow("a 13th month after dmy, in a condition")
+        << "SET DATEFORMAT dmy; UPDATE People SET Family = 'X' WHERE Born < '06.13.2008'"
+        << "'06.13.2008'";
+    QTest::newRow("25 o'clock") << "SET DATEFORMAT dmy; UPDATE People SET Born = '05.06.2008 25:00'"
+                                << "'05.06.2008 25:00'";
+    QTest::newRow("no such order") << "SET DATEFORMAT dmyy; UPDATE People SET Born = '05.06.2008'"
+                                   << "'dmyy'";
+}
+
+// What a date-order statement cannot read as a day is refused in words and
+// changes nothing, where a server reading it otherwise would store another
+// day or fail with its own words.
+void TestSqlDialect::dateOrderRefusesWhatNamesNoDay()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, named);
+    DbFixture f;
+    Connection& c = f.connection();
+    addPeopleBornDayByDay(c);
+    try {
+        c.exec(statement);
+        QFAIL("the statement should be refused");
+    } catch (const DbError& error) {
+        QVERIFY2(error.text().contains(named) && error.serverText().isEmpty(),
+                 qPrintable(error.text()));
+    }
+    QCOMPARE(bornOf(f, "P0"), QDateTime(QDate(2008, 4, 1), QTime(0, 0), Qt::UTC));
+    QCOMPARE(c.scalar("SELECT Count(*) FROM People WHERE Family = 'X'").toInt(), 0);
 }
 
 // The stored text of a date-time is its own date and time of day, whatever

@@ -6,6 +6,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
@@ -99,6 +100,14 @@ private slots:
     void otherProgramsNumberTextsReadAsNumbers_data();
     void otherProgramsNumberTextsReadAsNumbers();
     void otherProgramsDateTextsSortAndLocateAsDates();
+    void otherProgramsNumbersInWholeColumnsReadAsTheyAre();
+    void otherProgramsBitsReadAsTheyMean_data();
+    void otherProgramsBitsReadAsTheyMean();
+    void filterPassesOverATextThatIsNoNumber();
+    void postedFieldHoldsWhatIsStored_data();
+    void shownDateTimeReadsBackInTheWorkstationsFormat_data();
+    void shownDateTimeReadsBackInTheWorkstationsFormat();
+    void postedFieldHoldsWhatIsStored();
     void amountsWrittenToTheKopeck_data();
     void amountsWrittenToTheKopeck();
     void wallClockNowReadsTheLocalClock();
@@ -443,7 +452,8 @@ void TestValues::nulCharacterLeavesTextOnEveryWritePath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("field");
-    for (const char* path : {"dataset insert", "dataset edit", "statement", "insert returning its key"})
+    for (const char* path :
+         {"dataset insert", "dataset edit", "statement", "insert returning its key"})
         for (const char* field : {"Code", "Note"})
             QTest::addRow("%s, %s", path, field)
                 << QString::fromLatin1(path) << QString::fromLatin1(field);
@@ -624,6 +634,10 @@ void TestValues::otherProgramsTextsReadAsStored_data()
                                 << "2024-03-31 03:30:00.000";
     QTest::newRow("minutes only") << "2024-03-31 03:30"
                                   << "2024-03-31 03:30:00.000";
+    QTest::newRow("the midnight that ends a day") << "2024-01-04 24:00:00"
+                                                  << "2024-01-05 00:00:00.000";
+    QTest::newRow("the midnight that ends a day, dotted") << "31.12.2023 24:00"
+                                                          << "2024-01-01 00:00:00.000";
     QTest::newRow("no date") << "завтра"
                              << "завтра";
     QTest::newRow("29 February of a leap year") << "2000-02-29 00:00:00"
@@ -796,6 +810,272 @@ void TestValues::otherProgramsDateTextsSortAndLocateAsDates()
     QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 1);
 }
 
+// Numbers another program left in SQLite's whole-number columns as reals
+// read as the numbers they are: a whole one as an integer, a fraction or one
+// past 64 bits as itself, sorted, filtered and found by its value; reading
+// such a value as a whole number is refused in words.
+void TestValues::otherProgramsNumbersInWholeColumnsReadAsTheyAre()
+{
+    if (currentEngine() != Engine::SQLite)
+        QSKIP("PostgreSQL keeps whole numbers only in whole-number columns");
+    DbFixture f;
+    Connection& c = f.connection();
+    c.exec(QStringLiteral("CREATE TABLE Other (ID integer PRIMARY KEY, Num integer, Big bigint)"));
+    const QList<double> reals{1.5, 1e19, -2.5, 7.0, -1e19};
+    {
+        Transaction transaction(c);
+        for (int id = 1; id <= 300; ++id) {
+            const qsizetype odd = id % 60 == 0 ? id / 60 - 1 : -1;
+            const QVariant value = odd >= 0 ? QVariant(reals[odd]) : QVariant(id % 50);
+            c.exec(QStringLiteral("INSERT INTO Other (ID, Num, Big) VALUES (?, ?, ?)"),
+                   {id, value, value});
+        }
+        transaction.commit();
+    }
+    QCOMPARE(c.scalar(QStringLiteral("SELECT typeof(Num) FROM Other WHERE ID = 60")).toString(),
+             QStringLiteral("real"));
+    auto ds = f.query(QStringLiteral("SELECT * FROM Other ORDER BY ID"));
+    ds->Open();
+    const auto at = [&](int id) -> Dataset& {
+        ds->First();
+        [&] { QVERIFY(ds->Locate(QStringLiteral("ID"), id)); }();
+        return *ds;
+    };
+    for (const char* column : {"Num", "Big"}) {
+        const QString name = QLatin1String(column);
+        Field& field = at(60).FieldByName(name);
+        QCOMPARE(field.Value(), QVariant(1.5));
+        QCOMPARE(field.DisplayText(), QStringLiteral("1,5"));
+        QVERIFY(TestSupport::conversionErrorOf([&] { field.AsInteger(); }).contains("1,5"));
+        QVERIFY(TestSupport::conversionErrorOf([&] { field.AsLargeInt(); }).contains("1,5"));
+        QCOMPARE(at(120).FieldByName(name).Value(), QVariant(1e19));
+        QVERIFY(
+            !TestSupport::conversionErrorOf([&] { ds->FieldByName(name).AsLargeInt(); }).isEmpty());
+        QCOMPARE(at(240).FieldByName(name).AsInteger(), 7);
+        QCOMPARE(at(240).FieldByName(name).AsLargeInt(), 7);
+        QCOMPARE(at(1).FieldByName(name).AsInteger(), 1);
+        ds->First();
+        QVERIFY(ds->Locate(name, 1.5));
+        QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 60);
+        // Past 48 only the reals 1e19 and the whole numbers 49 (six of them) remain.
+        ds->setFilter(name + QStringLiteral(" > 48.5"));
+        ds->setFiltered(true);
+        QCOMPARE(ds->RecordCount(), 7);
+        ds->setFilter(name + QStringLiteral(" < 0"));
+        QCOMPARE(DbFixture::column(*ds, QStringLiteral("ID")), QStringList({"180", "300"}));
+        ds->setFiltered(false);
+        ds->sortRows([name](const Dataset::FieldReader& read) { return read(name); });
+        ds->First();
+        QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 300);
+        ds->Last();
+        QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), 120);
+        ds->Close();
+        ds->Open();
+    }
+}
+
+void TestValues::otherProgramsBitsReadAsTheyMean_data()
+{
+    QTest::addColumn<QVariant>("stored"); // what another program left in the bit
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("bit"); // 1, 0, or -1 where reading it as a bit is refused
+    QTest::newRow("True") << QVariant("True") << "True" << 1;
+    QTest::newRow("yes") << QVariant("yes") << "True" << 1;
+    QTest::newRow("Так") << QVariant(" Так ") << "True" << 1;
+    QTest::newRow("False") << QVariant("False") << "False" << 0;
+    QTest::newRow("No") << QVariant("No") << "False" << 0;
+    QTest::newRow("a real") << QVariant(0.25) << "True" << 1;
+    QTest::newRow("65535") << QVariant(65535) << "True" << 1;
+    QTest::newRow("no bit") << QVariant("можливо") << "можливо" << -1;
+}
+
+// A bit another program left in SQLite as a text or a number reads as the
+// bit it names, shows as that, and an in-memory test of "= 1" finds it; a
+// text that names none shows as it is and is refused in words as a bit.
+void TestValues::otherProgramsBitsReadAsTheyMean()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, bit);
+    if (currentEngine() != Engine::SQLite)
+        QSKIP("PostgreSQL keeps numbers only in bit columns");
+    DbFixture f;
+    Connection& c = f.connection();
+    {
+        Transaction transaction(c);
+        for (int i = 0; i < 200; ++i)
+            c.exec(QStringLiteral("INSERT INTO People (Family, fDelete) VALUES (?, ?)"),
+                   {QStringLiteral("P%1").arg(i), i == 100 ? stored : QVariant(i % 2)});
+        transaction.commit();
+    }
+    auto people = f.table(QStringLiteral("People"), QStringLiteral("ID_People"));
+    people->Open();
+    QVERIFY(people->Locate(QStringLiteral("Family"), QStringLiteral("P100")));
+    Field& deleted = people->FieldByName(QStringLiteral("fDelete"));
+    QCOMPARE(deleted.DisplayText(), shown);
+    if (bit < 0)
+        QVERIFY(TestSupport::conversionErrorOf([&] { deleted.AsBoolean(); }).contains(shown));
+    else
+        QCOMPARE(deleted.AsBoolean(), bit == 1);
+    people->setFilter(QStringLiteral("fDelete = 1"));
+    people->setFiltered(true);
+    QCOMPARE(people->RecordCount(), 100 + (bit == 1 ? 1 : 0));
+    QCOMPARE(people->Locate(QStringLiteral("Family"), QStringLiteral("P100")), bit == 1);
+}
+
+// One text that writes no number among a numeric column's values (another
+// program's, in SQLite) does not stop an in-memory filter on that column:
+// its row does not pass, and every other row is tested as before. A filter
+// that compares a text column with a number is still refused in words.
+void TestValues::filterPassesOverATextThatIsNoNumber()
+{
+    if (currentEngine() != Engine::SQLite)
+        QSKIP("PostgreSQL keeps numbers only in number columns");
+    DbFixture f;
+    Connection& c = f.connection();
+    {
+        Transaction transaction(c);
+        for (int i = 0; i < 300; ++i)
+            c.exec(QStringLiteral("INSERT INTO People (Family, Area) VALUES (?, ?)"),
+                   {QStringLiteral("P%1").arg(i),
+                    i == 150 ? QVariant(QStringLiteral("немає")) : QVariant(i * 10.0)});
+        transaction.commit();
+    }
+    auto people = f.table(QStringLiteral("People"), QStringLiteral("ID_People"));
+    people->Open();
+    people->setFilter(QStringLiteral("Area > 1000"));
+    people->setFiltered(true);
+    QCOMPARE(people->RecordCount(), 198); // 101 to 299, without 150
+    QVERIFY(!people->Locate(QStringLiteral("Family"), QStringLiteral("P150")));
+    people->setFilter(QStringLiteral("(Area < 100) Or (Family = 'P150')"));
+    QCOMPARE(DbFixture::column(*people, QStringLiteral("Family")).size(), 10);
+    people->setFiltered(false);
+    people->setFilter(QStringLiteral("Family > 5"));
+    QVERIFY_THROWS_EXCEPTION(AppError, people->setFiltered(true));
+}
+
+void TestValues::postedFieldHoldsWhatIsStored_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("given");
+    QTest::addColumn<QVariant>("stored");
+    const QChar nul(u'\0');
+    const auto at = [](int ms) {
+        return QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30, ms), Qt::UTC));
+    };
+    QTest::newRow("milliseconds") << "Born" << at(750) << at(0);
+    QTest::newRow("a millisecond before the next second") << "Born" << at(999) << at(0);
+    QTest::newRow("typed milliseconds") << "Born" << QVariant("05.03.2024 10:15:30.750") << at(0);
+    QTest::newRow("NUL in a text")
+        << "Code" << QVariant(QStringLiteral("ab") + nul + QStringLiteral("c")) << QVariant("abc");
+    QTest::newRow("NUL before the size cut")
+        << "Code" << QVariant(QStringLiteral("абвгдеєжз") + nul + QStringLiteral("и"))
+        << QVariant("абвгдеєжзи");
+    QTest::newRow("NULs past the size")
+        << "Code" << QVariant(QStringLiteral("абвгдеєжзиї") + QString(3, nul))
+        << QVariant("абвгдеєжзи");
+    QTest::newRow("NUL in a memo")
+        << "Note" << QVariant(nul + QStringLiteral("Кава") + nul) << QVariant("Кава");
+}
+
+// After a post the field holds what the database stored, on both engines: a
+// date-time to the second, a text without NUL characters (which leave it
+// before it is cut to its size); a look-up by the given value finds the row.
+void TestValues::postedFieldHoldsWhatIsStored()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, given);
+    QFETCH(QVariant, stored);
+    DbFixture f;
+    auto ds = newValuesRow(f);
+    if (given.typeId() == QMetaType::QString)
+        ds->FieldByName(field).setAsString(given.toString());
+    else
+        ds->FieldByName(field).setValue(given);
+    ds->Post();
+    const QVariant held = ds->FieldByName(field).Value();
+    ds->Close();
+    ds->Open();
+    const QVariant read = ds->FieldByName(field).Value();
+    QCOMPARE(read, stored);
+    QCOMPARE(held, read);
+    // Another program's fraction of a second in a date the post leaves
+    // alone stays, in the database and in the row.
+    const QDateTime fraction(QDate(2024, 3, 5), QTime(10, 15, 30, 250), Qt::UTC);
+    f.connection().exec(QStringLiteral("UPDATE Vals SET Born = %1 WHERE ID = 1")
+                            .arg(currentEngine() == Engine::SQLite
+                                     ? QStringLiteral("'2024-03-05 10:15:30.250'")
+                                     : QStringLiteral("TIMESTAMP '2024-03-05 10:15:30.250'")));
+    if (field != QLatin1String("Born")) {
+        ds->Refresh();
+        ds->Edit();
+        ds->FieldByName(field).setAsString(QStringLiteral("x"));
+        ds->Post();
+        QCOMPARE(ds->FieldByName(QStringLiteral("Born")).Value(), QVariant(fraction));
+        ds->Close();
+        ds->Open();
+        QCOMPARE(ds->FieldByName(QStringLiteral("Born")).Value(), QVariant(fraction));
+        ds->Edit();
+        ds->FieldByName(field).setValue(given);
+        ds->Post();
+    }
+    // Found by what was given, unless that is longer than the field holds.
+    QCOMPARE(ds->Locate(field, given),
+             QTest::currentDataTag() != QLatin1String("NULs past the size"));
+    QVERIFY(ds->Locate(field, stored));
+}
+
+void TestValues::shownDateTimeReadsBackInTheWorkstationsFormat_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : {"uk_UA", "hu_HU", "ko_KR", "bg_BG", "ar_EG", "hr_HR", "en_US"})
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+// In the date format of the workstation's locale, a date-time field's own
+// shown text is taken back by setAsString as the value it shows and finds
+// its row by Locate, among 240 rows an hour and a quarter apart.
+void TestValues::shownDateTimeReadsBackInTheWorkstationsFormat()
+{
+    QFETCH(QString, locale);
+    const ScopedWorkstationLocale workstation(WorkstationLocale::fromLocale(QLocale(locale)));
+    DbFixture f;
+    createValues(f.connection());
+    const QDateTime first(QDate(2023, 7, 14), QTime(0, 0), Qt::UTC);
+    {
+        Transaction transaction(f.connection());
+        for (int id = 1; id <= 240; ++id)
+            f.connection().exec(QStringLiteral("INSERT INTO Vals (ID, Born) VALUES (?, ?)"),
+                                {id, first.addSecs(qint64(id) * 4500)});
+        transaction.commit();
+    }
+    auto ds = valuesTable(f);
+    ds->Open();
+    Field& born = ds->FieldByName(QStringLiteral("Born"));
+    for (int id : {1, 19, 120, 240}) {
+        const QDateTime moment = first.addSecs(qint64(id) * 4500);
+        ds->First();
+        QVERIFY(ds->Locate(QStringLiteral("ID"), id));
+        const QString shown = born.DisplayText();
+        ds->First();
+        QVERIFY2(ds->Locate(QStringLiteral("Born"), shown), qPrintable(shown));
+        QCOMPARE(ds->FieldByName(QStringLiteral("ID")).AsInteger(), id);
+        // Taken back into another row, it writes the value it shows.
+        ds->Locate(QStringLiteral("ID"), id % 240 + 1);
+        ds->Edit();
+        born.setAsString(shown);
+        QCOMPARE(born.AsDateTime(), moment);
+        ds->Post();
+        QCOMPARE(f.connection()
+                     .scalar(QStringLiteral("SELECT Count(*) FROM Vals WHERE Born = ?"), {moment})
+                     .toInt(),
+                 2);
+        ds->Edit();
+        born.setValue(first.addSecs(qint64(id % 240 + 1) * 4500));
+        ds->Post();
+    }
+}
+
 // The stamp of "now" reads the digits of the local clock (in whatever zone
 // the suite runs), held as a wall-clock value; asked again and again within
 // a second it stays with the clock.
@@ -814,6 +1094,12 @@ void TestValues::amountsWrittenToTheKopeck_data()
         << QVariant(-5343.735) << -5343.74 << "-5" + nbsp + "343,74";
     QTest::newRow("negative below a kopeck") << QVariant(-0.004) << 0.0 << "0,00";
     QTest::newRow("whole") << QVariant(3050) << 3050.0 << "3" + nbsp + "050,00";
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("the largest amount") << QVariant(largest) << largest << Money::text(largest);
+    QTest::newRow("the largest amount below zero")
+        << QVariant(-largest) << -largest << Money::text(-largest);
+    QTest::newRow("past 15 digits") << QVariant(1.2345678901234567e20) << 1.23456789012346e20
+                                    << Money::text(1.23456789012346e20);
 }
 
 // A money column is written as a whole number of kopecks, exactly, and shown

@@ -33,6 +33,9 @@ private slots:
     void strToIntErrors();
     void strToDateOrdersAndErrors_data();
     void strToDateOrdersAndErrors();
+    void datesInEveryOfferedFormatReadBack();
+    void datesTypedInYearFirstAndMarkedFormats_data();
+    void datesTypedInYearFirstAndMarkedFormats();
     void codePageRoundTripsEveryCyrillicLetter();
     void codePageKnownCodes_data();
     void codePageKnownCodes();
@@ -143,6 +146,11 @@ void TestText::roundHalfAwayOnDecimals_data()
     QTest::newRow("negative, below the last place") << -0.004 << 2 << 0.0;
     QTest::newRow("tiny") << 1e-300 << 2 << 0.0;
     QTest::newRow("more places than digits") << 0.1 << 20 << 0.1;
+    // 15 digits that round past the largest double: nothing to round there.
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("the largest double") << largest << 2 << largest;
+    QTest::newRow("the largest double below zero") << -largest << 2 << -largest;
+    QTest::newRow("near the largest double") << 1.7976931348623e308 << 2 << 1.7976931348623e308;
 }
 
 void TestText::roundHalfAwayOnDecimals()
@@ -356,6 +364,86 @@ void TestText::strToDateOrdersAndErrors()
     }
     QCOMPARE(TestSupport::conversionErrorOf([&] { strToDate(text); }),
              "'" + text + "' не верный формат даты");
+}
+
+// Whatever locale the settings name, every date and date-time the program
+// shows in its short date format reads back as the value it shows.
+void TestText::datesInEveryOfferedFormatReadBack()
+{
+    const QList<QDateTime> moments{QDateTime(QDate(2023, 7, 14), QTime(10, 15), Qt::UTC),
+                                   QDateTime(QDate(2008, 3, 5), QTime(0, 0), Qt::UTC),
+                                   QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+                                   QDateTime(QDate(2024, 2, 29), QTime(9, 5, 7), Qt::UTC)};
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QVERIFY(locales.size() > 100);
+    QStringList refused;
+    for (const QLocale& system : locales) {
+        const WorkstationLocale locale = WorkstationLocale::fromLocale(system);
+        for (const QDateTime& moment : moments) {
+            const QString date = dateToStr(moment.date(), locale);
+            const QString shown = dateTimeToStr(moment, locale);
+            QDate readDate;
+            QDateTime read;
+            if (!tryStrToDate(date, readDate, locale) || readDate != moment.date())
+                refused.append(system.name() + QStringLiteral(": ") + date);
+            if (!tryStrToDateTime(shown, read, locale) || read != moment)
+                refused.append(system.name() + QStringLiteral(": ") + shown);
+            if (!tryShownDateTime(shown, read, locale) || read != moment)
+                refused.append(system.name() + QStringLiteral(" as shown: ") + shown);
+        }
+    }
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.mid(0, 20).join(u'\n')));
+}
+
+void TestText::datesTypedInYearFirstAndMarkedFormats_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: refused
+    const QDateTime day(QDate(2023, 7, 14), QTime(0, 0), Qt::UTC);
+    const QDateTime quarterPast(QDate(2023, 7, 14), QTime(10, 15), Qt::UTC);
+    QTest::newRow("hu_HU, shown") << "hu_HU"
+                                  << "2023. 07. 14. 10:15:00" << quarterPast;
+    QTest::newRow("hu_HU, without blanks") << "hu_HU"
+                                           << "2023.07.14" << day;
+    QTest::newRow("hu_HU, without the closing point") << "hu_HU"
+                                                      << "2023. 7. 14 10:15" << quarterPast;
+    QTest::newRow("hu_HU, day first") << "hu_HU"
+                                      << "14.07.2023" << QDateTime();
+    QTest::newRow("ko_KR, shown") << "ko_KR"
+                                  << "2023. 7. 14. 10:15:00" << quarterPast;
+    QTest::newRow("bg_BG, shown") << "bg_BG"
+                                  << "14.07.2023 г. 10:15:00" << quarterPast;
+    QTest::newRow("bg_BG, without the year's word") << "bg_BG"
+                                                    << "14.7.2023 10:15" << quarterPast;
+    QTest::newRow("bg_BG, the word alone") << "bg_BG"
+                                           << "г. 10:15:00" << QDateTime();
+    QTest::newRow("ar_EG, shown") << "ar_EG"
+                                  << "14\u200f/7\u200f/2023 10:15:00" << quarterPast;
+    QTest::newRow("ar_EG, without marks") << "ar_EG"
+                                          << "14/07/2023" << day;
+    QTest::newRow("hr_HR, shown") << "hr_HR"
+                                  << "14. 07. 2023. 10:15:00" << quarterPast;
+    QTest::newRow("uk_UA, a time after two blanks") << "uk_UA"
+                                                    << "14.07.2023  10:15" << quarterPast;
+    QTest::newRow("uk_UA, no time after the date") << "uk_UA"
+                                                   << "14.07.2023 година" << QDateTime();
+}
+
+// Dates typed or shown in a format whose date holds blanks, a closing point
+// or word, or direction marks read as the day and time they name; what
+// names none is refused.
+void TestText::datesTypedInYearFirstAndMarkedFormats()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const WorkstationLocale workstation = WorkstationLocale::fromLocale(QLocale(locale));
+    QDateTime read;
+    QCOMPARE(tryStrToDateTime(text, read, workstation), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(read, expected);
 }
 
 void TestText::codePageRoundTripsEveryCyrillicLetter()
