@@ -13,6 +13,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
+#include "platform/ui/FieldLink.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -245,11 +246,29 @@ StoredAt storedAt(const Field* field)
     return at;
 }
 
+// Whether a box is meant to take no typing: a plain box as its form made
+// it; a bound box unless both its form and its binding allow a change (what
+// its field link says), and always where it shows a key the database gives
+// or a record's time stamps, which no user types.
+bool meantReadOnly(QWidget* box, const StoredAt& stored)
+{
+    const auto* link = box->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!link)
+        return readOnly(box);
+    if (!link->canModify())
+        return true;
+    if (!stored.valid())
+        return false;
+    const ColumnMeta* column = Schema::find(stored.table)->column(stored.column);
+    return column->key == KeyKind::Identity || column->name == QLatin1String("Created") ||
+           column->name == QLatin1String("Edited");
+}
+
 struct Visit
 {
     QPointer<QWidget> box;
     QString name;
-    bool fixed = false; // read-only when reached
+    bool fixed = false; // meant to be read-only
     QString before;     // shown when reached
     QString typed;
     StoredAt stored;
@@ -533,15 +552,13 @@ private:
             return;
         m_typed.insert(box);
         const QString name = nameOf(box);
-        if (m_rule.untyped.contains(name))
-            return;
         Visit visit;
         visit.box = box;
         visit.name = name;
-        visit.fixed = readOnly(box);
+        visit.stored = storedAt(boundField(box));
+        visit.fixed = meantReadOnly(box, visit.stored);
         visit.before = shownText(box);
         visit.typed = m_rule.typed.value(name, valueFor(box, int(m_visits.size()) + 1));
-        visit.stored = storedAt(boundField(box));
         if (visit.stored.valid())
             visit.storedBefore = db().scalar(visit.stored.sql(db().dialect()), visit.stored.key);
         if (!wholeTextSelected(box))

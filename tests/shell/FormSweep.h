@@ -35,9 +35,9 @@ enum class Kind
     // every box is typed over and must show what was typed; the form is
     // closed unsaved and the database stays as it was.
     Typing,
-    // Shows rows to look at and pick from: Tab goes through it with nothing
-    // typed (a key in a list searches or picks); it is closed and the
-    // database stays as it was.
+    // Shows rows to look at and pick from: Tab goes through it, its text
+    // boxes (a filter) are typed over and its grids are not (a key there
+    // searches or picks); it is closed and the database stays as it was.
     List,
 };
 
@@ -82,9 +82,6 @@ struct Rule
     // What to type into a box, by object name, where the generic value would
     // be refused for a reason of the form's own (a code of fixed length).
     QHash<QString, QString> typed;
-    // Boxes the sweep reaches but does not type into, by object name, each
-    // with the reason.
-    QHash<QString, QString> untyped;
     // Columns the save works out itself, by "Table.Column" (a total from
     // its parts, a name from the directory): an editable box bound to one is
     // not checked against what was typed, a read-only one only not to hold
