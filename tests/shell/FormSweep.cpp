@@ -8,10 +8,8 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/ui/BoundComboBox.h"
 #include "platform/ui/DateBox.h"
-#include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbDateEdit.h"
 #include "platform/ui/DbEdit.h"
-#include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/FieldLink.h"
 
@@ -23,12 +21,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QValidator>
 
 #include <algorithm>
-#include <cmath>
 
 namespace FormSweep {
 
@@ -183,7 +178,7 @@ Field* boundField(QWidget* box)
     return nullptr;
 }
 
-// The widget's name with the names of its form's pages around it.
+// The widget's object name, as the problems name it.
 QString nameOf(const QWidget* box)
 {
     const QString name = box->objectName();
@@ -271,6 +266,8 @@ struct Visit
     bool fixed = false; // meant to be read-only
     QString before;     // shown when reached
     QString typed;
+    QString expected; // shown once typed over
+    bool shownChecked = false;
     StoredAt stored;
     QVariant storedBefore;
 };
@@ -524,6 +521,7 @@ private:
             QWidget* target = QApplication::focusWidget();
             QTest::keyClick(target ? target : &m_form, key);
             QCoreApplication::processEvents();
+            checkLeftBox();
             QWidget* now = focusedBox();
             if (!now || !m_form.isAncestorOf(now)) {
                 problem(QStringLiteral("%1 from %2 left the form")
@@ -564,20 +562,36 @@ private:
         if (!wholeTextSelected(box))
             problem(QStringLiteral("%1 entered by Tab does not select its text \"%2\"")
                         .arg(name, visit.before));
+        visit.expected = visit.fixed ? visit.before : shownAfterTyping(box, visit.typed);
         TestSupport::typeKeys(QApplication::focusWidget(), visit.typed);
         QCoreApplication::processEvents();
-        if (kindOf(box) != BoxKind::Date) {
-            const QString after = shownText(box);
-            const QString expected =
-                visit.fixed ? visit.before : shownAfterTyping(box, visit.typed);
-            if (after != expected)
-                problem(QStringLiteral("%1 %2 \"%3\" after \"%4\" was typed over \"%5\"")
-                            .arg(name,
-                                 visit.fixed ? QStringLiteral("is read-only, yet shows")
-                                             : QStringLiteral("shows"),
-                                 after, visit.typed, visit.before));
-        }
         m_visits.append(visit);
+        // A date box reads the typed text when it is left; the others show it at once.
+        if (kindOf(box) != BoxKind::Date)
+            checkShown(m_visits.last());
+    }
+
+    // What the box shows once typed over (a date box: once left).
+    void checkShown(Visit& visit)
+    {
+        visit.shownChecked = true;
+        const QString after = shownText(visit.box);
+        if (after != visit.expected)
+            problem(QStringLiteral("%1 %2 \"%3\" after \"%4\" was typed over \"%5\"")
+                        .arg(visit.name,
+                             visit.fixed ? QStringLiteral("is read-only, yet shows")
+                                         : QStringLiteral("shows"),
+                             after, visit.typed, visit.before));
+    }
+
+    // The box typed last, once the focus has left it.
+    void checkLeftBox()
+    {
+        if (m_visits.isEmpty())
+            return;
+        Visit& last = m_visits.last();
+        if (!last.shownChecked && last.box && !last.box->hasFocus())
+            checkShown(last);
     }
 
     QPushButton* command() const

@@ -40,7 +40,6 @@ public:
     // allows; an unfixed one follows the binding. Kept apart from the
     // binding's state, so that neither undoes the other.
     void setFixed(bool fixed);
-    bool fixed() const { return m_fixed; }
     // Keeps the widget's own read-only state at !canModify(): `apply` sets it
     // now and whenever the form or the binding changes. A change of that state
     // the link did not make (the form calling the Qt base class's setter) is
