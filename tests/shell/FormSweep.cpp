@@ -554,7 +554,7 @@ private:
         visit.box = box;
         visit.name = name;
         visit.stored = storedAt(boundField(box));
-        visit.fixed = meantReadOnly(box, visit.stored);
+        visit.fixed = m_rule.shownOnly.contains(name) || meantReadOnly(box, visit.stored);
         visit.before = shownText(box);
         visit.typed = m_rule.typed.value(name, valueFor(box, int(m_visits.size()) + 1));
         if (visit.stored.valid())

@@ -82,6 +82,13 @@ struct Rule
     // What to type into a box, by object name, where the generic value would
     // be refused for a reason of the form's own (a code of fixed length).
     QHash<QString, QString> typed;
+    // Boxes the form shows and no user types, by object name (a name filled
+    // in from a directory, a total worked out from other rows): read-only
+    // whatever their binding allows. Keys and time stamps need no naming, and
+    // a box the form fixes is known by its field link as well; this list is
+    // the sweep's own word, so that a box a binding has made editable again
+    // is caught even where the link no longer knows what the form said.
+    QSet<QString> shownOnly;
     // Columns the save works out itself, by "Table.Column" (a total from
     // its parts, a name from the directory): an editable box bound to one is
     // not checked against what was typed, a read-only one only not to hold

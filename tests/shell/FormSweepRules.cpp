@@ -290,6 +290,8 @@ QHash<QString, Rule> agreementRules()
             return Row{QStringLiteral("AgrPay"), {{QStringLiteral("ID_AgrPay"), addPayment(c)}}};
         },
         shared(&TDM1::QbPayment));
+    // The payer's name comes from the directory, by the button beside it.
+    payment.shownOnly = {QStringLiteral("DBEdit6")};
     rules.insert(QStringLiteral("TNewPayment"), payment);
 
     rules.insert(QStringLiteral("TNewPaymentLnk"),
@@ -315,25 +317,33 @@ QHash<QString, Rule> agreementRules()
         shared(&TDM1::QbTaxBlank));
     // The customer's name is written again from the directory at every save.
     taxInvoice.writtenBySave.insert(QStringLiteral("AgrTax.Cust_Name"));
+    // The customer's name, and the total and its tax summed from the linked
+    // payments.
+    taxInvoice.shownOnly = {QStringLiteral("DBEdit6"), QStringLiteral("DBEdit10"),
+                            QStringLiteral("dbEditPDV")};
     rules.insert(QStringLiteral("TNewTaxBlank"), taxInvoice);
 
-    rules.insert(QStringLiteral("TNewTaxBlankLnk"),
-                 editorOn(
-                     [](Context& c) {
-                         const int paid = addPayment(c);
-                         const int invoice = addTaxInvoice(c);
-                         c.exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay, "
-                                               "DateExecution) VALUES (?, ?, ?)"),
-                                {invoice, paid, QDateTime(QDate(2024, 3, 7), QTime())});
-                         DM1()->TtPayment->Refresh();
-                         Seed::makeCurrent(
-                             *DM1()->QbTaxBlank,
-                             {QStringLiteral("AgrTax"), {{QStringLiteral("ID_AgrTax"), invoice}}});
-                         return Row{QStringLiteral("AgrTaxLnk"),
-                                    {{QStringLiteral("ID_AgrTax"), invoice},
-                                     {QStringLiteral("ID_AgrPay"), paid}}};
-                     },
-                     shared(&TDM1::TbTaxBlankLnk)));
+    Rule taxInvoicePayment = editorOn(
+        [](Context& c) {
+            const int paid = addPayment(c);
+            const int invoice = addTaxInvoice(c);
+            c.exec(QStringLiteral("INSERT INTO AgrTaxLnk (ID_AgrTax, ID_AgrPay, "
+                                  "DateExecution) VALUES (?, ?, ?)"),
+                   {invoice, paid, QDateTime(QDate(2024, 3, 7), QTime())});
+            DM1()->TtPayment->Refresh();
+            Seed::makeCurrent(*DM1()->QbTaxBlank,
+                              {QStringLiteral("AgrTax"), {{QStringLiteral("ID_AgrTax"), invoice}}});
+            return Row{
+                QStringLiteral("AgrTaxLnk"),
+                {{QStringLiteral("ID_AgrTax"), invoice}, {QStringLiteral("ID_AgrPay"), paid}}};
+        },
+        shared(&TDM1::TbTaxBlankLnk));
+    // The chosen payment's code, its account's number and date, its sum and
+    // its customer, shown from the payment.
+    taxInvoicePayment.shownOnly = {QStringLiteral("DBEdit1"), QStringLiteral("DBEdit2"),
+                                   QStringLiteral("DBEdit4"), QStringLiteral("DBEdit5"),
+                                   QStringLiteral("DBEdit6")};
+    rules.insert(QStringLiteral("TNewTaxBlankLnk"), taxInvoicePayment);
 
     rules.insert(QStringLiteral("TNewAgrObject"),
                  editorOn(rowOf(QStringLiteral("AgrObject"),
