@@ -145,13 +145,13 @@ QWidget* TNewAgreement::buildHeaderPage()
     row(right, at++, QStringLiteral("Остаточний розрахунок"), {dbDays_After});
     dbTermin = dbEdit(page, "dbTermin", QStringLiteral("Termin"));
     row(right, at++, QStringLiteral("Строк здачі робіт, діб"), {dbTermin});
-    cbTypeAgreement = new QPlainTextEdit(page);
+    cbTypeAgreement = new MemoBox(page);
     cbTypeAgreement->setObjectName(QStringLiteral("cbTypeAgreement"));
     cbTypeAgreement->setMaximumHeight(48);
     SpeedButton10 = button(page, "SpeedButton10", QStringLiteral("…"),
                            QStringLiteral("Список предметів договору"));
     row(right, at++, QStringLiteral("Предмет договору"), {cbTypeAgreement, SpeedButton10});
-    cbTypeWork = new QPlainTextEdit(page);
+    cbTypeWork = new MemoBox(page);
     cbTypeWork->setObjectName(QStringLiteral("cbTypeWork"));
     cbTypeWork->setMaximumHeight(48);
     SpeedButton11 =

@@ -14,6 +14,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/Money.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/MemoBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,7 +241,7 @@ TEditParam::TEditParam(QWidget* parent) : TForm(parent)
     connect(ListEdit, &QTableWidget::cellDoubleClicked, this,
             [this] { Application::guarded([this] { ListEditDblClick(); }); });
 
-    ListMemo = new QPlainTextEdit(this);
+    ListMemo = new MemoBox(this);
     ListMemo->setObjectName(QStringLiteral("ListMemo"));
     ListMemo->setReadOnly(true);
     WebBrowser = new QTextBrowser(this);

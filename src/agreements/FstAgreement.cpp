@@ -48,7 +48,7 @@ QComboBox* comboBox(QWidget* parent, const char* name, bool editable = true)
 
 QPlainTextEdit* textBox(QWidget* parent, const char* name)
 {
-    auto* box = new QPlainTextEdit(parent);
+    auto* box = new MemoBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setFixedHeight(44);
     return box;

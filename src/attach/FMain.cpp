@@ -10,6 +10,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/MemoBox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -63,8 +64,8 @@ TMain::TMain(QWidget* parent)
                                QStyle::SP_FileDialogContentsView)),
       SpeedButton4(speedButton(this, "SpeedButton4", QStringLiteral("Источники данных ODBC"),
                                QStyle::SP_DriveNetIcon)),
-      Memo1(new QPlainTextEdit(this)), DBGrid1(new QTableView(this)),
-      StatusBar1(new QStatusBar(this)), m_queryModel(new QSqlQueryModel(this))
+      Memo1(new MemoBox(this)), DBGrid1(new QTableView(this)), StatusBar1(new QStatusBar(this)),
+      m_queryModel(new QSqlQueryModel(this))
 {
     buildControls();
     FormCreate();

@@ -137,7 +137,6 @@ QWidget* DirectoryEditForm::createEditor(const EditField& field)
         break;
     case FieldWidget::Memo: {
         auto* memo = bound(new DbMemo, m_source, field.field);
-        memo->setTabChangesFocus(true);
         memo->setFixedHeight(memo->fontMetrics().height() * 4 + 10);
         widget = memo;
         break;

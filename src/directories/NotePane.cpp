@@ -3,6 +3,7 @@
 #include "common/HtmlView.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/MemoBox.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@ bool isHtmlNote(const QString& text)
 }
 
 NotePane::NotePane(bool htmlAllowed, QWidget* parent)
-    : QStackedWidget(parent), Memo(new QPlainTextEdit), WebBrowser1(new HtmlView),
+    : QStackedWidget(parent), Memo(new MemoBox), WebBrowser1(new HtmlView),
       m_htmlAllowed(htmlAllowed)
 {
     Memo->setObjectName(QStringLiteral("Memo"));

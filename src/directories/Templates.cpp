@@ -3,6 +3,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/MemoBox.h"
 
 #include <QPlainTextEdit>
 
@@ -149,8 +150,7 @@ EditDescription templateEdit(TemplateKind kind)
     EditField subject =
         Fields::make(kSubject, QStringLiteral("Предмет договору"), FieldWidget::Custom);
     subject.build = [](DirectoryEditForm&, const EditField&) -> QWidget* {
-        auto* text = new QPlainTextEdit;
-        text->setTabChangesFocus(true);
+        auto* text = new MemoBox;
         text->setFixedHeight(text->fontMetrics().height() * 3 + 12);
         return text;
     };

@@ -1,5 +1,7 @@
 #include "shell/FSelExport.h"
 
+#include "platform/ui/MemoBox.h"
+
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,7 +19,7 @@ TSelExport::TSelExport(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("SelExport"));
     // Buttons sit at fixed places; the window's height shows only the usable ones.
-    mInfo = new QPlainTextEdit(this);
+    mInfo = new MemoBox(this);
     mInfo->setObjectName(QStringLiteral("mInfo"));
     mInfo->setReadOnly(true);
     mInfo->setGeometry(4, 4, kWidth - 8, kInfoHeight);

@@ -102,6 +102,8 @@ ScriptedDialogs::Step ScriptedDialogs::take(Kind kind, const QString& shownText)
             onUnexpected(text);
         else
             qFatal("%s", qPrintable(text));
+        if (backOutOfUnexpected)
+            return Step{kind, mrCancel, {}, false, [](QDialog&) { return int(mrCancel); }};
         throw std::runtime_error(text.toStdString());
     }
     Step step = std::move(m_steps.front());

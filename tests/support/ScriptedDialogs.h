@@ -51,6 +51,11 @@ public:
     // Called with a description when the script cannot answer; the default
     // aborts the test run with that description.
     std::function<void(const QString&)> onUnexpected;
+    // With it set, a request the script does not expect is reported to
+    // onUnexpected and then answered as a user backing out answers it
+    // (Cancel, no file, a modal form closed at once) instead of raising: a
+    // run over many forms records it and goes on.
+    bool backOutOfUnexpected = false;
 
     int messageDlg(const QString& text, MsgType type, MsgButtons buttons) override;
     void showMessage(const QString& text) override;

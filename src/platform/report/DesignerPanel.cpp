@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/script/Script.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/MemoBox.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -404,7 +405,8 @@ void DesignerPanel::addObjectBase()
 
 void DesignerPanel::addSpecific(const TextObject& text)
 {
-    m_text = new QPlainTextEdit(text.text, m_content);
+    m_text = new MemoBox(m_content);
+    m_text->setPlainText(text.text);
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setMinimumHeight(80);
     m_form->addRow(QStringLiteral("Текст"), m_text);

@@ -18,6 +18,9 @@ public:
     void setDataField(const QString& name) { m_link.setFieldName(name); }
     const QString& dataField() const { return m_link.fieldName(); }
     Field* field() const { return m_link.field(); }
+    // The form fixes the box or leaves it to the binding (see DbEdit); it is
+    // read-only unless both allow a change.
+    void setReadOnly(bool readOnly) { m_link.setFixed(readOnly); }
     bool isReadOnly() const { return !m_link.canModify(); }
 
     void showPopup() override;

@@ -7,11 +7,9 @@ DbDateEdit::DbDateEdit(QWidget* parent) : DateBox(parent), m_link(this)
 {
     allowEmpty();
     connect(&m_link, &FieldLink::valueChanged, this, &DbDateEdit::showValue);
-    connect(&m_link, &FieldLink::editableChanged, this,
-            [this] { setReadOnly(!m_link.canModify()); });
     connect(&m_link, &FieldLink::updateData, this, &DateBox::readTypedText);
     connect(this, &DateBox::dateEntered, this, &DbDateEdit::writeDate);
-    setReadOnly(true);
+    m_link.followReadOnly(this, [this](bool readOnly) { DateBox::setReadOnly(readOnly); });
     showValue();
 }
 

@@ -11,11 +11,10 @@
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
 {
     connect(&m_link, &FieldLink::valueChanged, this, &DbEdit::showValue);
-    connect(&m_link, &FieldLink::editableChanged, this, &DbEdit::updateEditable);
     connect(this, &QLineEdit::textEdited, this, &DbEdit::textTyped);
     connect(this, &QLineEdit::returnPressed, this, &DbEdit::finishTyping);
     connect(&m_link, &FieldLink::updateData, this, &DbEdit::updateRecord);
-    updateEditable();
+    m_link.followReadOnly(this, [this](bool readOnly) { QLineEdit::setReadOnly(readOnly); });
     showValue();
 }
 
@@ -35,11 +34,6 @@ void DbEdit::showValue()
                                    : bound->DisplayText();
     if (text() != shown)
         setText(shown);
-}
-
-void DbEdit::updateEditable()
-{
-    setReadOnly(!m_link.canModify());
 }
 
 void DbEdit::textTyped(const QString& text)

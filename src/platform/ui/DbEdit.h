@@ -23,6 +23,10 @@ public:
     void setDataField(const QString& name) { m_link.setFieldName(name); }
     const QString& dataField() const { return m_link.fieldName(); }
     Field* field() const { return m_link.field(); }
+    // The form fixes the box (a key, a stamp, a name shown) or leaves it to
+    // the binding: the box takes typing only when both allow it. It hides
+    // QLineEdit's setter; that one, called past this class, counts the same.
+    void setReadOnly(bool readOnly) { m_link.setFixed(readOnly); }
 
     // How a typed text becomes the field's value, for a field whose texts
     // follow a rule of their own (a bank code): it throws ConversionError,
@@ -52,7 +56,6 @@ protected:
 
 private:
     void showValue();
-    void updateEditable();
     void textTyped(const QString& text);
     void finishTyping();
     void writeText(const QString& text);

@@ -125,6 +125,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DatasetModel(t
     setSelectionMode(NoSelection);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // Tab and Backtab leave the grid as they leave every box (a table view
+    // would take them round its cells for ever); the arrows move between cells.
+    setTabKeyNavigation(false);
     // Fixed row heights: the view never measures rows, whatever their number.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();

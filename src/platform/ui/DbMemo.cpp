@@ -4,13 +4,11 @@
 
 #include <QScopedValueRollback>
 
-DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), m_link(this)
+DbMemo::DbMemo(QWidget* parent) : MemoBox(parent), m_link(this)
 {
     connect(&m_link, &FieldLink::valueChanged, this, &DbMemo::showValue);
-    connect(&m_link, &FieldLink::editableChanged, this,
-            [this] { setReadOnly(!m_link.canModify()); });
     connect(this, &QPlainTextEdit::textChanged, this, &DbMemo::textEdited);
-    setReadOnly(!m_link.canModify());
+    m_link.followReadOnly(this, [this](bool readOnly) { MemoBox::setReadOnly(readOnly); });
 }
 
 void DbMemo::showValue()

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "platform/ui/FieldLink.h"
+#include "platform/ui/MemoBox.h"
 
-#include <QPlainTextEdit>
-
-// A multi-line text box bound to a text field; every change is written into
-// the field, starting an edit. Text read with CR LF line ends is written
-// back with them.
-class DbMemo : public QPlainTextEdit
+// A memo box bound to a text field; every change is written into the field,
+// starting an edit. Text read with CR LF line ends is written back with them.
+class DbMemo : public MemoBox
 {
     Q_OBJECT
 public:
@@ -18,6 +16,8 @@ public:
     void setDataField(const QString& name) { m_link.setFieldName(name); }
     const QString& dataField() const { return m_link.fieldName(); }
     Field* field() const { return m_link.field(); }
+    // The form fixes the box or leaves it to the binding (see DbEdit).
+    void setReadOnly(bool readOnly) { m_link.setFixed(readOnly); }
 
 private:
     void showValue();

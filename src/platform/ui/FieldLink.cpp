@@ -71,10 +71,49 @@ bool FieldLink::editing() const
 
 bool FieldLink::canModify() const
 {
+    if (m_fixed)
+        return false;
     const Field* bound = field();
     if (!bound || bound->ReadOnly() || bound->Calculated() || bound->dataset().ReadOnly())
         return false;
     return editing() || m_source->autoEdit();
+}
+
+void FieldLink::setFixed(bool fixed)
+{
+    if (m_fixed == fixed)
+        return;
+    m_fixed = fixed;
+    emit editableChanged();
+}
+
+void FieldLink::followReadOnly(QWidget* widget, std::function<void(bool)> apply)
+{
+    m_widget = widget;
+    m_applyReadOnly = std::move(apply);
+    widget->installEventFilter(this);
+    connect(this, &FieldLink::editableChanged, this, &FieldLink::applyReadOnly);
+    applyReadOnly();
+}
+
+void FieldLink::applyReadOnly()
+{
+    if (!m_widget || !m_applyReadOnly)
+        return;
+    QScopedValueRollback guard(m_applying, true);
+    m_applyReadOnly(!canModify());
+}
+
+// A read-only state set on the widget past the link (the form holding it as
+// its Qt base class) is the form's word; the state the link keeps is put back
+// over it.
+bool FieldLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget && event->type() == QEvent::ReadOnlyChange && !m_applying) {
+        setFixed(m_widget->property("readOnly").toBool());
+        applyReadOnly();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FieldLink::write(const QVariant& value)

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QWidget>
+
+#include <functional>
 
 class Field;
 
@@ -28,8 +31,20 @@ public:
     Field* field() const;
     // The dataset is inserting or editing.
     bool editing() const;
-    // The user may change the value now, or by starting an edit.
+    // The user may change the value now, or by starting an edit: the form
+    // has not fixed the widget and the binding allows a change.
     bool canModify() const;
+
+    // The form's word on the widget: a widget it fixes (a key, a time stamp,
+    // a name shown from another table) stays read-only whatever the binding
+    // allows; an unfixed one follows the binding. Kept apart from the
+    // binding's state, so that neither undoes the other.
+    void setFixed(bool fixed);
+    // Keeps the widget's own read-only state at !canModify(): `apply` sets it
+    // now and whenever the form or the binding changes. A change of that state
+    // the link did not make (the form calling the Qt base class's setter) is
+    // taken as the form's word.
+    void followReadOnly(QWidget* widget, std::function<void(bool readOnly)> apply);
 
     // Writes a value from the widget; throws what the dataset raises
     // (ConversionError for a text the field cannot hold).
@@ -47,12 +62,20 @@ signals:
     // (a slot may throw ConversionError to stop it).
     void updateData();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void connectSource();
+    void applyReadOnly();
     void recordChanged(Field* field);
     void dataChanged();
 
     QPointer<DataSource> m_source;
     QString m_fieldName;
     bool m_writing = false;
+    bool m_fixed = false;
+    QPointer<QWidget> m_widget;
+    std::function<void(bool)> m_applyReadOnly;
+    bool m_applying = false;
 };

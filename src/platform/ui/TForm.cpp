@@ -87,6 +87,15 @@ bool FormRegistry::hasName(const QString& className)
     return false;
 }
 
+QStringList FormRegistry::names()
+{
+    QStringList all;
+    for (const auto& entry : factories())
+        if (!all.contains(entry.first, Qt::CaseInsensitive))
+            all.append(entry.first);
+    return all;
+}
+
 TForm* FormRegistry::showByName(const QString& className, const QString& hint)
 {
     TForm* form = byName(className);

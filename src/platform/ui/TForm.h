@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <typeindex>
@@ -92,6 +93,8 @@ public:
     // nullptr when no form has that name.
     static TForm* byName(const QString& className);
     static bool hasName(const QString& className);
+    // Every class name registered, each once, in the order of registration.
+    static QStringList names();
     // The form of that class name shown modally with the mode in its Hint;
     // nullptr (and nothing shown) when no form has that name.
     static TForm* showByName(const QString& className, const QString& hint);

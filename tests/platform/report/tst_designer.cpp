@@ -12,6 +12,7 @@
 #include "platform/report/ReportXml.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -270,6 +271,7 @@ private slots:
 
     // ---- properties and expressions ----
     void panelEditsTextAndFont();
+    void panelTextBoxTakesTheKeyboardAsEveryMemo();
     void panelEditsBandAndMoves();
     void panelSetsPageNumberingAndLineStyle();
     void helperListsDatasetsVariablesAndFunctions();
@@ -577,6 +579,38 @@ void TestDesigner::panelEditsTextAndFont()
     QVERIFY(saved.frame.bottom && !saved.frame.top);
     // The original file is as it was.
     QCOMPARE(textOf(readBack(designer.path), heading).text, QStringLiteral("Замовлення"));
+    QVERIFY(dialogs->finished());
+}
+
+// The panel's text is a memo like every other: Backtab and Tab leave it
+// (no tab character is typed), entered by key its whole text is selected so
+// that typing replaces it, and a click places the cursor.
+void TestDesigner::panelTextBoxTakesTheKeyboardAsEveryMemo()
+{
+    DialogScript dialogs;
+    Designer designer;
+    designer.select(heading);
+    auto* text = designer.editor<QPlainTextEdit>(QStringLiteral("text"));
+    auto* after = designer.panel()->findChild<QPushButton*>(QStringLiteral("textEditor"));
+    QVERIFY(text && after);
+    after->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), text);
+    QCOMPARE(text->textCursor().selectedText(), QStringLiteral("Замовлення"));
+    TestSupport::typeText(text, QStringLiteral("Рахунок"));
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QCOMPARE(text->toPlainText(), QStringLiteral("Рахунок"));
+
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(QApplication::focusWidget(), text);
+    QVERIFY(!text->textCursor().hasSelection());
+    QTest::keyClick(text, Qt::Key_End);
+    TestSupport::typeText(text, QStringLiteral(" № 5"));
+    QTest::keyClick(text, Qt::Key_Backtab);
+    QVERIFY(QApplication::focusWidget() != text);
+    QVERIFY(designer.window->save());
+    QCOMPARE(textOf(readBack(designer.path), heading).text, QStringLiteral("Рахунок № 5"));
     QVERIFY(dialogs->finished());
 }
 

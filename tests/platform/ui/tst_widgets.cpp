@@ -226,6 +226,82 @@ void TestWidgets::lockedFieldIgnoresTheUser()
     }
 }
 
+void TestWidgets::boxFixedByTheFormStaysFixed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throughBase"); // the form holds the box as its Qt base class
+    for (const QString& kind : widgetKindNames()) {
+        if (kind == u"DbCheckBox")
+            continue; // a check box has no read-only state: a form disables it
+        QTest::addRow("%s", qPrintable(kind)) << kind << false;
+        if (kind != u"DbComboBox" && kind != u"DbLookupComboBox")
+            QTest::addRow("%s, set through its Qt base", qPrintable(kind)) << kind << true;
+    }
+}
+
+namespace {
+
+// The form's word on a box: fixed (read-only) or left to its binding.
+void fixBox(QWidget* box, bool fixed, bool throughBase)
+{
+    if (auto* edit = qobject_cast<DbEdit*>(box))
+        throughBase ? static_cast<QLineEdit*>(edit)->setReadOnly(fixed) : edit->setReadOnly(fixed);
+    else if (auto* memo = qobject_cast<DbMemo*>(box))
+        throughBase ? static_cast<QPlainTextEdit*>(memo)->setReadOnly(fixed)
+                    : memo->setReadOnly(fixed);
+    else if (auto* date = qobject_cast<DbDateEdit*>(box))
+        throughBase ? static_cast<QAbstractSpinBox*>(date)->setReadOnly(fixed)
+                    : date->setReadOnly(fixed);
+    else if (auto* combo = qobject_cast<BoundComboBox*>(box))
+        combo->setReadOnly(fixed);
+}
+
+} // namespace
+
+// A box the form makes read-only (a key, a stamp, a name shown) stays so
+// whatever its binding does next: an edit started, cancelled, the dataset
+// closed and opened, the box bound again. Only once the form frees it does
+// the binding decide.
+void TestWidgets::boxFixedByTheFormStaysFixed()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, throughBase);
+    Journal journal;
+    const WidgetKind& k = widgetKind(kind);
+    const std::unique_ptr<QWidget> widget = k.make(journal);
+    widget->show();
+    fixBox(widget.get(), true, throughBase);
+    const QString before = k.shown(widget.get());
+    const QList<std::pair<const char*, std::function<void()>>> steps{
+        {"as shown", [] {}},
+        {"edit started", [&] { journal.agreements.Edit(); }},
+        {"edit cancelled", [&] { journal.agreements.Cancel(); }},
+        {"dataset closed and opened",
+         [&] {
+             journal.agreements.Close();
+             journal.agreements.Open();
+         }},
+        {"bound again",
+         [&] {
+             auto* bound = widget->findChild<FieldLink*>();
+             bound->setDataSource(nullptr);
+             bound->setDataSource(&journal.source);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        k.userChange(widget.get());
+        QVERIFY2(k.shown(widget.get()) == before, name);
+        QVERIFY2(journal.agreements.State() == DatasetState::Browse ||
+                     !journal.agreements.Modified(),
+                 name);
+    }
+    QCOMPARE(journal.stored(k.field), journal.agreements.FieldByName(k.field).AsString());
+    fixBox(widget.get(), false, throughBase);
+    k.userChange(widget.get());
+    QVERIFY(k.shown(widget.get()) != before);
+}
+
 void TestWidgets::numberTextWaitsUntilItIsAValue()
 {
     Journal journal;
@@ -356,7 +432,7 @@ void TestWidgets::comboBoxStoresTextTypedOrPicked()
 
 void TestWidgets::textEnteredByKeyIsReplacedByTyping_data()
 {
-    QTest::addColumn<QString>("kind"); // DbEdit, DbComboBox or DbGrid
+    QTest::addColumn<QString>("kind"); // DbEdit, DbMemo, DbComboBox or DbGrid
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("id");        // the agreement shown (3 has no city)
     QTest::addColumn<QString>("entry"); // tab, backtab, shortcut (the label's), click (at the end)
@@ -378,6 +454,12 @@ void TestWidgets::textEnteredByKeyIsReplacedByTyping_data()
         << "DbComboBox" << "City" << 1 << "backtab" << "Херсон" << "Херсон";
     QTest::newRow("empty editable list by Tab")
         << "DbComboBox" << "City" << 3 << "tab" << "Херсон" << "Херсон";
+    QTest::newRow("memo by Tab") << "DbMemo" << "Note" << 1 << "tab" << "Етап" << "Етап";
+    QTest::newRow("memo by Backtab") << "DbMemo" << "Note" << 1 << "backtab" << "Етап" << "Етап";
+    QTest::newRow("memo by its label's shortcut")
+        << "DbMemo" << "Note" << 1 << "shortcut" << "Етап" << "Етап";
+    QTest::newRow("empty memo by Tab") << "DbMemo" << "Note" << 2 << "tab" << "Етап" << "Етап";
+    QTest::newRow("memo clicked at its end") << "DbMemo" << "Note" << 3 << "click" << "у" << "xу";
     QTest::newRow("grid cell by Tab") << "DbGrid" << "Summ" << 1 << "tab" << "777" << "777";
     QTest::newRow("grid text cell by Tab") << "DbGrid" << "Cust_Name" << 1 << "tab" << "Коваль" << "Коваль";
     // clang-format on
@@ -385,7 +467,8 @@ void TestWidgets::textEnteredByKeyIsReplacedByTyping_data()
 
 // A bound box entered from the keyboard (Tab, Backtab, its label's
 // shortcut) has its whole text selected, as a plain line edit has: what the
-// user types replaces the value. A click places the cursor where it falls.
+// user types replaces the value, in a memo too; Tab leaves the box (a memo
+// takes no tab character). A click places the cursor where it falls.
 void TestWidgets::textEnteredByKeyIsReplacedByTyping()
 {
     QFETCH(QString, kind);
@@ -407,6 +490,12 @@ void TestWidgets::textEnteredByKeyIsReplacedByTyping()
         edit->setDataSource(&journal.source);
         edit->setDataField(field);
         box = textBox = edit;
+    } else if (kind == QLatin1String("DbMemo")) {
+        auto* memo = new DbMemo;
+        memo->setDataSource(&journal.source);
+        memo->setDataField(field);
+        box = memo;
+        textBox = memo->viewport();
     } else if (kind == QLatin1String("DbComboBox")) {
         auto* combo = new DbComboBox;
         combo->setDataSource(&journal.source);
@@ -451,6 +540,8 @@ void TestWidgets::textEnteredByKeyIsReplacedByTyping()
     QTest::keyClick(QApplication::focusWidget(),
                     kind == QLatin1String("DbGrid") ? Qt::Key_Return : Qt::Key_Tab);
     QCoreApplication::processEvents(); // the grid closes its editor once the key is handled
+    if (kind != QLatin1String("DbGrid"))
+        QTRY_VERIFY(after->hasFocus()); // Tab leaves the box, a memo too
     journal.agreements.Post();
     Dataset fresh(ComponentKind::AdoTable);
     journal.open(fresh, QStringLiteral("Agreement"));

@@ -19,6 +19,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbMemo.h"
+#include "platform/ui/MemoBox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -185,6 +186,8 @@ private slots:
     void cancelledEditShowsTheRowAgain();
     void lockedFieldIgnoresTheUser_data();
     void lockedFieldIgnoresTheUser();
+    void boxFixedByTheFormStaysFixed_data();
+    void boxFixedByTheFormStaysFixed();
     void numberTextWaitsUntilItIsAValue();
     void typingIntoAnEmptyJournalInsertsARow();
     void editShowsDisplayTextUntilFocused();
