@@ -259,6 +259,14 @@ void TNewAgreement::showStoredPrintMark(Field* changed)
     m_shownPrinted = stored;
 }
 
+void TNewAgreement::takeStoredPrintMark()
+{
+    if (m_ownKey == 0 || !agreement().Active() ||
+        field(QStringLiteral("ID_Agreement")).AsInteger() != m_ownKey)
+        return;
+    DM1()->TakeStoredPrintMark(m_ownKey);
+}
+
 // --- showing and closing ----------------------------------------------------------
 
 void TNewAgreement::FormShow()
@@ -351,7 +359,9 @@ void TNewAgreement::abListEventClick()
 // that the name suggestions follow.
 bool TNewAgreement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove && isVisible()) {
+    if (watched == this && event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Application::guarded([this] { takeStoredPrintMark(); });
+    } else if (event->type() == QEvent::MouseMove && isVisible()) {
         followMouse(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == DBGridPayment->viewport()) {

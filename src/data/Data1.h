@@ -299,6 +299,11 @@ public:
     // the print mark (once), and a print row (kind 4, "score") is logged with
     // the template's file name.
     void MarkAgreementPrinted(const QString& templateFile);
+    // The print mark the database holds for an agreement now (another
+    // workstation may have set or cleared it): the journal's row takes it
+    // when it differs, as WriteAgreementRow's values are taken, without
+    // moving, posting or cancelling a row an editor holds.
+    void TakeStoredPrintMark(int agreement);
 
     // --- report data access ("dm1.", "dm2.", "dm4." + component name) ---
     bool FilterData(const QString& path, const QString& filter);

@@ -8,6 +8,7 @@
 
 #include "support/HolderProcess.h"
 #include "support/TestDatabase.h"
+#include "support/UserInput.h"
 
 #include "common/NameDeclension.h"
 #include "platform/ui/DbCheckBox.h"

@@ -5,14 +5,19 @@
 void TestAgreement::valuesWrittenWhileOpenStay_data()
 {
     QTest::addColumn<bool>("markedBefore"); // the record shows the print mark when opened
-    QTest::addColumn<QString>("writer");    // "here", "another workstation" or "" (none)
-    QTest::addColumn<bool>("shown");        // "Віддруковано" down after the write
-    QTest::addColumn<int>("clicks");        // clicks on "Віддруковано" before the save
+    // "here", "another workstation", "another workstation unmarks" or "" (none)
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("shown"); // "Віддруковано" down after the write
+    QTest::addColumn<int>("clicks"); // clicks on "Віддруковано" before the save
     QTest::addColumn<bool>("markedAfter");
     QTest::newRow("marked here while open") << false << "here" << true << 0 << true;
     QTest::newRow("marked by another workstation while open")
-        << false << "another workstation" << false << 0 << true;
+        << false << "another workstation" << true << 0 << true;
+    QTest::newRow("unmarked by another workstation while open")
+        << true << "another workstation unmarks" << false << 0 << false;
     QTest::newRow("marked here, then the user unmarks it") << false << "here" << true << 1 << false;
+    QTest::newRow("marked by another workstation, then the user unmarks it")
+        << false << "another workstation" << true << 1 << false;
     QTest::newRow("the user marks it") << false << "" << false << 1 << true;
     QTest::newRow("the user unmarks it") << true << "" << true << 1 << false;
     QTest::newRow("the user unmarks it while another marks it")
@@ -23,6 +28,9 @@ void TestAgreement::valuesWrittenWhileOpenStay_data()
 // What this or another workstation writes into an agreement while its editor
 // is open (the print mark of a printed document, a payment's date) stays when
 // the editor saves: the save writes back only what the user changed there.
+// "Віддруковано" shows the mark this program stored at once, and the mark
+// another workstation stored once the user comes back to the editor (after
+// a minimise and restore).
 void TestAgreement::valuesWrittenWhileOpenStay()
 {
     QFETCH(bool, markedBefore);
@@ -44,30 +52,35 @@ void TestAgreement::valuesWrittenWhileOpenStay()
     f.start();
     QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script;
+    bool shownAtOnce = false;
     openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
-        const QVariant mark = writer.isEmpty() ? QVariant() : QVariant(TDM1::PrintMark());
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Full, QStringLiteral("1200"));
         if (writer == QLatin1String("here")) {
             // As printing a document does: the journal's row takes the mark.
             f.dm1->MarkAgreementPrinted(QStringLiteral("Счёт.fr3"));
             f.dm1->WriteAgreementRow(id, [&](Dataset& row) {
                 row.FieldByName(QStringLiteral("Payment_Date")).setAsDateTime(paid);
             });
+            shownAtOnce = editor.tbPrinted->isChecked();
         } else if (!writer.isEmpty()) {
+            const bool unmarks = writer.endsWith(QLatin1String("unmarks"));
             f.db->exec(QStringLiteral("UPDATE Agreement SET Flag = ?, Payment_Date = ? WHERE "
                                       "ID_Agreement = ?"),
-                       {mark, paid, id});
+                       {unmarks ? nullText() : QVariant(TDM1::PrintMark()), paid, id});
         }
-        // The toggle shows the mark the record holds now.
+        // The user comes back to the editor: it shows the mark the record holds now.
+        TestSupport::minimiseAndRestore(editor);
         QCOMPARE(editor.tbPrinted->isChecked(), shown);
-        editor.PageControl1->setCurrentIndex(0);
         for (int i = 0; i < clicks; ++i) {
-            editor.tbPrinted->setFocus();
+            TestSupport::tabInto(editor.tbPrinted);
             QTest::keyClick(editor.tbPrinted, Qt::Key_Space);
         }
-        typeSum(editor.dbSum_Full, QStringLiteral("1200"));
         save(editor);
     });
     QVERIFY(script->finished());
+    if (writer == QLatin1String("here"))
+        QVERIFY(shownAtOnce);
     QCOMPARE(agreementValue(f, QStringLiteral("Sum_Full"), id).toDouble(), 1200.0);
     QCOMPARE(text(agreementValue(f, QStringLiteral("Flag"), id)) == TDM1::PrintMark(), markedAfter);
     if (!writer.isEmpty())
