@@ -6,12 +6,14 @@
 // its pickers, the pages of the agreement's rows and payments, its prints and
 // the estimate command frame, on every engine.
 #include "AgreementFixture.h"
+#include "CatalogueBuilder.h"
 #include "shell/MainWindowFixture.h"
 
 #include "platform/report/ReportFixtures.h"
 #include "support/TestDatabase.h"
 #include "support/UrlRecorder.h"
 
+#include "agreements/EdAgreementEstimate.h"
 #include "common/NameDeclension.h"
 #include "data/MainRoutines.h"
 #include "estimate/EstimateEngine.h"
@@ -115,5 +117,6 @@ private slots:
     void printCommands();
     void documentActsPrintDays_data();
     void documentActsPrintDays();
+    void estimateFormTwoPrintsTableRows();
     void estimateCommands();
 };
