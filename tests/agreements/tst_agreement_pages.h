@@ -65,6 +65,17 @@ inline int addDocument(JournalFixture& f, int agreement, const QString& note, co
                     QStringLiteral("ID_AgrDoc"));
 }
 
+// Copies shipped templates into the report folder of the main window.
+inline bool shipTemplates(const Window& w, std::initializer_list<QString> names)
+{
+    QDir().mkpath(w->ReportPath);
+    for (const QString& name : names)
+        if (!QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
+                         QDir(w->ReportPath).filePath(name)))
+            return false;
+    return true;
+}
+
 inline int rowsShown(DbGrid* grid)
 {
     return grid->datasetModel() ? grid->datasetModel()->rowCount() : 0;

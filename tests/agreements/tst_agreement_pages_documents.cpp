@@ -117,10 +117,8 @@ void TestAgreementPages::printCommands()
               << addDocument(f, id, QStringLiteral("Акт погодження"), 1);
     Window w(f, true);
     w.allFirms();
-    QDir().mkpath(w->ReportPath);
-    for (const char* name : {"Акт передачи документов.fr3", "Смета.fr3"})
-        QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + QString::fromUtf8(name),
-                            QDir(w->ReportPath).filePath(QString::fromUtf8(name))));
+    QVERIFY(shipTemplates(
+        w, {QStringLiteral("Акт передачи документов.fr3"), QStringLiteral("Смета.fr3")}));
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script;
     QStringList handedOver, received, estimate;
@@ -200,11 +198,8 @@ void TestAgreementPages::documentActsPrintDays()
                {QDateTime(QDate(2024, 2, 1), time), document});
     Window w(f, true);
     w.allFirms();
-    QDir().mkpath(w->ReportPath);
-    const QString name = kind == 0 ? QStringLiteral("Акт приёма документов.fr3")
-                                   : QStringLiteral("Акт передачи документов.fr3");
-    QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
-                        QDir(w->ReportPath).filePath(name)));
+    QVERIFY(shipTemplates(w, {kind == 0 ? QStringLiteral("Акт приёма документов.fr3")
+                                        : QStringLiteral("Акт передачи документов.fr3")}));
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script;
     PdfExport pdf;
@@ -263,10 +258,7 @@ void TestAgreementPages::estimateFormTwoPrintsTableRows()
     c.costParam(section, area, 1.0, 1);
     Window w(f, true);
     w.allFirms();
-    QDir().mkpath(w->ReportPath);
-    for (const char* name : {"Смета.fr3", "Смета2.fr3"})
-        QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + QString::fromUtf8(name),
-                            QDir(w->ReportPath).filePath(QString::fromUtf8(name))));
+    QVERIFY(shipTemplates(w, {QStringLiteral("Смета.fr3"), QStringLiteral("Смета2.fr3")}));
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script;
     PdfExport formOne, formTwo;
