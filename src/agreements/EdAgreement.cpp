@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DbCheckBox.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -264,7 +266,14 @@ void TNewAgreement::takeStoredPrintMark()
     if (m_ownKey == 0 || !agreement().Active() ||
         field(QStringLiteral("ID_Agreement")).AsInteger() != m_ownKey)
         return;
-    DM1()->TakeStoredPrintMark(m_ownKey);
+    // A database that cannot be read now leaves the toggle as it shows: a
+    // message here would come back at every activation, the one after its
+    // own closing included. The save says in words what it has to.
+    try {
+        DM1()->TakeStoredPrintMark(m_ownKey);
+    } catch (const DbError& error) {
+        qWarning() << "The stored print mark was not read:" << error.what();
+    }
 }
 
 // --- showing and closing ----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "AgreementFixture.h"
 
 #include "support/HolderProcess.h"
+#include "support/TcpProxy.h"
 #include "support/TestDatabase.h"
 #include "support/UserInput.h"
 
@@ -128,6 +129,7 @@ private slots:
     void saveAfterTheServerDroppedTheConnection();
     void valuesWrittenWhileOpenStay_data();
     void valuesWrittenWhileOpenStay();
+    void printMarkUnreadableLeavesTheEditorAlone();
     void customerAddedAfterStartIsNotDuplicated_data();
     void customerAddedAfterStartIsNotDuplicated();
 };
