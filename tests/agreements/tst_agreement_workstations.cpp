@@ -1,7 +1,5 @@
 #include "tst_agreement.h"
 
-// Two workstations press a numbering button at once and get the same number;
-// the one that saves second takes the next free number.
 void TestAgreement::valuesWrittenWhileOpenStay_data()
 {
     QTest::addColumn<bool>("markedBefore"); // the record shows the print mark when opened
@@ -203,6 +201,8 @@ void TestAgreement::printMarkUnreadableLeavesTheEditorAlone()
     QCOMPARE(text(agreementValue(f, QStringLiteral("Flag"), id)), TDM1::PrintMark());
 }
 
+// Two workstations press a numbering button at once and get the same number;
+// the one that saves second takes the next free number.
 void TestAgreement::twoWorkstationsPressAtOnce()
 {
     JournalFixture f;
