@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DbCheckBox.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -259,6 +261,21 @@ void TNewAgreement::showStoredPrintMark(Field* changed)
     m_shownPrinted = stored;
 }
 
+void TNewAgreement::takeStoredPrintMark()
+{
+    if (m_ownKey == 0 || !agreement().Active() ||
+        field(QStringLiteral("ID_Agreement")).AsInteger() != m_ownKey)
+        return;
+    // A database that cannot be read now leaves the toggle as it shows: a
+    // message here would come back at every activation, the one after its
+    // own closing included. The save says in words what it has to.
+    try {
+        DM1()->TakeStoredPrintMark(m_ownKey);
+    } catch (const DbError& error) {
+        qWarning() << "The stored print mark was not read:" << error.what();
+    }
+}
+
 // --- showing and closing ----------------------------------------------------------
 
 void TNewAgreement::FormShow()
@@ -351,7 +368,9 @@ void TNewAgreement::abListEventClick()
 // that the name suggestions follow.
 bool TNewAgreement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove && isVisible()) {
+    if (watched == this && event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Application::guarded([this] { takeStoredPrintMark(); });
+    } else if (event->type() == QEvent::MouseMove && isVisible()) {
         followMouse(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == DBGridPayment->viewport()) {

@@ -211,6 +211,9 @@ private:
     // "Віддруковано" follows the stored mark when it changes while the
     // editor is open (a print marked it), unless the user switched it.
     void showStoredPrintMark(Field* changed);
+    // Back in the editor (after a minimise, another program or another
+    // window): the mark stored meanwhile by another workstation is shown.
+    void takeStoredPrintMark();
     void enableFormCommands();
 
     // state of the record

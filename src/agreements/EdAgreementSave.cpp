@@ -164,9 +164,12 @@ void TNewAgreement::writeDerivedFields()
     }
     Field& handover = field(QStringLiteral("Termin_Date"));
     const Field& paid = field(QStringLiteral("Payment_Date"));
-    if (Setup().cbTermin_Date->isChecked() && handover.IsNull() && !paid.IsNull())
-        handover.setAsDateTime(
-            paid.AsDateTime().addDays(field(QStringLiteral("Termin")).AsInteger()));
+    if (Setup().cbTermin_Date->isChecked() && handover.IsNull() && !paid.IsNull()) {
+        const QVariant due =
+            TDM1::HandoverDate(paid.AsDateTime(), field(QStringLiteral("Termin")).Value());
+        if (due.isValid())
+            handover.setValue(due);
+    }
     field(QStringLiteral("ListName")).setAsString(TDM1::AgreementListName(agreement()));
     const double paidSum = field(QStringLiteral("Payment_Sum")).AsFloat();
     if (paidSum > 0 && TDM1::PaidInFull(paidSum, field(QStringLiteral("Summ")).AsFloat()))

@@ -226,12 +226,18 @@ public:
     // compared in whole kopecks, so that a sum stored as the binary total of
     // its rounded parts is covered by the same amount paid.
     static bool PaidInFull(double paid, double due);
+    // The day the works are due, worked out from the day of a payment: that
+    // day plus the agreement's term in days. None (an invalid QVariant) when
+    // the agreement has no term (empty, or less than a day): a due date on
+    // the payment's own day would be no term at all.
+    static QVariant HandoverDate(const QDateTime& paid, const QVariant& term);
     // The agreement's paid state from all its links, written through the
     // module's own command (no form's record is posted or moved): Payment_Sum
     // the total of its payment orders (deleted ones do not count) capped at
     // its sum, fPay set once they cover it, Payment_Date the latest payment's
-    // date and Termin_Date that plus Termin days; all three cleared when no
-    // payment is left. The journal list is read again when nobody edits it.
+    // date and, for an agreement with a term, Termin_Date its HandoverDate;
+    // these cleared when no payment is left. Without a term Termin_Date stays
+    // as the user left it. The journal list takes the values written.
     void UpdateAgreementPayment(const QVariant& agreement);
     // The number of the next cash payment order: the newest numbered cash
     // order's number plus one, "1" for the first.
@@ -299,6 +305,11 @@ public:
     // the print mark (once), and a print row (kind 4, "score") is logged with
     // the template's file name.
     void MarkAgreementPrinted(const QString& templateFile);
+    // The print mark the database holds for an agreement now (another
+    // workstation may have set or cleared it): the journal's row takes it
+    // when it differs, as WriteAgreementRow's values are taken, without
+    // moving, posting or cancelling a row an editor holds.
+    void TakeStoredPrintMark(int agreement);
 
     // --- report data access ("dm1.", "dm2.", "dm4." + component name) ---
     bool FilterData(const QString& path, const QString& filter);

@@ -208,6 +208,22 @@ void TDM1::MarkAgreementPrinted(const QString& templateFile)
     WriteEventEdit(QStringLiteral("score"), 4, QFileInfo(templateFile).fileName());
 }
 
+void TDM1::TakeStoredPrintMark(int agreement)
+{
+    Dataset* list = QbAgreement;
+    if (!list->Active())
+        return;
+    QSqlQuery stored = connection().query(
+        QStringLiteral("Select Flag From Agreement Where ID_Agreement = ?"), {agreement});
+    if (!stored.next())
+        return;
+    const QVariant mark = stored.value(0);
+    const QString shown =
+        list->Lookup(QStringLiteral("ID_Agreement"), agreement, QStringLiteral("Flag")).toString();
+    if (mark.toString() != shown)
+        list->takeWrittenValues({agreement}, {{QStringLiteral("Flag"), mark}});
+}
+
 void TDM1::WriteAgreementRow(int agreement, const std::function<void(Dataset&)>& change)
 {
     Dataset row(ComponentKind::AdoQuery);

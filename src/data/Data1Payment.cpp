@@ -179,6 +179,23 @@ bool TDM1::PaidInFull(double paid, double due)
     return Money::kopecks(paid) >= Money::kopecks(due);
 }
 
+namespace {
+
+// A term of works of at least a day: an empty one, or 0, is none.
+bool hasTerm(const QVariant& term)
+{
+    return term.toInt() >= 1;
+}
+
+} // namespace
+
+QVariant TDM1::HandoverDate(const QDateTime& paid, const QVariant& term)
+{
+    if (!paid.isValid() || !hasTerm(term))
+        return {};
+    return paid.addDays(term.toInt());
+}
+
 void TDM1::PostPayment()
 {
     const bool link = PaymentAgreement > 0;
@@ -322,7 +339,7 @@ void TDM1::UpdateAgreementPayment(const QVariant& agreement)
         return;
     const double real = row.value(0).toDouble();
     const double sum = real > 0 ? real : row.value(1).toDouble();
-    const int days = row.value(2).toInt();
+    const QVariant term = row.value(2);
     const QVariant oldSum = row.value(3);
     const QDateTime oldDate = storedDateTime(row.value(4));
     const QDateTime oldDue = storedDateTime(row.value(5));
@@ -333,14 +350,18 @@ void TDM1::UpdateAgreementPayment(const QVariant& agreement)
     // written rounded to the kopeck.
     const PaidOrders orders = paidOrders(agreement);
     const bool anyPayment = orders.count > 0;
-    QVariant paymentSum, paymentDate, dueDate;
+    // Without a term the due date is no payment's: it stays as it is.
+    const bool termed = hasTerm(term);
+    QVariant paymentSum, paymentDate;
+    QVariant dueDate = termed || !oldDue.isValid() ? QVariant() : QVariant(oldDue);
     bool covered = oldPaid;
     if (anyPayment) {
         paymentSum = Money::fromKopecks(std::min(Money::kopecks(orders.sum), Money::kopecks(sum)));
         covered = covered || PaidInFull(orders.sum, sum);
         if (orders.last.isValid()) {
             paymentDate = orders.last;
-            dueDate = orders.last.addDays(days);
+            if (termed)
+                dueDate = HandoverDate(orders.last, term);
         }
     }
     const bool same = oldSum.isNull() == paymentSum.isNull() &&

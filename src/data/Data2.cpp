@@ -138,6 +138,18 @@ QString TDM2::connectionFailedText(const QString& login, const QString& reason)
     return message + QStringLiteral("\n\n") + detail;
 }
 
+QString TDM2::catalogueNotPreparedText(const QString& catalog, const QString& server,
+                                       const QStringList& missing)
+{
+    const QString lacks = missing.isEmpty() ? QStringLiteral("у ній немає таблиць журналу")
+                                            : QStringLiteral("у ній немає таблиць журналу ") +
+                                                  missing.join(QStringLiteral(", "));
+    return QStringLiteral("База даних «%1» на сервері «%2» не підготовлена для програми: %3. "
+                          "Підготуйте її утилітою Attach (вона підключає файл бази даних "
+                          "журналу під цією назвою) і підключіться знову.")
+        .arg(catalog, server, lacks);
+}
+
 QString TDM2::passwordNotStoredText()
 {
     return QStringLiteral("Пароль для автоматичного входу на цьому комп'ютері не збережено: "
@@ -489,6 +501,17 @@ bool TDM2::askConnection(bool passwordNotStored)
     return true;
 }
 
+namespace {
+
+// A database reached with the right login that the program cannot work on.
+class CatalogueNotPrepared : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
+} // namespace
+
 void TDM2::tryConnect()
 {
     try {
@@ -497,6 +520,10 @@ void TDM2::tryConnect()
         applyWriteLockWait();
         for (Dataset* dataset : m_datasets)
             dataset->setConnection(m_connection.get());
+    } catch (const CatalogueNotPrepared& error) {
+        m_connection.reset();
+        Dialogs::current().showMessage(error.text());
+        return;
     } catch (const AppError& error) {
         m_connection.reset();
         Dialogs::current().showMessage(connectionFailedText(LoginName, error.text()));
@@ -514,8 +541,11 @@ std::unique_ptr<Connection> TDM2::openCatalogue()
     Connection::Params params =
         CatalogFiles::catalogParams(ServerName, CatalogName, LoginName, LoginPassword);
     params.lostAfterMs = lostAfterMs;
-    if (params.engine != Engine::SQLite)
-        return Connection::open(params);
+    if (params.engine != Engine::SQLite) {
+        std::unique_ptr<Connection> connection = Connection::open(params);
+        checkPrepared(*connection);
+        return connection;
+    }
     if (!isPlainCatalogueName(CatalogName))
         throw DbError(QStringLiteral("Неприпустима назва бази даних."));
     const bool isNew = !QFileInfo::exists(params.file);
@@ -530,8 +560,10 @@ std::unique_ptr<Connection> TDM2::openCatalogue()
             QFile::remove(params.file);
             throw;
         }
-    } else if (!NewCatalogue::passwordMatches(*connection, LoginName, LoginPassword)) {
-        throw DbError(connectionFailedText(LoginName));
+    } else {
+        checkPrepared(*connection);
+        if (!NewCatalogue::passwordMatches(*connection, LoginName, LoginPassword))
+            throw DbError(connectionFailedText(LoginName));
     }
     return connection;
 }
@@ -559,7 +591,39 @@ void TDM2::forgetStoredLogin() const
                    QStringLiteral("2.0.0.0"));
 }
 
-void TDM2::openReported(std::initializer_list<Dataset*> datasets)
+std::array<QList<Dataset*>, 5> TDM2::sharedTables() const
+{
+    return {{{TbTypeWorking, TbTypePlace, TbTypeStreet, TbTypeReg, TbTypeFirm, TbTypeCost,
+              TbTypeLegal, TbTypeOrg, TbTypeDec, TbTypeDoc},
+             {TbTypeLand, TbTypeLimit, TbTypeOwner, TbTypePerson, TbTypeTake, TbTypeServ,
+              TbTypeTech, TbTypeUses},
+             {TbTypeLitera, TbTypePoint, TbTypeMat, TbTypeEng, TbTypeRoom},
+             {TbTypeUser, TbTypeRight, TbTypeAkt, TbCountry, TbArea, TbRegion, TbAdvice, TbPlace,
+              TbStreet, TbKsp},
+             {TbUses, TbUsesLnk}}};
+}
+
+// One look at the tables the database holds: a database never prepared for
+// the program (an empty one, say) is named in words before any table is read.
+void TDM2::checkPrepared(Connection& connection) const
+{
+    const QSet<QString> held = connection.existingTables();
+    QStringList missing;
+    int shared = 0;
+    for (const QList<Dataset*>& group : sharedTables())
+        for (const Dataset* dataset : group) {
+            ++shared;
+            const QString name = SqlDialect::plainTableName(dataset->TableName());
+            if (!held.contains(name.toLower()))
+                missing.append(name);
+        }
+    if (missing.isEmpty())
+        return;
+    throw CatalogueNotPrepared(catalogueNotPreparedText(
+        CatalogName, ServerName, missing.size() == shared ? QStringList() : missing));
+}
+
+void TDM2::openReported(const QList<Dataset*>& datasets)
 {
     for (Dataset* dataset : datasets) {
         const bool engine = dataset->componentKind() == ComponentKind::EngineTable;
@@ -583,20 +647,18 @@ void TDM2::openOwnTable(Dataset* dataset)
 void TDM2::openReferenceTables()
 {
     StartProgress::current().LogTableOpen(QStringLiteral("Открытие таблиц общего назначения:"));
-    openReported({TbTypeWorking, TbTypePlace, TbTypeStreet, TbTypeReg, TbTypeFirm, TbTypeCost,
-                  TbTypeLegal, TbTypeOrg, TbTypeDec, TbTypeDoc});
+    const auto shared = sharedTables();
+    openReported(shared[0]);
     UpdateDb = {{QStringLiteral("ID_Type"), QStringLiteral("Int")}};
     UpdateFields(QStringLiteral("TypeLand"));
-    openReported({TbTypeLand, TbTypeLimit, TbTypeOwner, TbTypePerson, TbTypeTake, TbTypeServ,
-                  TbTypeTech, TbTypeUses});
+    openReported(shared[1]);
     TsTypeUses->Open();
-    openReported({TbTypeLitera, TbTypePoint, TbTypeMat, TbTypeEng, TbTypeRoom});
+    openReported(shared[2]);
     openOwnTable(TbTypeStatus);
     TsTypeStatus->Open();
-    openReported({TbTypeUser, TbTypeRight, TbTypeAkt, TbCountry, TbArea, TbRegion, TbAdvice,
-                  TbPlace, TbStreet, TbKsp});
+    openReported(shared[3]);
     TsKSP->Open();
-    openReported({TbUses, TbUsesLnk});
+    openReported(shared[4]);
     for (Dataset* own : {TbTypeAgrState, TbTypeWork, TbTypeBlank, TbTypeVisit, TbTypeActivity,
                          TbTypeAgreement, TbTypeParameter, TbTypeUnit, TbTypeTask, TbTypeRole,
                          TbAccess, TbRole, TbRoleLnk, QbEventUser, TbEventEdit})

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <memory>
 
 // The reference data module: the program's connection to its database, the
@@ -189,6 +190,10 @@ public:
     static QString passwordNotStoredText();
     // Whether the login would create the embedded catalogue of that name.
     static bool isNewEmbeddedCatalogue(const QString& server, const QString& catalog);
+    // The message of a database that lacks the journal's shared tables:
+    // none of them (`missing` empty) or those named.
+    static QString catalogueNotPreparedText(const QString& catalog, const QString& server,
+                                            const QStringList& missing = {});
 
 private:
     Dataset* table(const QString& table, ComponentKind kind);
@@ -200,8 +205,13 @@ private:
     bool askConnection(bool passwordNotStored);
     void tryConnect();
     std::unique_ptr<Connection> openCatalogue();
+    // The shared tables the start reads as they are (a prepared database
+    // holds them; the program creates only its own), in the groups it opens.
+    std::array<QList<Dataset*>, 5> sharedTables() const;
+    // Refuses, in words, a database that lacks any of the shared tables.
+    void checkPrepared(Connection& connection) const;
     void openReferenceTables();
-    void openReported(std::initializer_list<Dataset*> datasets);
+    void openReported(const QList<Dataset*>& datasets);
     void openOwnTable(Dataset* dataset);
     void writeConnectionValues() const;
     void forgetStoredLogin() const;

@@ -123,18 +123,27 @@ void setShown(std::initializer_list<QWidget*> widgets, bool shown)
         w->setVisible(shown);
 }
 
+QString numberText(bool decimal)
+{
+    return decimal ? QStringLiteral("\\d{1,9}([.,]\\d{1,4})?") : QStringLiteral("\\d{1,4}");
+}
+
 // What a numeric setting accepts: a whole number, or a number with a decimal
 // comma or point.
 QRegularExpression numberPattern(bool decimal)
 {
-    return QRegularExpression(QRegularExpression::anchoredPattern(
-        decimal ? QStringLiteral("\\d{1,9}([.,]\\d{1,4})?") : QStringLiteral("\\d{1,4}")));
+    return QRegularExpression(QRegularExpression::anchoredPattern(numberText(decimal)));
 }
 
-// Keeps the box from taking anything but the digits of such a number.
+// Keeps the box from taking anything but the digits of such a number. A
+// minus stays as typed, so that the save refuses a negative number in words
+// rather than storing the number without its sign.
 void acceptNumbers(QWidget* box, bool decimal)
 {
-    auto* validator = new QRegularExpressionValidator(numberPattern(decimal), box);
+    auto* validator =
+        new QRegularExpressionValidator(QRegularExpression(QRegularExpression::anchoredPattern(
+                                            QStringLiteral("-?") + numberText(decimal))),
+                                        box);
     if (auto* edit = qobject_cast<QLineEdit*>(box))
         edit->setValidator(validator);
     else if (auto* combo = qobject_cast<QComboBox*>(box))

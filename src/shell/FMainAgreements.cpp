@@ -290,15 +290,18 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         // Typing into a filter's editor ticks that filter.
         for (const auto& [ticker, box] : std::as_const(m_tickers))
-            if (ticker == editor)
+            if (ticker == editor) {
+                m_tickBeforeKey = {editor, box->isChecked()};
                 box->setChecked(true);
+            }
         if (m_enterEditors.contains(editor) && isEnterKey(event))
             return !enterPressed(editor);
-    } else if (event->type() == QEvent::KeyRelease && m_enterEditors.contains(editor) &&
-               isEnterKey(event)) {
+    } else if (event->type() == QEvent::KeyRelease && m_enterEditors.contains(editor)) {
+        if (m_tickBeforeKey.first == editor)
+            m_tickBeforeKey = {nullptr, false};
         // Only the release of an Enter this editor took refreshes: not the
         // one that closed a message about the editor's text.
-        if (std::exchange(m_enterPressedIn, nullptr) == editor)
+        if (isEnterKey(event) && std::exchange(m_enterPressedIn, nullptr) == editor)
             refreshPage(m_enterEditors.value(editor));
     } else if (event->type() == QEvent::MouseButtonRelease &&
                StatusPanels.contains(qobject_cast<QLabel*>(watched))) {

@@ -374,6 +374,17 @@ void TMain::addFilterEditor(QWidget* editor, QCheckBox* box, int page, bool tick
     // Choosing from a list ticks its filter too; nothing unticks it.
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         connect(combo, &QComboBox::activated, box, [box] { box->setChecked(true); });
+    // A date typed that is refused changes nothing: the tick its typing gave
+    // is taken back.
+    if (auto* date = qobject_cast<DateBox*>(editor)) {
+        auto tickedBefore = std::make_shared<bool>(false);
+        connect(date, &DateBox::typingStarted, box, [this, date, box, tickedBefore] {
+            *tickedBefore =
+                m_tickBeforeKey.first == date ? m_tickBeforeKey.second : box->isChecked();
+        });
+        connect(date, &DateBox::typedTextRefused, box,
+                [box, tickedBefore] { box->setChecked(*tickedBefore); });
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "support/HolderProcess.h"
 #include "support/TcpProxy.h"
 #include "support/TestDatabase.h"
+#include "support/UserInput.h"
 
 #include "common/NameDeclension.h"
 #include "platform/ui/DbCheckBox.h"
@@ -130,6 +131,7 @@ private slots:
     void saveWithUnknownOutcomeIsNotRepeated();
     void valuesWrittenWhileOpenStay_data();
     void valuesWrittenWhileOpenStay();
+    void printMarkUnreadableLeavesTheEditorAlone();
     void customerAddedAfterStartIsNotDuplicated_data();
     void customerAddedAfterStartIsNotDuplicated();
 };

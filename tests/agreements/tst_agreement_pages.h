@@ -6,12 +6,14 @@
 // its pickers, the pages of the agreement's rows and payments, its prints and
 // the estimate command frame, on every engine.
 #include "AgreementFixture.h"
+#include "CatalogueBuilder.h"
 #include "shell/MainWindowFixture.h"
 
 #include "platform/report/ReportFixtures.h"
 #include "support/TestDatabase.h"
 #include "support/UrlRecorder.h"
 
+#include "agreements/EdAgreementEstimate.h"
 #include "common/NameDeclension.h"
 #include "data/MainRoutines.h"
 #include "estimate/EstimateEngine.h"
@@ -61,6 +63,17 @@ inline int addDocument(JournalFixture& f, int agreement, const QString& note, co
                                    "ID_TypeBlank, AttachDoc, DateTake) VALUES (?, ?, ?, ?, ?, ?)"),
                     {agreement, note, kind, blank, attached, QDate(2024, 2, 1).startOfDay()},
                     QStringLiteral("ID_AgrDoc"));
+}
+
+// Copies shipped templates into the report folder of the main window.
+inline bool shipTemplates(const Window& w, std::initializer_list<QString> names)
+{
+    QDir().mkpath(w->ReportPath);
+    for (const QString& name : names)
+        if (!QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
+                         QDir(w->ReportPath).filePath(name)))
+            return false;
+    return true;
 }
 
 inline int rowsShown(DbGrid* grid)
@@ -115,5 +128,6 @@ private slots:
     void printCommands();
     void documentActsPrintDays_data();
     void documentActsPrintDays();
+    void estimateFormTwoPrintsTableRows();
     void estimateCommands();
 };

@@ -117,10 +117,8 @@ void TestAgreementPages::printCommands()
               << addDocument(f, id, QStringLiteral("Акт погодження"), 1);
     Window w(f, true);
     w.allFirms();
-    QDir().mkpath(w->ReportPath);
-    for (const char* name : {"Акт передачи документов.fr3", "Смета.fr3"})
-        QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + QString::fromUtf8(name),
-                            QDir(w->ReportPath).filePath(QString::fromUtf8(name))));
+    QVERIFY(shipTemplates(
+        w, {QStringLiteral("Акт передачи документов.fr3"), QStringLiteral("Смета.fr3")}));
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script;
     QStringList handedOver, received, estimate;
@@ -200,11 +198,8 @@ void TestAgreementPages::documentActsPrintDays()
                {QDateTime(QDate(2024, 2, 1), time), document});
     Window w(f, true);
     w.allFirms();
-    QDir().mkpath(w->ReportPath);
-    const QString name = kind == 0 ? QStringLiteral("Акт приёма документов.fr3")
-                                   : QStringLiteral("Акт передачи документов.fr3");
-    QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + name,
-                        QDir(w->ReportPath).filePath(name)));
+    QVERIFY(shipTemplates(w, {kind == 0 ? QStringLiteral("Акт приёма документов.fr3")
+                                        : QStringLiteral("Акт передачи документов.fr3")}));
     QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script;
     PdfExport pdf;
@@ -224,4 +219,70 @@ void TestAgreementPages::documentActsPrintDays()
                 {QStringLiteral("Кадастровий план"), QStringLiteral("01.02.2024"), parties},
                 {QStringLiteral("14:35"), QStringLiteral("0:00"), QStringLiteral("в особі"),
                  QStringLiteral("договором")});
+}
+
+// Estimate form 2 prints a value row of a table section as the screen shows
+// it (its name with its part of the calculation) with the section's
+// calculation and amount as form 1 prints them, not its name alone. The
+// estimate is calculated by "Обчислити" and both forms are exported to PDF
+// from the editor.
+void TestAgreementPages::estimateFormTwoPrintsTableRows()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    for (const char* name : {"UseNDS", "UseExpLnd", "AutoCreate", "UseIndex"})
+        StartupFixture::setMachineValue(QString::fromLatin1(name), QStringLiteral("0"));
+    const int id = addAgreement(f, office, QStringLiteral("1"));
+    estimate::fixture::CatalogueBuilder c(*f.db);
+    const estimate::Key area = c.kind(QStringLiteral("Площа, га"), 9, c.unit(QStringLiteral("га")));
+    const estimate::Key service = c.service(QStringLiteral("Топографія"));
+    const estimate::Key survey =
+        c.section(service, {.number = 1, .name = QStringLiteral("Зйомка")});
+    c.param(survey, {.kind = area,
+                     .column = 4,
+                     .number = 1,
+                     .defaultValue = 1.0,
+                     .name = QStringLiteral("Площа")});
+    c.row(survey, {.number = 1, .a = 1200.0, .b = 300.0});
+    c.note(survey, {.number = 1,
+                    .conditions = {{{.kind = area, .op = 8}}},
+                    .typeCalc = 0,
+                    .kof = 1.2,
+                    .nameTable = QStringLiteral("Складний рельєф")});
+    c.collection(id, service, 1);
+    const estimate::Key section =
+        c.costSection(id, service, survey, 1, 0, QStringLiteral("Зйомка"));
+    c.costParam(section, area, 1.0, 1);
+    Window w(f, true);
+    w.allFirms();
+    QVERIFY(shipTemplates(w, {QStringLiteral("Смета.fr3"), QStringLiteral("Смета2.fr3")}));
+    QVERIFY(w.list().Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script;
+    PdfExport formOne, formTwo;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentWidget(editor.tsCost);
+        estimatePageOf(editor).tbCalc->trigger();
+        formOne = expectPdfExport(script, f.startup.work.path(), QStringLiteral("form 1"));
+        editor.tbPrint->trigger();
+        formTwo = expectPdfExport(script, f.startup.work.path(), QStringLiteral("form 2"));
+        editor.tbPrint2->trigger();
+        QTest::mouseClick(editor.SpeedButton2, Qt::LeftButton);
+    });
+    QVERIFY(script->finished());
+    const QString calculation =
+        f.value(QStringLiteral("SELECT Calculation FROM CostLnk WHERE ID_CostLnk = ?"), {section})
+            .toString();
+    QCOMPARE(calculation, QStringLiteral("(1200*1 +300*1)*1,2"));
+    QCOMPARE(f.value(QStringLiteral("SELECT Description FROM CostValue WHERE ID_CostLnk = ? AND "
+                                    "ID_TypeValue = 0"),
+                     {section})
+                 .toString(),
+             QStringLiteral("А = 1200*1; В = 300*1"));
+    expectTexts(formOne.text().simplified(), {calculation, QStringLiteral("1 800,00")});
+    expectTexts(formTwo.text().simplified(),
+                {QStringLiteral("Табл. 1, А = 1200*1; В = 300*1"), calculation,
+                 QStringLiteral("Складний рельєф"), QStringLiteral("1 800,00")});
 }

@@ -1,18 +1,21 @@
 #include "tst_agreement.h"
 
-// Two workstations press a numbering button at once and get the same number;
-// the one that saves second takes the next free number.
 void TestAgreement::valuesWrittenWhileOpenStay_data()
 {
     QTest::addColumn<bool>("markedBefore"); // the record shows the print mark when opened
-    QTest::addColumn<QString>("writer");    // "here", "another workstation" or "" (none)
-    QTest::addColumn<bool>("shown");        // "Віддруковано" down after the write
-    QTest::addColumn<int>("clicks");        // clicks on "Віддруковано" before the save
+    // "here", "another workstation", "another workstation unmarks" or "" (none)
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("shown"); // "Віддруковано" down after the write
+    QTest::addColumn<int>("clicks"); // clicks on "Віддруковано" before the save
     QTest::addColumn<bool>("markedAfter");
     QTest::newRow("marked here while open") << false << "here" << true << 0 << true;
     QTest::newRow("marked by another workstation while open")
-        << false << "another workstation" << false << 0 << true;
+        << false << "another workstation" << true << 0 << true;
+    QTest::newRow("unmarked by another workstation while open")
+        << true << "another workstation unmarks" << false << 0 << false;
     QTest::newRow("marked here, then the user unmarks it") << false << "here" << true << 1 << false;
+    QTest::newRow("marked by another workstation, then the user unmarks it")
+        << false << "another workstation" << true << 1 << false;
     QTest::newRow("the user marks it") << false << "" << false << 1 << true;
     QTest::newRow("the user unmarks it") << true << "" << true << 1 << false;
     QTest::newRow("the user unmarks it while another marks it")
@@ -23,6 +26,9 @@ void TestAgreement::valuesWrittenWhileOpenStay_data()
 // What this or another workstation writes into an agreement while its editor
 // is open (the print mark of a printed document, a payment's date) stays when
 // the editor saves: the save writes back only what the user changed there.
+// "Віддруковано" shows the mark this program stored at once, and the mark
+// another workstation stored once the user comes back to the editor (after
+// a minimise and restore).
 void TestAgreement::valuesWrittenWhileOpenStay()
 {
     QFETCH(bool, markedBefore);
@@ -44,36 +50,159 @@ void TestAgreement::valuesWrittenWhileOpenStay()
     f.start();
     QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script;
+    bool shownAtOnce = false;
     openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
-        const QVariant mark = writer.isEmpty() ? QVariant() : QVariant(TDM1::PrintMark());
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Full, QStringLiteral("1200"));
         if (writer == QLatin1String("here")) {
             // As printing a document does: the journal's row takes the mark.
             f.dm1->MarkAgreementPrinted(QStringLiteral("Счёт.fr3"));
             f.dm1->WriteAgreementRow(id, [&](Dataset& row) {
                 row.FieldByName(QStringLiteral("Payment_Date")).setAsDateTime(paid);
             });
+            shownAtOnce = editor.tbPrinted->isChecked();
         } else if (!writer.isEmpty()) {
+            const bool unmarks = writer.endsWith(QLatin1String("unmarks"));
             f.db->exec(QStringLiteral("UPDATE Agreement SET Flag = ?, Payment_Date = ? WHERE "
                                       "ID_Agreement = ?"),
-                       {mark, paid, id});
+                       {unmarks ? nullText() : QVariant(TDM1::PrintMark()), paid, id});
         }
-        // The toggle shows the mark the record holds now.
+        // The user comes back to the editor: it shows the mark the record holds now.
+        TestSupport::minimiseAndRestore(editor);
         QCOMPARE(editor.tbPrinted->isChecked(), shown);
-        editor.PageControl1->setCurrentIndex(0);
         for (int i = 0; i < clicks; ++i) {
-            editor.tbPrinted->setFocus();
+            TestSupport::tabInto(editor.tbPrinted);
             QTest::keyClick(editor.tbPrinted, Qt::Key_Space);
         }
-        typeSum(editor.dbSum_Full, QStringLiteral("1200"));
         save(editor);
     });
     QVERIFY(script->finished());
+    if (writer == QLatin1String("here"))
+        QVERIFY(shownAtOnce);
     QCOMPARE(agreementValue(f, QStringLiteral("Sum_Full"), id).toDouble(), 1200.0);
     QCOMPARE(text(agreementValue(f, QStringLiteral("Flag"), id)) == TDM1::PrintMark(), markedAfter);
     if (!writer.isEmpty())
         QCOMPARE(agreementValue(f, QStringLiteral("Payment_Date"), id).toDateTime(), paid);
 }
 
+namespace {
+
+// The program's messages as the desktop shows them over an editor: each is a
+// window that takes the activation, and once it is answered the window
+// system hands the activation back to the editor. A message that comes back
+// at every activation would so come back for ever; past `limit` messages the
+// activation is no longer handed back, and the count tells.
+class MessageWindows : public ScriptedDialogs
+{
+public:
+    MessageWindows(QWidget& editor, int limit) : m_editor(editor), m_limit(limit) {}
+
+    int messageDlg(const QString& text, MsgType, MsgButtons) override
+    {
+        texts.append(text);
+        QWidget message;
+        message.setWindowTitle(text);
+        message.show();
+        QApplication::setActiveWindow(&message);
+        message.hide();
+        if (texts.size() < m_limit)
+            QApplication::setActiveWindow(&m_editor);
+        return mrOk;
+    }
+
+    QStringList texts;
+
+private:
+    QWidget& m_editor;
+    int m_limit;
+};
+
+// Counts the times a window becomes the active one.
+class Activations : public QObject
+{
+public:
+    explicit Activations(QWidget& window) : m_window(window) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::ActivationChange &&
+            m_window.isActiveWindow())
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace
+
+// The server cannot be reached while the user works in the editor: coming
+// back to it (a minimise and restore) reads no print mark and says nothing,
+// every time, and the toggle shows what it showed; once the server answers
+// again, the save writes what was typed.
+void TestAgreement::printMarkUnreadableLeavesTheEditorAlone()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue cannot lose its server");
+    std::unique_ptr<TestSupport::TcpProxy> proxy; // outlives the program's run
+    JournalFixture f;
+    Office office;
+    office.seed(f);
+    const int id = addAgreement(f, office,
+                                {{"Cust_TypeUser", 1},
+                                 {"Cust_People", office.director},
+                                 {"Cust_Name", QStringLiteral("Коваль")},
+                                 {"Sum_Full", 1000.0}});
+    proxy = std::make_unique<TestSupport::TcpProxy>(f.params);
+    TestSupport::TcpProxy& network = *proxy;
+    QVERIFY(network.listening());
+    const Connection::Params through = network.params();
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 through.host + QLatin1Char(':') + QString::number(through.port));
+    f.start();
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
+    DialogScript script; // the editor alone
+    constexpr int restores = 3;
+    QStringList messages;
+    int activations = 0;
+    bool shown = true;
+    openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentIndex(0);
+        typeSum(editor.dbSum_Full, QStringLiteral("1200"));
+        f.db->exec(QStringLiteral("UPDATE Agreement SET Flag = ? WHERE ID_Agreement = ?"),
+                   {TDM1::PrintMark(), id});
+        network.refuse(true);
+        f.db->query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                   "datname = current_database() AND pid <> pg_backend_pid()"));
+        {
+            auto windows = std::make_unique<MessageWindows>(editor, 10);
+            MessageWindows& shownWindows = *windows;
+            auto outer = Dialogs::install(std::move(windows));
+            const auto restoreOuter = qScopeGuard([&outer] { Dialogs::install(std::move(outer)); });
+            const Activations counted(editor);
+            for (int i = 0; i < restores; ++i)
+                TestSupport::minimiseAndRestore(editor);
+            messages = shownWindows.texts;
+            activations = counted.count;
+        }
+        shown = editor.tbPrinted->isChecked();
+        network.refuse(false);
+        save(editor);
+    });
+    QVERIFY(script->finished());
+    QCOMPARE(script->shown().size(), 1);
+    QVERIFY2(messages.isEmpty(), qPrintable(QStringLiteral("%1 messages, the first: %2")
+                                                .arg(messages.size())
+                                                .arg(messages.value(0))));
+    QCOMPARE(activations, restores);
+    QVERIFY(!shown);
+    QCOMPARE(agreementValue(f, QStringLiteral("Sum_Full"), id).toDouble(), 1200.0);
+    QCOMPARE(text(agreementValue(f, QStringLiteral("Flag"), id)), TDM1::PrintMark());
+}
+
+// Two workstations press a numbering button at once and get the same number;
+// the one that saves second takes the next free number.
 void TestAgreement::twoWorkstationsPressAtOnce()
 {
     JournalFixture f;

@@ -635,4 +635,104 @@ void TestCommands::paymentLinkEditor()
             .isNull());
 }
 
+void TestCommands::dueDateFromAPaymentNeedsATerm_data()
+{
+    QTest::addColumn<QVariant>("term");   // "Строк здачі робіт, діб"
+    QTest::addColumn<QVariant>("typed");  // the due date the agreement held before
+    QTest::addColumn<QVariant>("due");    // the due date after the payment and the save
+    QTest::addColumn<QString>("printed"); // the contract's clause, or "" for none
+    const QVariant none;
+    const QDateTime typed(QDate(2026, 12, 30), QTime());
+    QTest::newRow("no term") << none << none << none << "";
+    QTest::newRow("a term of 0 days") << QVariant(0) << none << none << "";
+    QTest::newRow("no term, a due date typed")
+        << none << QVariant(typed) << QVariant(typed) << "але не пізніше 30 грудня 2026 року";
+    QTest::newRow("a term of 10 days")
+        << QVariant(10) << none << QVariant(QDateTime(QDate(2026, 12, 22), QTime()))
+        << "але не пізніше 22 грудня 2026 року";
+}
+
+// With automatic due dates on, a payment order of 12.12.2026 linked to a
+// contract of 15.12.2026 and the agreement saved in its editor: the due date
+// is the payment's day plus the term, and without a term none is worked out
+// (neither by the link nor by the save), so the contract names no deadline on
+// the payment's day; a due date the user typed stays. Read back from the
+// table and from the contract's exported PDF.
+void TestCommands::dueDateFromAPaymentNeedsATerm()
+{
+    QFETCH(QVariant, term);
+    QFETCH(QVariant, typed);
+    QFETCH(QVariant, due);
+    QFETCH(QString, printed);
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    JournalFixture f;
+    Journal j;
+    j.seed(f);
+    const QDateTime contractDay(QDate(2026, 12, 15), QTime());
+    f.db->exec(QStringLiteral("UPDATE Agreement SET Termin = ?, Termin_Date = ?, Agreement_Num = "
+                              "?, Agreement_Date = ?, Score_Date = ? WHERE ID_Agreement = ?"),
+               {term.isValid() ? term : nullInt(),
+                typed.isValid() ? typed : QVariant(QMetaType(QMetaType::QDateTime)),
+                QStringLiteral("Д-15"), contractDay, contractDay, j.agreement});
+    const int payment = j.addPayment(f, 300, 0, QStringLiteral("12"));
+    const QDateTime paid(QDate(2026, 12, 12), QTime());
+    f.db->exec(QStringLiteral("UPDATE AgrPay SET PaymentDate = ? WHERE ID_AgrPay = ?"),
+               {paid, payment});
+    QCheckBox* automatic = Setup().cbTermin_Date;
+    const auto restore =
+        qScopeGuard([automatic, was = automatic->isChecked()] { automatic->setChecked(was); });
+    automatic->setChecked(true);
+    Window w(f);
+    w.allFirms();
+    QDir().mkpath(w->ReportPath);
+    const QString contract = QStringLiteral("Договор для юридических лиц.fr3");
+    QVERIFY(QFile::copy(QStringLiteral(VORN_REPORT_SOURCES "/") + contract,
+                        QDir(w->ReportPath).filePath(contract)));
+
+    // The payment order is linked to the agreement by its invoice number.
+    showPage(w, 1);
+    DialogScript script;
+    script->modal(drive<TNewPayment>([&](TNewPayment& editor) {
+        script->modal(drive<TNewPaymentLnk>([&](TNewPaymentLnk& link) {
+            retype(link.EditScore, QStringLiteral("5/2"));
+            QTest::mouseClick(link.SpeedButton1, Qt::LeftButton);
+        }));
+        editor.MenuItem4->trigger();
+        QTest::mouseClick(editor.SpeedButton1, Qt::LeftButton);
+    }));
+    QVERIFY(f.dm1->QbPayment->Locate(QStringLiteral("ID_AgrPay"), payment));
+    w->command(QStringLiteral("mPaymentEdit"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(storedValue(f, "Agreement", "Payment_Date", j.agreement).toDateTime(), paid);
+
+    // The agreement saved in its editor.
+    showPage(w, 0);
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), j.agreement));
+    script->modal(drive<TNewAgreement>([&](TNewAgreement& editor) {
+        editor.PageControl1->setCurrentIndex(0);
+        retype(editor.dbSum_Full, QStringLiteral("1200"));
+        QTest::mouseClick(editor.SpeedButton1, Qt::LeftButton);
+    }));
+    w->command(QStringLiteral("mScoreEdit"))->trigger();
+    QVERIFY(script->finished());
+    QCOMPARE(storedValue(f, "Agreement", "Sum_Full", j.agreement).toDouble(), 1200.0);
+    const QVariant stored = storedValue(f, "Agreement", "Termin_Date", j.agreement);
+    QCOMPARE(stored.isNull(), !due.isValid());
+    if (due.isValid())
+        QCOMPARE(stored.toDateTime(), due.toDateTime());
+
+    QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), j.agreement));
+    const PdfExport pdf =
+        expectPdfExport(script, f.startup.work.path(), QStringLiteral("contract"));
+    w->mPrintAgreementClick();
+    QVERIFY(script->finished());
+    const QString content = pdf.text().simplified();
+    QVERIFY2(content.contains(QStringLiteral("Д-15")), qPrintable(content));
+    if (printed.isEmpty())
+        expectTexts(content, {}, {QStringLiteral("не пізніше"), QStringLiteral("12 грудня 2026")});
+    else
+        expectTexts(content, {printed});
+}
+
 VORN_DB_TEST_MAIN(TestCommands)

@@ -154,6 +154,8 @@ private slots:
     void cashOrderStatesWhatItPays_data();
     void cashOrderStatesWhatItPays();
     void paymentLinkEditor();
+    void dueDateFromAPaymentNeedsATerm_data();
+    void dueDateFromAPaymentNeedsATerm();
     void taxInvoiceFromPayment();
     void taxInvoiceTotalFollowsLinks();
     void taxInvoiceShowsRenumberedPayment();

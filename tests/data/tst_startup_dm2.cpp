@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -109,18 +110,29 @@ void firstStart(const StartupFixture& fixture, bool save)
     QVERIFY(dm2->Connected());
 }
 
+// The next start logs in to the catalogue named without asking.
+void startOn(StartupFixture& fixture, const QString& server, const QString& database,
+             const QString& login, const QString& password)
+{
+    StartupFixture::setUserValue(QStringLiteral("Server"), server);
+    StartupFixture::setUserValue(QStringLiteral("Database"), database);
+    StartupFixture::setUserValue(QStringLiteral("LastUser"), login);
+    StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("1"));
+    fixture.credentials->write(QStringLiteral("Password"), password);
+}
+
+QString serverName(const Connection::Params& params)
+{
+    return params.host + QLatin1Char(':') + QString::number(params.port);
+}
+
 // The next start logs in to a new catalogue of the server's without asking.
 void startOnServer(StartupFixture& fixture, TestSupport::TestDatabase& database)
 {
     const Connection::Params& params = database.params();
     NewCatalogue::create(database.connection(), fixture.work.path(),
                          {params.login, QString(), params.password});
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 params.host + QLatin1Char(':') + QString::number(params.port));
-    StartupFixture::setUserValue(QStringLiteral("Database"), params.database);
-    StartupFixture::setUserValue(QStringLiteral("LastUser"), params.login);
-    StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("1"));
-    fixture.credentials->write(QStringLiteral("Password"), params.password);
+    startOn(fixture, serverName(params), params.database, params.login, params.password);
 }
 
 int eventUserRows()
@@ -157,6 +169,8 @@ private slots:
     void locateKuatu_data();
     void locateKuatu();
     void postgresStart();
+    void unpreparedDatabaseSaidInWords_data();
+    void unpreparedDatabaseSaidInWords();
     void startWhileAnotherWorkstationWrites_data();
     void startWhileAnotherWorkstationWrites();
     void startWhenTheRunRowMayBeWritten();
@@ -709,6 +723,86 @@ void TestStartupDm2::postgresStart()
                  .toInt(),
              1);
     QVERIFY(script->shown().isEmpty());
+}
+
+void TestStartupDm2::unpreparedDatabaseSaidInWords_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("held");     // "", "the journal" or "another program's table"
+    QTest::addColumn<QStringList>("drop"); // tables of the journal dropped
+    QTest::newRow("an empty server database") << true << "" << QStringList();
+    QTest::newRow("a server database of another program")
+        << true << "another program's table" << QStringList();
+    QTest::newRow("a server database lacking two shared tables")
+        << true << "the journal" << QStringList{"TypeRoom", "UsesLnk"};
+    QTest::newRow("an empty embedded catalogue file") << false << "" << QStringList();
+    QTest::newRow("an embedded catalogue of another program")
+        << false << "another program's table" << QStringList();
+    QTest::newRow("an embedded catalogue lacking a shared table")
+        << false << "the journal" << QStringList{"TypeWorking"};
+}
+
+// The start reaches a database that was never prepared for the program (or
+// lost shared tables of the journal): it says so in words, naming the
+// database and the utility that prepares it (and the tables missing when
+// others stand), asks for the connection again, and writes nothing into it.
+void TestStartupDm2::unpreparedDatabaseSaidInWords()
+{
+    QFETCH(bool, server);
+    QFETCH(QString, held);
+    QFETCH(QStringList, drop);
+    if (server && qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
+        QSKIP("VORN_TEST_PG is not set");
+    StartupFixture fixture;
+    std::unique_ptr<TestSupport::TestDatabase> database;
+    std::unique_ptr<Connection> reader;
+    QString serverShown, catalog;
+    if (server) {
+        database = std::make_unique<TestSupport::TestDatabase>(Engine::PostgreSQL);
+        const Connection::Params& params = database->params();
+        serverShown = serverName(params);
+        catalog = params.database;
+        startOn(fixture, serverShown, catalog, params.login, params.password);
+    } else {
+        serverShown = QStringLiteral("(local)");
+        catalog = QStringLiteral("Tarn");
+        startOn(fixture, serverShown, catalog, QStringLiteral("sa"), kDefaultPassword);
+        QDir().mkpath(CatalogFiles::catalogFolder());
+        QVERIFY(TestSupport::writeFile(CatalogFiles::catalogFile(catalog), QByteArray()));
+    }
+    const auto open = [&] {
+        return server ? Connection::open(database->params())
+                      : Connection::open(CatalogFiles::catalogParams(serverShown, catalog,
+                                                                     QString(), QString()));
+    };
+    {
+        auto db = open();
+        if (held == QLatin1String("the journal"))
+            NewCatalogue::create(*db, fixture.work.path(),
+                                 {server ? database->params().login : QStringLiteral("sa"),
+                                  QString(),
+                                  server ? database->params().password : kDefaultPassword});
+        else if (!held.isEmpty())
+            db->exec(QStringLiteral("CREATE TABLE Notes (ID integer, Note varchar(20))"));
+        for (const QString& table : drop)
+            db->exec(QStringLiteral("DROP TABLE ") + table);
+    }
+    const QSet<QString> before = open()->existingTables();
+
+    DialogScript script;
+    script->acknowledge().modal(answerDialog(cancel()));
+    {
+        auto dm2 = newModule(fixture);
+        dm2->DataModuleCreate();
+        QVERIFY(!dm2->Connected());
+        QVERIFY(!fixture.progress.DM2Created);
+    }
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().value(0),
+             TDM2::catalogueNotPreparedText(catalog, serverShown, drop));
+    QCOMPARE(open()->existingTables(), before);
+    if (held.isEmpty())
+        QVERIFY(before.isEmpty());
 }
 
 void TestStartupDm2::startWhileAnotherWorkstationWrites_data()

@@ -1,6 +1,7 @@
 #include "StartupFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
 #include "data/FSetup.h"
 #include "data/StoredLogin.h"
@@ -83,6 +84,15 @@ const Setting kSettings[] = {
     {"LockWait", "edLockWait", "5"},
 };
 
+// The stored value a control of the form shows; nullptr for none.
+const Setting* settingOf(const QString& control)
+{
+    for (const Setting& s : kSettings)
+        if (control == QLatin1String(s.control))
+            return &s;
+    return nullptr;
+}
+
 QWidget* control(TSetup& setup, const char* name)
 {
     return setup.findChild<QWidget*>(QLatin1String(name));
@@ -108,6 +118,8 @@ private slots:
     void numericSettings_data();
     void numericSettings();
     void numericBoxesTakeDigitsOnly();
+    void typedNumbersKeepTheirSign_data();
+    void typedNumbersKeepTheirSign();
     void taxControlsFollowTheirBoxes();
     void folderChoices();
 };
@@ -387,10 +399,7 @@ void TestStartupSetup::numericSettings()
     QFETCH(QString, setting);
     StartupFixture fixture;
     TSetup setup;
-    const Setting* stored = nullptr;
-    for (const Setting& s : kSettings)
-        if (box == QLatin1String(s.control))
-            stored = &s;
+    const Setting* stored = settingOf(box);
     QVERIFY(stored);
     DialogScript script;
     script->modal([&](QDialog&) {
@@ -416,17 +425,92 @@ void TestStartupSetup::numericSettings()
     }
 }
 
-// Typed keys that cannot belong to a number do not reach a numeric box.
+// Typed keys that cannot belong to a number do not reach a numeric box; a
+// minus in front can, and stays for the save to judge.
 void TestStartupSetup::numericBoxesTakeDigitsOnly()
 {
     StartupFixture fixture;
     TSetup setup;
     setup.edTeminBefore->clear();
+    QTest::keyClicks(setup.edTeminBefore, QStringLiteral("abc1-2"));
+    QCOMPARE(setup.edTeminBefore->text(), QStringLiteral("12"));
+    setup.edTeminBefore->clear();
     QTest::keyClicks(setup.edTeminBefore, QStringLiteral("abc-1"));
-    QCOMPARE(setup.edTeminBefore->text(), QStringLiteral("1"));
+    QCOMPARE(setup.edTeminBefore->text(), QStringLiteral("-1"));
     setup.edNDS->setEditText(QString());
     QTest::keyClicks(setup.edNDS->lineEdit(), QStringLiteral("1x4,5%"));
     QCOMPARE(setup.edNDS->currentText(), QStringLiteral("14,5"));
+}
+
+void TestStartupSetup::typedNumbersKeepTheirSign_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: the text is saved
+    const QString wait = QStringLiteral("Очікування запису іншої робочої станції, с");
+    QTest::newRow("write wait -1") << "edLockWait"
+                                   << "-1" << TSetup::outOfRangeText(wait, "-1", 1, 600);
+    QTest::newRow("write wait -600") << "edLockWait"
+                                     << "-600" << TSetup::outOfRangeText(wait, "-600", 1, 600);
+    QTest::newRow("write wait 0") << "edLockWait"
+                                  << "0" << TSetup::outOfRangeText(wait, "0", 1, 600);
+    QTest::newRow("write wait 601") << "edLockWait"
+                                    << "601" << TSetup::outOfRangeText(wait, "601", 1, 600);
+    QTest::newRow("write wait 1") << "edLockWait"
+                                  << "1"
+                                  << "";
+    QTest::newRow("settlement term -5")
+        << "edTeminAfter"
+        << "-5"
+        << TSetup::notANumberText(QStringLiteral("Строк остаточного розрахунку, діб"), "-5");
+    QTest::newRow("VAT -14,5") << "edNDS"
+                               << "-14,5"
+                               << TSetup::notANumberText(QStringLiteral("Відсоток ПДВ"), "-14,5");
+    QTest::newRow("VAT 14,5") << "edNDS"
+                              << "14,5"
+                              << "";
+}
+
+// A number typed key by key reaches the save with its sign: a negative one is
+// refused in words, as a number out of the setting's range or as no number
+// the setting takes, and nothing is saved.
+void TestStartupSetup::typedNumbersKeepTheirSign()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    StartupFixture fixture;
+    TSetup setup;
+    const Setting* stored = settingOf(box);
+    QVERIFY(stored);
+    DialogScript script;
+    QString shown;
+    script->modal([&](QDialog&) {
+        QWidget* target = control(setup, stored->control);
+        TestSupport::tabInto(target);
+        auto* combo = qobject_cast<QComboBox*>(target);
+        QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(target);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        TestSupport::typeKeys(edit, typed);
+        shown = edit->text();
+        setup.BitBtn1->click();
+        return 0;
+    });
+    if (!refusal.isEmpty())
+        script->acknowledge();
+    setup.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(shown, typed);
+    const QString value = StartupFixture::machineValue(QString::fromUtf8(stored->value));
+    if (refusal.isEmpty()) {
+        QCOMPARE(value, typed);
+        QCOMPARE(script->shown().size(), 1); // the form alone
+    } else {
+        QCOMPARE(script->shownTexts().last(), refusal);
+        QCOMPARE(value, QStringLiteral("<none>"));
+        QCOMPARE(controlValue(control(setup, stored->control)), QString::fromUtf8(stored->def));
+    }
 }
 
 void TestStartupSetup::taxControlsFollowTheirBoxes()

@@ -229,6 +229,90 @@ void TestJournalPages::typingTicksTheFilter()
     QVERIFY(!w->cbTaxCustomer->isChecked());
 }
 
+void TestJournalPages::refusedDateLeavesItsFilter_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("filter"); // the check box; its days are the editors after it
+    QTest::newRow("invoice") << 0 << "cbScore_date";
+    QTest::newRow("contract") << 0 << "cbAgreement_date";
+    QTest::newRow("act") << 0 << "cbAkt_Date";
+    QTest::newRow("start of works") << 0 << "cbDate_Start";
+    QTest::newRow("handing over of works") << 0 << "cbDate_Finish";
+    QTest::newRow("payment") << 1 << "cbPayDate";
+    QTest::newRow("tax invoice") << 2 << "cbTaxDate";
+}
+
+// A date filter's day typed as no date: however the user leaves it (Enter,
+// Tab, "Відбір даних"), the message, the day as it was, the tick as it was
+// (unticked or ticked) and the list as it was; "Відбір даних" afterwards
+// lists what it listed before.
+void TestJournalPages::refusedDateLeavesItsFilter()
+{
+    QFETCH(int, page);
+    QFETCH(QString, filter);
+    JournalFixture f;
+    Pages p;
+    p.seed(f);
+    Window w(f);
+    w.allFirms();
+    w->PageControl1->setCurrentIndex(page);
+    w->sbSelect->click();
+    const auto listed = [&] {
+        return page == 0   ? w.shown()
+               : page == 1 ? column(w->DBGridPayment, "Number")
+                           : column(w->DBGridTaxBlank, "Number");
+    };
+    const QStringList before = listed();
+    QVERIFY(!before.isEmpty());
+    auto* box = w->findChild<QCheckBox*>(filter);
+    QVERIFY(box);
+    QList<DateBox*> days;
+    for (const char* end : {"1", "2"})
+        days << w->findChild<DateBox*>(
+            QString(filter).replace(QStringLiteral("cb"), QStringLiteral("p")) +
+            QString::fromLatin1(end));
+    QVERIFY(days[0] && days[1]);
+    const QDate shown = days[0]->date();
+    DialogScript script;
+    int refusals = 0;
+    for (const bool ticked : {false, true}) {
+        box->setChecked(ticked);
+        for (DateBox* day : days)
+            for (const char* how : {"Enter", "Tab", "the select button"}) {
+                const QString where =
+                    QStringLiteral("%1 by %2, ticked before: %3")
+                        .arg(day->objectName(), QString::fromLatin1(how), ticked ? "yes" : "no");
+                script->answer(mrOk);
+                ++refusals;
+                // The first day entered by Tab, the second by a click (a
+                // Tab from the first is a key in its filter, which ticks it).
+                if (day == days[0])
+                    TestSupport::tabInto(day);
+                else
+                    TestSupport::clickDateSection(day, QDateTimeEdit::DaySection);
+                TestSupport::typeKeys(day, QStringLiteral("31.02.2008"));
+                if (QByteArray(how) == "Enter") {
+                    QTest::keyClick(day, Qt::Key_Return);
+                    QTest::keyRelease(day, Qt::Key_Return);
+                } else if (QByteArray(how) == "Tab") {
+                    QTest::keyClick(day, Qt::Key_Tab);
+                } else {
+                    QTest::mouseClick(w->sbSelect, Qt::LeftButton);
+                }
+                QVERIFY2(script->finished(), qPrintable(where));
+                QCOMPARE(script->shownTexts().size(), refusals);
+                QCOMPARE(script->shownTexts().last(),
+                         QStringLiteral("'31.02.2008' не верный формат даты"));
+                QVERIFY2(box->isChecked() == ticked, qPrintable(where));
+                QVERIFY2(day->date() == shown, qPrintable(where));
+                QVERIFY2(listed() == before, qPrintable(where));
+            }
+    }
+    box->setChecked(false);
+    w->sbSelect->click();
+    QCOMPARE(listed(), before);
+}
+
 void TestJournalPages::payerListFirmsThenPersons()
 {
     JournalFixture f;

@@ -13,6 +13,7 @@
 #include "data/MainRoutines.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DatasetModel.h"
+#include "platform/ui/DateBox.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/TForm.h"
 #include "shell/AgrTreeView.h"
@@ -233,6 +234,8 @@ private slots:
     void pageFilters_data();
     void pageFilters();
     void typingTicksTheFilter();
+    void refusedDateLeavesItsFilter_data();
+    void refusedDateLeavesItsFilter();
     void payerListFirmsThenPersons();
     void sortButtons_data();
     void sortButtons();

@@ -116,6 +116,7 @@ private slots:
     void cancelledStartEnds();
     void failedCheckStopsBeforeConnecting();
     void failedDataModuleEndsStart();
+    void catalogueLackingASharedTableEndsStart();
     void missingRunRightEndsStart();
 };
 
@@ -409,9 +410,11 @@ void TestStartupShell::failedCheckStopsBeforeConnecting()
 void TestStartupShell::failedDataModuleEndsStart()
 {
     StartupFixture fixture;
-    // A shared reference table the program does not create has gone missing.
+    // A shared reference table the program does not create lost the column
+    // its list is ordered by.
     QVERIFY(startThenChangeCatalogue(fixture, QStringLiteral("broken"),
-                                     QStringLiteral("Drop Table TypeReg")));
+                                     QStringLiteral("Alter Table TypeDoc Rename Column Name To "
+                                                    "Title")));
     QFile::remove(Registry(Registry::Root::CurrentUser).storeFile());
     DialogScript script;
     script->modal(pressLogin(true)).answer(mrOk);
@@ -422,6 +425,28 @@ void TestStartupShell::failedDataModuleEndsStart()
     QVERIFY(!start.mainWindow());
     // The connection values are written on the way out all the same.
     QCOMPARE(StartupFixture::userValue(QStringLiteral("Server")), QStringLiteral("(local)"));
+}
+
+// A shared reference table the program does not create has gone missing:
+// the start says in words that the database is not prepared, naming the
+// table and the utility that prepares it, and asks for the connection
+// again; cancelled, the start ends without a main window.
+void TestStartupShell::catalogueLackingASharedTableEndsStart()
+{
+    StartupFixture fixture;
+    QVERIFY(startThenChangeCatalogue(fixture, QStringLiteral("unprepared"),
+                                     QStringLiteral("Drop Table TypeReg")));
+    QFile::remove(Registry(Registry::Root::CurrentUser).storeFile());
+    DialogScript script;
+    script->modal(pressLogin(true)).acknowledge().modal(pressLogin(false));
+    StartUp start;
+    QVERIFY(!start.run());
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().value(1),
+             TDM2::catalogueNotPreparedText(QStringLiteral("Tarn"), QStringLiteral("(local)"),
+                                            {QStringLiteral("TypeReg")}));
+    QVERIFY(!start.mainWindow());
+    QVERIFY(!start.dataModule());
 }
 
 void TestStartupShell::missingRunRightEndsStart()

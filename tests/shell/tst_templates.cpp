@@ -148,7 +148,7 @@ std::vector<Source> sourcesFor(const QString& document)
         {QStringLiteral("frxCostParam"), QStringLiteral("dm4.TbCostParam"),
          table(QStringLiteral("CostParam"))},
         {QStringLiteral("frxCostValue"), QStringLiteral("dm4.TbCostValue"),
-         table(QStringLiteral("CostValue"))},
+         table(QStringLiteral("CostValue"), {QStringLiteral("FullName")})},
         {QString(), QStringLiteral("dm2.TbTypeWorking"), table(QStringLiteral("TypeWorking"))},
         {QString(), QStringLiteral("dm2.TbTypeActivity"), table(QStringLiteral("TypeActivity"))},
         {QString(), QStringLiteral("dm2.TbTypeWork"), table(QStringLiteral("TypeWork"))},
@@ -537,13 +537,22 @@ private:
                                               {"Number", 2},
                                               {"Name", "Камеральні роботи"},
                                               {"Sum", 600.0},
-                                              {"Kof", 1.0}});
+                                              {"Kof", 1.0},
+                                              {"Calculation", "(1200*1 +300*1)*0,4"}});
         add(QStringLiteral("dm4.TbCostParam"),
             {{"ID_CostLnk", 20}, {"Name", "Площа ділянки, га"}, {"PValue", 0.37}});
         add(QStringLiteral("dm4.TbCostValue"), {{"ID_CostLnk", 20},
                                                 {"Name", "Зйомка ділянки"},
+                                                {"FullName", "Зйомка ділянки"},
                                                 {"Calculation", "0,37 га × 2027,03"},
                                                 {"SumValue", 750.0}});
+        // A table row of a section of its own sum, as the calculation leaves it.
+        add(QStringLiteral("dm4.TbCostValue"), {{"ID_CostLnk", 21},
+                                                {"Name", "Табл. 1"},
+                                                {"Description", "А = 1200*1; В = 300*1"},
+                                                {"FullName", "Табл. 1, А = 1200*1; В = 300*1"},
+                                                {"A", 1200.0},
+                                                {"B", 300.0}});
         add(QStringLiteral("dm1.QuerySQL"), {{"ID_AgrDoc", 1},
                                              {"ID_Agreement", 7},
                                              {"ID_TypeBlank", 1},

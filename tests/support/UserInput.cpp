@@ -86,6 +86,10 @@ void pasteInto(QWidget* widget, const QString& text)
 void minimiseAndRestore(QWidget& window)
 {
     window.showMinimized();
+    // A minimised window is no longer the active one, so that the restore
+    // activates it again each time, as on the desktop.
+    if (QApplication::activeWindow() == &window)
+        QApplication::setActiveWindow(nullptr);
     QCoreApplication::processEvents();
     window.showNormal();
     QApplication::setActiveWindow(&window);

@@ -889,6 +889,15 @@ QSet<QString> Connection::existingColumns()
     return m_dialect->existingColumns(m_db);
 }
 
+QSet<QString> Connection::existingTables()
+{
+    QSqlQuery rows = query(m_dialect->existingTablesSql());
+    QSet<QString> tables;
+    while (rows.next())
+        tables.insert(rows.value(0).toString());
+    return tables;
+}
+
 // The outermost level takes the database's one write lock before anything
 // else: SQLite's own (BEGIN IMMEDIATE), on PostgreSQL a transaction-scoped
 // advisory lock every workstation's write transaction takes first. Writers

@@ -184,6 +184,7 @@ public:
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);
     QSet<QString> existingColumns(); // see SqlDialect::existingColumns
+    QSet<QString> existingTables();  // see SqlDialect::existingTablesSql
 
     // Transaction nesting, used by Transaction: the outermost level is a
     // write transaction holding the write lock (SQLite BEGIN IMMEDIATE, on

@@ -320,6 +320,14 @@ QSet<QString> SqlDialect::existingColumns(QSqlDatabase& db) const
     return columns;
 }
 
+QString SqlDialect::existingTablesSql() const
+{
+    return m_engine == Engine::SQLite
+               ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")
+               : QStringLiteral("SELECT lower(tablename) FROM pg_catalog.pg_tables WHERE "
+                                "schemaname = current_schema()");
+}
+
 int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const
 {
     QSqlQuery query(db);

@@ -60,6 +60,10 @@ public:
     // Every column of every table, as "table.column" in lower case: one
     // question where many columnExists would each ask the server.
     QSet<QString> existingColumns(QSqlDatabase& db) const;
+    // The question for every table of the database's schema, its name in
+    // lower case, also those the login holds no right on (information_schema
+    // lists only the others).
+    QString existingTablesSql() const;
     // An index's name in the database: index names are shared by all tables
     // of a database, so the table's name goes first.
     static QString indexName(const TableMeta& table, const IndexMeta& index);

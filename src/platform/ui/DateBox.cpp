@@ -80,8 +80,11 @@ void DateBox::showDate(QDate date)
 // read the text into its date sections at each move of the cursor.
 void DateBox::setTyping(bool typing)
 {
+    const bool starts = typing && !m_typing;
     m_typing = typing;
     lineEdit()->blockSignals(typing);
+    if (starts)
+        emit typingStarted();
 }
 
 void DateBox::showCurrentDate()
@@ -112,6 +115,7 @@ void DateBox::readTypedText()
     const QDate typed = DelphiFormat::typedDate(text);
     if (!fits(typed)) {
         showCurrentDate();
+        emit typedTextRefused();
         throw ConversionError(DelphiFormat::dateErrorText(text));
     }
     setDate(typed);

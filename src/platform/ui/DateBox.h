@@ -51,6 +51,11 @@ signals:
     // The user changed the date: typed, pasted, stepped or picked it; an
     // invalid date when the box was emptied.
     void dateEntered(QDate date);
+    // The user began a text to be read as a date (a key, a paste).
+    void typingStarted();
+    // The text typed was no date: the message is on its way, the box shows
+    // its date as before.
+    void typedTextRefused();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
