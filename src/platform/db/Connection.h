@@ -205,6 +205,7 @@ private:
     friend class ExactTexts;
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
+    sqlite3* driverSqliteHandle() const;
     void preparePostgres();
     void beginWrite();
     // Runs `begin` again on a new connection when it found the connection
@@ -282,7 +283,16 @@ private:
     // Marks the write transaction as one that wrote rows, and counts the
     // statement among the writes sent (writesSent).
     void noteWrites(const QString& sql);
-    void countWrite(const QString& sql);
+    // What a statement text writes, scanned once per text: a batch sends the
+    // same few texts by the thousand.
+    struct WriteScan
+    {
+        SqlScan::RowsWritten rows;
+        QString table;           // rows.table in lower case
+        bool writesRows = false; // SqlScan::writesRows
+    };
+    const WriteScan& writeScan(const QString& sql);
+    void countWrite(const WriteScan& scan);
     // PostgreSQL: a statement with values run as a kept statement of the
     // session straight through libpq (PostgresCall::Statements); throws
     // DbError as a failed query does.
@@ -310,7 +320,7 @@ private:
     // move of its master, an import's every row): scanning them is dearer
     // than running them.
     QHash<QString, QString> m_ordered;
-    QHash<QString, SqlScan::RowsWritten> m_rowsWritten;
+    QHash<QString, WriteScan> m_writeScans;
     quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
     QHash<QString, quint64> m_tableWrittenAt; // by the table's name in lower case
     int m_depth = 0;
