@@ -26,6 +26,8 @@ struct Connection::SqliteExtras
     // by that text alone: rows are written by the thousand, each text
     // converted and looked up once.
     QHash<QString, sqlite3_stmt*> writes;
+    // The texts a write binds, by position (Connection::bindSqlite).
+    std::vector<QByteArray> boundTexts;
 
     void finalizeStatements()
     {
@@ -502,9 +504,20 @@ namespace {
 // A text bound in UTF-8, as the catalogue keeps it (SQLite's own conversion
 // of a UTF-16 text costs several times Qt's), written straight into memory
 // the statement takes over rather than copied once more.
-void bindUtf8(sqlite3_stmt* statement, int position, const QString& text)
+void bindUtf8(sqlite3_stmt* statement, int position, const QString& text,
+              std::vector<QByteArray>* texts)
 {
     thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    if (texts) {
+        if (texts->size() < size_t(position))
+            texts->resize(size_t(position));
+        QByteArray& kept = (*texts)[size_t(position - 1)];
+        kept.resize(utf8.requiredSpace(text.size()));
+        const char* end = utf8.appendToBuffer(kept.data(), text);
+        sqlite3_bind_text64(statement, position, kept.constData(),
+                            sqlite3_uint64(end - kept.constData()), SQLITE_STATIC, SQLITE_UTF8);
+        return;
+    }
     auto* bytes =
         static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(utf8.requiredSpace(text.size())) + 1));
     if (!bytes) {
@@ -521,6 +534,12 @@ void bindUtf8(sqlite3_stmt* statement, int position, const QString& text)
 } // namespace
 
 void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) const
+{
+    bindSqlite(statement, binds, nullptr);
+}
+
+void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
+                            std::vector<QByteArray>* texts) const
 {
     for (int i = 0; i < binds.size(); ++i) {
         // What a row mostly holds is bound as it stands; the rest as the
@@ -539,7 +558,7 @@ void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) 
         case QMetaType::QString:
             if (const auto& text = *static_cast<const QString*>(bind.constData());
                 !text.contains(QChar(u'\0'))) {
-                bindUtf8(statement, i + 1, text);
+                bindUtf8(statement, i + 1, text, texts);
                 continue;
             }
             break;
@@ -571,7 +590,7 @@ void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) 
             break;
         }
         default:
-            bindUtf8(statement, i + 1, value.toString());
+            bindUtf8(statement, i + 1, value.toString(), texts);
         }
     }
 }
@@ -594,7 +613,8 @@ std::optional<Connection::SqliteWrite> Connection::runOnSqlite(const QString& sq
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     });
-    bindSqlite(statement, binds);
+    // Its texts stay in boundTexts until the reset: the run ends here.
+    bindSqlite(statement, binds, &m_sqlite->boundTexts);
     int step = sqlite3_step(statement);
     while (step == SQLITE_ROW)
         step = sqlite3_step(statement);

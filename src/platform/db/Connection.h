@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -206,6 +207,11 @@ private:
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     sqlite3* driverSqliteHandle() const;
+    // Binds as bindSqlite does, each text in UTF-8 in `texts` (one a
+    // position, its room kept from statement to statement) without a copy
+    // to the statement: they must outlive its run, up to its reset.
+    void bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
+                    std::vector<QByteArray>* texts) const;
     void preparePostgres();
     void beginWrite();
     // Runs `begin` again on a new connection when it found the connection
