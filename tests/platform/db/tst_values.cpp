@@ -443,7 +443,8 @@ void TestValues::nulCharacterLeavesTextOnEveryWritePath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("field");
-    for (const char* path : {"dataset insert", "dataset edit", "statement", "insert returning its key"})
+    for (const char* path :
+         {"dataset insert", "dataset edit", "statement", "insert returning its key"})
         for (const char* field : {"Code", "Note"})
             QTest::addRow("%s, %s", path, field)
                 << QString::fromLatin1(path) << QString::fromLatin1(field);
@@ -537,6 +538,11 @@ void TestValues::nullTextIsHeldAsNull()
                  .scalar(QStringLiteral("SELECT %1 FROM Vals WHERE ID = 2").arg(field))
                  .isNull(),
              isNull);
+    // And as a new read of the table finds them: Null and an empty text stay apart.
+    auto again = valuesTable(f);
+    again->Open();
+    QVERIFY(again->Locate(QStringLiteral("ID"), 2));
+    QCOMPARE(again->FieldByName(field).IsNull(), isNull);
 }
 
 void TestValues::postedRowShownOnlyWhenTheFilterHolds_data()
