@@ -4,8 +4,8 @@
 // shows beside the time: each agreement with its customer (a person, or
 // every fourth a firm with its representative), one plot and one service,
 // by one executor firm with its staff and account. Beside the largest size
-// the floor: a small program writing the same rows in one transaction,
-// column for column.
+// the floor: a plain program writing the same rows in one transaction,
+// column for column (PlainFloor.h).
 // Prints the time against the target of 10,000 agreements in under 10 s,
 // the ratio to the floor against its target of 3, and the growth.
 // Usage: import_legacy [agreements...]   (default: 2000 10000)
@@ -13,11 +13,11 @@
 #include "BenchEngines.h"
 #include "BenchRows.h"
 #include "BenchSupport.h"
+#include "PlainFloor.h"
 #include "data/JournalFixture.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
 
-#include "platform/db/Transaction.h"
 #include "shell/FMain.h"
 
 #include <QAction>
@@ -186,130 +186,158 @@ double timeImport(Engine engine, int agreements, bench::RowShape& written)
     return count == agreements ? seconds : -1;
 }
 
-// The same rows written by plain statements in one transaction: every
-// column the import fills, with the values it writes (the people's names
-// with their dative and genitive, the defaults a new row takes, the time of
-// the run), and the log row the journal keeps of each new agreement. First
-// the executor firm with its person and the kind of work, then per
-// agreement its person (on the staff of its firm, for a firm customer), the
-// agreement, its plot, its service, its right holder and its log row.
+// The same rows written by a plain program (PlainFloor.h) in one
+// transaction: every column the import fills, with the values it writes
+// (the people's names with their dative and genitive, the defaults a new
+// row takes, the time of the run), and the log row the journal keeps of
+// each new agreement. First the executor firm with its person and the kind
+// of work, then per agreement its person (on the staff of its firm, for a
+// firm customer), the agreement, its plot, its service, its right holder
+// and its log row.
+
+// An agreement of the tables as a plain program holds it: its texts in
+// UTF-8, the texts the import works out from them (the names' other cases,
+// the barcode, the log note) made beforehand, its numbers as numbers.
+struct PlainAgreement
+{
+    QByteArray person, dative, genitive, address, taxcode;
+    QByteArray firm, code; // empty for a person customer
+    QByteArray number, date, note, plot, service, serviceDate, barcode, log;
+    double sum, area;
+};
+
+QList<PlainAgreement> plainAgreements(int agreements)
+{
+    QList<PlainAgreement> all;
+    for (int i = 1; i <= agreements; ++i) {
+        const QString client = QStringLiteral("Клієнт%1").arg(i);
+        const QString person = client + QStringLiteral(" Петро Іванович");
+        const bool firm = i % 4 == 0;
+        const QString firmName = firm ? QStringLiteral("ТОВ Замовник %1").arg(i / 4) : QString();
+        const QDate date = QDate(2008, 1, 1).addDays(i % 700);
+        const QString number = QString::number(1000 + i);
+        all.append({person.toUtf8(), (client + QStringLiteral(" Петру Івановичу")).toUtf8(),
+                    (client + QStringLiteral(" Петра Івановича")).toUtf8(),
+                    QStringLiteral("вул. Садова, %1").arg(i).toUtf8(),
+                    QByteArray::number(1000000000LL + i), firmName.toUtf8(),
+                    firm ? QByteArray::number(20000000 + i / 4) : QByteArray(), number.toUtf8(),
+                    date.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8(),
+                    QStringLiteral("угода %1").arg(i).toUtf8(),
+                    QStringLiteral("ділянка %1").arg(i).toUtf8(),
+                    QStringLiteral("послуга %1").arg(i).toUtf8(),
+                    QDate(2008, 2, 1)
+                        .addDays(i % 300)
+                        .toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                        .toUtf8(),
+                    QStringLiteral("1045678%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8(),
+                    (number + QStringLiteral(" | ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
+                     QStringLiteral(" | ") + (firm ? firmName : person))
+                        .toUtf8(),
+                    1000.0 + i % 500, 2500.0 + i});
+    }
+    return all;
+}
+
 double floorSeconds(Engine engine, int agreements, bench::RowShape& written)
 {
     JournalFixture f(engine);
-    Connection& db = *f.db;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime today = QDate::currentDate().startOfDay();
-    QElapsedTimer timer;
-    timer.start();
-    Transaction transaction(db);
-    const auto addPerson = [&db](const QString& family, const QString& dative,
-                                 const QString& genitive, const QVariant& address,
-                                 const QString& taxcode) {
-        return db.insertReturningKey(
-            QStringLiteral("INSERT INTO People (Family, Family2, Family3, ID_Country, Address, "
-                           "ID_TypeDoc, Taxcode) VALUES (?, ?, ?, 804, ?, 1, ?)"),
-            {family, dative, genitive, address, taxcode}, QStringLiteral("ID_People"));
-    };
-    const auto addFirm = [&db](const QString& name, const QString& code, const QString& address,
-                               int pdv) {
-        return db.insertReturningKey(
-            QStringLiteral("INSERT INTO Firm (Name_Who, Name_Small, ID_Code, PDV, Address, "
-                           "Citizenship, ID_TypeFirm, ID_TypeDoc) VALUES (?, ?, ?, ?, ?, 804, 1, "
-                           "19)"),
-            {name, name, code, pdv, address}, QStringLiteral("ID_Firm"));
-    };
-    const auto addStaff = [&db](const QVariant& firm, const QVariant& person) {
-        db.exec(QStringLiteral(
-                    "INSERT INTO Working (ID_People, ID_Firm, ID_TypeWorking) VALUES (?, ?, 0)"),
-                {person, firm});
-    };
-    const QString executorName = QStringLiteral("ТОВ Геодезист");
-    const QVariant executor =
-        addFirm(executorName, QStringLiteral("12345678"), QStringLiteral("м. Київ"), 1);
-    const QString registrarName = QStringLiteral("Іваненко Іван Іванович");
-    const QVariant registrar = addPerson(registrarName, QStringLiteral("Іваненку Івану Івановичу"),
-                                         QStringLiteral("Іваненка Івана Івановича"), QVariant(),
-                                         QStringLiteral("3000000001"));
-    addStaff(executor, registrar);
-    const QString workName = QStringLiteral("Зйомка");
-    db.exec(QStringLiteral("INSERT INTO TypeWork (ID_TypeWork, Name) VALUES (1, ?)"), {workName});
-    const QVariant run =
-        db.insertReturningKey(QStringLiteral("INSERT INTO EventUser (Login, DateIn) VALUES (?, ?)"),
-                              {QStringLiteral("bench"), now}, QStringLiteral("ID_EventUser"));
-    for (int i = 1; i <= agreements; ++i) {
-        const QString client = QStringLiteral("Клієнт%1").arg(i);
-        const QString personName = client + QStringLiteral(" Петро Іванович");
-        const QVariant person =
-            addPerson(personName, client + QStringLiteral(" Петру Івановичу"),
-                      client + QStringLiteral(" Петра Івановича"),
-                      QStringLiteral("вул. Садова, %1").arg(i), QString::number(1000000000LL + i));
-        const bool firm = i % 4 == 0;
-        QVariant customer;
-        QString customerName = personName;
-        if (firm) {
-            customerName = QStringLiteral("ТОВ Замовник %1").arg(i / 4);
-            customer = addFirm(customerName, QString::number(20000000 + i / 4),
-                               QStringLiteral("м. Львів"), 0);
-            addStaff(customer, person);
+    const QList<PlainAgreement> rows = plainAgreements(agreements);
+    const QByteArray now = bench::PlainFloor::now(), today = bench::PlainFloor::today();
+    const QByteArray executorName = QStringLiteral("ТОВ Геодезист").toUtf8();
+    const QByteArray executorCode("12345678"), executorAddress = QStringLiteral("м. Київ").toUtf8();
+    const QByteArray registrarName = QStringLiteral("Іваненко Іван Іванович").toUtf8();
+    const QByteArray registrarDative = QStringLiteral("Іваненку Івану Івановичу").toUtf8();
+    const QByteArray registrarGenitive = QStringLiteral("Іваненка Івана Івановича").toUtf8();
+    const QByteArray registrarTaxcode("3000000001");
+    const QByteArray customerAddress = QStringLiteral("м. Львів").toUtf8();
+    const QByteArray workName = QStringLiteral("Зйомка").toUtf8();
+    const QByteArray ikn("0510100001"), login("bench"), table("agreement");
+    using bench::Bind;
+    const double seconds = bench::plainFloorSeconds(*f.db, [&](bench::PlainFloor& db) {
+        const int addPerson =
+            db.prepare("INSERT INTO People (Family, Family2, Family3, ID_Country, Address, "
+                       "ID_TypeDoc, Taxcode) VALUES (?, ?, ?, 804, ?, 1, ?)",
+                       "ID_People");
+        const int addFirm =
+            db.prepare("INSERT INTO Firm (Name_Who, Name_Small, ID_Code, PDV, Address, "
+                       "Citizenship, ID_TypeFirm, ID_TypeDoc) VALUES (?, ?, ?, ?, ?, 804, 1, 19)",
+                       "ID_Firm");
+        const int addStaff =
+            db.prepare("INSERT INTO Working (ID_People, ID_Firm, ID_TypeWorking) VALUES (?, ?, 0)");
+        const int addWork = db.prepare("INSERT INTO TypeWork (ID_TypeWork, Name) VALUES (1, ?)");
+        const int addRun =
+            db.prepare("INSERT INTO EventUser (Login, DateIn) VALUES (?, ?)", "ID_EventUser");
+        const int addAgreement = db.prepare(
+            "INSERT INTO Agreement (Barcode, Score_Num, Score_Date, Agreement_Num, "
+            "Agreement_Date, Akt_Num, Reg_Firm, Reg_People, Reg_Writeing, Reg_BankScore, "
+            "Reg_Name, Cust_Firm, Cust_People, Cust_BankScore, Cust_Name, Cust_TypeUser, Termin, "
+            "Sum_Full, Payment_Sum, Note, fPay, Edited, Number, Area_Show, fAutoCalc, "
+            "Days_Before, Days_After, ID_AgrTree) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, "
+            "?, ?, ?, 30, ?, ?, ?, 1, ?, ?, 0, 1, 7, 5, 0)",
+            "ID_Agreement");
+        const int addPlot =
+            db.prepare("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "
+                       "Summ, Edited, Created, ObjectCount) VALUES (?, ?, ?, 4, ?, ?, ?, ?, 1)",
+                       "ID_AgrObject");
+        const int addService =
+            db.prepare("INSERT INTO AgrService (ID_Agreement, ID_AgrObject, ID_People, "
+                       "ID_TypeWork, DateFirst, NOTE, Created, Edited, NamePeople, NameTypeWork) "
+                       "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?)");
+        const int addHolder =
+            db.prepare("INSERT INTO AgrUser (ID_Agreement, ID_TypeOwner, ID_People, ID_Firm, "
+                       "DateFirst, NameUser, Created, Edited) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        const int addLog =
+            db.prepare("INSERT INTO EventEdit (ID_EventUser, DateEdit, ID_TypeEvent, ID_Code, "
+                       "TableName, Note) VALUES (?, ?, 1, ?, ?, ?)");
+        const qint64 executor =
+            db.insert(addFirm, {executorName, executorName, executorCode, 1, executorAddress});
+        const qint64 registrar =
+            db.insert(addPerson, {registrarName, registrarDative, registrarGenitive, Bind(),
+                                  registrarTaxcode});
+        db.insert(addStaff, {registrar, executor});
+        db.insert(addWork, {workName});
+        const qint64 run = db.insert(addRun, {login, now});
+        for (int i = 1; i <= agreements; ++i) {
+            const PlainAgreement& row = rows.at(i - 1);
+            const qint64 person = db.insert(
+                addPerson, {row.person, row.dative, row.genitive, row.address, row.taxcode});
+            const bool ofFirm = !row.firm.isEmpty();
+            qint64 customer = 0;
+            if (ofFirm) {
+                customer = db.insert(addFirm, {row.firm, row.firm, row.code, 0, customerAddress});
+                db.insert(addStaff, {person, customer});
+            }
+            const QByteArray& customerName = ofFirm ? row.firm : row.person;
+            const qint64 agreement = db.insert(addAgreement, {row.barcode,
+                                                              row.number,
+                                                              row.date,
+                                                              row.number,
+                                                              row.date,
+                                                              row.number,
+                                                              executor,
+                                                              registrar,
+                                                              registrar,
+                                                              executorName,
+                                                              ofFirm ? Bind(customer) : Bind(),
+                                                              person,
+                                                              ofFirm ? Bind(0) : Bind(),
+                                                              customerName,
+                                                              ofFirm ? 3 : 1,
+                                                              row.sum,
+                                                              row.sum,
+                                                              row.note,
+                                                              now,
+                                                              i});
+            const qint64 plot =
+                db.insert(addPlot, {agreement, ikn, row.plot, row.area, row.sum, now, now});
+            db.insert(addService, {agreement, plot, registrar, row.serviceDate, row.service, now,
+                                   now, registrarName, workName});
+            db.insert(addHolder, {agreement, ofFirm ? 4 : 1, ofFirm ? Bind() : Bind(person),
+                                  ofFirm ? Bind(customer) : Bind(), today, customerName, now, now});
+            db.insert(addLog, {run, now, agreement, table, row.log});
         }
-        const QDate date = QDate(2008, 1, 1).addDays(i % 700);
-        const QString number = QString::number(1000 + i);
-        const double sum = 1000.0 + i % 500;
-        const QVariant agreement = db.insertReturningKey(
-            QStringLiteral(
-                "INSERT INTO Agreement (Barcode, Score_Num, Score_Date, Agreement_Num, "
-                "Agreement_Date, Akt_Num, Reg_Firm, Reg_People, Reg_Writeing, Reg_BankScore, "
-                "Reg_Name, Cust_Firm, Cust_People, Cust_BankScore, Cust_Name, Cust_TypeUser, "
-                "Termin, Sum_Full, Payment_Sum, Note, fPay, Edited, Number, Area_Show, fAutoCalc, "
-                "Days_Before, Days_After, ID_AgrTree) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, "
-                "?, ?, ?, ?, ?, 30, ?, ?, ?, 1, ?, ?, 0, 1, 7, 5, 0)"),
-            {QStringLiteral("1045678%1").arg(i, 6, 10, QLatin1Char('0')),
-             number,
-             date.startOfDay(),
-             number,
-             date.startOfDay(),
-             number,
-             executor,
-             registrar,
-             registrar,
-             executorName,
-             customer,
-             person,
-             firm ? QVariant(0) : QVariant(),
-             customerName,
-             firm ? 3 : 1,
-             sum,
-             sum,
-             QStringLiteral("угода %1").arg(i),
-             now,
-             i},
-            QStringLiteral("ID_Agreement"));
-        const QVariant plot = db.insertReturningKey(
-            QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "
-                           "Summ, Edited, Created, ObjectCount) VALUES (?, ?, ?, 4, ?, ?, ?, ?, "
-                           "1)"),
-            {agreement, QStringLiteral("0510100001"), QStringLiteral("ділянка %1").arg(i),
-             2500.0 + i, sum, now, now},
-            QStringLiteral("ID_AgrObject"));
-        db.exec(QStringLiteral("INSERT INTO AgrService (ID_Agreement, ID_AgrObject, ID_People, "
-                               "ID_TypeWork, DateFirst, NOTE, Created, Edited, NamePeople, "
-                               "NameTypeWork) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"),
-                {agreement, plot, registrar, QDate(2008, 2, 1).addDays(i % 300).startOfDay(),
-                 QStringLiteral("послуга %1").arg(i), now, now, registrarName, workName});
-        db.exec(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_TypeOwner, ID_People, "
-                               "ID_Firm, DateFirst, NameUser, Created, Edited) VALUES (?, ?, ?, "
-                               "?, ?, ?, ?, ?)"),
-                {agreement, firm ? 4 : 1, firm ? QVariant() : person, customer, today, customerName,
-                 now, now});
-        db.exec(QStringLiteral("INSERT INTO EventEdit (ID_EventUser, DateEdit, ID_TypeEvent, "
-                               "ID_Code, TableName, Note) VALUES (?, ?, 1, ?, ?, ?)"),
-                {run, now, agreement, QStringLiteral("agreement"),
-                 number + QStringLiteral(" | ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
-                     QStringLiteral(" | ") + customerName});
-    }
-    transaction.commit();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    written = bench::rowShape(db, kWritten);
+    });
+    written = bench::rowShape(*f.db, kWritten);
     return seconds;
 }
 

@@ -2,20 +2,21 @@
 // SQLite and on PostgreSQL (BenchEngines.h), through the main window's menu
 // command as a user runs it: seven rows in ten a person customer, three a
 // firm with its representative and a position (firms recur every third of
-// their rows). Beside it the floor: a small program writing the same rows
-// in one transaction, column for column. Prints the time against the target of 10,000 rows in
-// under 10 s, and the ratio to the floor against its target of 3.
+// their rows). Beside it the floor: a plain program writing the same rows
+// in one transaction, column for column (PlainFloor.h). Prints the time
+// against the target of 10,000 rows in under 10 s, and the ratio to the
+// floor against its target of 3.
 // Usage: import_xls [rows]
 
 #include "BenchEngines.h"
 #include "BenchRows.h"
 #include "BenchSupport.h"
+#include "PlainFloor.h"
 
 #include "data/JournalFixture.h"
 #include "support/ImportFiles.h"
 #include "support/ScriptedDialogs.h"
 
-#include "platform/db/Transaction.h"
 #include "shell/FMain.h"
 
 #include <QAction>
@@ -48,101 +49,142 @@ QList<QVariantList> workbook(int rows)
     return all;
 }
 
-// The same rows written by plain statements in one transaction, column for
-// column as the import writes them (the people's names with their dative
-// and genitive, the defaults a new row takes, the time of the run): each
-// firm once, each person with, for a firm row, his place on the firm's
-// staff in his position, the agreement, its plot, its right holder and the
-// log row the journal keeps of each new agreement.
+// The same rows written by a plain program (PlainFloor.h) in one
+// transaction, column for column as the import writes them (the people's
+// names with their dative and genitive, the defaults a new row takes, the
+// time of the run): each firm once, each person with, for a firm row, his
+// place on the firm's staff in his position, the agreement, its plot, its
+// right holder and the log row the journal keeps of each new agreement.
 const QStringList kWritten{"People",    "Firm",      "Working", "TypeWorking",
                            "Agreement", "AgrObject", "AgrUser", "EventEdit"};
+
+// A workbook row as a plain program holds it: its texts in UTF-8, the texts
+// the import works out from them (the name's other cases, the barcode, the
+// log note) made beforehand, its numbers as numbers.
+struct PlainRow
+{
+    QByteArray number, date, person, dative, genitive, taxcode, address, phone;
+    QByteArray firm, code, vat, position; // empty for a person customer
+    QByteArray ikn, plot, barcode, note;
+    double sum, vatSum, area, perimeter;
+    int points;
+};
+
+QList<PlainRow> plainRows(const QList<QVariantList>& book)
+{
+    const QString given = QStringLiteral(" Іван Петрович");
+    QList<PlainRow> rows;
+    for (qsizetype i = 1; i < book.size(); ++i) {
+        const QVariantList& row = book.at(i);
+        const QString family = row[6].toString().chopped(given.size());
+        const QDate date = row[1].toDate();
+        const QString customer = row[2].isNull() ? row[6].toString() : row[2].toString();
+        rows.append(
+            {row[0].toString().toUtf8(),
+             date.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8(),
+             row[6].toString().toUtf8(),
+             (family + QStringLiteral(" Івану Петровичу")).toUtf8(),
+             (family + QStringLiteral(" Івана Петровича")).toUtf8(),
+             row[7].toString().toUtf8(),
+             row[8].toString().toUtf8(),
+             row[9].toString().toUtf8(),
+             row[2].toString().toUtf8(),
+             row[3].toString().toUtf8(),
+             row[4].toString().toUtf8(),
+             row[5].toString().toUtf8(),
+             row[12].toString().toUtf8(),
+             row[13].toString().toUtf8(),
+             QStringLiteral("4821031%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8(),
+             (row[0].toString() + QStringLiteral(" | ") +
+              date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" | ") + customer)
+                 .toUtf8(),
+             row[10].toDouble(),
+             row[11].toDouble(),
+             row[14].toDouble(),
+             row[15].toDouble(),
+             row[16].toInt()});
+    }
+    return rows;
+}
 
 double floorSeconds(Engine engine, const QList<QVariantList>& book, bench::RowShape& written)
 {
     JournalFixture f(engine);
-    Connection& db = *f.db;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime today = QDate::currentDate().startOfDay();
-    // The names' other cases, as the import's declension gives them.
-    const QString given = QStringLiteral(" Іван Петрович");
-    QList<std::pair<QString, QString>> cases{{}};
-    for (qsizetype i = 1; i < book.size(); ++i) {
-        const QString family = book.at(i)[6].toString().chopped(given.size());
-        cases.append({family + QStringLiteral(" Івану Петровичу"),
-                      family + QStringLiteral(" Івана Петровича")});
-    }
-    QElapsedTimer timer;
-    timer.start();
-    Transaction transaction(db);
-    const QVariant run =
-        db.insertReturningKey(QStringLiteral("INSERT INTO EventUser (Login, DateIn) VALUES (?, ?)"),
-                              {QStringLiteral("bench"), now}, QStringLiteral("ID_EventUser"));
-    QHash<QString, QVariant> firms;
-    QHash<QString, int> positions;
-    for (qsizetype i = 1; i < book.size(); ++i) {
-        const QVariantList& row = book.at(i);
-        const QVariant person = db.insertReturningKey(
-            QStringLiteral("INSERT INTO People (Family, Family2, Family3, ID_Country, Address, "
-                           "Phone, Citizenship, ID_TypeDoc, Taxcode) VALUES (?, ?, ?, 804, ?, ?, "
-                           "804, 1, ?)"),
-            {row[6], cases[i].first, cases[i].second, row[8], row[9], row[7]},
-            QStringLiteral("ID_People"));
-        QVariant firm;
-        if (!row[2].isNull()) {
-            firm = firms.value(row[2].toString());
-            if (firm.isNull()) {
-                firm = db.insertReturningKey(
-                    QStringLiteral("INSERT INTO Firm (Name_Who, Name_Small, ID_Code, Address, "
-                                   "Phone, Citizenship, ID_TypeFirm, ID_TypeDoc, ID_Taxpdv) "
-                                   "VALUES (?, ?, ?, ?, ?, 804, 1, 19, ?)"),
-                    {row[2], row[2], row[3], row[8], row[9], row[4]}, QStringLiteral("ID_Firm"));
-                firms.insert(row[2].toString(), firm);
+    const QList<PlainRow> rows = plainRows(book);
+    const QByteArray now = bench::PlainFloor::now(), today = bench::PlainFloor::today();
+    const QByteArray login("bench"), table("agreement");
+    using bench::Bind;
+    const double seconds = bench::plainFloorSeconds(*f.db, [&](bench::PlainFloor& db) {
+        const int addRun =
+            db.prepare("INSERT INTO EventUser (Login, DateIn) VALUES (?, ?)", "ID_EventUser");
+        const int addPerson =
+            db.prepare("INSERT INTO People (Family, Family2, Family3, ID_Country, Address, Phone, "
+                       "Citizenship, ID_TypeDoc, Taxcode) VALUES (?, ?, ?, 804, ?, ?, 804, 1, ?)",
+                       "ID_People");
+        const int addFirm =
+            db.prepare("INSERT INTO Firm (Name_Who, Name_Small, ID_Code, Address, Phone, "
+                       "Citizenship, ID_TypeFirm, ID_TypeDoc, ID_Taxpdv) VALUES (?, ?, ?, ?, ?, "
+                       "804, 1, 19, ?)",
+                       "ID_Firm");
+        const int addPosition =
+            db.prepare("INSERT INTO TypeWorking (ID_TypeWorking, Name) VALUES (?, ?)");
+        const int addStaff =
+            db.prepare("INSERT INTO Working (ID_People, ID_Firm, ID_TypeWorking) VALUES (?, ?, ?)");
+        const int addAgreement = db.prepare(
+            "INSERT INTO Agreement (Barcode, Score_Num, Score_Date, Agreement_Num, "
+            "Agreement_Date, Akt_Num, Cust_Firm, Cust_People, Cust_Name, Cust_TypeUser, Sum_PDV, "
+            "Sum_Full, Created, Edited, Number, Area, CountObjects, Perimeter, Area_Show, "
+            "fAutoCalc, CountPoints, Days_Before, Days_After, ID_AgrTree) VALUES (?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 1, ?, 7, 5, 0)",
+            "ID_Agreement");
+        const int addPlot =
+            db.prepare("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "
+                       "Summ, Edited, Created, Perimeter, ObjectCount) VALUES (?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, 1)",
+                       "ID_AgrObject");
+        const int addHolder =
+            db.prepare("INSERT INTO AgrUser (ID_Agreement, ID_AgrObject, ID_TypeOwner, ID_People, "
+                       "ID_Firm, DateFirst, NameUser, Created, Edited) VALUES (?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?)");
+        const int addLog =
+            db.prepare("INSERT INTO EventEdit (ID_EventUser, DateEdit, ID_TypeEvent, ID_Code, "
+                       "TableName, Note) VALUES (?, ?, 1, ?, ?, ?)");
+        const qint64 run = db.insert(addRun, {login, now});
+        QHash<QByteArray, qint64> firms;
+        QHash<QByteArray, int> positions;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const PlainRow& row = rows.at(i);
+            const qint64 person = db.insert(addPerson, {row.person, row.dative, row.genitive,
+                                                        row.address, row.phone, row.taxcode});
+            const bool ofFirm = !row.firm.isEmpty();
+            qint64 firm = 0;
+            if (ofFirm) {
+                qint64& known = firms[row.firm];
+                if (known == 0)
+                    known = db.insert(
+                        addFirm, {row.firm, row.firm, row.code, row.address, row.phone, row.vat});
+                firm = known;
+                int& position = positions[row.position];
+                if (position == 0) {
+                    position = int(positions.size());
+                    db.insert(addPosition, {position, row.position});
+                }
+                db.insert(addStaff, {person, firm, position});
             }
-            int& position = positions[row[5].toString()];
-            if (position == 0) {
-                position = int(positions.size());
-                db.exec(QStringLiteral("INSERT INTO TypeWorking (ID_TypeWorking, Name) VALUES "
-                                       "(?, ?)"),
-                        {position, row[5]});
-            }
-            db.exec(QStringLiteral("INSERT INTO Working (ID_People, ID_Firm, ID_TypeWorking) "
-                                   "VALUES (?, ?, ?)"),
-                    {person, firm, position});
+            const QByteArray& customer = ofFirm ? row.firm : row.person;
+            const qint64 agreement =
+                db.insert(addAgreement, {row.barcode, row.number, row.date, row.number, row.date,
+                                         row.number, ofFirm ? Bind(firm) : Bind(), person, customer,
+                                         ofFirm ? 3 : 1, row.vatSum, row.sum, now, now, int(i + 1),
+                                         row.area, row.perimeter, row.points});
+            const qint64 plot = db.insert(addPlot, {agreement, row.ikn, row.plot, row.points,
+                                                    row.area, row.sum, now, now, row.perimeter});
+            db.insert(addHolder, {agreement, plot, ofFirm ? 4 : 1, ofFirm ? Bind() : Bind(person),
+                                  ofFirm ? Bind(firm) : Bind(), today, customer, now, now});
+            db.insert(addLog, {run, now, agreement, table, row.note});
         }
-        const QVariant customerName = firm.isNull() ? row[6] : row[2];
-        const QDateTime date = row[1].toDate().startOfDay();
-        const QVariant agreement = db.insertReturningKey(
-            QStringLiteral(
-                "INSERT INTO Agreement (Barcode, Score_Num, Score_Date, Agreement_Num, "
-                "Agreement_Date, Akt_Num, Cust_Firm, Cust_People, Cust_Name, Cust_TypeUser, "
-                "Sum_PDV, Sum_Full, Created, Edited, Number, Area, CountObjects, Perimeter, "
-                "Area_Show, fAutoCalc, CountPoints, Days_Before, Days_After, ID_AgrTree) VALUES "
-                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 1, ?, 7, 5, 0)"),
-            {QStringLiteral("4821031%1").arg(i, 6, 10, QLatin1Char('0')), row[0], date, row[0],
-             date, row[0], firm, person, customerName, firm.isNull() ? 1 : 3, row[11], row[10], now,
-             now, int(i), row[14], row[15], row[16]},
-            QStringLiteral("ID_Agreement"));
-        const QVariant plot = db.insertReturningKey(
-            QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "
-                           "Summ, Edited, Created, Perimeter, ObjectCount) VALUES (?, ?, ?, ?, ?, "
-                           "?, ?, ?, ?, 1)"),
-            {agreement, row[12], row[13], row[16], row[14], row[10], now, now, row[15]},
-            QStringLiteral("ID_AgrObject"));
-        db.exec(QStringLiteral("INSERT INTO AgrUser (ID_Agreement, ID_AgrObject, ID_TypeOwner, "
-                               "ID_People, ID_Firm, DateFirst, NameUser, Created, Edited) VALUES "
-                               "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {agreement, plot, firm.isNull() ? 1 : 4, firm.isNull() ? person : QVariant(), firm,
-                 today, customerName, now, now});
-        db.exec(QStringLiteral("INSERT INTO EventEdit (ID_EventUser, DateEdit, ID_TypeEvent, "
-                               "ID_Code, TableName, Note) VALUES (?, ?, 1, ?, ?, ?)"),
-                {run, now, agreement, QStringLiteral("agreement"),
-                 row[0].toString() + QStringLiteral(" | ") +
-                     row[1].toDate().toString(QStringLiteral("dd.MM.yyyy")) +
-                     QStringLiteral(" | ") + customerName.toString()});
-    }
-    transaction.commit();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    written = bench::rowShape(db, kWritten);
+    });
+    written = bench::rowShape(*f.db, kWritten);
     return seconds;
 }
 

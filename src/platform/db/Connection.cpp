@@ -14,15 +14,24 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <QThread>
 
 struct Connection::SqliteExtras
 {
+    sqlite3* handle = nullptr; // the driver's, asked once: it stays while the connection is open
     SqliteFunctions functions;
     std::unordered_map<QByteArray, sqlite3_stmt*> statements;
+    // The kept statement of a text as the program hands it to a write, found
+    // by that text alone: rows are written by the thousand, each text
+    // converted and looked up once.
+    QHash<QString, sqlite3_stmt*> writes;
+    // The texts a write binds, by position (Connection::bindSqlite).
+    std::vector<QByteArray> boundTexts;
 
     void finalizeStatements()
     {
+        writes.clear();
         for (auto it = statements.begin(); it != statements.end();)
             if (!sqlite3_stmt_busy(it->second)) {
                 sqlite3_finalize(it->second);
@@ -204,6 +213,8 @@ void Connection::setCatalog(const MetaCatalog* catalog)
 {
     m_catalog = catalog;
     m_ordered.clear();
+    if (m_sqlite)
+        m_sqlite->writes.clear();
 }
 
 QString Connection::orderedAlike(const QString& sql)
@@ -239,8 +250,9 @@ sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
 
 void Connection::prepareSqlite()
 {
-    if (sqlite3* handle = sqliteHandle()) {
+    if (sqlite3* handle = driverSqliteHandle()) {
         m_sqlite = std::make_unique<SqliteExtras>();
+        m_sqlite->handle = handle;
         m_sqlite->functions.registerOn(handle);
     }
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -489,10 +501,73 @@ Connection::KeptRun Connection::runKept(const QString& sql, const QVariantList& 
     return run;
 }
 
+namespace {
+
+// A text bound in UTF-8, as the catalogue keeps it (SQLite's own conversion
+// of a UTF-16 text costs several times Qt's), written straight into memory
+// the statement takes over rather than copied once more.
+void bindUtf8(sqlite3_stmt* statement, int position, const QString& text,
+              std::vector<QByteArray>* texts)
+{
+    thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    if (texts) {
+        if (texts->size() < size_t(position))
+            texts->resize(size_t(position));
+        QByteArray& kept = (*texts)[size_t(position - 1)];
+        kept.resize(utf8.requiredSpace(text.size()));
+        const char* end = utf8.appendToBuffer(kept.data(), text);
+        sqlite3_bind_text64(statement, position, kept.constData(),
+                            sqlite3_uint64(end - kept.constData()), SQLITE_STATIC, SQLITE_UTF8);
+        return;
+    }
+    auto* bytes =
+        static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(utf8.requiredSpace(text.size())) + 1));
+    if (!bytes) {
+        const QByteArray copied = text.toUtf8();
+        sqlite3_bind_text64(statement, position, copied.constData(), sqlite3_uint64(copied.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    const char* end = utf8.appendToBuffer(bytes, text);
+    sqlite3_bind_text64(statement, position, bytes, sqlite3_uint64(end - bytes), sqlite3_free,
+                        SQLITE_UTF8);
+}
+
+} // namespace
+
 void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) const
 {
+    bindSqlite(statement, binds, nullptr);
+}
+
+void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
+                            std::vector<QByteArray>* texts) const
+{
     for (int i = 0; i < binds.size(); ++i) {
-        const QVariant value = m_dialect->bindValue(binds[i]);
+        // What a row mostly holds is bound as it stands; the rest as the
+        // dialect makes it ready.
+        const QVariant& bind = binds[i];
+        switch (bind.isNull() ? QMetaType::UnknownType : bind.typeId()) {
+        case QMetaType::Int:
+            sqlite3_bind_int64(statement, i + 1, *static_cast<const int*>(bind.constData()));
+            continue;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(statement, i + 1, *static_cast<const qint64*>(bind.constData()));
+            continue;
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, i + 1, *static_cast<const double*>(bind.constData()));
+            continue;
+        case QMetaType::QString:
+            if (const auto& text = *static_cast<const QString*>(bind.constData());
+                !text.contains(QChar(u'\0'))) {
+                bindUtf8(statement, i + 1, text, texts);
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        const QVariant value = m_dialect->bindValue(bind);
         switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
         case QMetaType::UnknownType:
             sqlite3_bind_null(statement, i + 1);
@@ -516,11 +591,8 @@ void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) 
                               SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QString text = value.toString();
-            sqlite3_bind_text16(statement, i + 1, text.utf16(), int(text.size() * 2),
-                                SQLITE_TRANSIENT);
-        }
+        default:
+            bindUtf8(statement, i + 1, value.toString(), texts);
         }
     }
 }
@@ -529,7 +601,13 @@ std::optional<Connection::SqliteWrite> Connection::runOnSqlite(const QString& sq
                                                                const QVariantList& binds)
 {
     sqlite3* handle = sqliteHandle();
-    sqlite3_stmt* statement = handle ? keptSqliteStatement(orderedAlike(sql).toUtf8()) : nullptr;
+    if (!handle)
+        return std::nullopt;
+    sqlite3_stmt* statement = nullptr;
+    if (const auto known = m_sqlite->writes.constFind(sql); known != m_sqlite->writes.cend())
+        statement = sqlite3_stmt_busy(*known) ? nullptr : *known;
+    else if ((statement = keptSqliteStatement(orderedAlike(sql).toUtf8())))
+        m_sqlite->writes.insert(sql, statement);
     if (!statement)
         return std::nullopt;
     noteWrites(sql);
@@ -537,7 +615,8 @@ std::optional<Connection::SqliteWrite> Connection::runOnSqlite(const QString& sq
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     });
-    bindSqlite(statement, binds);
+    // Its texts stay in boundTexts until the reset: the run ends here.
+    bindSqlite(statement, binds, &m_sqlite->boundTexts);
     int step = sqlite3_step(statement);
     while (step == SQLITE_ROW)
         step = sqlite3_step(statement);
@@ -602,20 +681,25 @@ template <typename Run> auto Connection::inWriteUnit(const QString& sql, Run&& r
     }
 }
 
-void Connection::countWrite(const QString& sql)
+const Connection::WriteScan& Connection::writeScan(const QString& sql)
 {
     constexpr qsizetype kScansKept = 1024;
-    auto known = m_rowsWritten.constFind(sql);
-    if (known == m_rowsWritten.cend()) {
-        if (m_rowsWritten.size() >= kScansKept)
-            m_rowsWritten.clear();
-        known = m_rowsWritten.insert(sql, SqlScan::rowsWritten(sql));
-    }
-    switch (known->kind) {
+    if (const auto known = m_writeScans.constFind(sql); known != m_writeScans.cend())
+        return *known;
+    if (m_writeScans.size() >= kScansKept)
+        m_writeScans.clear();
+    WriteScan scan{SqlScan::rowsWritten(sql), {}, SqlScan::writesRows(sql)};
+    scan.table = scan.rows.table.toLower();
+    return *m_writeScans.insert(sql, scan);
+}
+
+void Connection::countWrite(const WriteScan& scan)
+{
+    switch (scan.rows.kind) {
     case SqlScan::RowsWritten::Kind::None:
         return;
     case SqlScan::RowsWritten::Kind::Table:
-        m_tableWrittenAt.insert(known->table.toLower(), ++m_writesSent);
+        m_tableWrittenAt.insert(scan.table, ++m_writesSent);
         return;
     case SqlScan::RowsWritten::Kind::Any:
         m_anyTableWrittenAt = ++m_writesSent;
@@ -630,7 +714,8 @@ bool Connection::wroteSince(const QString& table, quint64 write) const
 
 void Connection::noteWrites(const QString& sql)
 {
-    countWrite(sql);
+    const WriteScan& scan = writeScan(sql);
+    countWrite(scan);
     if (m_depth == 0)
         return;
     // Levels without a savepoint count what they write (limitSavepoints).
@@ -638,10 +723,9 @@ void Connection::noteWrites(const QString& sql)
     const bool postgres = engine() == Engine::PostgreSQL;
     if (!counting && (m_wroteRows || !postgres))
         return;
-    const bool writes = SqlScan::writesRows(sql);
     if (postgres)
-        m_wroteRows = m_wroteRows || writes;
-    if (writes)
+        m_wroteRows = m_wroteRows || scan.writesRows;
+    if (scan.writesRows)
         ++m_writes;
 }
 
@@ -1151,6 +1235,11 @@ void Connection::endLevel(int depth, LevelEnd end)
 }
 
 sqlite3* Connection::sqliteHandle() const
+{
+    return m_sqlite ? m_sqlite->handle : nullptr;
+}
+
+sqlite3* Connection::driverSqliteHandle() const
 {
     if (engine() != Engine::SQLite)
         return nullptr;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -220,6 +221,12 @@ private:
     friend class ExactTexts;
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
+    sqlite3* driverSqliteHandle() const;
+    // Binds as bindSqlite does, each text in UTF-8 in `texts` (one a
+    // position, its room kept from statement to statement) without a copy
+    // to the statement: they must outlive its run, up to its reset.
+    void bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
+                    std::vector<QByteArray>* texts) const;
     void preparePostgres();
     void beginWrite();
     // Runs `begin` again on a new connection when it found the connection
@@ -297,7 +304,16 @@ private:
     // Marks the write transaction as one that wrote rows, and counts the
     // statement among the writes sent (writesSent).
     void noteWrites(const QString& sql);
-    void countWrite(const QString& sql);
+    // What a statement text writes, scanned once per text: a batch sends the
+    // same few texts by the thousand.
+    struct WriteScan
+    {
+        SqlScan::RowsWritten rows;
+        QString table;           // rows.table in lower case
+        bool writesRows = false; // SqlScan::writesRows
+    };
+    const WriteScan& writeScan(const QString& sql);
+    void countWrite(const WriteScan& scan);
     // PostgreSQL: a statement with values run as a kept statement of the
     // session straight through libpq (PostgresCall::Statements); throws
     // DbError as a failed query does.
@@ -325,7 +341,7 @@ private:
     // move of its master, an import's every row): scanning them is dearer
     // than running them.
     QHash<QString, QString> m_ordered;
-    QHash<QString, SqlScan::RowsWritten> m_rowsWritten;
+    QHash<QString, WriteScan> m_writeScans;
     quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
     QHash<QString, quint64> m_tableWrittenAt; // by the table's name in lower case
     int m_depth = 0;

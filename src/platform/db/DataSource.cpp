@@ -9,6 +9,7 @@
 namespace {
 
 int holdsOfViews = 0;
+quint64 linkChanges = 1;
 // The sources that kept something back since the views were last told.
 QList<QPointer<DataSource>>& behindSources()
 {
@@ -27,6 +28,7 @@ DataSource::DataSource(Dataset* dataset, QObject* parent) : QObject(parent)
 
 DataSource::~DataSource()
 {
+    linksChanged();
     if (m_dataset)
         m_dataset->m_sources.removeAll(this);
     for (const QPointer<Dataset>& detail : std::as_const(m_details))
@@ -40,6 +42,7 @@ void DataSource::setDataSet(Dataset* dataset)
         return;
     if (m_dataset)
         m_dataset->m_sources.removeAll(this);
+    linksChanged();
     m_dataset = dataset;
     if (m_dataset)
         m_dataset->m_sources.append(this);
@@ -64,6 +67,11 @@ void DataSource::notify(Event event, Field* field)
     for (const QPointer<Dataset>& detail : details)
         if (detail)
             detail->masterChanged(int(event), field);
+    notifyViews(event, field);
+}
+
+void DataSource::notifyViews(Event event, Field* field)
+{
     if (holdsOfViews > 0) {
         if (m_heldEvents == 0)
             behindSources().append(this);
@@ -157,9 +165,21 @@ void DataSource::addDetail(Dataset* detail)
 {
     if (!m_details.contains(detail))
         m_details.append(detail);
+    linksChanged();
 }
 
 void DataSource::removeDetail(Dataset* detail)
 {
     m_details.removeAll(detail);
+    linksChanged();
+}
+
+quint64 DataSource::linksEpoch()
+{
+    return linkChanges;
+}
+
+void DataSource::linksChanged()
+{
+    ++linkChanges;
 }

@@ -56,7 +56,12 @@ private:
         Scroll
     };
     void notify(Event event, Field* field = nullptr);
+    // The views' part of notify, for a change no detail follows.
+    void notifyViews(Event event, Field* field);
     void announce(Event event, Field* field);
+    // Counts the changes of which details follow which sources (never 0).
+    static quint64 linksEpoch();
+    static void linksChanged();
     // What a hold of the views kept back, announced once each.
     void announceHeld();
     // Posts the details' pending rows before the master moves or posts.

@@ -159,6 +159,7 @@ void Dataset::setMasterSource(DataSource* master, const QString& masterFields,
     m_detailFieldList = detailList;
     if (m_masterSource)
         m_masterSource->addDetail(this);
+    DataSource::linksChanged();
 }
 
 void Dataset::setDataSource(DataSource* master)
@@ -431,9 +432,8 @@ Dataset::Row Dataset::packBuffer(Bookmark id) const
             stored = m_buffer.mid(0, m_storedColumns);
         stored[column] = value.toDateTime().addMSecs(-msecs);
     }
-    const QByteArray packed =
-        PackedRow::pack(stored.isEmpty() ? m_buffer : stored, m_storedColumns);
-    return Row{m_impl->arena->store(packed.constData(), packed.size()),
+    return Row{PackedRow::packInto(stored.isEmpty() ? m_buffer : stored, m_storedColumns,
+                                   *m_impl->arena),
                m_storedColumns == int(m_fieldOrder.size())
                    ? nullptr
                    : std::make_unique<QVariantList>(m_buffer.mid(m_storedColumns)),
@@ -788,9 +788,36 @@ void Dataset::notify(int event, Field* field)
         return;
     }
     const QList<QPointer<DataSource>> sources = m_sources;
+    // A value set field by field reaches only the views, unless a detail
+    // follows that field: a record of forty fields would otherwise ask
+    // every detail forty times.
+    if (event == RecordEvent && field && !detailsFollow(*field)) {
+        for (const QPointer<DataSource>& source : sources)
+            if (source)
+                source->notifyViews(DataSource::Event(event), field);
+        return;
+    }
     for (const QPointer<DataSource>& source : sources)
         if (source)
             source->notify(DataSource::Event(event), field);
+}
+
+bool Dataset::detailsFollow(const Field& field) const
+{
+    QStringList& names = m_impl->linkNames;
+    if (m_impl->linkNamesEpoch != DataSource::linksEpoch()) {
+        names.clear();
+        for (const QPointer<DataSource>& source : m_sources)
+            if (source)
+                for (const QPointer<Dataset>& detail : source->m_details)
+                    if (detail)
+                        names += detail->m_masterFieldList;
+        m_impl->linkNamesEpoch = DataSource::linksEpoch();
+    }
+    const QString& name = field.FieldName();
+    return std::any_of(names.cbegin(), names.cend(), [&name](const QString& link) {
+        return link.size() == name.size() && link.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void Dataset::fire(const Handler& handler)

@@ -455,6 +455,8 @@ private:
     void rollBackLevel(int depth, LevelEnd end);
     // links
     void notify(int event, Field* field = nullptr);
+    // Whether a detail follows this field of the record (a master field of its link).
+    bool detailsFollow(const Field& field) const;
     void masterChanged(int event, Field* field);
     void masterSourceGone(DataSource* source);
     QVariantList masterLinkValues() const;

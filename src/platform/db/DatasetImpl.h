@@ -181,4 +181,8 @@ struct Dataset::Impl
     int pendingDepth = 0;       // the transaction depth the pending record began at
     bool droppedRecord = false; // dropped by a rollback, not yet told
     quint64 readGeneration = 0; // the connection's generation at the last read
+    // The fields of this dataset that details follow (their master fields),
+    // as the links stood at DataSource::linksEpoch() linkNamesEpoch.
+    QStringList linkNames;
+    quint64 linkNamesEpoch = 0;
 };

@@ -707,11 +707,12 @@ void Dataset::readPostgresRows(pg_conn* connection, const QString& sql, const QV
     for (; read.status() == PGRES_SINGLE_TUPLE; read.next()) {
         packer.begin(count);
         for (int i = 0; i < count; ++i) {
-            if (PQgetisnull(read.result, 0, i))
+            // Only an empty value can be Null: the rest are asked two things, not three.
+            const int bytes = PQgetlength(read.result, 0, i);
+            if (bytes == 0 && PQgetisnull(read.result, 0, i))
                 packer.addNull();
             else
-                packPostgresValue(packer, types[size_t(i)], PQgetvalue(read.result, 0, i),
-                                  PQgetlength(read.result, 0, i));
+                packPostgresValue(packer, types[size_t(i)], PQgetvalue(read.result, 0, i), bytes);
         }
         appendRead(rows, Row{packer.finishInto(*arena), {}, m_nextId++});
     }

@@ -274,6 +274,24 @@ QVariant Field::numberFromText(const QString& text) const
 
 QVariant Field::fromStored(const QVariant& stored) const
 {
+    // A value already of the field's own kind (what a record holds) is as it reads.
+    switch (stored.isNull() ? QMetaType::UnknownType : stored.typeId()) {
+    case QMetaType::QString:
+        if (IsText())
+            return stored;
+        break;
+    case QMetaType::Int:
+        if (m_type == FieldType::Integer || m_type == FieldType::AutoInc ||
+            m_type == FieldType::Boolean)
+            return stored;
+        break;
+    case QMetaType::Double:
+        if (m_type == FieldType::Float)
+            return stored;
+        break;
+    default:
+        break;
+    }
     if (stored.isNull())
         return QVariant();
     if (stored.typeId() == QMetaType::QString && IsNumeric())
@@ -366,6 +384,28 @@ QVariant Field::converted(const QVariant& value) const
 
 QVariant Field::toWrite(const QVariant& value) const
 {
+    // What a record is mostly given, a value of the field's own kind, kept
+    // as it is: the same as converting it, without copying it on the way.
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::QString:
+        if (IsText() && !static_cast<const QString*>(value.constData())->isNull() &&
+            !static_cast<const QString*>(value.constData())->contains(QChar(u'\0')) &&
+            (m_type == FieldType::Memo || m_size <= 0 ||
+             static_cast<const QString*>(value.constData())->size() <= m_size))
+            return value;
+        break;
+    case QMetaType::Int:
+        if (m_type == FieldType::Integer || m_type == FieldType::AutoInc)
+            return value;
+        break;
+    case QMetaType::Double:
+        if (m_type == FieldType::Float)
+            return m_money ? QVariant(Money::round(*static_cast<const double*>(value.constData())))
+                           : value;
+        break;
+    default:
+        break;
+    }
     QVariant held = converted(value);
     if (isReal(held) && isWholeNumber(m_type) && m_type != FieldType::Boolean) {
         const qint64 number = wholeNumber(*this, held, 64); // rounded, as Delphi writes it

@@ -129,16 +129,16 @@ void RowPacker::addValue(const QVariant& value)
         return addInteger(*static_cast<const qint64*>(value.constData()));
     case QMetaType::Double:
         return addFloat(*static_cast<const double*>(value.constData()));
+    case QMetaType::QString: {
+        const auto& text = *static_cast<const QString*>(value.constData());
+        return addText(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+    }
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
         return addInteger(value.toLongLong());
     case QMetaType::Float:
         return addFloat(value.toDouble());
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        return addText(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-    }
     case QMetaType::QDate:
         return addDateTime(value.toDate().toJulianDay(), 0);
     case QMetaType::QDateTime: {
@@ -357,11 +357,33 @@ QString PackedRow::utf8Text(const char* text, qsizetype bytes)
     return QString::fromUtf8(text, bytes);
 }
 
+namespace {
+
+// The values in order, the missing ones Null.
+void addValues(RowPacker& packer, const QVariantList& values, int columns)
+{
+    packer.begin(columns);
+    const qsizetype given = std::min<qsizetype>(values.size(), columns);
+    for (qsizetype i = 0; i < given; ++i)
+        packer.addValue(values.at(i));
+    for (qsizetype i = given; i < columns; ++i)
+        packer.addNull();
+}
+
+} // namespace
+
 QByteArray PackedRow::pack(const QVariantList& values, int columns)
 {
     RowPacker packer;
-    packer.begin(columns);
-    for (int i = 0; i < columns; ++i)
-        packer.addValue(values.value(i));
+    addValues(packer, values, columns);
     return packer.finish();
+}
+
+QByteArrayView PackedRow::packInto(const QVariantList& values, int columns, RowArena& arena)
+{
+    // One packer a thread, its buffers kept from row to row: rows are posted
+    // one at a time, by the thousand in an import.
+    thread_local RowPacker packer;
+    addValues(packer, values, columns);
+    return packer.finishInto(arena);
 }

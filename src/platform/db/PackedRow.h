@@ -156,6 +156,8 @@ namespace PackedRow {
 int columnCount(QByteArrayView row);
 QVariant value(QByteArrayView row, int column);
 QByteArray pack(const QVariantList& values, int columns);
+// The same row kept in the arena.
+QByteArrayView packInto(const QVariantList& values, int columns, RowArena& arena);
 // A stored UTF-8 text as it is, a leading U+FEFF included.
 QString utf8Text(const char* text, qsizetype bytes);
 

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 
 namespace CodePage {
 
@@ -56,8 +57,18 @@ int charCode1251(QChar ch)
 
 QChar charFrom1251(unsigned char code)
 {
-    const QString text = decode1251(QByteArray(1, static_cast<char>(code)));
-    return text.isEmpty() ? QChar() : text.at(0);
+    // The page decoded once: a grid asks for a mark for every row it paints.
+    static const std::array<QChar, 256> page = [] {
+        QByteArray codes(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            codes[i] = static_cast<char>(i);
+        const QString text = decode1251(codes);
+        std::array<QChar, 256> chars{};
+        for (int i = 0; i < 256 && i < text.size(); ++i)
+            chars[size_t(i)] = text.at(i);
+        return chars;
+    }();
+    return page[code];
 }
 
 namespace {

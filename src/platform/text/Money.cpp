@@ -8,6 +8,12 @@ namespace Money {
 
 double round(double amount)
 {
+    // An amount already in whole kopecks (the nearest double to one, as
+    // every amount rounded or typed is) rounds to itself: known without the
+    // decimal digits, for the amounts a list or an import writes by the thousand.
+    const double kopecks = std::nearbyint(amount * 100.0);
+    if (std::fabs(kopecks) < 1e15 && kopecks / 100.0 == amount)
+        return amount;
     return DelphiFormat::roundHalfAway(amount, 2);
 }
 

@@ -547,6 +547,11 @@ void TestValues::nullTextIsHeldAsNull()
                  .scalar(QStringLiteral("SELECT %1 FROM Vals WHERE ID = 2").arg(field))
                  .isNull(),
              isNull);
+    // And as a new read of the table finds them: Null and an empty text stay apart.
+    auto again = valuesTable(f);
+    again->Open();
+    QVERIFY(again->Locate(QStringLiteral("ID"), 2));
+    QCOMPARE(again->FieldByName(field).IsNull(), isNull);
 }
 
 void TestValues::postedRowShownOnlyWhenTheFilterHolds_data()

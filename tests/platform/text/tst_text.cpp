@@ -481,6 +481,9 @@ void TestText::codePageKnownCodes()
     QFETCH(QString, letter);
     QFETCH(int, code);
     QCOMPARE(CodePage::charCode1251(letter.at(0)), code);
+    // And back, where the page has the letter.
+    if (code != '?')
+        QCOMPARE(CodePage::charFrom1251(static_cast<unsigned char>(code)), letter.at(0));
 }
 
 void TestText::codePageFiles()
