@@ -90,6 +90,11 @@ void TNewAgrTree::SpeedButton2Click()
     setModalResult(mrCancel);
 }
 
+Dataset* TNewAgrTree::editedDataset() const
+{
+    return DM1() ? category() : nullptr;
+}
+
 TNewAgrTree& NewAgrTree()
 {
     return FormRegistry::get<TNewAgrTree>();

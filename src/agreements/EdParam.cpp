@@ -129,6 +129,11 @@ void postAgreement()
 
 } // namespace
 
+Dataset* TEditParam::editedDataset() const
+{
+    return DM1() ? &agreement() : nullptr;
+}
+
 TEditParam& EditParam()
 {
     return FormRegistry::get<TEditParam>();

@@ -1,0 +1,428 @@
+// Every kind of editor that saves a record, its save's COMMIT sent and the
+// connection cut while the server is still finishing it, so that whether it
+// was saved cannot be learned: the user reads so, the editor gives the
+// record up and closes, and nothing is left on the screen that saves it
+// again blind or writes into another row. An embedded catalogue has no
+// connection to lose: the rows skip there.
+#include "DetailsFixture.h"
+
+#include "agreements/EdAgrObject.h"
+#include "agreements/EdAgrTree.h"
+#include "agreements/EdAgrVisit.h"
+#include "agreements/EdPayment.h"
+#include "agreements/EdTaxBlank.h"
+#include "directories/DirectoryEditForm.h"
+#include "directories/DirectoryForms.h"
+#include "platform/ui/DbComboBox.h"
+#include "platform/ui/DbMemo.h"
+#include "shell/MainWindowFixture.h"
+
+#include "support/CommitGate.h"
+#include "support/TcpProxy.h"
+#include "support/TestDatabase.h"
+#include "support/UserInput.h"
+
+using namespace AgreementTest;
+
+namespace {
+
+// A workstation whose connection runs through a network the test can cut,
+// started with its main window on an agreement of a firm customer. Each
+// table an editor below writes holds a row of its own already.
+struct Workstation
+{
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the modules' connection
+    JournalFixture f;
+    Office office;
+    int agreement = 0;
+    int changedOrder = 0; // the payment order the edit row changes
+    std::unique_ptr<Window> window;
+
+    Workstation()
+    {
+        network = std::make_unique<TestSupport::TcpProxy>(f.params);
+        f.connectThrough(network->params(), 1500);
+        seed();
+        window = std::make_unique<Window>(f);
+        window->allFirms();
+        DetailsFixture::journalOn(agreement);
+    }
+    ~Workstation() { FormRegistry::destroyAll(); }
+    Workstation(const Workstation&) = delete;
+    Workstation& operator=(const Workstation&) = delete;
+
+    void seed()
+    {
+        office.seed(f);
+        const QString customerName = QStringLiteral("ТОВ \"Замовник\"");
+        const int customer = f.addFirm(customerName, QStringLiteral("40400400"));
+        const int account =
+            f.insert(QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) "
+                                    "VALUES (?, ?, ?)"),
+                     {customer, office.bank, QStringLiteral("26009000222")},
+                     QStringLiteral("ID_BankScore"));
+        const QDateTime march(QDate(2024, 3, 1), QTime());
+        agreement = f.insert(
+            QStringLiteral("INSERT INTO Agreement (Reg_Firm, Score_Num, Score_Date, Sum_Full, "
+                           "Cust_TypeUser, Cust_Firm, Cust_Name, Cust_BankScore, Termin) VALUES "
+                           "(?, ?, ?, 1000, 3, ?, ?, ?, 10)"),
+            {office.firm, QStringLiteral("5/2"), march, customer, customerName, account},
+            QStringLiteral("ID_Agreement"));
+        const auto order = [&](const QString& number, double sum) {
+            return f.insert(
+                QStringLiteral("INSERT INTO AgrPay (PaymentDate, Number, Summ, ID_TypePayment, "
+                               "ID_TypeUser, ID_Firm, Firm_Name, ID_TypeOrder) VALUES (?, ?, ?, "
+                               "0, 3, ?, ?, 0)"),
+                {march, number, sum, customer, customerName}, QStringLiteral("ID_AgrPay"));
+        };
+        order(QStringLiteral("V1"), 300);
+        changedOrder = order(QStringLiteral("E1"), 400);
+        f.db->exec(QStringLiteral("INSERT INTO AgrTax (Number, DatePrint, Reg_Firm, Summ) "
+                                  "VALUES (?, ?, ?, 0)"),
+                   {QStringLiteral("T1"), march, office.firm});
+        f.db->exec(QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, Area) "
+                                  "VALUES (?, ?, ?, 2500)"),
+                   {agreement, QStringLiteral("3222486200:03:001:0015"),
+                    QStringLiteral("с. Гатне, вул. Польова, 3")});
+        f.db->exec(QStringLiteral("INSERT INTO TypeVisit (ID_TypeVisit, Name) VALUES (1, ?)"),
+                   {QStringLiteral("Огляд")});
+        f.db->exec(QStringLiteral("INSERT INTO AgrVisit (ID_Agreement, DateInput, ID_TypeVisit, "
+                                  "Note) VALUES (?, ?, 1, ?)"),
+                   {agreement, march, QStringLiteral("Перший візит")});
+        f.db->exec(QStringLiteral("INSERT INTO AgrTree (ID_Primary, Name) VALUES (0, ?)"),
+                   {QStringLiteral("Відведення")});
+    }
+
+    // Each row of a query as its columns' texts joined by "|".
+    QStringList rows(const QString& sql)
+    {
+        QStringList result;
+        QSqlQuery q = f.db->query(sql);
+        while (q.next()) {
+            QStringList columns;
+            for (int c = 0; c < q.record().count(); ++c)
+                columns.append(JournalFixture::text(q.value(c)));
+            result.append(columns.join(u'|'));
+        }
+        return result;
+    }
+};
+
+using Drive = std::function<void(TForm&)>;
+
+// One editor: how the program opens it, what the user types into it, the
+// table whose commit the server holds, and what the database then holds:
+// each `saved` count is one, and the rows of `others` are as they were.
+struct EditorCase
+{
+    std::function<void(Workstation&, DialogScript&, const Drive&)> open;
+    Drive type;
+    QString gatedTable;
+    bool gatesUpdates = false;
+    QString committed; // counts 1 once the held commit has gone through
+    QStringList saved;
+    QStringList others;
+};
+
+std::function<int(QDialog&)> driving(const Drive& drive)
+{
+    return [drive](QDialog& dialog) {
+        auto& form = static_cast<TForm&>(dialog);
+        drive(form);
+        return form.result();
+    };
+}
+
+// Shows a kept form with a mode, as the list or the editor that opens it does.
+template <class Form> void showEditor(DialogScript& script, const QString& mode, const Drive& drive)
+{
+    script->modal(driving(drive));
+    Form& form = FormRegistry::get<Form>();
+    form.Hint = mode;
+    form.ShowModal();
+}
+
+void typeInto(QWidget* box, const QString& text)
+{
+    QVERIFY(box);
+    TestSupport::tabInto(box);
+    TestSupport::typeKeys(box, text);
+}
+
+// The payment order of the journal's agreement, made from the main window:
+// an outgoing order numbered 77. The order the list stood on before has no
+// link and is incoming.
+EditorCase paymentForAgreement()
+{
+    return {[](Workstation& w, DialogScript& script, const Drive& drive) {
+                script->input(QStringLiteral("1000")).modal(driving(drive));
+                w.window->main->N72Click();
+            },
+            [](TForm& form) {
+                auto& editor = static_cast<TNewPayment&>(form);
+                typeInto(editor.DBEdit3, QStringLiteral("77"));
+                editor.cbTypeOrder->setFocus();
+                QTest::keyClick(editor.cbTypeOrder, Qt::Key_Down);
+                QCOMPARE(editor.cbTypeOrder->currentIndex(), 1);
+            },
+            QStringLiteral("AgrPay"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM AgrPay WHERE Number = '77'"),
+            {QStringLiteral("AgrPay WHERE Number = '77' AND ID_TypeOrder = 1"),
+             QStringLiteral("AgrPayLnk")},
+            {QStringLiteral("SELECT * FROM AgrPay WHERE Number <> '77' ORDER BY ID_AgrPay"),
+             QStringLiteral("SELECT ID_AgrPay, ID_Agreement FROM AgrPayLnk WHERE ID_AgrPay IN "
+                            "(SELECT ID_AgrPay FROM AgrPay WHERE Number <> '77')")}};
+}
+
+// An existing order renumbered 78 in the payment editor, as the payment
+// list opens it.
+EditorCase paymentChanged()
+{
+    return {[](Workstation& w, DialogScript& script, const Drive& drive) {
+                Dataset& orders = *DM1()->QbPayment;
+                orders.Refresh();
+                QVERIFY(orders.Locate(QStringLiteral("ID_AgrPay"), w.changedOrder));
+                orders.Edit();
+                showEditor<TNewPayment>(script, QStringLiteral("Edit"), drive);
+            },
+            [](TForm& form) {
+                typeInto(static_cast<TNewPayment&>(form).DBEdit3, QStringLiteral("78"));
+            },
+            QStringLiteral("AgrPay"),
+            true,
+            QStringLiteral("SELECT COUNT(*) FROM AgrPay WHERE Number = '78'"),
+            {QStringLiteral("AgrPay WHERE Number = '78'"),
+             QStringLiteral("EventEdit WHERE TableName = 'agrpay' AND ID_TypeEvent = 2")},
+            {QStringLiteral("SELECT * FROM AgrPay WHERE Number <> '78' ORDER BY ID_AgrPay")}};
+}
+
+// A new tax invoice numbered 55, made from the main window.
+EditorCase taxInvoice()
+{
+    return {[](Workstation& w, DialogScript& script, const Drive& drive) {
+                script->modal(driving(drive));
+                w.window->main->command(QStringLiteral("nTaxBlankNew"))->trigger();
+            },
+            [](TForm& form) {
+                typeInto(static_cast<TNewTaxBlank&>(form).DBEdit3, QStringLiteral("55"));
+            },
+            QStringLiteral("AgrTax"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM AgrTax WHERE Number = '55'"),
+            {QStringLiteral("AgrTax WHERE Number = '55'")},
+            {QStringLiteral("SELECT * FROM AgrTax WHERE Number <> '55' ORDER BY ID_AgrTax")}};
+}
+
+const QString kPlotNumber = QStringLiteral("3222486200:03:001:0077");
+
+// A new plot of the agreement, as its plots page opens the plot editor.
+EditorCase plot()
+{
+    return {[](Workstation&, DialogScript& script, const Drive& drive) {
+                DM1()->TbAgrObject->Append();
+                showEditor<TNewAgrObject>(script, QStringLiteral("New"), drive);
+            },
+            [](TForm& form) {
+                auto& editor = static_cast<TNewAgrObject&>(form);
+                typeInto(editor.dbIKN, kPlotNumber);
+                typeInto(editor.cbAddress, QStringLiteral("с. Гатне, вул. Лісова, 7"));
+            },
+            QStringLiteral("AgrObject"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM AgrObject WHERE IKN = '%1'").arg(kPlotNumber),
+            {QStringLiteral("AgrObject WHERE IKN = '%1'").arg(kPlotNumber)},
+            {QStringLiteral("SELECT * FROM AgrObject WHERE IKN <> '%1' ORDER BY ID_AgrObject")
+                 .arg(kPlotNumber)}};
+}
+
+// A new visit of the agreement, its purpose one of the list's.
+EditorCase visit()
+{
+    return {[](Workstation&, DialogScript& script, const Drive& drive) {
+                showEditor<TNewAgrVisit>(script, QStringLiteral("New"), drive);
+            },
+            [](TForm& form) {
+                auto& editor = static_cast<TNewAgrVisit&>(form);
+                typeInto(editor.cbTypeVisit, QStringLiteral("Огляд"));
+                typeInto(editor.findChild<DbEdit*>(QStringLiteral("dbNote")),
+                         QStringLiteral("Другий візит"));
+            },
+            QStringLiteral("AgrVisit"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM AgrVisit WHERE Note = 'Другий візит'"),
+            {QStringLiteral("AgrVisit WHERE Note = 'Другий візит'")},
+            {QStringLiteral(
+                "SELECT * FROM AgrVisit WHERE Note <> 'Другий візит' ORDER BY ID_AgrVisit")}};
+}
+
+// A new category of the journal's tree, as the category list opens its editor.
+EditorCase category()
+{
+    return {[](Workstation&, DialogScript& script, const Drive& drive) {
+                Dataset& level = *DM1()->QbAgrTree;
+                level.Close();
+                level.setParamValue(QStringLiteral("idAgrTree"), 0);
+                level.Open();
+                level.Append();
+                showEditor<TNewAgrTree>(script, QStringLiteral("New"), drive);
+            },
+            [](TForm& form) {
+                typeInto(static_cast<TNewAgrTree&>(form).DBMemo1, QStringLiteral("Межування"));
+            },
+            QStringLiteral("AgrTree"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM AgrTree WHERE Name = 'Межування'"),
+            {QStringLiteral("AgrTree WHERE Name = 'Межування'")},
+            {QStringLiteral("SELECT * FROM AgrTree WHERE Name <> 'Межування' ORDER BY ID_AgrTree")}};
+}
+
+// A new bank in the directories' generic edit form, as the bank list opens it.
+EditorCase bank()
+{
+    return {[](Workstation&, DialogScript& script, const Drive& drive) {
+                DM1()->QbBank->Append();
+                script->modal(driving(drive));
+                TForm* editor = FormRegistry::byName(QStringLiteral("TNewBank"));
+                editor->Hint = QStringLiteral("New");
+                editor->ShowModal();
+            },
+            [](TForm& form) {
+                auto& editor = static_cast<DirectoryEditForm&>(form);
+                typeInto(editor.editorOf(QStringLiteral("ID_Bank")), QStringLiteral("380805"));
+                typeInto(editor.editorOf(QStringLiteral("Name")), QStringLiteral("Райффайзен"));
+            },
+            QStringLiteral("Bank"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM Bank WHERE ID_Bank = 380805"),
+            {QStringLiteral("Bank WHERE ID_Bank = 380805")},
+            {QStringLiteral("SELECT * FROM Bank WHERE ID_Bank <> 380805 ORDER BY ID_Bank")}};
+}
+
+// A new firm in its editor (a directory edit form with lists of its own).
+EditorCase firm()
+{
+    return {[](Workstation&, DialogScript& script, const Drive& drive) {
+                script->modal(driving(drive));
+                TForm* editor = FormRegistry::byName(QStringLiteral("TNewFirm"));
+                editor->Hint = QStringLiteral("New");
+                editor->ShowModal();
+            },
+            [](TForm& form) {
+                auto& editor = static_cast<DirectoryEditForm&>(form);
+                typeInto(editor.editorOf(QStringLiteral("Name_Who")), QStringLiteral("ТОВ Обрій"));
+                typeInto(editor.editorOf(QStringLiteral("Name_Small")), QStringLiteral("Обрій"));
+            },
+            QStringLiteral("Firm"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM Firm WHERE Name_Small = 'Обрій'"),
+            {QStringLiteral("Firm WHERE Name_Small = 'Обрій'")},
+            {QStringLiteral("SELECT * FROM Firm WHERE Name_Small IS NULL OR Name_Small <> 'Обрій' "
+                            "ORDER BY ID_Firm")}};
+}
+
+EditorCase editorCase(const QString& name)
+{
+    const std::pair<const char*, EditorCase (*)()> cases[] = {
+        {"payment order for an agreement", &paymentForAgreement},
+        {"payment order changed", &paymentChanged},
+        {"tax invoice", &taxInvoice},
+        {"plot", &plot},
+        {"visit", &visit},
+        {"category", &category},
+        {"bank", &bank},
+        {"firm", &firm}};
+    for (const auto& [caseName, make] : cases)
+        if (name == QLatin1String(caseName))
+            return make();
+    qFatal("no editor case %s", qPrintable(name));
+}
+
+void pressSave(TForm& form)
+{
+    auto* save = form.findChild<QPushButton*>(QStringLiteral("SpeedButton1"));
+    QVERIFY(save && save->text() == QStringLiteral("Зберегти"));
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestUnknownOutcome : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        registerAgreementForms();
+        registerDirectoryForms();
+    }
+    void cleanupTestCase() { JournalTemplate::drop(); }
+
+    void editorGivesTheRecordUp_data();
+    void editorGivesTheRecordUp();
+};
+
+void TestUnknownOutcome::editorGivesTheRecordUp_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char* name : {"payment order for an agreement", "payment order changed",
+                             "tax invoice", "plot", "visit", "category", "bank", "firm"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The user types into the editor and presses "Зберегти"; the COMMIT reaches
+// the server, which takes long over it, and the connection is cut right
+// after it was sent, so that asking after it learns nothing within the
+// bound. The user reads that whether it was saved is not known, and the
+// editor closes with the answer "Cancel". Once the server has finished, the
+// database holds the record once, and no other row changed: nothing was
+// there to press "Зберегти" on again.
+void TestUnknownOutcome::editorGivesTheRecordUp()
+{
+    QFETCH(QString, editor);
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    const EditorCase c = editorCase(editor);
+    Workstation w;
+    QStringList othersBefore;
+    for (const QString& sql : c.others)
+        othersBefore += w.rows(sql);
+    DialogScript script;
+    bool openAfterUnknown = true, committed = false;
+    QString answer;
+    c.open(w, script, [&](TForm& form) {
+        c.type(form);
+        TestSupport::CommitGate gate(w.f.params, c.gatedTable, c.gatesUpdates);
+        QVERIFY(gate.closed());
+        w.network->cutAfter("COMMIT");
+        script->answer(mrOk); // whether it was saved is not known
+        pressSave(form);
+        openAfterUnknown = form.isVisible();
+        gate.open();
+        committed = gate.waitFor(c.committed, 1);
+        // What the user can still press once the server has finished.
+        if (form.isVisible())
+            pressSave(form);
+        answer = form.Hint;
+    });
+    QVERIFY(script->finished());
+    QVERIFY(w.network->faultDone());
+    QVERIFY(committed);
+    const QStringList said = messages(script);
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(said.first().contains(QStringLiteral("дізнатися, чи їх записано, не вдалося. Не "
+                                                  "вводьте їх знову наосліп")),
+             qPrintable(said.first()));
+    QCOMPARE(said.size(), 1);
+    QVERIFY(!openAfterUnknown);
+    QCOMPARE(answer, QStringLiteral("Cancel"));
+    for (const QString& table : c.saved)
+        QVERIFY2(w.f.count(table) == 1, qPrintable(table));
+    QStringList othersAfter;
+    for (const QString& sql : c.others)
+        othersAfter += w.rows(sql);
+    QCOMPARE(othersAfter, othersBefore);
+}
+
+VORN_DB_TEST_MAIN(TestUnknownOutcome)
+#include "tst_unknown_outcome.moc"
