@@ -11,6 +11,7 @@
 #include "agreements/EdAgrVisit.h"
 #include "agreements/EdPayment.h"
 #include "agreements/EdTaxBlank.h"
+#include "agreements/FstAgreement.h"
 #include "directories/DirectoryEditForm.h"
 #include "directories/DirectoryForms.h"
 #include "platform/ui/DbComboBox.h"
@@ -56,11 +57,10 @@ struct Workstation
         office.seed(f);
         const QString customerName = QStringLiteral("ТОВ \"Замовник\"");
         const int customer = f.addFirm(customerName, QStringLiteral("40400400"));
-        const int account =
-            f.insert(QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) "
-                                    "VALUES (?, ?, ?)"),
-                     {customer, office.bank, QStringLiteral("26009000222")},
-                     QStringLiteral("ID_BankScore"));
+        const int account = f.insert(
+            QStringLiteral("INSERT INTO BankScore (ID_Firm, ID_Bank, CountNumber) "
+                           "VALUES (?, ?, ?)"),
+            {customer, office.bank, QStringLiteral("26009000222")}, QStringLiteral("ID_BankScore"));
         const QDateTime march(QDate(2024, 3, 1), QTime());
         agreement = f.insert(
             QStringLiteral("INSERT INTO Agreement (Reg_Firm, Score_Num, Score_Date, Sum_Full, "
@@ -122,6 +122,7 @@ struct EditorCase
     QString committed; // counts 1 once the held commit has gone through
     QStringList saved;
     QStringList others;
+    int commitsBefore = 0; // transactions the save commits before its record's
 };
 
 std::function<int(QDialog&)> driving(const Drive& drive)
@@ -194,7 +195,8 @@ EditorCase paymentChanged()
             QStringLiteral("SELECT COUNT(*) FROM AgrPay WHERE Number = '78'"),
             {QStringLiteral("AgrPay WHERE Number = '78'"),
              QStringLiteral("EventEdit WHERE TableName = 'agrpay' AND ID_TypeEvent = 2")},
-            {QStringLiteral("SELECT * FROM AgrPay WHERE Number <> '78' ORDER BY ID_AgrPay")}};
+            {QStringLiteral("SELECT * FROM AgrPay WHERE Number NOT IN ('E1', '78') "
+                            "ORDER BY ID_AgrPay")}};
 }
 
 // A new tax invoice numbered 55, made from the main window.
@@ -253,28 +255,30 @@ EditorCase visit()
             QStringLiteral("SELECT COUNT(*) FROM AgrVisit WHERE Note = 'Другий візит'"),
             {QStringLiteral("AgrVisit WHERE Note = 'Другий візит'")},
             {QStringLiteral(
-                "SELECT * FROM AgrVisit WHERE Note <> 'Другий візит' ORDER BY ID_AgrVisit")}};
+                "SELECT * FROM AgrVisit WHERE Note <> 'Другий візит' ORDER BY ID_AgrVisit")},
+            1}; // the purpose looked up in its own transaction
 }
 
 // A new category of the journal's tree, as the category list opens its editor.
 EditorCase category()
 {
-    return {[](Workstation&, DialogScript& script, const Drive& drive) {
-                Dataset& level = *DM1()->QbAgrTree;
-                level.Close();
-                level.setParamValue(QStringLiteral("idAgrTree"), 0);
-                level.Open();
-                level.Append();
-                showEditor<TNewAgrTree>(script, QStringLiteral("New"), drive);
-            },
-            [](TForm& form) {
-                typeInto(static_cast<TNewAgrTree&>(form).DBMemo1, QStringLiteral("Межування"));
-            },
-            QStringLiteral("AgrTree"),
-            false,
-            QStringLiteral("SELECT COUNT(*) FROM AgrTree WHERE Name = 'Межування'"),
-            {QStringLiteral("AgrTree WHERE Name = 'Межування'")},
-            {QStringLiteral("SELECT * FROM AgrTree WHERE Name <> 'Межування' ORDER BY ID_AgrTree")}};
+    return {
+        [](Workstation&, DialogScript& script, const Drive& drive) {
+            Dataset& level = *DM1()->QbAgrTree;
+            level.Close();
+            level.setParamValue(QStringLiteral("idAgrTree"), 0);
+            level.Open();
+            level.Append();
+            showEditor<TNewAgrTree>(script, QStringLiteral("New"), drive);
+        },
+        [](TForm& form) {
+            typeInto(static_cast<TNewAgrTree&>(form).DBMemo1, QStringLiteral("Межування"));
+        },
+        QStringLiteral("AgrTree"),
+        false,
+        QStringLiteral("SELECT COUNT(*) FROM AgrTree WHERE Name = 'Межування'"),
+        {QStringLiteral("AgrTree WHERE Name = 'Межування'")},
+        {QStringLiteral("SELECT * FROM AgrTree WHERE Name <> 'Межування' ORDER BY ID_AgrTree")}};
 }
 
 // A new bank in the directories' generic edit form, as the bank list opens it.
@@ -321,6 +325,36 @@ EditorCase firm()
                             "ORDER BY ID_Firm")}};
 }
 
+// A new agreement for a new person, made in the new-agreement wizard over a
+// new row of the journal.
+EditorCase wizard()
+{
+    return {[](Workstation&, DialogScript& script, const Drive& drive) {
+                script->modal(driving(drive));
+                Dataset& list = *DM1()->QbAgreement;
+                list.Append();
+                list.FieldByName(QStringLiteral("Cust_TypeUser")).setAsInteger(1);
+                TFirstAgreement& wizard = FirstAgreement();
+                wizard.Hint = QString();
+                wizard.ShowModal();
+            },
+            [](TForm& form) {
+                auto& wizard = static_cast<TFirstAgreement&>(form);
+                typeInto(wizard.cbUserName, QStringLiteral("Мельник Ганна"));
+                typeInto(wizard.edObjectIKN, kPlotNumber);
+            },
+            QStringLiteral("Agreement"),
+            false,
+            QStringLiteral("SELECT COUNT(*) FROM Agreement WHERE Cust_Name = 'Мельник Ганна'"),
+            {QStringLiteral("Agreement WHERE Cust_Name = 'Мельник Ганна'"),
+             QStringLiteral("People WHERE Family = 'Мельник Ганна'"),
+             QStringLiteral("AgrObject WHERE IKN = '%1'").arg(kPlotNumber)},
+            {QStringLiteral("SELECT * FROM Agreement WHERE Cust_Name <> 'Мельник Ганна' "
+                            "ORDER BY ID_Agreement"),
+             QStringLiteral("SELECT * FROM AgrObject WHERE IKN <> '%1' ORDER BY ID_AgrObject")
+                 .arg(kPlotNumber)}};
+}
+
 EditorCase editorCase(const QString& name)
 {
     const std::pair<const char*, EditorCase (*)()> cases[] = {
@@ -331,17 +365,22 @@ EditorCase editorCase(const QString& name)
         {"visit", &visit},
         {"category", &category},
         {"bank", &bank},
-        {"firm", &firm}};
+        {"firm", &firm},
+        {"new-agreement wizard", &wizard}};
     for (const auto& [caseName, make] : cases)
         if (name == QLatin1String(caseName))
             return make();
     qFatal("no editor case %s", qPrintable(name));
 }
 
+// Clicks the form's "Зберегти" button.
 void pressSave(TForm& form)
 {
-    auto* save = form.findChild<QPushButton*>(QStringLiteral("SpeedButton1"));
-    QVERIFY(save && save->text() == QStringLiteral("Зберегти"));
+    QPushButton* save = nullptr;
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Зберегти"))
+            save = button;
+    QVERIFY(save);
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
@@ -365,8 +404,9 @@ private slots:
 void TestUnknownOutcome::editorGivesTheRecordUp_data()
 {
     QTest::addColumn<QString>("editor");
-    for (const char* name : {"payment order for an agreement", "payment order changed",
-                             "tax invoice", "plot", "visit", "category", "bank", "firm"})
+    for (const char* name :
+         {"payment order for an agreement", "payment order changed", "tax invoice", "plot", "visit",
+          "category", "bank", "firm", "new-agreement wizard"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -394,34 +434,36 @@ void TestUnknownOutcome::editorGivesTheRecordUp()
         c.type(form);
         TestSupport::CommitGate gate(w.f.params, c.gatedTable, c.gatesUpdates);
         QVERIFY(gate.closed());
-        w.network->cutAfter("COMMIT");
+        w.network->cutAfter("COMMIT", c.commitsBefore);
         script->answer(mrOk); // whether it was saved is not known
         pressSave(form);
         openAfterUnknown = form.isVisible();
         gate.open();
         committed = gate.waitFor(c.committed, 1);
         // What the user can still press once the server has finished.
-        if (form.isVisible())
+        if (form.isVisible()) {
+            script->answer(mrOk); // whatever that press says
             pressSave(form);
+        }
         answer = form.Hint;
     });
-    QVERIFY(script->finished());
     QVERIFY(w.network->faultDone());
     QVERIFY(committed);
-    const QStringList said = messages(script);
-    QVERIFY(!said.isEmpty());
-    QVERIFY2(said.first().contains(QStringLiteral("дізнатися, чи їх записано, не вдалося. Не "
-                                                  "вводьте їх знову наосліп")),
-             qPrintable(said.first()));
-    QCOMPARE(said.size(), 1);
-    QVERIFY(!openAfterUnknown);
-    QCOMPARE(answer, QStringLiteral("Cancel"));
     for (const QString& table : c.saved)
         QVERIFY2(w.f.count(table) == 1, qPrintable(table));
     QStringList othersAfter;
     for (const QString& sql : c.others)
         othersAfter += w.rows(sql);
     QCOMPARE(othersAfter, othersBefore);
+    const QStringList said = messages(script);
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(said.first().contains(QStringLiteral("дізнатися, чи їх записано, не вдалося. Не "
+                                                  "вводьте їх знову наосліп")),
+             qPrintable(said.first()));
+    QCOMPARE(said, said.mid(0, 1));
+    QVERIFY(!openAfterUnknown);
+    QCOMPARE(answer, QStringLiteral("Cancel"));
+    QVERIFY(script->finished());
 }
 
 VORN_DB_TEST_MAIN(TestUnknownOutcome)
