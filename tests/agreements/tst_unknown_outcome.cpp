@@ -9,6 +9,8 @@
 #include "agreements/EdAgrObject.h"
 #include "agreements/EdAgrTree.h"
 #include "agreements/EdAgrVisit.h"
+#include "agreements/EdAgreementEstimate.h"
+#include "agreements/EdParam.h"
 #include "agreements/EdPayment.h"
 #include "agreements/EdTaxBlank.h"
 #include "agreements/FstAgreement.h"
@@ -44,7 +46,7 @@ struct Workstation
         network = std::make_unique<TestSupport::TcpProxy>(f.params);
         f.connectThrough(network->params(), 1500);
         seed();
-        window = std::make_unique<Window>(f);
+        window = std::make_unique<Window>(f, true);
         window->allFirms();
         DetailsFixture::journalOn(agreement);
     }
@@ -110,6 +112,17 @@ struct Workstation
 
 using Drive = std::function<void(TForm&)>;
 
+// Clicks the form's "Зберегти" button.
+void pressSave(TForm& form)
+{
+    QPushButton* save = nullptr;
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Зберегти"))
+            save = button;
+    QVERIFY(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 // One editor: how the program opens it, what the user types into it, the
 // table whose commit the server holds, and what the database then holds:
 // each `saved` count is one, and the rows of `others` are as they were.
@@ -123,6 +136,7 @@ struct EditorCase
     QStringList saved;
     QStringList others;
     int commitsBefore = 0; // transactions the save commits before its record's
+    Drive save = &pressSave;
 };
 
 std::function<int(QDialog&)> driving(const Drive& drive)
@@ -355,34 +369,46 @@ EditorCase wizard()
                  .arg(kPlotNumber)}};
 }
 
-EditorCase editorCase(const QString& name)
+// The agreement's price typed into the header of the estimate's parameter
+// editor, as the agreement editor's estimate page opens it: the price is
+// written as Enter takes it.
+EditorCase parameters()
 {
-    const std::pair<const char*, EditorCase (*)()> cases[] = {
-        {"payment order for an agreement", &paymentForAgreement},
-        {"payment order changed", &paymentChanged},
-        {"tax invoice", &taxInvoice},
-        {"plot", &plot},
-        {"visit", &visit},
-        {"category", &category},
-        {"bank", &bank},
-        {"firm", &firm},
-        {"new-agreement wizard", &wizard}};
-    for (const auto& [caseName, make] : cases)
-        if (name == QLatin1String(caseName))
-            return make();
-    qFatal("no editor case %s", qPrintable(name));
+    return {[](Workstation&, DialogScript& script, const Drive& drive) {
+                openEditor(script, QStringLiteral("Edit"), [&](TNewAgreement& editor) {
+                    editor.PageControl1->setCurrentWidget(editor.tsCost);
+                    script->modal(driving(drive));
+                    estimatePageOf(editor).nEditParam->trigger();
+                });
+            },
+            [](TForm&) {},
+            QStringLiteral("Agreement"),
+            true,
+            QStringLiteral("SELECT COUNT(*) FROM Agreement WHERE Sum_Real = 3050.5"),
+            {QStringLiteral("Agreement WHERE Sum_Real = 3050.5")},
+            {QStringLiteral("SELECT ID_Agreement, Score_Num, Cust_Name FROM Agreement")},
+            0,
+            [](TForm& form) {
+                QLineEdit* price = static_cast<TEditParam&>(form).cbSum_Real->lineEdit();
+                price->setFocus();
+                price->selectAll();
+                QTest::keyClicks(price, QStringLiteral("3050,5"));
+                QTest::keyClick(price, Qt::Key_Return);
+            }};
 }
 
-// Clicks the form's "Зберегти" button.
-void pressSave(TForm& form)
-{
-    QPushButton* save = nullptr;
-    for (QPushButton* button : form.findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("Зберегти"))
-            save = button;
-    QVERIFY(save);
-    QTest::mouseClick(save, Qt::LeftButton);
-}
+// The editors, by the name of their row.
+const std::pair<const char*, EditorCase (*)()> kEditors[] = {
+    {"payment order for an agreement", &paymentForAgreement},
+    {"payment order changed", &paymentChanged},
+    {"tax invoice", &taxInvoice},
+    {"plot", &plot},
+    {"visit", &visit},
+    {"category", &category},
+    {"bank", &bank},
+    {"firm", &firm},
+    {"new-agreement wizard", &wizard},
+    {"estimate parameters", &parameters}};
 
 } // namespace
 
@@ -403,11 +429,9 @@ private slots:
 
 void TestUnknownOutcome::editorGivesTheRecordUp_data()
 {
-    QTest::addColumn<QString>("editor");
-    for (const char* name :
-         {"payment order for an agreement", "payment order changed", "tax invoice", "plot", "visit",
-          "category", "bank", "firm", "new-agreement wizard"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::addColumn<EditorCase (*)()>("editor");
+    for (const auto& [name, make] : kEditors)
+        QTest::newRow(name) << make;
 }
 
 // The user types into the editor and presses "Зберегти"; the COMMIT reaches
@@ -419,10 +443,11 @@ void TestUnknownOutcome::editorGivesTheRecordUp_data()
 // there to press "Зберегти" on again.
 void TestUnknownOutcome::editorGivesTheRecordUp()
 {
-    QFETCH(QString, editor);
+    using Make = EditorCase (*)();
+    QFETCH(Make, editor);
     if (TestSupport::currentEngine() != Engine::PostgreSQL)
         QSKIP("an embedded catalogue has no connection to lose");
-    const EditorCase c = editorCase(editor);
+    const EditorCase c = editor();
     Workstation w;
     QStringList othersBefore;
     for (const QString& sql : c.others)
@@ -436,14 +461,14 @@ void TestUnknownOutcome::editorGivesTheRecordUp()
         QVERIFY(gate.closed());
         w.network->cutAfter("COMMIT", c.commitsBefore);
         script->answer(mrOk); // whether it was saved is not known
-        pressSave(form);
+        c.save(form);
         openAfterUnknown = form.isVisible();
         gate.open();
         committed = gate.waitFor(c.committed, 1);
         // What the user can still press once the server has finished.
         if (form.isVisible()) {
             script->answer(mrOk); // whatever that press says
-            pressSave(form);
+            c.save(form);
         }
         answer = form.Hint;
     });
