@@ -632,10 +632,6 @@ void EstimatePage::editParameters(bool guarded)
     if (guarded)
         reselect(service, costLnk);
     EditParam().ShowModal();
-    // A value whose save had an unknown outcome closed the editor with the
-    // parameters: the agreement is no longer its own to recalculate.
-    if (!m_editor.isVisible())
-        return;
     const auto recalculate = [](estimate::EstimateEngine& engine, estimate::Key agreement) {
         engine.FillEstimateValues(agreement);
         engine.CalculateEstimate(agreement);
