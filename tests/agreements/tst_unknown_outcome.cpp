@@ -95,19 +95,7 @@ struct Workstation
                    {QStringLiteral("Відведення")});
     }
 
-    // Each row of a query as its columns' texts joined by "|".
-    QStringList rows(const QString& sql)
-    {
-        QStringList result;
-        QSqlQuery q = f.db->query(sql);
-        while (q.next()) {
-            QStringList columns;
-            for (int c = 0; c < q.record().count(); ++c)
-                columns.append(JournalFixture::text(q.value(c)));
-            result.append(columns.join(u'|'));
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return DetailsFixture::rowsOf(f, sql); }
 };
 
 using Drive = std::function<void(TForm&)>;
@@ -434,7 +422,8 @@ void TestUnknownOutcome::editorGivesTheRecordUp_data()
         QTest::newRow(name) << make;
 }
 
-// The user types into the editor and presses "Зберегти"; the COMMIT reaches
+// The user types into the editor and saves ("Зберегти"; in the parameter
+// editor, Enter in the price box); the COMMIT reaches
 // the server, which takes long over it, and the connection is cut right
 // after it was sent, so that asking after it learns nothing within the
 // bound. The user reads that whether it was saved is not known, and the
