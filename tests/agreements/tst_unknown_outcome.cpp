@@ -423,13 +423,12 @@ void TestUnknownOutcome::editorGivesTheRecordUp_data()
 }
 
 // The user types into the editor and saves ("Зберегти"; in the parameter
-// editor, Enter in the price box); the COMMIT reaches
-// the server, which takes long over it, and the connection is cut right
-// after it was sent, so that asking after it learns nothing within the
-// bound. The user reads that whether it was saved is not known, and the
-// editor closes with the answer "Cancel". Once the server has finished, the
-// database holds the record once, and no other row changed: nothing was
-// there to press "Зберегти" on again.
+// editor, Enter in the price box); the COMMIT reaches the server, which
+// takes long over it, and the connection is cut right after it was sent, so
+// that asking after it learns nothing within the bound. The user reads that
+// whether it was saved is not known, and the editor closes with the answer
+// "Cancel". Once the server has finished, the database holds the record
+// once, and no other row changed: nothing was left to save again.
 void TestUnknownOutcome::editorGivesTheRecordUp()
 {
     using Make = EditorCase (*)();
