@@ -77,6 +77,11 @@ Dataset& DetailEditor::rows() const
     return *m_setup.rows();
 }
 
+Dataset* DetailEditor::editedDataset() const
+{
+    return DM1() ? m_setup.rows() : nullptr;
+}
+
 bool DetailEditor::editing() const
 {
     const DatasetState state = rows().State();

@@ -67,6 +67,7 @@ protected:
 
     void beforeFormShow() override;
     void beforeFormClose() override;
+    Dataset* editedDataset() const override;
     // Text still being typed reaches its field.
     void commitPendingEdits();
     // Puts the row into edit state when it is in neither insert nor edit state.

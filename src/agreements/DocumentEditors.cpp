@@ -169,6 +169,11 @@ void RecordEditor::SpeedButton2Click()
     setModalResult(mrCancel);
 }
 
+Dataset* RecordEditor::editedDataset() const
+{
+    return DM1() ? &record() : nullptr;
+}
+
 void RecordEditor::beforeFormClose()
 {
     if (DM1() && Hint != QLatin1String("Ok") && Hint != QLatin1String("Cancel")) {

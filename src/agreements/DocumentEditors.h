@@ -76,4 +76,5 @@ protected:
     void setLinkCaption(const QString& partner);
 
     void beforeFormClose() override;
+    Dataset* editedDataset() const override;
 };

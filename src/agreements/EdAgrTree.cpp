@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DbMemo.h"
 #include "platform/ui/Dialogs.h"
 
@@ -38,8 +39,11 @@ TNewAgrTree::TNewAgrTree(QWidget* parent) : TForm(parent)
     SpeedButton2 = new QPushButton(QStringLiteral("Відмінити"), this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setAutoDefault(false);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TNewAgrTree::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TNewAgrTree::SpeedButton2Click);
+    // A failure is shown here, not carried out through the button's own event handling.
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { Application::guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            [this] { Application::guarded([this] { SpeedButton2Click(); }); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(SpeedButton1);
@@ -88,6 +92,11 @@ void TNewAgrTree::SpeedButton2Click()
     Hint = QStringLiteral("Cancel");
     category()->Cancel();
     setModalResult(mrCancel);
+}
+
+Dataset* TNewAgrTree::editedDataset() const
+{
+    return DM1() ? category() : nullptr;
 }
 
 TNewAgrTree& NewAgrTree()

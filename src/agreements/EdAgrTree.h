@@ -22,6 +22,9 @@ public:
     void FormClose() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
+
+protected:
+    Dataset* editedDataset() const override;
 };
 
 // The category editor of the program, created on first use and kept.

@@ -389,6 +389,11 @@ bool TNewAgreement::eventFilter(QObject* watched, QEvent* event)
 
 // --- the record -------------------------------------------------------------------
 
+Dataset* TNewAgreement::editedDataset() const
+{
+    return DM1() ? &agreement() : nullptr;
+}
+
 Dataset& TNewAgreement::agreement() const
 {
     return *DM1()->QbAgreement;

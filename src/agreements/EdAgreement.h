@@ -192,6 +192,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    Dataset* editedDataset() const override;
 
 private:
     // building

@@ -130,6 +130,11 @@ void postAgreement()
 
 } // namespace
 
+Dataset* TEditParam::editedDataset() const
+{
+    return DM1() ? &agreement() : nullptr;
+}
+
 TEditParam& EditParam()
 {
     return FormRegistry::get<TEditParam>();
@@ -302,10 +307,15 @@ void TEditParam::buildHeader(QWidget* parent)
         row->addWidget(label);
         row->addWidget(box);
         const int k = kind++;
-        connect(box, &QComboBox::activated, this,
-                [this, k] { Application::guarded([this, k] { ApplyHeaderValue(k); }); });
-        connect(box->lineEdit(), &QLineEdit::returnPressed, this,
-                [this, k] { Application::guarded([this, k] { ApplyHeaderValue(k); }); });
+        // Enter both activates the box and presses Enter in its line: a
+        // write that failed on the first, its outcome unknown, closed the
+        // form, and the second finds nothing left to write.
+        const auto apply = [this, k] {
+            if (isVisible())
+                Application::guarded([this, k] { ApplyHeaderValue(k); });
+        };
+        connect(box, &QComboBox::activated, this, apply);
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, apply);
     }
     row->addSpacing(12);
     row->addWidget(new QLabel(QStringLiteral("Сума за кошторисом"), parent));

@@ -67,6 +67,8 @@ public:
 protected:
     void FormShow() override;
     void done(int result) override;
+    // The agreement whose header values the form writes as they are typed.
+    Dataset* editedDataset() const override;
 
 private:
     void buildHeader(QWidget* parent);

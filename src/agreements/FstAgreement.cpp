@@ -342,6 +342,11 @@ void TFirstAgreement::connectHandlers()
 
 // --- the record -------------------------------------------------------------------
 
+Dataset* TFirstAgreement::editedDataset() const
+{
+    return DM1() ? &agreement() : nullptr;
+}
+
 Dataset& TFirstAgreement::agreement() const
 {
     return *DM1()->QbAgreement;

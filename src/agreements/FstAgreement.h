@@ -105,6 +105,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    Dataset* editedDataset() const override;
 
 private:
     QWidget* buildCustomer();

@@ -67,6 +67,7 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    Dataset* editedDataset() const override { return m_dataset; }
 
 private:
     void build();

@@ -55,6 +55,10 @@ struct DetailsFixture
     // Each row of a query as its columns' texts joined by "|".
     QStringList rows(const QString& sql, const QVariantList& binds = {})
     {
+        return rowsOf(f, sql, binds);
+    }
+    static QStringList rowsOf(JournalFixture& f, const QString& sql, const QVariantList& binds = {})
+    {
         QStringList result;
         QSqlQuery q = f.db->query(sql, binds);
         while (q.next()) {

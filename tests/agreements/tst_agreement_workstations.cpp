@@ -327,8 +327,9 @@ void TestAgreement::saveAfterTheServerDroppedTheConnection()
 // The user saves a new agreement; the server takes long over the COMMIT and
 // the connection is cut right after it was sent, so whether it was saved
 // cannot be learned within the bound. The user is told so, and the editor
-// gives the record up: "Зберегти" pressed again, once the server has
-// finished, writes no second agreement and no second customer.
+// gives the record up and closes: no "Зберегти" is left to press again once
+// the server has finished, and the database holds one agreement and one
+// customer.
 void TestAgreement::saveWithUnknownOutcomeIsNotRepeated()
 {
     if (TestSupport::currentEngine() != Engine::PostgreSQL)
@@ -345,7 +346,8 @@ void TestAgreement::saveWithUnknownOutcomeIsNotRepeated()
     DialogScript script;
     DatasetState afterUnknown = DatasetState::Insert;
     int listedAfterUnknown = -1;
-    bool committed = false;
+    bool committed = false, openAfterUnknown = true;
+    QString answer;
     openEditor(script, QStringLiteral("New"), [&](TNewAgreement& editor) {
         chooseExecutor(editor);
         namePerson(editor, QStringLiteral("9988776655"), QStringLiteral("Бондар"));
@@ -355,15 +357,18 @@ void TestAgreement::saveWithUnknownOutcomeIsNotRepeated()
         save(editor);
         afterUnknown = DM1()->QbAgreement->State();
         listedAfterUnknown = DM1()->QbAgreement->RecordCount();
+        openAfterUnknown = editor.isVisible();
+        answer = editor.Hint;
         gate.open();
         committed = gate.waitFor(QStringLiteral("SELECT COUNT(*) FROM Agreement"), 1);
-        script->answer(mrOk); // what the second press says
-        save(editor);
     });
+    QVERIFY(script->finished());
     QVERIFY(network->faultDone());
     QVERIFY(committed);
     QCOMPARE(f.count(QStringLiteral("Agreement")), 1);
-    QCOMPARE(script->shown().size(), 3); // the editor, the two messages
+    QVERIFY(!openAfterUnknown);
+    QCOMPARE(answer, QStringLiteral("Cancel"));
+    QCOMPARE(script->shown().size(), 2); // the editor, the message
     QCOMPARE(script->shown().at(1).type, MsgType::Error);
     QVERIFY2(script->shown().at(1).text.contains(
                  QStringLiteral("дізнатися, чи їх записано, не вдалося. Не вводьте їх знову "

@@ -1103,8 +1103,8 @@ void TestParties::detailListsFollowTheFirmPicked()
 // connection and no new session to be had while the workstation asks after
 // it: the user reads that whether it was saved cannot be learned, not the
 // connection lost that the firm's staff and account lists, reading again on
-// it as the record goes, meet. The record is given up, and the firm is
-// stored once.
+// it as the record goes, meet. The record is given up and the editor closes,
+// and the firm is stored once.
 void TestParties::firmSavedWithUnknownOutcome()
 {
     if (TestSupport::currentEngine() != Engine::PostgreSQL)
@@ -1120,6 +1120,7 @@ void TestParties::firmSavedWithUnknownOutcome()
     DialogScript script;
     QString said;
     DatasetState state = DatasetState::Insert;
+    bool openAfterUnknown = true;
     script->modal(drive([&](QDialog&) {
         fill(editor, QStringLiteral("Name_Who"), QStringLiteral("ТОВ \"Об'єкт\""));
         fill(editor, QStringLiteral("Name_Small"), QStringLiteral("Об'єкт"));
@@ -1130,7 +1131,7 @@ void TestParties::firmSavedWithUnknownOutcome()
         network->refuse(false);
         said = script->shown().last().text;
         state = editor.dataset().State();
-        editor.SpeedButton2Click();
+        openAfterUnknown = editor.isVisible();
     }));
     editor.Hint = FormHint::New;
     editor.ShowModal();
@@ -1139,6 +1140,8 @@ void TestParties::firmSavedWithUnknownOutcome()
     QVERIFY2(said.contains(QStringLiteral("дізнатися, чи їх записано, не вдалося")),
              qPrintable(said));
     QCOMPARE(state, DatasetState::Browse);
+    QVERIFY(!openAfterUnknown);
+    QCOMPARE(editor.Hint, FormHint::Cancel);
     QCOMPARE(f.count(QStringLiteral("Firm WHERE Name_Small = ?"), {QStringLiteral("Об'єкт")}), 1);
 }
 

@@ -13,7 +13,7 @@ constexpr int kGateLock = 4242;
 
 } // namespace
 
-CommitGate::CommitGate(const Connection::Params& database, const QString& table)
+CommitGate::CommitGate(const Connection::Params& database, const QString& table, bool updates)
     : m_holder(Connection::open(database))
 {
     // Plain statements on the driver: the body is no text for the program's dialect.
@@ -23,10 +23,11 @@ CommitGate::CommitGate(const Connection::Params& database, const QString& table)
                               "$$ BEGIN PERFORM pg_advisory_xact_lock(%1); RETURN NULL; END $$ "
                               "LANGUAGE plpgsql")
                    .arg(kGateLock)) &&
-        q.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER vorn_test_gate AFTER INSERT ON %1 "
+        q.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER vorn_test_gate AFTER %1 ON %2 "
                               "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
                               "vorn_test_gate()")
-                   .arg(table)) &&
+                   .arg(updates ? QStringLiteral("INSERT OR UPDATE") : QStringLiteral("INSERT"),
+                        table)) &&
         q.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kGateLock));
     if (!made)
         qWarning("closing the commit gate: %s", qPrintable(q.lastError().text()));

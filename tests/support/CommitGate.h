@@ -9,14 +9,15 @@
 namespace TestSupport {
 
 // A PostgreSQL server that takes its time over a COMMIT: a commit of a
-// transaction that added rows to the table is finished only once the gate
-// opens (a deferred trigger waits at COMMIT for an advisory lock the gate
-// holds on a connection of its own). Meanwhile the transaction is "in
-// progress" to whoever asks; opened, or destroyed, the commit goes through.
+// transaction that added rows to the table (or, with `updates`, changed
+// them) is finished only once the gate opens (a deferred trigger waits at
+// COMMIT for an advisory lock the gate holds on a connection of its own).
+// Meanwhile the transaction is "in progress" to whoever asks; opened, or
+// destroyed, the commit goes through.
 class CommitGate
 {
 public:
-    CommitGate(const Connection::Params& database, const QString& table);
+    CommitGate(const Connection::Params& database, const QString& table, bool updates = false);
     ~CommitGate();
     CommitGate(const CommitGate&) = delete;
     CommitGate& operator=(const CommitGate&) = delete;

@@ -97,6 +97,7 @@ void TcpProxy::loseAnswerTo(const QByteArray& text)
     std::lock_guard lock(m_mutex);
     m_fault = Fault::LoseAnswer;
     m_faultAt = text;
+    m_faultPassing = 0;
 }
 
 void TcpProxy::cutAt(const QByteArray& text)
@@ -104,13 +105,15 @@ void TcpProxy::cutAt(const QByteArray& text)
     std::lock_guard lock(m_mutex);
     m_fault = Fault::Cut;
     m_faultAt = text;
+    m_faultPassing = 0;
 }
 
-void TcpProxy::cutAfter(const QByteArray& text)
+void TcpProxy::cutAfter(const QByteArray& text, int passing)
 {
     std::lock_guard lock(m_mutex);
     m_fault = Fault::CutAfter;
     m_faultAt = text;
+    m_faultPassing = passing;
 }
 
 void TcpProxy::stall()
@@ -195,7 +198,8 @@ bool TcpProxy::forward(Link& link, bool fromClient)
     bool cutAfterSending = false;
     if (fromClient) {
         std::lock_guard lock(m_mutex);
-        if (m_fault != Fault::None && QByteArray::fromRawData(buffer, got).contains(m_faultAt)) {
+        if (m_fault != Fault::None && QByteArray::fromRawData(buffer, got).contains(m_faultAt) &&
+            m_faultPassing-- <= 0) {
             const Fault fault = std::exchange(m_fault, Fault::None);
             if (fault == Fault::Cut) {
                 m_faultDone = true;

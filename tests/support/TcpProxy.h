@@ -34,8 +34,8 @@ public:
     // The next message of a workstation that contains `text` reaches the
     // server, and the connection is cut as soon as it has: the server goes
     // on with it (a COMMIT the server is still finishing), its answer has
-    // nowhere to go.
-    void cutAfter(const QByteArray& text);
+    // nowhere to go. The first `passing` such messages go through untouched.
+    void cutAfter(const QByteArray& text, int passing = 0);
     // While refusing, a new connection is closed as soon as it is made (a
     // server that cannot be reached).
     void refuse(bool refusing) { m_refusing = refusing; }
@@ -69,6 +69,7 @@ private:
     };
     Fault m_fault = Fault::None;
     QByteArray m_faultAt;
+    int m_faultPassing = 0; // messages holding m_faultAt still let through
     std::atomic<bool> m_stalled{false}, m_refusing{false}, m_faultDone{false}, m_stop{false};
     std::thread m_thread;
 };

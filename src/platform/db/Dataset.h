@@ -253,6 +253,12 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return m_modified; }
+    // How many records this dataset has given up because the commit that
+    // would have saved them had an unknown outcome (a post of its own, or the
+    // work whose transaction took the record in). It only grows: a form
+    // compares it with what it was when the form opened to learn that the
+    // record it edits is no longer its own.
+    quint64 recordsGivenUp() const;
     // Another cursor or statement wrote these values (by field name) into the
     // row with this key: the copy held here takes them, without moving,
     // posting or cancelling anything. When that row is being edited, the

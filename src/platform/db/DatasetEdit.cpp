@@ -136,9 +136,10 @@ void Dataset::Post()
         // that follow this one read again on a connection maybe still lost:
         // what they meet is not the user's news.
         whileFailing("a post that failed", [&] {
-            if (error.cause() == DbError::Cause::OutcomeUnknown)
+            if (error.cause() == DbError::Cause::OutcomeUnknown) {
+                ++m_impl->recordsGivenUp;
                 Cancel();
-            else
+            } else
                 keepUnposted(unposted, wasModified);
         });
         throw;

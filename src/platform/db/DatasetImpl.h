@@ -180,6 +180,7 @@ struct Dataset::Impl
     std::vector<std::pair<int, PendingRecord>> keptRecords;
     int pendingDepth = 0;       // the transaction depth the pending record began at
     bool droppedRecord = false; // dropped by a rollback, not yet told
+    quint64 recordsGivenUp = 0; // records given up after a commit of unknown outcome
     quint64 readGeneration = 0; // the connection's generation at the last read
     // The fields of this dataset that details follow (their master fields),
     // as the links stood at DataSource::linksEpoch() linkNamesEpoch.

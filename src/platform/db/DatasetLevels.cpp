@@ -58,6 +58,11 @@ void Dataset::dropRecordBegunIn(int depth) noexcept
     }
 }
 
+quint64 Dataset::recordsGivenUp() const
+{
+    return m_impl->recordsGivenUp;
+}
+
 Dataset::PendingRecord Dataset::pendingRecord() const
 {
     return {m_state, m_buffer, m_original, m_modified, m_insertAt, m_impl->pendingDepth};
@@ -112,12 +117,15 @@ void Dataset::rollBackLevel(int depth, LevelEnd end)
     if (!Active())
         return;
     // The record the level changed or posted may be in the database: it is
-    // given up, so that no second save writes it again unchecked.
-    if (end == LevelEnd::OutcomeUnknown && std::exchange(restored, std::nullopt) &&
-        (m_state == DatasetState::Edit || m_state == DatasetState::Insert)) {
-        discardBuffer();
-        m_state = DatasetState::Browse;
-        m_impl->droppedRecord = true;
+    // given up (pending or already posted in the level, it is not laid back),
+    // so that no second save writes it again unchecked.
+    if (end == LevelEnd::OutcomeUnknown && std::exchange(restored, std::nullopt)) {
+        ++m_impl->recordsGivenUp;
+        if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) {
+            discardBuffer();
+            m_state = DatasetState::Browse;
+            m_impl->droppedRecord = true;
+        }
     }
     if (std::exchange(m_impl->droppedRecord, false)) {
         notify(StateEvent);

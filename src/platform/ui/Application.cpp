@@ -52,4 +52,7 @@ void Application::showException(const std::exception_ptr& error)
     } catch (...) {
         Dialogs::current().messageDlg(QStringLiteral("Unknown error"), MsgType::Error, mbOK);
     }
+    // The error may be a save's whose outcome is unknown: the forms whose
+    // record it gave up close, now that the user has read why.
+    TForm::closeFormsWithRecordGivenUp();
 }

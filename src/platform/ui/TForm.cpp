@@ -1,5 +1,6 @@
 #include "platform/ui/TForm.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -16,6 +17,9 @@ void TForm::showEvent(QShowEvent* event)
     if (event->spontaneous() || m_open)
         return;
     m_open = true;
+    openForms().append(this);
+    m_edited = editedDataset();
+    m_givenUpAtOpening = m_edited ? m_edited->recordsGivenUp() : 0;
     Application::guarded([this] {
         beforeFormShow();
         FormShow();
@@ -40,10 +44,35 @@ void TForm::closeOpening()
     if (!m_open)
         return;
     m_open = false;
+    openForms().removeAll(this);
     Application::guarded([this] {
         beforeFormClose();
         FormClose();
     });
+}
+
+QList<QPointer<TForm>>& TForm::openForms()
+{
+    static QList<QPointer<TForm>> forms; // in the order they opened
+    return forms;
+}
+
+bool TForm::recordGivenUp() const
+{
+    return m_open && m_edited && m_edited == editedDataset() &&
+           m_edited->recordsGivenUp() != m_givenUpAtOpening;
+}
+
+void TForm::closeFormsWithRecordGivenUp()
+{
+    const QList<QPointer<TForm>> open = openForms();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        TForm* form = *it;
+        if (!form || !form->recordGivenUp())
+            continue;
+        form->done(mrCancel);
+        form->Hint = QStringLiteral("Cancel");
+    }
 }
 
 int TForm::ShowModal()

@@ -3,6 +3,7 @@
 #include "platform/ui/ModalResult.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@
 #include <typeindex>
 #include <utility>
 #include <vector>
+
+class Dataset;
 
 // Base of every form of the program. `Hint` carries the caller's mode
 // ("New", "Edit", "Select", "ShowAll", ...) in and the form's answer ("Ok",
@@ -22,6 +25,14 @@
 // hide by the program). A minimise, "show desktop", another virtual desktop
 // and the restore after them hide and show the window without either: the
 // form keeps its row and what its boxes hold.
+//
+// A form that edits a record names its dataset (editedDataset). When a save
+// ends with its outcome unknown, the dataset gives the record up (it may be
+// in the database or not): the form then has nothing of its own left to save,
+// and its boxes would show and edit whatever row the list now stands on. So,
+// once the user has read why, every open form whose record was given up
+// closes as its close box closes it, answering "Cancel": no "Зберегти" is left
+// to save the record again blind or to write into another row.
 class TForm : public QDialog
 {
     Q_OBJECT
@@ -40,7 +51,15 @@ public:
 
     void done(int result) override;
 
+    // Closes each open form whose record was given up since it opened,
+    // newest first. The program's error display calls it after each error
+    // it has shown.
+    static void closeFormsWithRecordGivenUp();
+
 protected:
+    // The dataset whose current record the form edits; none by default.
+    virtual Dataset* editedDataset() const { return nullptr; }
+
     // Once per opening, after the window is shown.
     virtual void FormShow() {}
     // Once per opening, on the real close, before the window is hidden.
@@ -56,8 +75,14 @@ protected:
 
 private:
     void closeOpening();
+    bool recordGivenUp() const;
+    static QList<QPointer<TForm>>& openForms();
 
     bool m_open = false;
+    // The edited dataset as the form opened, and how many records it had
+    // given up then.
+    QPointer<Dataset> m_edited;
+    quint64 m_givenUpAtOpening = 0;
 };
 
 // The program's long-lived forms: each is created on first use and kept until

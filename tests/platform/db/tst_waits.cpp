@@ -429,6 +429,7 @@ void TestWaits::commitWithLostAnswerIsAskedAfter()
     DbError::Cause cause = DbError::Cause::Statement;
     QString text;
     QVariant key;
+    const quint64 givenUpBefore = list->recordsGivenUp();
     try {
         key = save("Коваль");
     } catch (const DbError& error) {
@@ -437,6 +438,9 @@ void TestWaits::commitWithLostAnswerIsAskedAfter()
     }
     QVERIFY(proxy.faultDone());
     QCOMPARE(people(), rowsAfterFirst);
+    // The list counts a record it gave up, so that the form editing it learns so.
+    const bool unknown = lost == LostCommit::Unreachable || lost == LostCommit::StillCommitting;
+    QCOMPARE(list->recordsGivenUp() - givenUpBefore, quint64(form && unknown ? 1 : 0));
     proxy.refuse(false);
     switch (lost) {
     case LostCommit::AnswerLost:
