@@ -215,6 +215,9 @@ public:
     bool ImportSheetRow(const QStringList& cells);
     // The import run in progress (ImportRun sets it), nullptr otherwise.
     ImportRun* CurrentImport = nullptr;
+    // Whether the agreements keep the key of what an import made them from
+    // (Import_Key; the owner of an older catalogue may not have added it).
+    bool ImportKeyStored() const { return m_importKeyStored; }
 
     // --- payment orders and tax invoices made from other records ---
     // The agreement a payment order being made is for, as its caller names it
@@ -493,6 +496,7 @@ private:
     void addMissingIndexes();
     void tellUpkeepLeftForOwner();
     void ensureTaxInvoiceRate();
+    void ensureImportKey();
     void openJournalTable(const QString& table, std::initializer_list<Dataset*> datasets,
                           bool announce = true);
     void readInterfaceState();
@@ -605,6 +609,7 @@ private:
     bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
     bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
     bool m_taxRateStored = false;       // AgrTax has PercentPDV (its owner may not have added it)
+    bool m_importKeyStored = false;     // Agreement has Import_Key (the same)
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

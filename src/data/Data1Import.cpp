@@ -283,34 +283,47 @@ qint64 ImportRun::largestKey(const QString& table, const QString& key)
         .toLongLong();
 }
 
+// The numbers and import keys of the agreements added since the last look,
+// in one read (never one question per unit).
 void ImportRun::readNewNumbers()
 {
+    const bool keys = m_dm1.ImportKeyStored();
     m_dm1.connection().forEachRow(
-        QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
-                       "Where ID_Agreement > ?"),
-        {m_account.seenAgreement}, [this](const QSqlQuery& row) {
+        keys ? QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete, Import_Key From "
+                              "Agreement Where ID_Agreement > ?")
+             : QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
+                              "Where ID_Agreement > ?"),
+        {m_account.seenAgreement}, [this, keys](const QSqlQuery& row) {
             m_account.seenAgreement = std::max(m_account.seenAgreement, row.value(0).toLongLong());
             if (row.value(3).toInt() == 1)
                 return; // a deleted agreement holds no number
+            const int firm = row.value(2).toInt();
             const QString number = row.value(1).toString().trimmed().toLower();
             if (!number.isEmpty())
-                m_account.numbers[row.value(2).toInt()].insert(number);
+                m_account.numbers[firm].insert(number);
+            if (keys && !row.isNull(4))
+                if (const QString key = row.value(4).toString(); !key.isEmpty())
+                    m_account.keys[firm].insert(key);
         });
 }
 
-bool ImportRun::numberTaken(int firm, const QString& scoreNum)
+bool ImportRun::alreadyImported(int firm, const QString& scoreNum, const QString& importKey)
 {
+    if (!importKey.isEmpty() && m_account.keys.value(firm).contains(importKey))
+        return true;
     const QString number = scoreNum.trimmed().toLower();
     if (number.isEmpty())
         return false;
     return m_account.numbers.value(firm).contains(number);
 }
 
-void ImportRun::takeNumber(int firm, const QString& scoreNum)
+void ImportRun::noteImported(int firm, const QString& scoreNum, const QString& importKey)
 {
     const QString number = scoreNum.trimmed().toLower();
     if (!number.isEmpty())
         m_account.numbers[firm].insert(number);
+    if (!importKey.isEmpty())
+        m_account.keys[firm].insert(importKey);
 }
 
 void ImportRun::catchUp()
@@ -540,7 +553,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     // The new agreement's executor decides where its number must be free.
     agreement->Append();
     if (CurrentImport &&
-        CurrentImport->numberTaken(field(agreement, u"Reg_Firm"_s).AsInteger(), number)) {
+        CurrentImport->alreadyImported(field(agreement, u"Reg_Firm"_s).AsInteger(), number)) {
         agreement->Cancel();
         unit.discard();
         return false;
@@ -613,6 +626,6 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     const int executor = field(agreement, u"Reg_Firm"_s).AsInteger();
     unit.commit();
     if (CurrentImport)
-        CurrentImport->takeNumber(executor, number);
+        CurrentImport->noteImported(executor, number);
     return true;
 }

@@ -88,10 +88,14 @@ public:
     void openBatch();
 
     // Whether an agreement of the executor firm (0: none) that is not deleted
-    // has that invoice number, letter case and outer blanks ignored, in the
-    // database or in this run. An empty number is never taken.
-    bool numberTaken(int firm, const QString& scoreNum);
-    void takeNumber(int firm, const QString& scoreNum);
+    // has that invoice number, letter case and outer blanks ignored, or holds
+    // that import key (the unit's own key in its source, kept with the
+    // agreement an import writes), in the database or in this run: a unit
+    // found so was imported before, by this run or an earlier one. An empty
+    // number or key finds nothing.
+    bool alreadyImported(int firm, const QString& scoreNum, const QString& importKey = QString());
+    // The unit just written holds them from now on.
+    void noteImported(int firm, const QString& scoreNum, const QString& importKey = QString());
 
     // What the journal's numbering read in the batch in hand, and the staff
     // links the batch has seen or made, by their key: read once per batch
@@ -128,6 +132,7 @@ private:
         int imported = 0;
         QStringList skipped, refused, noted;
         QHash<int, QSet<QString>> numbers; // executor firm -> lower-case invoice numbers
+        QHash<int, QSet<QString>> keys;    // executor firm -> import keys
         qint64 seenAgreement = 0;          // the largest agreement key read so far
     };
 

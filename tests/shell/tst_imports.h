@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QThread>
@@ -215,6 +216,23 @@ inline QStringList twoEstimates()
     return lines;
 }
 
+// A table of the previous version's folder: its file name, fields and rows.
+struct LegacyTable
+{
+    const char* file;
+    QList<PxField> fields;
+    QList<QVariantList> rows;
+};
+
+// The tables of a small previous-version journal: three agreements (a person
+// customer, a firm customer, a person the look-up refuses) of one executor
+// firm with its staff and account, their plots and services.
+QList<LegacyTable> legacyFolderTables();
+// The tables written into a folder; the file names in upper case, since the
+// import must find them in any letter case. Returns the path of the agreements.
+QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& tables,
+                          int codePage = 1251);
+
 class TestImports : public QObject
 {
     Q_OBJECT
@@ -284,6 +302,12 @@ private slots:
     void legacyTableLookUps();
     void legacyDamagedTables_data();
     void legacyDamagedTables();
+    void legacyMemos_data();
+    void legacyMemos();
+    void legacyBlobFileCutAtEveryByte();
+    void legacyDamagedFieldTypes_data();
+    void legacyDamagedFieldTypes();
+    void legacyFieldTypeBitFlips();
     void costFileForms_data();
     void costFileForms();
     void costFileWithoutEstimates_data();
