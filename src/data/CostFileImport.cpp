@@ -136,16 +136,7 @@ CostFileImport::CostFileImport(TDM1& dm1, TDM4& dm4) : m_dm1(dm1), m_dm4(dm4) {}
 
 CostFileImport::~CostFileImport()
 {
-    try {
-        for (Dataset* rows :
-             {m_dm4.TbCostValue, m_dm4.TbCostParam, m_dm4.TbCostLnk, m_dm4.TbCostSrv})
-            rows->Close();
-        for (Dataset* rows :
-             {m_dm4.TbCostSrv, m_dm4.TbCostLnk, m_dm4.TbCostParam, m_dm4.TbCostValue})
-            rows->Open();
-    } catch (const std::exception& e) {
-        qWarning() << "re-opening the estimate after an import:" << e.what();
-    }
+    m_dm1.ReadListsAgain({m_dm4.TbCostSrv, m_dm4.TbCostLnk, m_dm4.TbCostParam, m_dm4.TbCostValue});
 }
 
 void CostFileImport::open(const QString& path)
@@ -255,12 +246,48 @@ bool CostFileImport::step()
     if (!found)
         return false;
     m_number.clear();
+    m_skipped = false;
     ++m_estimate;
     m_inEstimate = true;
     importCost();
     m_inEstimate = false;
-    ++m_agreements;
+    if (!m_skipped)
+        ++m_agreements;
     return true;
+}
+
+// The invoice number the header of the estimate begun gives (its last
+// "cost_number", as the header is read), read ahead without moving.
+QString CostFileImport::numberAhead() const
+{
+    QString number;
+    for (qsizetype at = m_next; at < m_lines.size(); ++at) {
+        const QString line = m_lines.at(at).trimmed();
+        if (!frameOf(line).isEmpty()) // the header's end, or the estimate's
+            break;
+        if (!isElementLine(line))
+            continue;
+        const TTxtValues element = elementOf(line);
+        if (element.Name.compare(QLatin1String("cost_number"), Qt::CaseInsensitive) == 0 &&
+            !element.Value.isEmpty())
+            number = element.Value;
+    }
+    return number;
+}
+
+// Passes over the estimate in hand: to its "</COST>", or to the line that
+// begins the next one, which stays the current line.
+void CostFileImport::skipEstimate()
+{
+    while (readLine()) {
+        if (holds("</COST>")) {
+            m_line.clear();
+            break;
+        }
+        if (holds("<COST>"))
+            break;
+    }
+    m_notes.clear();
 }
 
 void CostFileImport::importCost()
@@ -270,6 +297,17 @@ void CostFileImport::importCost()
     Dataset* agreement = m_dm1.QbAgreement;
     Dataset* plot = m_dm1.TbAgrObject;
     agreement->Append();
+    // The new agreement's executor decides where its number must be free.
+    const QString number = numberAhead();
+    const int executor = agreement->FieldByName(QStringLiteral("Reg_Firm")).AsInteger();
+    if (m_dm1.CurrentImport && m_dm1.CurrentImport->alreadyImported(executor, number)) {
+        agreement->Cancel();
+        unit.discard();
+        m_number = number;
+        m_skipped = true;
+        skipEstimate();
+        return;
+    }
     agreement->FieldByName(QStringLiteral("Note")).setAsString(ImportNote);
     agreement->Post();
     plot->Append();
@@ -288,7 +326,10 @@ void CostFileImport::importCost()
         throw AppError(QStringLiteral("кошторис обривається до закриваючого тега </COST>; його не "
                                       "імпортовано"));
     m_line.clear();
+    const int writtenFor = agreement->FieldByName(QStringLiteral("Reg_Firm")).AsInteger();
     unit.commit();
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->noteImported(writtenFor, m_number);
     reportNotes();
 }
 

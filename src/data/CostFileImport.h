@@ -50,8 +50,11 @@ public:
     // Reads up to the end of the next <COST> element and writes it whole;
     // false at the end of the file. An error (a value that does not convert,
     // a header that runs into the estimate) leaves nothing of that element
-    // and goes on to the caller.
+    // and goes on to the caller. An estimate whose invoice number the
+    // executor firm's agreements hold already (an earlier run, or this one,
+    // imported it) is passed over, nothing written: skipped() says so.
     bool step();
+    bool skipped() const { return m_skipped; }
     int agreements() const { return m_agreements; }
     // Where the reading stands, and going back there: an estimate begun
     // after it is read again.
@@ -71,6 +74,8 @@ public:
 private:
     bool readLine();
     void importCost();
+    QString numberAhead() const;
+    void skipEstimate();
     void readHeader();
     void applyHeader(const QString& tag, const QString& value);
     void addCustomer();
@@ -94,6 +99,7 @@ private:
     int m_agreements = 0;
     int m_estimate = 0;        // the estimates begun
     bool m_inEstimate = false; // one begun and not written: the lines up to the next are its
+    bool m_skipped = false;    // the estimate in hand was imported before
     bool m_damaged = false;    // the file is UTF-8 with bytes read as U+FFFD
     QStringList m_notes;       // what the reader left out or read with damage, not yet reported
     // The customer's elements of the header being read.

@@ -8,6 +8,7 @@
 #include "data/Data2.h"
 #include "data/ImportUnit.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/AppError.h"
 
@@ -15,6 +16,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals; // u"..."_s: a name asked for every row, never allocated
@@ -39,10 +41,13 @@ ImportRun::ImportRun(TDM1& dm1, const QList<Dataset*>& writes) : m_dm1(dm1)
 {
     if (m_dm1.CurrentImport)
         throw AppError(QStringLiteral("Імпорт уже виконується."));
+    // What an earlier run could not open again (the server away as it ended)
+    // is open before this one writes.
+    m_dm1.ReopenListsLeftClosed();
     for (Dataset* detail : m_dm1.DbAgreement->details())
         if (detail->Active() && !writes.contains(detail)) {
             detail->Close();
-            m_closed.append(detail);
+            m_dm1.KeepClosedUntilReopened(detail);
         }
     // The lists as the database holds them now; from here on they are read
     // again only when another workstation adds to them.
@@ -65,11 +70,71 @@ ImportRun::~ImportRun()
         for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm})
             if (list->Active())
                 list->Refresh();
-        for (Dataset* detail : std::as_const(m_closed))
-            if (detail)
-                detail->Open();
     } catch (const std::exception& e) {
         qWarning() << "re-reading after an import:" << e.what();
+    }
+    try {
+        m_dm1.ReopenListsLeftClosed();
+    } catch (const std::exception& e) {
+        qWarning() << "opening the lists again after an import:" << e.what();
+    }
+}
+
+namespace {
+
+// The list a dataset follows, if any.
+const Dataset* masterOf(const Dataset& list)
+{
+    for (const DataSource* source : {list.MasterSource(), list.ParamSource()})
+        if (source && source->dataSet())
+            return source->dataSet();
+    return nullptr;
+}
+
+} // namespace
+
+void TDM1::KeepClosedUntilReopened(Dataset* list)
+{
+    if (!m_leftClosed.contains(list))
+        m_leftClosed.append(list);
+}
+
+void TDM1::ReopenListsLeftClosed()
+{
+    const auto waiting = [this](const Dataset* list) {
+        return std::any_of(m_leftClosed.cbegin(), m_leftClosed.cend(),
+                           [list](const QPointer<Dataset>& kept) { return kept == list; });
+    };
+    for (bool opened = true; opened;) {
+        opened = false;
+        for (qsizetype i = 0; i < m_leftClosed.size(); ++i) {
+            Dataset* list = m_leftClosed.at(i);
+            if (list && !list->Active()) {
+                // A detail waits for the list it follows.
+                if (const Dataset* master = masterOf(*list); master && waiting(master))
+                    continue;
+                list->Open();
+            }
+            m_leftClosed.removeAt(i--);
+            opened = true;
+        }
+    }
+}
+
+void TDM1::ReadListsAgain(const QList<Dataset*>& lists) noexcept
+{
+    try {
+        for (auto list = lists.crbegin(); list != lists.crend(); ++list)
+            (*list)->Close();
+    } catch (const std::exception& e) {
+        qWarning() << "closing the lists after an import:" << e.what();
+    }
+    for (Dataset* list : lists)
+        KeepClosedUntilReopened(list);
+    try {
+        ReopenListsLeftClosed();
+    } catch (const std::exception& e) {
+        qWarning() << "opening the lists again after an import:" << e.what();
     }
 }
 

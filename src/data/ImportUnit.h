@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -37,7 +36,8 @@ class TDM1;
 // and the people and firm lists, read again when another workstation added
 // to them. The lists that follow the journal's agreement and that the
 // import does not write are closed for the run (they would read again at
-// every row) and opened again at its end.
+// every row) and opened again at its end, or, when the server is away then,
+// before the next run writes (TDM1::ReopenListsLeftClosed).
 //
 // A batch the server breaks off (a statement cancelled or timed out, the
 // connection lost, the wait for another workstation's write refused) goes
@@ -159,7 +159,6 @@ private:
     TDM1& m_dm1;
     Account m_account;
     qint64 m_seenPeople = 0, m_seenFirm = 0;
-    QList<QPointer<Dataset>> m_closed;
     std::optional<Transaction> m_batch;
     // The batch in hand: where the file stood and what the account held at
     // its start, whether it runs again.
