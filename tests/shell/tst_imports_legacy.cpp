@@ -240,6 +240,21 @@ QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& table
     return QDir(folder).filePath(QStringLiteral("Agreements.DB"));
 }
 
+QList<LegacyTable> legacyFolderOf(int agreements)
+{
+    QList<LegacyTable> tables = legacyFolderTables();
+    QList<QVariantList>& rows = tables[0].rows;
+    const QList<QVariantList> patterns = rows;
+    rows.clear();
+    for (int i = 0; i < agreements; ++i) {
+        QVariantList row = patterns[i % patterns.size()];
+        row[0] = i + 1;
+        row[1] = row[5] = i % 4 == 3 ? QVariant() : QVariant(1001 + i);
+        rows.append(row);
+    }
+    return tables;
+}
+
 namespace {
 
 // The tables imported through the menu command as a user runs it, each
