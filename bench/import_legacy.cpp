@@ -261,8 +261,8 @@ double floorSeconds(Engine engine, int agreements, bench::RowShape& written)
                 "Agreement_Date, Akt_Num, Reg_Firm, Reg_People, Reg_Writeing, Reg_BankScore, "
                 "Reg_Name, Cust_Firm, Cust_People, Cust_BankScore, Cust_Name, Cust_TypeUser, "
                 "Termin, Sum_Full, Payment_Sum, Note, fPay, Edited, Number, Area_Show, fAutoCalc, "
-                "Days_Before, Days_After, ID_AgrTree) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, "
-                "?, ?, ?, ?, ?, 30, ?, ?, ?, 1, ?, ?, 0, 1, 7, 5, 0)"),
+                "Days_Before, Days_After, ID_AgrTree, Import_Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, 0, ?, ?, ?, ?, ?, ?, 30, ?, ?, ?, 1, ?, ?, 0, 1, 7, 5, 0, ?)"),
             {QStringLiteral("1045678%1").arg(i, 6, 10, QLatin1Char('0')),
              number,
              date.startOfDay(),
@@ -282,7 +282,8 @@ double floorSeconds(Engine engine, int agreements, bench::RowShape& written)
              sum,
              QStringLiteral("угода %1").arg(i),
              now,
-             i},
+             i,
+             QStringLiteral("VORN1 %1").arg(i)},
             QStringLiteral("ID_Agreement"));
         const QVariant plot = db.insertReturningKey(
             QStringLiteral("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "

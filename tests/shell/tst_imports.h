@@ -322,6 +322,7 @@ private slots:
     void importAgain();
     void importAgainAfterARestart_data();
     void importAgainAfterARestart();
+    void importAgainAfterAnUnknownOutcome();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTextsLongerThanTheirColumn_data();

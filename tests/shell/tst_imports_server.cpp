@@ -637,3 +637,33 @@ void TestImports::importAgainAfterARestart()
     for (Dataset* list : std::as_const(lists))
         QVERIFY2(list->Active(), qPrintable(list->objectName()));
 }
+
+// The answer to a batch's commit is lost with the connection, and the
+// server cannot be reached to ask whether the batch was written (for the
+// whole half minute the connection waits): the run stops not knowing.
+// Imported again once the server is back, the previous version's
+// agreements are each in the journal once, whatever the first run wrote,
+// those without an invoice number too. (The other files' rows all have a
+// number; the restart above shows them.)
+void TestImports::importAgainAfterAnUnknownOutcome()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
+    JournalFixture f;
+    const RerunFile file(FileKind::PreviousVersion, 40);
+    QVERIFY(!file.path.isEmpty());
+    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    TestSupport::TcpProxy& proxy = *network;
+    QVERIFY(proxy.listening());
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
+    const std::unique_ptr<Window> w = file.window(f);
+    proxy.loseAnswerTo("COMMIT");
+    proxy.refuse(true);
+    const QString account = file.import(*w);
+    proxy.refuse(false);
+    QVERIFY(proxy.faultDone());
+    QVERIFY2(account.startsWith(QStringLiteral("Імпорт зупинено: ")), qPrintable(account));
+    importTheRest(file, *w, f, f.count(QStringLiteral("Agreement")));
+}
