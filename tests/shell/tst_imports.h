@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -323,6 +324,7 @@ private slots:
     void importAgainAfterARestart_data();
     void importAgainAfterARestart();
     void importAgainAfterAnUnknownOutcome();
+    void importAgainWithoutTheKeyColumn();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTextsLongerThanTheirColumn_data();

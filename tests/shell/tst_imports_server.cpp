@@ -667,3 +667,40 @@ void TestImports::importAgainAfterAnUnknownOutcome()
     QVERIFY2(account.startsWith(QStringLiteral("Імпорт зупинено: ")), qPrintable(account));
     importTheRest(file, *w, f, f.count(QStringLiteral("Agreement")));
 }
+
+// A catalogue whose owner has not added the column of the import keys yet,
+// and a login that may not add it: the imports go by the invoice numbers
+// alone. Imported again, the agreements with a number are passed over; those
+// without one come again, as before the column was there.
+void TestImports::importAgainWithoutTheKeyColumn()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no owners: its start adds the column");
+    JournalFixture f;
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
+    TestSupport::PlainLogin plain(f.params);
+    const auto loggedOut = qScopeGuard([&] {
+        f.dm1.reset();
+        f.dm2.reset();
+    });
+    f.logInAs(plain.name(), plain.params().password);
+    const RerunFile file(FileKind::PreviousVersion, 40);
+    QVERIFY(!file.path.isEmpty());
+    std::unique_ptr<Window> w;
+    {
+        DialogScript start;
+        start->acknowledge(); // what the owner has to run
+        w = file.window(f);
+    }
+    QVERIFY(!f.dm1->ImportKeyStored());
+    QVERIFY2(file.import(*w).startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 40.")),
+             "the first run");
+    const QString account = file.import(*w);
+    QVERIFY2(
+        account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 10.\nПропущено (вже "
+                                          "є в журналі): 30.")),
+        qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 50);
+    for (const QString& number : file.numbers)
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {number}), 1);
+}
