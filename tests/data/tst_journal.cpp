@@ -502,12 +502,7 @@ void TestJournal::loginNotOwningTheTablesStarts()
                               "COLLATE \"uk-x-icu\""));
     f.db->exec(QStringLiteral("DROP INDEX agreement_ix_reg_firm_id_agreement"));
     f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
-    TestSupport::PlainLogin plain(f.params);
-    const auto loggedOut = qScopeGuard([&] {
-        f.dm1.reset();
-        f.dm2.reset();
-    });
-    f.logInAs(plain.name(), plain.params().password);
+    const AsPlainLogin plain(f);
     {
         DialogScript dialogs;
         dialogs->acknowledge();
@@ -545,12 +540,7 @@ void TestJournal::serverWithoutIcuSaysSoAndSearches()
     JournalFixture f;
     for (const char* family : {"Ґудзь", "ГУДЗЕНКО", "Іваненко"})
         f.addPerson(QString::fromUtf8(family));
-    TestSupport::PlainLogin plain(f.params);
-    const auto loggedOut = qScopeGuard([&] {
-        f.dm1.reset();
-        f.dm2.reset();
-    });
-    f.logInAs(plain.name(), plain.params().password);
+    const AsPlainLogin plain(f);
     f.db->exec(
         QStringLiteral("ALTER COLLATION pg_catalog.\"uk-x-icu\" RENAME TO \"uk-x-icu-gone\""));
     DialogScript dialogs;

@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>

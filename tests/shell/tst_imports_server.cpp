@@ -158,6 +158,18 @@ struct ServerImport
     }
 };
 
+// A proxy between the workstations and the fixture's server, which the next
+// start of the program goes through; null when it cannot listen.
+std::unique_ptr<TestSupport::TcpProxy> proxyInFrontOf(const JournalFixture& f)
+{
+    auto proxy = std::make_unique<TestSupport::TcpProxy>(f.params);
+    if (!proxy->listening())
+        return nullptr;
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 QStringLiteral("127.0.0.1:%1").arg(proxy->params().port));
+    return proxy;
+}
+
 // --- importing a file again ------------------------------------------------------
 
 enum class FileKind
@@ -497,11 +509,9 @@ void TestImports::importCommitWithLostAnswer()
     QVERIFY(!import.path.isEmpty());
     JournalFixture& f = import.f;
     const QStringList& fileNumbers = import.fileNumbers;
-    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    network = proxyInFrontOf(f);
+    QVERIFY(network);
     TestSupport::TcpProxy& proxy = *network;
-    QVERIFY(proxy.listening());
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
     import.open();
     proxy.loseAnswerTo("COMMIT");
     const QString account = import.account();
@@ -604,11 +614,9 @@ void TestImports::importAgainAfterARestart()
     JournalFixture f;
     const RerunFile file(FileKind(kind), 400);
     QVERIFY(!file.path.isEmpty());
-    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    network = proxyInFrontOf(f);
+    QVERIFY(network);
     TestSupport::TcpProxy& proxy = *network;
-    QVERIFY(proxy.listening());
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
     const std::unique_ptr<Window> w = file.window(f);
     QList<Dataset*> lists{f.dm1->QbAgreement};
     for (Dataset* detail : f.dm1->DbAgreement->details())
@@ -653,11 +661,9 @@ void TestImports::importAgainAfterAnUnknownOutcome()
     JournalFixture f;
     const RerunFile file(FileKind::PreviousVersion, 40);
     QVERIFY(!file.path.isEmpty());
-    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    network = proxyInFrontOf(f);
+    QVERIFY(network);
     TestSupport::TcpProxy& proxy = *network;
-    QVERIFY(proxy.listening());
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 QStringLiteral("127.0.0.1:%1").arg(proxy.params().port));
     const std::unique_ptr<Window> w = file.window(f);
     proxy.loseAnswerTo("COMMIT");
     proxy.refuse(true);
@@ -678,12 +684,7 @@ void TestImports::importAgainWithoutTheKeyColumn()
         QSKIP("an embedded catalogue has no owners: its start adds the column");
     JournalFixture f;
     f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
-    TestSupport::PlainLogin plain(f.params);
-    const auto loggedOut = qScopeGuard([&] {
-        f.dm1.reset();
-        f.dm2.reset();
-    });
-    f.logInAs(plain.name(), plain.params().password);
+    const AsPlainLogin plain(f);
     const RerunFile file(FileKind::PreviousVersion, 40);
     QVERIFY(!file.path.isEmpty());
     std::unique_ptr<Window> w;
