@@ -202,7 +202,7 @@ struct PlainAgreement
 {
     QByteArray person, dative, genitive, address, taxcode;
     QByteArray firm, code; // empty for a person customer
-    QByteArray number, date, note, plot, service, serviceDate, barcode, log;
+    QByteArray number, date, note, plot, service, serviceDate, barcode, log, key;
     double sum, area;
 };
 
@@ -233,7 +233,7 @@ QList<PlainAgreement> plainAgreements(int agreements)
                     (number + QStringLiteral(" | ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
                      QStringLiteral(" | ") + (firm ? firmName : person))
                         .toUtf8(),
-                    1000.0 + i % 500, 2500.0 + i});
+                    QStringLiteral("VORN1 %1").arg(i).toUtf8(), 1000.0 + i % 500, 2500.0 + i});
     }
     return all;
 }
@@ -272,8 +272,8 @@ double floorSeconds(Engine engine, int agreements, bench::RowShape& written)
             "Agreement_Date, Akt_Num, Reg_Firm, Reg_People, Reg_Writeing, Reg_BankScore, "
             "Reg_Name, Cust_Firm, Cust_People, Cust_BankScore, Cust_Name, Cust_TypeUser, Termin, "
             "Sum_Full, Payment_Sum, Note, fPay, Edited, Number, Area_Show, fAutoCalc, "
-            "Days_Before, Days_After, ID_AgrTree) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, "
-            "?, ?, ?, 30, ?, ?, ?, 1, ?, ?, 0, 1, 7, 5, 0)",
+            "Days_Before, Days_After, ID_AgrTree, Import_Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "0, ?, ?, ?, ?, ?, ?, 30, ?, ?, ?, 1, ?, ?, 0, 1, 7, 5, 0, ?)",
             "ID_Agreement");
         const int addPlot =
             db.prepare("INSERT INTO AgrObject (ID_Agreement, IKN, Address, PointsCount, Area, "
@@ -327,7 +327,8 @@ double floorSeconds(Engine engine, int agreements, bench::RowShape& written)
                                                               row.sum,
                                                               row.note,
                                                               now,
-                                                              i});
+                                                              i,
+                                                              row.key});
             const qint64 plot =
                 db.insert(addPlot, {agreement, ikn, row.plot, row.area, row.sum, now, now});
             db.insert(addService, {agreement, plot, registrar, row.serviceDate, row.service, now,

@@ -248,16 +248,7 @@ CostFileImport::CostFileImport(TDM1& dm1, TDM4& dm4) : m_dm1(dm1), m_dm4(dm4) {}
 
 CostFileImport::~CostFileImport()
 {
-    try {
-        for (Dataset* rows :
-             {m_dm4.TbCostValue, m_dm4.TbCostParam, m_dm4.TbCostLnk, m_dm4.TbCostSrv})
-            rows->Close();
-        for (Dataset* rows :
-             {m_dm4.TbCostSrv, m_dm4.TbCostLnk, m_dm4.TbCostParam, m_dm4.TbCostValue})
-            rows->Open();
-    } catch (const std::exception& e) {
-        qWarning() << "re-opening the estimate after an import:" << e.what();
-    }
+    m_dm1.ReadListsAgain({m_dm4.TbCostSrv, m_dm4.TbCostLnk, m_dm4.TbCostParam, m_dm4.TbCostValue});
 }
 
 void CostFileImport::open(const QString& path)
@@ -398,12 +389,47 @@ bool CostFileImport::step()
     m_number.clear();
     m_given.clear();
     m_begunAt = m_piece.line;
+    m_skipped = false;
     ++m_estimate;
     m_inEstimate = true;
     importCost();
     m_inEstimate = false;
-    ++m_agreements;
+    if (!m_skipped)
+        ++m_agreements;
     return true;
+}
+
+// The invoice number the header of the estimate begun gives (its last
+// "cost_number", as the header is read), read ahead without moving.
+QString CostFileImport::numberAhead() const
+{
+    QString number;
+    for (qsizetype at = m_next; at < m_pieces.size(); ++at) {
+        const Piece& piece = m_pieces.at(at);
+        if (piece.kind == Piece::Tag && isFrame(piece.tag)) // the header's end, or the estimate's
+            break;
+        if (piece.kind == Piece::Element &&
+            piece.tag.compare(QLatin1String("cost_number"), Qt::CaseInsensitive) == 0 &&
+            !piece.value.isEmpty())
+            number = piece.value;
+    }
+    return number;
+}
+
+// Passes over the estimate in hand: to its "</COST>", or to the <COST> that
+// begins the next one, which begins the next step.
+void CostFileImport::skipEstimate()
+{
+    while (readLine()) {
+        const QString frame = this->frame();
+        if (frame == QLatin1String("/COST"))
+            break;
+        if (frame == QLatin1String("COST")) {
+            m_nextBegins = true;
+            break;
+        }
+    }
+    m_notes.clear();
 }
 
 void CostFileImport::importCost()
@@ -413,6 +439,17 @@ void CostFileImport::importCost()
     Dataset* agreement = m_dm1.QbAgreement;
     Dataset* plot = m_dm1.TbAgrObject;
     agreement->Append();
+    // The new agreement's executor decides where its number must be free.
+    const QString number = numberAhead();
+    const int executor = agreement->FieldByName(QStringLiteral("Reg_Firm")).AsInteger();
+    if (m_dm1.CurrentImport && m_dm1.CurrentImport->alreadyImported(executor, number)) {
+        agreement->Cancel();
+        unit.discard();
+        m_number = number;
+        m_skipped = true;
+        skipEstimate();
+        return;
+    }
     agreement->FieldByName(QStringLiteral("Note")).setAsString(ImportNote);
     agreement->Post();
     plot->Append();
@@ -431,8 +468,11 @@ void CostFileImport::importCost()
     if (frame() != QLatin1String("/COST") && !readBody())
         throw AppError(QStringLiteral("кошторис обривається до закриваючого тега </COST>; його не "
                                       "імпортовано"));
+    const int writtenFor = agreement->FieldByName(QStringLiteral("Reg_Firm")).AsInteger();
     unit.commit();
     m_given = given;
+    if (m_dm1.CurrentImport)
+        m_dm1.CurrentImport->noteImported(writtenFor, m_number);
     reportNotes();
 }
 

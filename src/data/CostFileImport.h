@@ -57,8 +57,11 @@ public:
     // Reads up to the end of the next <COST> element and writes it whole;
     // false at the end of the file. An error (a value that does not convert,
     // a header that runs into the estimate) leaves nothing of that element
-    // and goes on to the caller.
+    // and goes on to the caller. An estimate whose invoice number the
+    // executor firm's agreements hold already (an earlier run, or this one,
+    // imported it) is passed over, nothing written: skipped() says so.
     bool step();
+    bool skipped() const { return m_skipped; }
     int agreements() const { return m_agreements; }
     // Where the reading stands, and going back there: an estimate begun
     // after it is read again.
@@ -100,6 +103,8 @@ private:
     void noteLines();
     QString frame() const;
     void importCost();
+    QString numberAhead() const;
+    void skipEstimate();
     void readHeader();
     // False when the tag is none of the header's.
     bool applyHeader(const QString& tag, const QString& value);
@@ -127,6 +132,7 @@ private:
     int m_estimate = 0;             // the estimates begun
     bool m_inEstimate = false;      // one begun and not written: the pieces up to the next are its
     bool m_nextBegins = false;      // the current piece is a <COST> that begins the next one
+    bool m_skipped = false;         // the estimate in hand was imported before
     QSet<qsizetype> m_damagedLines; // UTF-8 lines with bytes read as U+FFFD
     QHash<qsizetype, bool> m_mixedLines; // lines read in the other encoding: read as UTF-8?
     QStringList m_notes; // what the reader left out or read with damage, not yet reported

@@ -368,6 +368,7 @@ void TDM1::DataModuleCreate()
     openSharedTables();
     progress.LogTableOpen(QStringLiteral("Agreement"));
     ensureTable(QStringLiteral("Agreement"));
+    ensureImportKey();
     addMissingIndexes();
     // Before the journal is read: its tests of bits and days find what other
     // programs' values mean.
@@ -464,6 +465,17 @@ void TDM1::ensureTaxInvoiceRate()
     SchemaInstaller(connection(), MainFolders::current().StartPath)
         .ensureColumn(table, column, &m_leftForOwner);
     m_taxRateStored = connection().columnExists(table, column);
+}
+
+// An import recognises on a rerun what it wrote before by the key it keeps
+// with each agreement; without the column (an older catalogue whose owner
+// has not added it yet) it goes by the invoice numbers alone.
+void TDM1::ensureImportKey()
+{
+    const QString table = QStringLiteral("Agreement"), column = QStringLiteral("Import_Key");
+    SchemaInstaller(connection(), MainFolders::current().StartPath)
+        .ensureColumn(table, column, &m_leftForOwner);
+    m_importKeyStored = connection().columnExists(table, column);
 }
 
 // The upkeep a login that does not own the tables could not make: the work

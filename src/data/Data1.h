@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -215,6 +216,20 @@ public:
     bool ImportSheetRow(const QStringList& cells);
     // The import run in progress (ImportRun sets it), nullptr otherwise.
     ImportRun* CurrentImport = nullptr;
+    // Whether the agreements keep the key of what an import made them from
+    // (Import_Key; the owner of an older catalogue may not have added it).
+    bool ImportKeyStored() const { return m_importKeyStored; }
+    // The journal's lists an import closes, for its run or to read them again
+    // at its end, are open again as soon as the server lets: at its end, or
+    // (a server away then, restarting say) before the next import writes.
+    // Keeps a list closed by an import until it is opened again.
+    void KeepClosedUntilReopened(Dataset* list);
+    // Opens the lists kept so, each after the list it follows; throws when the
+    // server does not answer, what is not open yet kept for the next try.
+    void ReopenListsLeftClosed();
+    // Closes the lists and opens them again, in the order given, here or at
+    // the next try; nothing escapes.
+    void ReadListsAgain(const QList<Dataset*>& lists) noexcept;
 
     // --- payment orders and tax invoices made from other records ---
     // The agreement a payment order being made is for, as its caller names it
@@ -504,6 +519,7 @@ private:
     void addMissingIndexes();
     void tellUpkeepLeftForOwner();
     void ensureTaxInvoiceRate();
+    void ensureImportKey();
     void openJournalTable(const QString& table, std::initializer_list<Dataset*> datasets,
                           bool announce = true);
     void readInterfaceState();
@@ -616,6 +632,8 @@ private:
     bool m_firstTaxNumberGiven = false; // the new tax invoice shows the first number, "1"
     bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
     bool m_taxRateStored = false;       // AgrTax has PercentPDV (its owner may not have added it)
+    bool m_importKeyStored = false;     // Agreement has Import_Key (the same)
+    QList<QPointer<Dataset>> m_leftClosed; // lists an import left closed, in opening order
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

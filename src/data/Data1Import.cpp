@@ -8,6 +8,7 @@
 #include "data/Data2.h"
 #include "data/ImportUnit.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/AppError.h"
 
@@ -15,6 +16,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals; // u"..."_s: a name asked for every row, never allocated
@@ -39,10 +41,13 @@ ImportRun::ImportRun(TDM1& dm1, const QList<Dataset*>& writes) : m_dm1(dm1)
 {
     if (m_dm1.CurrentImport)
         throw AppError(QStringLiteral("Імпорт уже виконується."));
+    // What an earlier run could not open again (the server away as it ended)
+    // is open before this one writes.
+    m_dm1.ReopenListsLeftClosed();
     for (Dataset* detail : m_dm1.DbAgreement->details())
         if (detail->Active() && !writes.contains(detail)) {
             detail->Close();
-            m_closed.append(detail);
+            m_dm1.KeepClosedUntilReopened(detail);
         }
     // The lists as the database holds them now; from here on they are read
     // again only when another workstation adds to them.
@@ -65,11 +70,71 @@ ImportRun::~ImportRun()
         for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm})
             if (list->Active())
                 list->Refresh();
-        for (Dataset* detail : std::as_const(m_closed))
-            if (detail)
-                detail->Open();
     } catch (const std::exception& e) {
         qWarning() << "re-reading after an import:" << e.what();
+    }
+    try {
+        m_dm1.ReopenListsLeftClosed();
+    } catch (const std::exception& e) {
+        qWarning() << "opening the lists again after an import:" << e.what();
+    }
+}
+
+namespace {
+
+// The list a dataset follows, if any.
+const Dataset* masterOf(const Dataset& list)
+{
+    for (const DataSource* source : {list.MasterSource(), list.ParamSource()})
+        if (source && source->dataSet())
+            return source->dataSet();
+    return nullptr;
+}
+
+} // namespace
+
+void TDM1::KeepClosedUntilReopened(Dataset* list)
+{
+    if (!m_leftClosed.contains(list))
+        m_leftClosed.append(list);
+}
+
+void TDM1::ReopenListsLeftClosed()
+{
+    const auto waiting = [this](const Dataset* list) {
+        return std::any_of(m_leftClosed.cbegin(), m_leftClosed.cend(),
+                           [list](const QPointer<Dataset>& kept) { return kept == list; });
+    };
+    for (bool opened = true; opened;) {
+        opened = false;
+        for (qsizetype i = 0; i < m_leftClosed.size(); ++i) {
+            Dataset* list = m_leftClosed.at(i);
+            if (list && !list->Active()) {
+                // A detail waits for the list it follows.
+                if (const Dataset* master = masterOf(*list); master && waiting(master))
+                    continue;
+                list->Open();
+            }
+            m_leftClosed.removeAt(i--);
+            opened = true;
+        }
+    }
+}
+
+void TDM1::ReadListsAgain(const QList<Dataset*>& lists) noexcept
+{
+    try {
+        for (auto list = lists.crbegin(); list != lists.crend(); ++list)
+            (*list)->Close();
+    } catch (const std::exception& e) {
+        qWarning() << "closing the lists after an import:" << e.what();
+    }
+    for (Dataset* list : lists)
+        KeepClosedUntilReopened(list);
+    try {
+        ReopenListsLeftClosed();
+    } catch (const std::exception& e) {
+        qWarning() << "opening the lists again after an import:" << e.what();
     }
 }
 
@@ -316,34 +381,47 @@ qint64 ImportRun::largestKey(const QString& table, const QString& key)
         .toLongLong();
 }
 
+// The numbers and import keys of the agreements added since the last look,
+// in one read (never one question per unit).
 void ImportRun::readNewNumbers()
 {
+    const bool keys = m_dm1.ImportKeyStored();
     m_dm1.connection().forEachRow(
-        QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
-                       "Where ID_Agreement > ?"),
-        {m_account.seenAgreement}, [this](const QSqlQuery& row) {
+        keys ? QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete, Import_Key From "
+                              "Agreement Where ID_Agreement > ?")
+             : QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
+                              "Where ID_Agreement > ?"),
+        {m_account.seenAgreement}, [this, keys](const QSqlQuery& row) {
             m_account.seenAgreement = std::max(m_account.seenAgreement, row.value(0).toLongLong());
             if (row.value(3).toInt() == 1)
                 return; // a deleted agreement holds no number
+            const int firm = row.value(2).toInt();
             const QString number = row.value(1).toString().trimmed().toLower();
             if (!number.isEmpty())
-                m_account.numbers[row.value(2).toInt()].insert(number);
+                m_account.numbers[firm].insert(number);
+            if (keys && !row.isNull(4))
+                if (const QString key = row.value(4).toString(); !key.isEmpty())
+                    m_account.keys[firm].insert(key);
         });
 }
 
-bool ImportRun::numberTaken(int firm, const QString& scoreNum)
+bool ImportRun::alreadyImported(int firm, const QString& scoreNum, const QString& importKey)
 {
+    if (!importKey.isEmpty() && m_account.keys.value(firm).contains(importKey))
+        return true;
     const QString number = scoreNum.trimmed().toLower();
     if (number.isEmpty())
         return false;
     return m_account.numbers.value(firm).contains(number);
 }
 
-void ImportRun::takeNumber(int firm, const QString& scoreNum)
+void ImportRun::noteImported(int firm, const QString& scoreNum, const QString& importKey)
 {
     const QString number = scoreNum.trimmed().toLower();
     if (!number.isEmpty())
         m_account.numbers[firm].insert(number);
+    if (!importKey.isEmpty())
+        m_account.keys[firm].insert(importKey);
 }
 
 void ImportRun::catchUp()
@@ -593,7 +671,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     // The new agreement's executor decides where its number must be free.
     agreement->Append();
     if (CurrentImport &&
-        CurrentImport->numberTaken(field(agreement, u"Reg_Firm"_s).AsInteger(), number)) {
+        CurrentImport->alreadyImported(field(agreement, u"Reg_Firm"_s).AsInteger(), number)) {
         agreement->Cancel();
         unit.discard();
         return false;
@@ -666,6 +744,6 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
     const int executor = field(agreement, u"Reg_Firm"_s).AsInteger();
     unit.commit();
     if (CurrentImport)
-        CurrentImport->takeNumber(executor, number);
+        CurrentImport->noteImported(executor, number);
     return true;
 }

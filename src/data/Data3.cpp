@@ -113,6 +113,108 @@ QString TDM3::DisplayText(const QVariant& value)
 
 // --- tables --------------------------------------------------------------------------------
 
+namespace {
+
+using Kind = ParadoxTable::Kind;
+using Column = ParadoxTable::Column;
+
+// What the import reads of each table, and as what: a column of another
+// type (a damaged header, another program's table under the name) is
+// refused with the table, before anything is written. The required ones
+// link the tables to each other: a table without them is not the one meant.
+const QList<Column> kAgreementColumns{{"ID_agreements", Kind::Number, true},
+                                      {"Score_num", Kind::TextOrNumber, true},
+                                      {"Registrator", Kind::Number, true},
+                                      {"Customer", Kind::Number, true},
+                                      {"Cust_Type", Kind::Number, true},
+                                      {"Cust_Working", Kind::Number, true},
+                                      {"Reg_Working", Kind::Number},
+                                      {"Reg_Writeing", Kind::Number},
+                                      {"Reg_Bankscores", Kind::Number},
+                                      {"Cust_Bankscores", Kind::Number},
+                                      {"Created", Kind::Date},
+                                      {"Edited", Kind::Date},
+                                      {"Application_Date", Kind::Date},
+                                      {"Score_date", Kind::Date},
+                                      {"Agreement_date", Kind::Date},
+                                      {"Akt_Date", Kind::Date},
+                                      {"Termin", Kind::Number},
+                                      {"Termin_Date", Kind::Date},
+                                      {"Sum_Full", Kind::Number},
+                                      {"Payment_Sum", Kind::Number},
+                                      {"Payment_Date", Kind::Date},
+                                      {"FTake", Kind::Flag},
+                                      {"FComplit", Kind::Flag},
+                                      {"Date_Expert", Kind::Date},
+                                      {"Date_Registr", Kind::Date},
+                                      {"Date_Finish", Kind::Date},
+                                      {"Application_Num", Kind::TextOrNumber},
+                                      {"Agreement_num", Kind::TextOrNumber},
+                                      {"Akt_Number", Kind::TextOrNumber},
+                                      {"Note", Kind::Text},
+                                      {"Sum", Kind::Number}};
+const QList<Column> kServiceColumns{{"ID_Agreements", Kind::Number, true},
+                                    {"ID_Working", Kind::Number, true},
+                                    {"ID_Works", Kind::Number, true},
+                                    {"DateGo", Kind::Date},
+                                    {"DateEnd", Kind::Date},
+                                    {"Note", Kind::Text}};
+const QList<Column> kPlotColumns{{"ID_Agreements", Kind::Number, true},
+                                 {"ID_Region", Kind::Number, true},
+                                 {"LandAddress", Kind::Text, true},
+                                 {"LandArea", Kind::Number, true},
+                                 {"PointsCount", Kind::Number},
+                                 {"Summ", Kind::Number},
+                                 {"Lease_Term", Kind::Number},
+                                 {"Lease_DateFirst", Kind::Date},
+                                 {"Lease_DateLast", Kind::Date},
+                                 {"Tax_Date", Kind::Date},
+                                 {"Tax_Sum", Kind::Number},
+                                 {"Akt_Number", Kind::TextOrNumber},
+                                 {"Akt_Date", Kind::Date},
+                                 {"Akt_BlankNum", Kind::TextOrNumber},
+                                 {"ID_Decision", Kind::Number}};
+const QList<Column> kFirmColumns{{"ID_Firm", Kind::Number, true},
+                                 {"Name_who", Kind::Text, true},
+                                 {"ID_Number", Kind::TextOrNumber},
+                                 {"ID_Certificate", Kind::Number},
+                                 {"PDV", Kind::Flag},
+                                 {"ID_TaxPDV", Kind::TextOrNumber},
+                                 {"ID_Region", Kind::Number},
+                                 {"Agreement", Kind::Text},
+                                 {"Address", Kind::Text},
+                                 {"Phone", Kind::TextOrNumber}};
+const QList<Column> kStaffColumns{{"ID_Working", Kind::Number, true},
+                                  {"ID_Firm", Kind::Number, true},
+                                  {"ID_People", Kind::Number, true}};
+const QList<Column> kAccountColumns{{"ID_BankScores", Kind::Number, true},
+                                    {"ID_Firm", Kind::Number, true},
+                                    {"ID_Bank", Kind::Number, true},
+                                    {"CountNumber", Kind::TextOrNumber, true}};
+const QList<Column> kPeopleColumns{{"ID_People", Kind::Number, true},
+                                   {"Family", Kind::Text, true},
+                                   {"Name", Kind::Text},
+                                   {"Parent", Kind::Text},
+                                   {"TaxCode", Kind::TextOrNumber},
+                                   {"ID_Kuatu", Kind::Number},
+                                   {"Citizenship", Kind::Number},
+                                   {"DateBirthes", Kind::Date},
+                                   {"Pas_Date", Kind::Date},
+                                   {"Address", Kind::Text},
+                                   {"Pas_Serial", Kind::TextOrNumber},
+                                   {"Pas_Number", Kind::TextOrNumber},
+                                   {"Pas_Take", Kind::Text},
+                                   {"Phone", Kind::TextOrNumber}};
+const QList<Column> kBankColumns{{"ID_Bank", Kind::Number, true}, {"Name", Kind::Text, true}};
+const QList<Column> kWorkColumns{{"ID_Works", Kind::Number, true}, {"Name", Kind::Text, true}};
+const QList<Column> kMinistryColumns{{"Code", Kind::Number, true}, {"Name", Kind::Text, true}};
+const QList<Column> kPlaceColumns{{"Code", Kind::Number, true},
+                                  {"Code_Obl", Kind::Number, true},
+                                  {"Code_Ray", Kind::Number, true},
+                                  {"Code_Place", Kind::Number, true}};
+
+} // namespace
+
 void TDM3::OpenTables(const QString& folder)
 {
     CloseTables();
@@ -120,7 +222,8 @@ void TDM3::OpenTables(const QString& folder)
     QHash<QString, QString> files; // lower-case name -> the name on disk
     for (const QString& name : dir.entryList(QDir::Files))
         files.insert(name.toLower(), name);
-    const auto read = [&](const char* name, bool optional = false, const char* keys = "") {
+    const auto read = [&](const char* name, bool optional = false,
+                          const QList<Column>& columns = {}) {
         const QString file = files.value(QString::fromLatin1(name).toLower());
         if (file.isEmpty()) {
             if (optional)
@@ -128,33 +231,29 @@ void TDM3::OpenTables(const QString& folder)
             throw AppError(QStringLiteral("Не знайдено таблицю \"%1\" у теці \"%2\".")
                                .arg(QString::fromLatin1(name), QDir::toNativeSeparators(folder)));
         }
-        return ParadoxTable::read(dir.filePath(file),
-                                  QString::fromLatin1(keys).split(u' ', Qt::SkipEmptyParts));
+        return ParadoxTable::read(dir.filePath(file), columns);
     };
-    // Each table with the fields that link it to the others: a table of
-    // another layout copied under the name is refused.
     try {
-        TbAgreements = read("Agreements.DB", false,
-                            "ID_agreements Score_num Registrator Customer Cust_Type Cust_Working");
-        TbServices = read("Services.DB", false, "ID_Agreements ID_Working ID_Works");
-        TbObjects = read("Objects.Db", false, "ID_Agreements ID_Region LandAddress LandArea");
+        TbAgreements = read("Agreements.DB", false, kAgreementColumns);
+        TbServices = read("Services.DB", false, kServiceColumns);
+        TbObjects = read("Objects.Db", false, kPlotColumns);
         TbLandUses = read("LandUses.db", true);
-        TbFirms = read("Firms.DB", false, "ID_Firm Name_who");
-        TbWorking = read("Working.DB", false, "ID_Working ID_Firm ID_People");
-        TbBankscores = read("Bankscores.DB", false, "ID_BankScores ID_Firm ID_Bank CountNumber");
+        TbFirms = read("Firms.DB", false, kFirmColumns);
+        TbWorking = read("Working.DB", false, kStaffColumns);
+        TbBankscores = read("Bankscores.DB", false, kAccountColumns);
         TbTypeUses = read("TypeUses.Db");
         TbDecision = read("Decision.DB");
         TbTypeDoc = read("TypeDoc.DB");
-        TbPeople = read("People.DB", false, "ID_People Family");
-        TbBank = read("Bank.DB", false, "ID_Bank Name");
-        TbWorks = read("Works.DB", false, "ID_Works Name");
+        TbPeople = read("People.DB", false, kPeopleColumns);
+        TbBank = read("Bank.DB", false, kBankColumns);
+        TbWorks = read("Works.DB", false, kWorkColumns);
         TbActivity = read("Activity.DB");
         TbPost = read("Post.DB");
-        TbMinistry = read("Ministry.DB", false, "Code Name");
+        TbMinistry = read("Ministry.DB", false, kMinistryColumns);
         TbCountry = read("Country.DB");
         TbArea = read("Area.DB");
         TbRegion = read("Region.DB");
-        TbPlace = read("Place.Db", false, "Code Code_Obl Code_Ray Code_Place");
+        TbPlace = read("Place.Db", false, kPlaceColumns);
     } catch (...) {
         CloseTables();
         throw;
@@ -399,7 +498,8 @@ bool TDM3::ImportAgreement(int row)
     const QVariant executor = legacy(u"Registrator"_s);
     const int knownExecutor = journalFirmOf(executor);
     const int target = knownExecutor >= 0 ? knownExecutor : field(u"Reg_Firm"_s).AsInteger();
-    if (m_dm1.CurrentImport && m_dm1.CurrentImport->numberTaken(target, number)) {
+    const QString importKey = ImportKey(row);
+    if (m_dm1.CurrentImport && m_dm1.CurrentImport->alreadyImported(target, number, importKey)) {
         agreement->Cancel();
         unit.discard();
         return false;
@@ -432,6 +532,8 @@ bool TDM3::ImportAgreement(int row)
     field(u"Agreement_Num"_s).setAsString(DisplayText(legacy(u"Agreement_num"_s)));
     field(u"Akt_Num"_s).setAsString(DisplayText(legacy(u"Akt_Number"_s)));
     field(u"Note"_s).setAsString(DisplayText(legacy(u"Note"_s)));
+    if (m_dm1.ImportKeyStored())
+        field(u"Import_Key"_s).setAsString(importKey);
     field(u"fPay"_s).setAsBoolean(
         TDM1::PaidInFull(legacy(u"Payment_Sum"_s).toDouble(), legacy(u"Sum"_s).toDouble()));
 
@@ -502,8 +604,20 @@ bool TDM3::ImportAgreement(int row)
     unit.commit();
     m_given = {row, given};
     if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->takeNumber(written, number);
+        m_dm1.CurrentImport->noteImported(written, number, importKey);
     return true;
+}
+
+QString TDM3::ImportKey(int row) const
+{
+    QString key =
+        QStringLiteral("VORN1 ") + DisplayText(TbAgreements.value(row, u"ID_agreements"_s));
+    const QVariant created = TbAgreements.value(row, u"Created"_s);
+    if (created.typeId() == QMetaType::QDateTime)
+        key += u' ' + created.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    else if (created.typeId() == QMetaType::QDate)
+        key += u' ' + created.toDate().toString(Qt::ISODate);
+    return key;
 }
 
 QString TDM3::AgreementName(int row) const

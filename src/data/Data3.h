@@ -36,9 +36,14 @@ public:
 
     // Copies the legacy agreement of that row, with all it brings, in one
     // transaction. False, and nothing written, when the import run finds its
-    // invoice number among the agreements of its executor firm. An agreement
-    // that cannot be copied as it stands throws AppError, nothing written.
+    // invoice number or its import key among the agreements of its executor
+    // firm: an earlier run imported it. An agreement that cannot be copied as
+    // it stands throws AppError, nothing written.
     bool ImportAgreement(int row);
+    // The key the agreement of that row keeps in the journal (Import_Key):
+    // "VORN1", its key in the legacy table and its creation time stamp, which
+    // tells two legacy journals' agreements of the same key apart.
+    QString ImportKey(int row) const;
     // How the run's account names the legacy agreement of that row.
     QString AgreementName(int row) const;
 

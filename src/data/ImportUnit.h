@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -37,7 +36,8 @@ class TDM1;
 // and the people and firm lists, read again when another workstation added
 // to them. The lists that follow the journal's agreement and that the
 // import does not write are closed for the run (they would read again at
-// every row) and opened again at its end.
+// every row) and opened again at its end, or, when the server is away then,
+// before the next run writes (TDM1::ReopenListsLeftClosed).
 //
 // A batch the server breaks off (a statement cancelled or timed out, the
 // connection lost, the wait for another workstation's write refused) goes
@@ -90,10 +90,14 @@ public:
     void openBatch();
 
     // Whether an agreement of the executor firm (0: none) that is not deleted
-    // has that invoice number, letter case and outer blanks ignored, in the
-    // database or in this run. An empty number is never taken.
-    bool numberTaken(int firm, const QString& scoreNum);
-    void takeNumber(int firm, const QString& scoreNum);
+    // has that invoice number, letter case and outer blanks ignored, or holds
+    // that import key (the unit's own key in its source, kept with the
+    // agreement an import writes), in the database or in this run: a unit
+    // found so was imported before, by this run or an earlier one. An empty
+    // number or key finds nothing.
+    bool alreadyImported(int firm, const QString& scoreNum, const QString& importKey = QString());
+    // The unit just written holds them from now on.
+    void noteImported(int firm, const QString& scoreNum, const QString& importKey = QString());
 
     // What the journal's numbering read in the batch in hand, and the staff
     // links the batch has seen or made, by their key: read once per batch
@@ -137,6 +141,7 @@ private:
         int imported = 0;
         QStringList skipped, refused, noted;
         QHash<int, QSet<QString>> numbers; // executor firm -> lower-case invoice numbers
+        QHash<int, QSet<QString>> keys;    // executor firm -> import keys
         qint64 seenAgreement = 0;          // the largest agreement key read so far
     };
 
@@ -166,7 +171,6 @@ private:
     TDM1& m_dm1;
     Account m_account;
     qint64 m_seenPeople = 0, m_seenFirm = 0;
-    QList<QPointer<Dataset>> m_closed;
     std::optional<Transaction> m_batch;
     // The batch in hand: where the file stood and what the account held at
     // its start, whether it runs again.

@@ -77,7 +77,8 @@ QList<Schema::AddedColumn> Schema::addedColumns()
     return {{"TypeLand", "ID_Type"},
             {"Firm", "License"},
             {"Working", "ID_TypeActivity"},
-            {"AgrTax", "PercentPDV"}};
+            {"AgrTax", "PercentPDV"},
+            {"Agreement", "Import_Key"}};
 }
 
 QList<Schema::AddedIndex> Schema::addedIndexes()

@@ -34,8 +34,9 @@ struct AddedColumn
     QString column;
 };
 
-// TypeLand.ID_Type, Firm.License, Working.ID_TypeActivity and AgrTax.PercentPDV
-// (the VAT rate a tax invoice was issued at).
+// TypeLand.ID_Type, Firm.License, Working.ID_TypeActivity, AgrTax.PercentPDV
+// (the VAT rate a tax invoice was issued at) and Agreement.Import_Key (what
+// an import made the agreement from).
 QList<AddedColumn> addedColumns();
 // Text columns older databases hold narrower than the schema declares them:
 // the account numbers, which hold a full IBAN (34 characters).

@@ -74,6 +74,9 @@ QList<TableMeta> SchemaParts::journalTables()
                   integer("ID_AgrTree"),
                   bit("fEDP"),
                   bit("fDelete"),
+                  // What an import made the agreement from: the unit's own
+                  // key in its source, by which a rerun knows it.
+                  varchar("Import_Key", 60),
               },
               // A barcode names one agreement; rows without one may be many. The
               // journal's customer lists and category counts are read from

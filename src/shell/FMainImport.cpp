@@ -207,15 +207,14 @@ void TMain::VORN11Click()
     dm3.OpenTables(QFileInfo(file).absolutePath());
     Dataset* list = dm1->QbAgreement;
     // Whatever happens, the journal list is read again on the agreement it ends on.
-    const auto reopen = qScopeGuard([&dm3, list] {
+    const auto reopen = qScopeGuard([&dm3, dm1, list] {
         onTheWayOut("closing the previous version's tables:", [&dm3] { dm3.CloseTables(); });
-        onTheWayOut("reading the journal after an import:", [list] {
+        onTheWayOut("reading the journal after an import:", [dm1, list] {
             const QVariant current = list->Active() && !list->IsEmpty()
                                          ? list->FieldByName(QStringLiteral("ID_Agreement")).Value()
                                          : QVariant();
-            list->Close();
-            list->Open();
-            if (!current.isNull())
+            dm1->ReadListsAgain({list});
+            if (!current.isNull() && list->Active())
                 list->Locate(QStringLiteral("ID_Agreement"), current);
         });
     });
@@ -253,7 +252,10 @@ void TMain::VORN12Click()
     const auto next = [&] {
         if (!import.step())
             return false;
-        run.imported();
+        if (import.skipped())
+            run.skipped(import.currentEstimate());
+        else
+            run.imported();
         return true;
     };
     const auto place = [&import] { return [&import, at = import.place()] { import.goBack(at); }; };

@@ -282,3 +282,28 @@ private:
     };
     Folders m_folders;
 };
+
+// The fixture's next start logs in as a plain login of the server, one that
+// owns none of the catalogue's tables. The program's modules end before the
+// login is dropped.
+class AsPlainLogin
+{
+public:
+    explicit AsPlainLogin(JournalFixture& fixture) : m_fixture(fixture), m_login(fixture.params)
+    {
+        fixture.logInAs(m_login.name(), m_login.params().password);
+    }
+    ~AsPlainLogin()
+    {
+        m_fixture.dm1.reset();
+        m_fixture.dm2.reset();
+    }
+    AsPlainLogin(const AsPlainLogin&) = delete;
+    AsPlainLogin& operator=(const AsPlainLogin&) = delete;
+
+    const QString& name() const { return m_login.name(); }
+
+private:
+    JournalFixture& m_fixture;
+    TestSupport::PlainLogin m_login;
+};

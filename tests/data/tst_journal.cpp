@@ -289,9 +289,12 @@ void TestJournal::missingTablesAndColumnsAreAdded()
     f.db->exec(QStringLiteral("CREATE TABLE Decision (ID_Decision integer, Name varchar(80), "
                               "Dec_Num varchar(12))"));
     f.db->exec(QStringLiteral("ALTER TABLE Firm DROP COLUMN License"));
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
     f.start();
     QVERIFY(f.db->tableExists(QStringLiteral("AgrPlan")));
     QVERIFY(f.db->columnExists(QStringLiteral("Firm"), QStringLiteral("License")));
+    QVERIFY(f.db->columnExists(QStringLiteral("Agreement"), QStringLiteral("Import_Key")));
+    QVERIFY(f.dm1->ImportKeyStored());
     QVERIFY(f.dm1->TbAgrPlan->Active());
     QCOMPARE(f.dm1->QbDecision->FieldByName(QStringLiteral("Name")).Size(), 80);
     QCOMPARE(f.dm1->QbDecision->FieldByName(QStringLiteral("Dec_Num")).DisplayWidth(), 12);
@@ -498,12 +501,8 @@ void TestJournal::loginNotOwningTheTablesStarts()
     f.db->exec(QStringLiteral("ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE varchar(20) "
                               "COLLATE \"uk-x-icu\""));
     f.db->exec(QStringLiteral("DROP INDEX agreement_ix_reg_firm_id_agreement"));
-    TestSupport::PlainLogin plain(f.params);
-    const auto loggedOut = qScopeGuard([&] {
-        f.dm1.reset();
-        f.dm2.reset();
-    });
-    f.logInAs(plain.name(), plain.params().password);
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
+    const AsPlainLogin plain(f);
     {
         DialogScript dialogs;
         dialogs->acknowledge();
@@ -517,8 +516,11 @@ void TestJournal::loginNotOwningTheTablesStarts()
                      "ALTER TABLE BankScore ALTER COLUMN CountNumber TYPE varchar(34)")),
                  qPrintable(statements));
         QVERIFY2(statements.contains(QStringLiteral("CREATE INDEX")), qPrintable(statements));
+        QVERIFY2(statements.contains(QStringLiteral("Import_Key")), qPrintable(statements));
+        QVERIFY(!f.dm1->ImportKeyStored()); // the imports go by the invoice numbers alone
         f.db->runScript(statements);
     }
+    QVERIFY(f.db->columnExists(QStringLiteral("Agreement"), QStringLiteral("Import_Key")));
     QCOMPARE(columnShape(*f.db, "BankScore", "CountNumber"), QString("34 uk-x-icu"));
     QVERIFY(f.db->dialect().indexExists(f.db->database(), "Agreement_IX_Reg_Firm_ID_Agreement"));
     // The next start has nothing left to say.
@@ -538,12 +540,7 @@ void TestJournal::serverWithoutIcuSaysSoAndSearches()
     JournalFixture f;
     for (const char* family : {"Ґудзь", "ГУДЗЕНКО", "Іваненко"})
         f.addPerson(QString::fromUtf8(family));
-    TestSupport::PlainLogin plain(f.params);
-    const auto loggedOut = qScopeGuard([&] {
-        f.dm1.reset();
-        f.dm2.reset();
-    });
-    f.logInAs(plain.name(), plain.params().password);
+    const AsPlainLogin plain(f);
     f.db->exec(
         QStringLiteral("ALTER COLLATION pg_catalog.\"uk-x-icu\" RENAME TO \"uk-x-icu-gone\""));
     DialogScript dialogs;

@@ -454,7 +454,7 @@ const QList<Group>& groups()
          {"Agreement", "AgrObject", "AgrUser", "AgrTask", "AgrService", "AgrVisit", "AgrDoc",
           "AgrPlan", "AgrTree", "AgrPay", "AgrPayLnk", "AgrTax", "AgrTaxLnk", "ListDoc",
           "ListDocLnk", "ListWork", "ListWorkLnk", "ListPlan", "ListPlanLnk"},
-         247},
+         248},
         {"parties",
          {"People", "Firm",    "Working", "Department", "Bank",    "BankScore", "Decision",
           "Uses",   "UsesLnk", "Country", "Area",       "Region",  "Advice",    "Place",
@@ -788,12 +788,13 @@ void TestSchema::upgradeColumnsAreAddedOnce()
 
     SchemaInstaller installer(*db, m_work.path());
     const QList<Schema::AddedColumn> added = installer.addMissingColumns();
-    QCOMPARE(added.size(), 4);
+    QCOMPARE(added.size(), 5);
     QCOMPARE(columnsOf(*db, "Firm").value("license").size, 200);
     QCOMPARE(int(columnsOf(*db, "Working").value("id_typeactivity").type),
              int(ColumnType::Integer));
     QCOMPARE(int(columnsOf(*db, "TypeLand").value("id_type").type), int(ColumnType::Integer));
     QCOMPARE(int(columnsOf(*db, "AgrTax").value("percentpdv").type), int(ColumnType::Float));
+    QCOMPARE(columnsOf(*db, "Agreement").value("import_key").size, 60);
     QCOMPARE(db->scalar("SELECT Name_Who FROM Firm").toString(), QString("ТОВ «Межа»"));
 
     QVERIFY(installer.addMissingColumns().isEmpty());

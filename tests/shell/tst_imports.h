@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QThread>
@@ -36,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using PxField = ImportFiles::Field;
@@ -97,13 +99,17 @@ inline void run(QAction* command)
     Application::guarded([command] { command->trigger(); });
 }
 
-// Presses Esc in every progress window shown while it lives, once the
-// run's position reaches `at`: the user stopping an import part way.
-class StopOnProgress : public QObject
+// Acts on every progress window shown while it lives, at each step of its
+// run at which `when` (given the run's position) holds.
+class OnProgress : public QObject
 {
 public:
-    explicit StopOnProgress(int at) : m_at(at) { qApp->installEventFilter(this); }
-    ~StopOnProgress() override { qApp->removeEventFilter(this); }
+    OnProgress(std::function<bool(int)> when, std::function<void(TGreed&)> act)
+        : m_when(std::move(when)), m_act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~OnProgress() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -111,15 +117,16 @@ public:
         if (greed && event->type() == QEvent::Show && !m_watched.contains(greed)) {
             m_watched.append(greed);
             connect(greed, &TGreed::positionChanged, this, [this, greed](int value) {
-                if (value >= m_at && greed->isVisible())
-                    greed->aExit->trigger();
+                if (m_when(value))
+                    m_act(*greed);
             });
         }
         return false;
     }
 
 private:
-    int m_at;
+    std::function<bool(int)> m_when;
+    std::function<void(TGreed&)> m_act;
     QList<QPointer<TGreed>> m_watched;
 };
 
@@ -166,6 +173,20 @@ constexpr std::chrono::seconds kHangBusy(60), kHangWait(1200);
 #define SKIP_WHEN_CUTS_RUN_APART()                                                                 \
     if (qEnvironmentVariableIsSet("VORN_IMPORT_CUTS_APART"))                                       \
     QSKIP("run by test_imports_cuts")
+
+// Presses Esc in every progress window shown while it lives, once the
+// run's position reaches `at`: the user stopping an import part way.
+class StopOnProgress : public OnProgress
+{
+public:
+    explicit StopOnProgress(int at)
+        : OnProgress([at](int value) { return value >= at; },
+                     [](TGreed& greed) {
+                         if (greed.isVisible())
+                             greed.aExit->trigger();
+                     })
+    {}
+};
 
 // Whether the account is that of a run the user stopped after `lastUnit`,
 // with `imported` units imported.
@@ -261,6 +282,26 @@ inline QStringList twoEstimates()
     return lines;
 }
 
+// A table of the previous version's folder: its file name, fields and rows.
+struct LegacyTable
+{
+    const char* file;
+    QList<PxField> fields;
+    QList<QVariantList> rows;
+};
+
+// The tables of a small previous-version journal: three agreements (a person
+// customer, a firm customer, a person the look-up refuses) of one executor
+// firm with its staff and account, their plots and services.
+QList<LegacyTable> legacyFolderTables();
+// The same with that many agreements, each like one of the three in turn,
+// numbered from 1001 but every fourth without an invoice number.
+QList<LegacyTable> legacyFolderOf(int agreements);
+// The tables written into a folder; the file names in upper case, since the
+// import must find them in any letter case. Returns the path of the agreements.
+QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& tables,
+                          int codePage = 1251);
+
 class TestImports : public QObject
 {
     Q_OBJECT
@@ -331,6 +372,12 @@ private slots:
     void refusedReadInAUnitWithoutASavepoint();
     void serverFailingAfterAnImport_data();
     void serverFailingAfterAnImport();
+    void importAgain_data();
+    void importAgain();
+    void importAgainAfterARestart_data();
+    void importAgainAfterARestart();
+    void importAgainAfterAnUnknownOutcome();
+    void importAgainWithoutTheKeyColumn();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTextsLongerThanTheirColumn_data();
@@ -339,6 +386,12 @@ private slots:
     void legacyTableLookUps();
     void legacyDamagedTables_data();
     void legacyDamagedTables();
+    void legacyMemos_data();
+    void legacyMemos();
+    void legacyBlobFileCutAtEveryByte();
+    void legacyDamagedFieldTypes_data();
+    void legacyDamagedFieldTypes();
+    void legacyFieldTypeBitFlips();
     void costFileForms_data();
     void costFileForms();
     void costFileWithoutEstimates_data();

@@ -158,6 +158,136 @@ struct ServerImport
     }
 };
 
+// A proxy between the workstations and the fixture's server, which the next
+// start of the program goes through; null when it cannot listen.
+std::unique_ptr<TestSupport::TcpProxy> proxyInFrontOf(const JournalFixture& f)
+{
+    auto proxy = std::make_unique<TestSupport::TcpProxy>(f.params);
+    if (!proxy->listening())
+        return nullptr;
+    StartupFixture::setUserValue(QStringLiteral("Server"),
+                                 QStringLiteral("127.0.0.1:%1").arg(proxy->params().port));
+    return proxy;
+}
+
+// --- importing a file again ------------------------------------------------------
+
+enum class FileKind
+{
+    PreviousVersion,
+    Workbook,
+    CostFile
+};
+
+const std::pair<const char*, FileKind> kFileKinds[] = {
+    {"previous version", FileKind::PreviousVersion},
+    {"workbook", FileKind::Workbook},
+    {"cost file", FileKind::CostFile}};
+
+// A file of that kind with as many agreements (its rows, its estimates),
+// each with an invoice number of its own, but every fourth of the
+// previous version's without one (the other files have no row without one).
+struct RerunFile
+{
+    FileKind kind;
+    int units;
+    TestSupport::TempFolder folder;
+    QStringList numbers; // the file's invoice numbers, in file order
+    QString path;
+
+    RerunFile(FileKind fileKind, int count) : kind(fileKind), units(count) { path = write(); }
+
+    QString write()
+    {
+        if (kind == FileKind::PreviousVersion) {
+            const QList<LegacyTable> tables = legacyFolderOf(units);
+            for (const QVariantList& row : tables[0].rows)
+                if (!row[1].isNull())
+                    numbers.append(row[1].toString());
+            return writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+        }
+        if (kind == FileKind::Workbook) {
+            QList<QVariantList> rows;
+            for (int i = 1; i <= units; ++i) {
+                numbers.append(QStringLiteral("Р-%1").arg(i));
+                rows.append(sheetRow(numbers.last(), d(2008, 3, 5), {}, {}, {}, {},
+                                     QStringLiteral("Замовник%1 Іванович").arg(i), {}, 100, 0, {},
+                                     10, 4));
+            }
+            const QString book = folder.file(QStringLiteral("rows.xls"));
+            return ImportFiles::writeWorkbook(book, withHeader(rows)).isEmpty() ? book : QString();
+        }
+        QStringList lines{QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>"),
+                          QStringLiteral("<COSTS>")};
+        for (int i = 1; i <= units; ++i) {
+            numbers.append(QStringLiteral("Е-%1").arg(i));
+            lines += costHeader(numbers.last(),
+                                {QStringLiteral("<CUST_NAME>Особа Номер %1</CUST_NAME>").arg(i),
+                                 QStringLiteral("</COST>")});
+        }
+        lines.append(QStringLiteral("</COSTS>"));
+        const QString costs = folder.file(QStringLiteral("brask.xml"));
+        return ImportFiles::writeText1251(costs, lines) ? costs : QString();
+    }
+
+    // The main window over the journal, with the estimate module a cost file needs.
+    std::unique_ptr<Window> window(JournalFixture& f) const
+    {
+        auto w = std::make_unique<Window>(f, kind == FileKind::CostFile);
+        w->allFirms();
+        return w;
+    }
+
+    // Imports the file through its menu command as a user does; the account shown.
+    QString import(Window& w) const
+    {
+        DialogScript dialogs;
+        dialogs->openFile(path).answer(mrOk);
+        run(kind == FileKind::PreviousVersion ? w->VORN11
+            : kind == FileKind::Workbook      ? w->MSExcel1
+                                              : w->VORN12);
+        return messages(dialogs).value(0);
+    }
+
+    // Empty when the journal holds each agreement of the file once (those
+    // without an invoice number take one of the journal's numbering); else
+    // what it holds.
+    QString missingOrTwice(JournalFixture& f) const
+    {
+        QHash<QString, int> held;
+        int all = 0;
+        QSqlQuery q = f.db->query(QStringLiteral("SELECT Score_Num FROM Agreement"));
+        while (q.next()) {
+            ++held[q.value(0).toString()];
+            ++all;
+        }
+        int once = 0;
+        for (const QString& number : numbers)
+            once += held.value(number) == 1 ? 1 : 0;
+        if (all == units && once == numbers.size())
+            return QString();
+        return QStringLiteral("%1 agreements of %2, %3 of the file's %4 numbers once")
+            .arg(all)
+            .arg(units)
+            .arg(once)
+            .arg(numbers.size());
+    }
+};
+
+// The file imported again after a first run wrote `first` of its
+// agreements: the rest is imported, what was there passed over, and the
+// journal holds each agreement of the file once.
+void importTheRest(const RerunFile& file, Window& w, JournalFixture& f, int first)
+{
+    const QString account = file.import(w);
+    QVERIFY2(account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: %1.\nПропущено "
+                                               "(вже є в журналі): %2.\nВідмовлено: 0.")
+                                    .arg(file.units - first)
+                                    .arg(first)),
+             qPrintable(account));
+    QCOMPARE(file.missingOrTwice(f), QString());
+}
+
 // The number the account gives after "Імпортовано: "; -1 without one.
 int importedInAccount(const QString& account)
 {
@@ -443,9 +573,9 @@ void TestImports::importCommitWithLostAnswer()
     QVERIFY(!import.path.isEmpty());
     JournalFixture& f = import.f;
     const QStringList& fileNumbers = import.fileNumbers;
-    network = std::make_unique<TestSupport::TcpProxy>(f.params);
+    network = proxyInFrontOf(f);
+    QVERIFY(network);
     TestSupport::TcpProxy& proxy = *network;
-    QVERIFY(proxy.listening());
     f.connectThrough(proxy.params(), 1500);
     import.open();
     proxy.loseAnswerTo("COMMIT");
@@ -598,4 +728,155 @@ void TestImports::serverFailingAfterAnImport()
     QCOMPARE(numbers(f), import.fileNumbers);
     QVERIFY((*import.w)->isVisible());
     f.dm2->connection().exec(QStringLiteral("SET statement_timeout = 0"));
+}
+
+// A file imported again after a run that finished, or that the user
+// stopped part way: what the first run wrote is recognised and passed over
+// (the previous version's agreements without an invoice number too, by the
+// key they keep), the rest imported, each agreement of the file once.
+void TestImports::importAgain_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("stopAt"); // 0: the first run ends by itself
+    for (const auto& [when, stopAt] :
+         {std::pair{"after a finished run", 0}, std::pair{"after a stopped run", 10}})
+        for (const auto& [name, kind] : kFileKinds)
+            QTest::addRow("%s, %s", name, when) << int(kind) << stopAt;
+}
+
+void TestImports::importAgain()
+{
+    QFETCH(int, kind);
+    QFETCH(int, stopAt);
+    JournalFixture f;
+    const RerunFile file(FileKind(kind), 40);
+    QVERIFY(!file.path.isEmpty());
+    const std::unique_ptr<Window> w = file.window(f);
+    {
+        std::optional<StopOnProgress> stop;
+        if (stopAt > 0)
+            stop.emplace(stopAt);
+        const QString account = file.import(*w);
+        QVERIFY2(account.startsWith(stopAt > 0 ? QStringLiteral("Імпорт зупинено на вимогу")
+                                               : QStringLiteral("Імпорт завершено.")),
+                 qPrintable(account));
+    }
+    const int first = f.count(QStringLiteral("Agreement"));
+    QVERIFY(first > 0);
+    QVERIFY(stopAt == 0 ? first == file.units : first < file.units);
+    importTheRest(file, *w, f, first);
+}
+
+// The server restarts in the middle of an import (every session of the
+// workstation ended, and no new one taken until the run is over): the run
+// stops saying how far it came, and once the server is back the same
+// window imports the file again: the journal's lists are open again, what
+// the first run wrote is passed over and the rest imported, each agreement
+// of the file once, those without an invoice number too.
+void TestImports::importAgainAfterARestart_data()
+{
+    QTest::addColumn<int>("kind");
+    for (const auto& [name, kind] : kFileKinds)
+        QTest::newRow(name) << int(kind);
+}
+
+void TestImports::importAgainAfterARestart()
+{
+    QFETCH(int, kind);
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no server to restart");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
+    JournalFixture f;
+    const RerunFile file(FileKind(kind), 400);
+    QVERIFY(!file.path.isEmpty());
+    network = proxyInFrontOf(f);
+    QVERIFY(network);
+    TestSupport::TcpProxy& proxy = *network;
+    const std::unique_ptr<Window> w = file.window(f);
+    QList<Dataset*> lists{f.dm1->QbAgreement};
+    for (Dataset* detail : f.dm1->DbAgreement->details())
+        if (detail->Active())
+            lists.append(detail);
+    bool restarted = false;
+    {
+        // Once part of the file is written (a batch committed).
+        OnProgress restart(
+            [&](int) { return !restarted && f.count(QStringLiteral("Agreement")) >= 50; },
+            [&](TGreed&) {
+                restarted = true;
+                proxy.refuse(true);
+                f.db->exec(QStringLiteral(
+                    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                    "current_database() AND pid <> pg_backend_pid()"));
+            });
+        const QString account = file.import(*w);
+        proxy.refuse(false);
+        QVERIFY(restarted);
+        QVERIFY2(account.startsWith(QStringLiteral("Імпорт зупинено: ")), qPrintable(account));
+    }
+    const int first = f.count(QStringLiteral("Agreement"));
+    QVERIFY(first >= 50 && first < file.units);
+    importTheRest(file, *w, f, first);
+    for (Dataset* list : std::as_const(lists))
+        QVERIFY2(list->Active(), qPrintable(list->objectName()));
+}
+
+// The answer to a batch's commit is lost with the connection, and the
+// server cannot be reached to ask whether the batch was written (for the
+// whole half minute the connection waits): the run stops not knowing.
+// Imported again once the server is back, the previous version's
+// agreements are each in the journal once, whatever the first run wrote,
+// those without an invoice number too. (The other files' rows all have a
+// number; the restart above shows them.)
+void TestImports::importAgainAfterAnUnknownOutcome()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no connection to lose");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
+    JournalFixture f;
+    const RerunFile file(FileKind::PreviousVersion, 40);
+    QVERIFY(!file.path.isEmpty());
+    network = proxyInFrontOf(f);
+    QVERIFY(network);
+    TestSupport::TcpProxy& proxy = *network;
+    const std::unique_ptr<Window> w = file.window(f);
+    proxy.loseAnswerTo("COMMIT");
+    proxy.refuse(true);
+    const QString account = file.import(*w);
+    proxy.refuse(false);
+    QVERIFY(proxy.faultDone());
+    QVERIFY2(account.startsWith(QStringLiteral("Імпорт зупинено: ")), qPrintable(account));
+    importTheRest(file, *w, f, f.count(QStringLiteral("Agreement")));
+}
+
+// A catalogue whose owner has not added the column of the import keys yet,
+// and a login that may not add it: the imports go by the invoice numbers
+// alone. Imported again, the agreements with a number are passed over; those
+// without one come again, as before the column was there.
+void TestImports::importAgainWithoutTheKeyColumn()
+{
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no owners: its start adds the column");
+    JournalFixture f;
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
+    const AsPlainLogin plain(f);
+    const RerunFile file(FileKind::PreviousVersion, 40);
+    QVERIFY(!file.path.isEmpty());
+    std::unique_ptr<Window> w;
+    {
+        DialogScript start;
+        start->acknowledge(); // what the owner has to run
+        w = file.window(f);
+    }
+    QVERIFY(!f.dm1->ImportKeyStored());
+    QVERIFY2(file.import(*w).startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 40.")),
+             "the first run");
+    const QString account = file.import(*w);
+    QVERIFY2(
+        account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 10.\nПропущено (вже "
+                                          "є в журналі): 30.")),
+        qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 50);
+    for (const QString& number : file.numbers)
+        QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {number}), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -86,12 +88,18 @@ char pxType(char letter)
         return pxfTimestamp;
     case 'L':
         return pxfLogical;
+    case 'M':
+        return pxfMemoBLOb;
     default:
         return pxfAlpha;
     }
 }
 
-int pxSize(const Field& field)
+constexpr qint64 kJulianDayOfDayZero = 1721425;
+
+} // namespace
+
+int fieldSize(const Field& field)
 {
     switch (field.type) {
     case 'I':
@@ -109,10 +117,6 @@ int pxSize(const Field& field)
         return field.size;
     }
 }
-
-constexpr qint64 kJulianDayOfDayZero = 1721425;
-
-} // namespace
 
 QString writeWorkbook(const QString& path, const QList<QVariantList>& rows)
 {
@@ -152,7 +156,7 @@ bool writeParadox(const QString& path, const QList<Field>& fields, const QList<Q
             static_cast<char*>(doc->malloc(doc, size_t(name.size()) + 1, "name"));
         std::memcpy(definitions[i].px_fname, name.constData(), size_t(name.size()) + 1);
         definitions[i].px_ftype = pxType(fields[i].type);
-        definitions[i].px_flen = pxSize(fields[i]);
+        definitions[i].px_flen = fieldSize(fields[i]);
         definitions[i].px_fdc = 0;
     }
     if (PX_create_file(doc, definitions, int(fields.size()), QFile::encodeName(path).constData(),
@@ -161,6 +165,17 @@ bool writeParadox(const QString& path, const QList<Field>& fields, const QList<Q
         return false;
     }
     PX_set_value(doc, "codepage", codePage);
+    if (std::any_of(fields.cbegin(), fields.cend(), [](const Field& f) { return f.type == 'M'; })) {
+        const QFileInfo table(path);
+        const QString blobs =
+            table.dir().filePath(table.completeBaseName() + QStringLiteral(".MB"));
+        QFile::remove(blobs);
+        if (PX_create_blob_file(PX_new_blob(doc), QFile::encodeName(blobs).constData()) < 0) {
+            PX_close(doc);
+            PX_delete(doc);
+            return false;
+        }
+    }
     bool written = true;
     for (const QVariantList& row : rows) {
         std::vector<pxval_t> values(size_t(fields.size()));
@@ -194,6 +209,7 @@ bool writeParadox(const QString& path, const QList<Field>& fields, const QList<Q
                 value.value.lval = cell.toBool() ? 1 : 0;
                 break;
             case 'A':
+            case 'M':
                 texts[size_t(i)] = encoder.encode(cell.toString());
                 value.value.str.val = texts[size_t(i)].data();
                 value.value.str.len = int(texts[size_t(i)].size());

@@ -19,7 +19,9 @@ QString writeWorkbook(const QString& path, const QList<QVariantList>& rows);
 
 // A field of a Paradox table: its name, its type letter as Paradox names
 // them ('A' text of `size` characters, 'I' long integer, 'S' short, '+'
-// autoincrement, 'N' number, 'D' date, '@' timestamp, 'L' logical).
+// autoincrement, 'N' number, 'D' date, '@' timestamp, 'L' logical, 'M' memo
+// of `size` bytes in the record: its first `size` - 10 characters and the
+// pointer to the whole in the table's blob file).
 struct Field
 {
     QByteArray name;
@@ -27,9 +29,14 @@ struct Field
     int size = 0;
 };
 
+// The bytes a field takes in a record of a table written here.
+int fieldSize(const Field& field);
+
 // A Paradox table with the rows given (QString, integers, double, QDate,
 // QDateTime, bool or Null per field), written through pxlib's own API; texts
 // go in the code page given (1251 or 866), which the table's header names.
+// A table with a memo field gets its blob file beside it (the table's name
+// with ".MB").
 bool writeParadox(const QString& path, const QList<Field>& fields, const QList<QVariantList>& rows,
                   int codePage = 1251);
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <QDir>
@@ -126,22 +127,26 @@ struct StreamCloser
     void operator()(FILE* stream) const { std::fclose(stream); }
 };
 
-// One value of a record, decoded by pxlib; empty fields are Null.
+QVariant textOf(QByteArray bytes, QStringDecoder& decoder)
+{
+    if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
+        bytes.truncate(end);
+    if (bytes.isEmpty())
+        return QVariant();
+    return QString(decoder.decode(bytes));
+}
+
+bool isMemo(int type)
+{
+    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb;
+}
+
+// One value of a record other than a memo, decoded by pxlib; empty fields are Null.
 QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, QStringDecoder& decoder)
 {
     switch (type) {
     case pxfAlpha:
-    case pxfMemoBLOb:
-    case pxfFmtMemoBLOb: {
-        // A memo keeps its leading characters in the record itself.
-        const int stored = type == pxfAlpha ? size : size - 10;
-        QByteArray bytes(data, stored);
-        if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
-            bytes.truncate(end);
-        if (bytes.isEmpty())
-            return QVariant();
-        return QString(decoder.decode(bytes));
-    }
+        return textOf(QByteArray(data, size), decoder);
     case pxfShort: {
         short value = 0;
         if (PX_get_data_short(doc, data, size, &value) <= 0)
@@ -189,6 +194,217 @@ QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, QStringDecoder& d
     }
 }
 
+// The type of a field in words, for a refusal.
+QString typeName(int type)
+{
+    switch (type) {
+    case pxfAlpha:
+        return QStringLiteral("текст");
+    case pxfDate:
+        return QStringLiteral("дата");
+    case pxfShort:
+    case pxfLong:
+        return QStringLiteral("ціле число");
+    case pxfCurrency:
+        return QStringLiteral("грошова сума");
+    case pxfNumber:
+        return QStringLiteral("число");
+    case pxfLogical:
+        return QStringLiteral("логічне значення");
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb:
+        return QStringLiteral("примітка");
+    case pxfTime:
+        return QStringLiteral("час");
+    case pxfTimestamp:
+        return QStringLiteral("дата й час");
+    case pxfAutoInc:
+        return QStringLiteral("лічильник");
+    case pxfBCD:
+        return QStringLiteral("двійково-десяткове число");
+    default:
+        return QStringLiteral("двійкові дані");
+    }
+}
+
+bool isNumberType(int type)
+{
+    return type == pxfShort || type == pxfLong || type == pxfAutoInc || type == pxfNumber ||
+           type == pxfCurrency;
+}
+
+bool isTextType(int type)
+{
+    return type == pxfAlpha || isMemo(type);
+}
+
+// Whether a field of the type holds what a reader of that kind takes.
+bool fits(ParadoxTable::Kind kind, int type)
+{
+    switch (kind) {
+    case ParadoxTable::Kind::Number:
+        return isNumberType(type);
+    case ParadoxTable::Kind::Text:
+        return isTextType(type);
+    case ParadoxTable::Kind::TextOrNumber:
+        return isTextType(type) || isNumberType(type);
+    case ParadoxTable::Kind::Date:
+        return type == pxfDate || type == pxfTimestamp;
+    case ParadoxTable::Kind::Flag:
+        return type == pxfLogical || type == pxfShort || type == pxfLong;
+    }
+    return false;
+}
+
+QString kindName(ParadoxTable::Kind kind)
+{
+    switch (kind) {
+    case ParadoxTable::Kind::Number:
+        return QStringLiteral("число");
+    case ParadoxTable::Kind::Text:
+        return QStringLiteral("текст");
+    case ParadoxTable::Kind::TextOrNumber:
+        return QStringLiteral("текст або число");
+    case ParadoxTable::Kind::Date:
+        return QStringLiteral("дату");
+    case ParadoxTable::Kind::Flag:
+        return QStringLiteral("логічне значення");
+    }
+    return QString();
+}
+
+// The blob file (.MB) of a table, read whole when the first memo longer
+// than its record's part asks for it. The file is read here, each pointer a
+// record keeps into it checked against the file: pxlib's own reader of blob
+// files (0.6.8) overruns its stack on opening any file of whole 4 KB blocks,
+// which every blob file Paradox writes is, and follows a pointer wherever it
+// says.
+class BlobFile
+{
+public:
+    explicit BlobFile(const QString& tablePath) : m_tablePath(tablePath) {}
+
+    // The memo of a record's field (`size` bytes, the last ten the pointer
+    // into the file) whose length is above what the record keeps; false,
+    // with why in words, when it cannot be read.
+    bool read(const char* field, int size, quint32 length, QByteArray& memo, QString& why);
+
+private:
+    void load();
+    // Where the memo's bytes begin in the file; -1 when the pointer is unsound.
+    qsizetype memoAt(quint32 pointer, quint32 length) const;
+
+    QString m_tablePath;
+    bool m_loaded = false;
+    QString m_fileName; // as shown
+    QString m_missing;  // why the file cannot serve at all
+    QByteArray m_bytes;
+};
+
+void BlobFile::load()
+{
+    m_loaded = true;
+    const QFileInfo table(m_tablePath);
+    const QString wanted = table.completeBaseName() + QStringLiteral(".mb");
+    m_fileName = table.completeBaseName() + QStringLiteral(".MB");
+    const QDir dir = table.dir();
+    QString found;
+    for (const QString& name : dir.entryList(QDir::Files))
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = name;
+    if (found.isEmpty()) {
+        m_missing = QStringLiteral("файлу приміток \"%1\" поруч із таблицею немає").arg(m_fileName);
+        return;
+    }
+    m_fileName = found;
+    QFile file(dir.filePath(found));
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_missing = QStringLiteral("файл приміток \"%1\" не відкрито: %2")
+                        .arg(m_fileName, file.errorString());
+        return;
+    }
+    m_bytes = file.readAll();
+    // Its first block is the header, of type 0.
+    if (m_bytes.isEmpty() || m_bytes[0] != 0)
+        m_missing = QStringLiteral("файл приміток \"%1\" пошкоджено").arg(m_fileName);
+}
+
+// A pointer names a block (its offset, in whole 4 KB blocks) and, in its
+// low byte, the memo's entry there: 0xFF for a block of one memo (type 2:
+// the type, the count of blocks, the length and a modification number, then
+// the memo), else the entry of a block shared by small memos (type 3: a
+// table of 64 five-byte entries after twelve bytes, each the memo's place
+// and length in 16-byte steps).
+qsizetype BlobFile::memoAt(quint32 pointer, quint32 length) const
+{
+    constexpr qint64 kBlock = 0x1000;
+    const qint64 offset = pointer & 0xFFFFFF00u;
+    const quint32 index = pointer & 0xFFu;
+    const qint64 fileSize = m_bytes.size();
+    const auto byte = [this](qint64 at) { return uchar(m_bytes[qsizetype(at)]); };
+    if (offset == 0 || offset % kBlock != 0 || offset + 12 > fileSize)
+        return -1;
+    if (byte(offset) == 2) {
+        constexpr qint64 kHead = 9;
+        if (index != 0xFF || u32(m_bytes, qsizetype(offset + 3)) != length ||
+            offset + kHead + length > fileSize)
+            return -1;
+        return qsizetype(offset + kHead);
+    }
+    if (byte(offset) == 3) {
+        constexpr qint64 kTable = 12, kEntry = 5, kEntries = 64;
+        if (index >= kEntries || offset + kTable + kEntries * kEntry > fileSize)
+            return -1;
+        const qint64 entry = offset + kTable + index * kEntry;
+        const qint64 start = qint64(byte(entry)) * 16;
+        const qint64 steps = byte(entry + 1);
+        if (steps == 0 || (steps - 1) * 16 + byte(entry + 4) != length ||
+            start < kTable + kEntries * kEntry || start + length > kBlock ||
+            offset + start + length > fileSize)
+            return -1;
+        return qsizetype(offset + start);
+    }
+    return -1;
+}
+
+bool BlobFile::read(const char* field, int size, quint32 length, QByteArray& memo, QString& why)
+{
+    if (!m_loaded)
+        load();
+    if (!m_missing.isEmpty()) {
+        why = m_missing;
+        return false;
+    }
+    const QByteArray pointer = QByteArray::fromRawData(field + size - 10, 10);
+    const qsizetype at = memoAt(u32(pointer, 0), length);
+    if (at < 0) {
+        why = QStringLiteral("файл приміток \"%1\" пошкоджено").arg(m_fileName);
+        return false;
+    }
+    memo = m_bytes.mid(at, qsizetype(length));
+    return true;
+}
+
+// A memo: the part the record keeps when the whole is no longer, else the
+// whole from the blob file. False, with why, when it cannot be read.
+bool memoOf(const char* data, int size, BlobFile& blobs, QStringDecoder& decoder, QVariant& value,
+            QString& why)
+{
+    const int kept = size - 10;
+    const quint32 length = u32(QByteArray::fromRawData(data + kept, 10), 4);
+    if (length <= quint32(kept)) {
+        value = textOf(QByteArray(data, length == 0 ? kept : int(length)), decoder);
+        return true;
+    }
+    QByteArray memo;
+    if (!blobs.read(data, size, length, memo, why)) {
+        value = textOf(QByteArray(data, kept), decoder);
+        return false;
+    }
+    value = textOf(memo, decoder);
+    return true;
+}
+
 bool sameValue(const QVariant& stored, const QVariant& wanted)
 {
     if (stored.isNull() || wanted.isNull())
@@ -225,7 +441,7 @@ double numberKey(double number)
 
 } // namespace
 
-ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required)
+ParadoxTable ParadoxTable::read(const QString& path, const QList<Column>& columns)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const auto refuse = [&shown](const QString& why) {
@@ -321,29 +537,55 @@ ParadoxTable ParadoxTable::read(const QString& path, const QStringList& required
         types.append(uchar(bytes[fieldInfo + 2 * i]));
         sizes.append(uchar(bytes[fieldInfo + 2 * i + 1]));
     }
-    for (const QString& name : required)
-        if (table.fieldIndex(name) < 0)
+    for (const Column& column : columns) {
+        const QString name = QString::fromLatin1(column.name);
+        const int at = table.fieldIndex(name);
+        if (at < 0 && column.required)
             throw AppError(QStringLiteral("У таблиці \"%1\" немає поля \"%2\": це не та таблиця, "
                                           "яку очікує імпорт; імпорт не виконано.")
                                .arg(shown, name));
+        if (at >= 0 && !fits(column.kind, types[at]))
+            throw AppError(
+                QStringLiteral("Таблицю \"%1\" пошкоджено або це не та таблиця, яку очікує "
+                               "імпорт: поле \"%2\" має тип \"%3\", а імпорт читає з нього %4; "
+                               "імпорт не виконано.")
+                    .arg(shown, table.m_fields[at], typeName(types[at]), kindName(column.kind)));
+    }
     QStringDecoder decoder(codecName(doc->px_head ? doc->px_head->px_doscodepage : 0).toLatin1());
     if (!decoder.isValid())
         decoder = QStringDecoder("windows-1251");
 
     table.m_rows.reserve(size_t(recordAt.size()));
+    BlobFile blobs(path);
     QByteArray record;
+    QString why;
     for (const qsizetype at : std::as_const(recordAt)) {
         record = bytes.mid(at, recordSize);
         char* data = record.data();
         QVariantList values;
         values.reserve(fields);
         for (int i = 0; i < fields; ++i) {
-            values.append(valueOf(doc.get(), data, types[i], sizes[i], decoder));
+            if (!isMemo(types[i])) {
+                values.append(valueOf(doc.get(), data, types[i], sizes[i], decoder));
+            } else {
+                QVariant memo;
+                if (!memoOf(data, sizes[i], blobs, decoder, memo, why))
+                    table.m_unreadable.insert(
+                        qint64(table.m_rows.size()) * 256 + i,
+                        QStringLiteral("примітку поля \"%1\" таблиці \"%2\" не прочитано: %3")
+                            .arg(table.m_fields[i], QFileInfo(path).fileName(), why));
+                values.append(memo);
+            }
             data += sizes[i];
         }
         table.m_rows.push_back(std::move(values));
     }
     return table;
+}
+
+void ParadoxTable::throwUnreadable(int row, int field) const
+{
+    throw AppError(m_unreadable.value(qint64(row) * 256 + field));
 }
 
 int ParadoxTable::fieldIndex(const QString& name) const
@@ -362,6 +604,8 @@ QVariant ParadoxTable::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount() || field < 0 || field >= m_fields.size())
         return QVariant();
+    if (!m_unreadable.isEmpty() && m_unreadable.contains(qint64(row) * 256 + field)) [[unlikely]]
+        throwUnreadable(row, field);
     return m_rows[size_t(row)].at(field);
 }
 

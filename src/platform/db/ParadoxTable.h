@@ -19,20 +19,43 @@
 // autoincrement), doubles (number, currency), booleans (logical), QDate
 // (date), QDateTime (timestamp), QTime (time) or text; text is decoded by the
 // table's own code page (Windows-1251 when the file names none known here).
+// A memo longer than the part its record keeps is read from the table's
+// blob file (the .MB beside it, any letter case), each pointer into it
+// checked against the file first; a memo that cannot be read so (no blob
+// file, a damaged one) is no value: asking for it throws AppError naming the
+// field and why.
 class ParadoxTable
 {
 public:
+    // What a reader takes a column for; a column of another type is refused.
+    enum class Kind
+    {
+        Number,       // short, long, autoincrement, number, currency
+        Text,         // alpha, memo, formatted memo
+        TextOrNumber, // either of the above (a number shown as its text)
+        Date,         // date, timestamp
+        Flag,         // logical, short, long
+    };
+    struct Column
+    {
+        const char* name;
+        Kind kind;
+        bool required = false; // the table must have it
+    };
+
     // Reads the file; throws AppError naming the file and what is wrong when
-    // it is no sound Paradox table (damaged, truncated, of another layout) or
-    // lacks one of the `required` fields.
-    static ParadoxTable read(const QString& path, const QStringList& required = {});
+    // it is no sound Paradox table (damaged, truncated, of another layout),
+    // lacks one of the required `columns`, or holds one of them in a type
+    // other than its kind (a damaged field type would read as another value).
+    static ParadoxTable read(const QString& path, const QList<Column>& columns = {});
 
     const QString& path() const { return m_path; }
     const QStringList& fieldNames() const { return m_fields; }
     // The position of a field (letter case ignored); -1 when there is none.
     int fieldIndex(const QString& name) const;
     int rowCount() const { return int(m_rows.size()); }
-    // Null for a field the table lacks.
+    // Null for a field the table lacks; throws AppError for a memo that
+    // could not be read.
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int field) const;
     // The first row whose field equals the value (numbers compared as
@@ -48,6 +71,7 @@ private:
         QList<int> others;              // rows holding a text, date or time
     };
     const NumberIndex& numberIndex(int column) const;
+    [[noreturn]] void throwUnreadable(int row, int field) const;
 
     QString m_path;
     QStringList m_fields;
@@ -55,5 +79,6 @@ private:
     mutable QHash<QString, int> m_bySpelling; // a name as asked -> position
     mutable RecentNames<int> m_recentNames;   // the same, for the names asked lately
     std::vector<QVariantList> m_rows;
+    QHash<qint64, QString> m_unreadable; // row * 256 + field -> why its memo was not read
     mutable QHash<int, std::shared_ptr<NumberIndex>> m_numberIndexes; // by column
 };
