@@ -939,6 +939,7 @@ void TestImports::legacyHowFarWithoutANumber()
                                     .arg(given),
                                 1),
              qPrintable(messages(dialogs).value(0)));
+}
 
 // --- memos and field types --------------------------------------------------
 

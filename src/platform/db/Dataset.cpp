@@ -432,12 +432,12 @@ Dataset::Row Dataset::packBuffer(Bookmark id) const
             stored = m_buffer.mid(0, m_storedColumns);
         stored[column] = value.toDateTime().addMSecs(-msecs);
     }
-    return Row{PackedRow::packInto(stored.isEmpty() ? m_buffer : stored, m_storedColumns,
-                                   *m_impl->arena),
-               m_storedColumns == int(m_fieldOrder.size())
-                   ? nullptr
-                   : std::make_unique<QVariantList>(m_buffer.mid(m_storedColumns)),
-               id};
+    return Row{
+        PackedRow::packInto(stored.isEmpty() ? m_buffer : stored, m_storedColumns, *m_impl->arena),
+        m_storedColumns == int(m_fieldOrder.size())
+            ? nullptr
+            : std::make_unique<QVariantList>(m_buffer.mid(m_storedColumns)),
+        id};
 }
 
 void Dataset::calculate(Row& row)
