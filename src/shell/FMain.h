@@ -524,8 +524,8 @@ private:
     QList<QPair<QWidget*, QCheckBox*>> m_tickers;     // editor -> the check box it ticks
     QHash<QWidget*, int> m_enterEditors;              // Enter refreshes the list of the page
     QWidget* m_enterPressedIn = nullptr;              // the editor whose Enter is going down
-    // The date filter's editor whose key is going down and whether its box
-    // was ticked before that key ticked it.
+    // The date filter's editor being entered by key and whether its box was
+    // ticked before the first key of that entry ticked it.
     QPair<QWidget*, bool> m_tickBeforeKey{nullptr, false};
     QList<QToolButton*> m_quickButtons;
     std::vector<std::unique_ptr<SortStrip>> m_sortStrips;

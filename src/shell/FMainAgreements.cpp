@@ -289,16 +289,20 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
         setRightPanelWidth(m_rightWidth);
     } else if (event->type() == QEvent::KeyPress) {
         // Typing into a filter's editor ticks that filter.
+        // The tick as it was before the first key of this entry (a
+        // selection or a move of the cursor may come before the typing).
         for (const auto& [ticker, box] : std::as_const(m_tickers))
             if (ticker == editor) {
-                m_tickBeforeKey = {editor, box->isChecked()};
+                if (m_tickBeforeKey.first != editor)
+                    m_tickBeforeKey = {editor, box->isChecked()};
                 box->setChecked(true);
             }
         if (m_enterEditors.contains(editor) && isEnterKey(event))
             return !enterPressed(editor);
+    } else if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+               m_tickBeforeKey.first == editor) {
+        m_tickBeforeKey = {nullptr, false};
     } else if (event->type() == QEvent::KeyRelease && m_enterEditors.contains(editor)) {
-        if (m_tickBeforeKey.first == editor)
-            m_tickBeforeKey = {nullptr, false};
         // Only the release of an Enter this editor took refreshes: not the
         // one that closed a message about the editor's text.
         if (isEnterKey(event) && std::exchange(m_enterPressedIn, nullptr) == editor)

@@ -374,16 +374,23 @@ void TMain::addFilterEditor(QWidget* editor, QCheckBox* box, int page, bool tick
     // Choosing from a list ticks its filter too; nothing unticks it.
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         connect(combo, &QComboBox::activated, box, [box] { box->setChecked(true); });
-    // A date typed that is refused changes nothing: the tick its typing gave
-    // is taken back.
+    // A date typed that is refused changes nothing: the tick its keys gave
+    // is taken back. Each read of the day, taken or refused, ends an entry.
     if (auto* date = qobject_cast<DateBox*>(editor)) {
         auto tickedBefore = std::make_shared<bool>(false);
+        const auto entryEnds = [this, date] {
+            if (m_tickBeforeKey.first == date)
+                m_tickBeforeKey = {nullptr, false};
+        };
         connect(date, &DateBox::typingStarted, box, [this, date, box, tickedBefore] {
             *tickedBefore =
                 m_tickBeforeKey.first == date ? m_tickBeforeKey.second : box->isChecked();
         });
-        connect(date, &DateBox::typedTextRefused, box,
-                [box, tickedBefore] { box->setChecked(*tickedBefore); });
+        connect(date, &DateBox::typedTextRefused, box, [box, tickedBefore, entryEnds] {
+            box->setChecked(*tickedBefore);
+            entryEnds();
+        });
+        connect(date, &DateBox::dateEntered, box, entryEnds);
     }
 }
 

@@ -278,35 +278,41 @@ void TestJournalPages::refusedDateLeavesItsFilter()
     for (const bool ticked : {false, true}) {
         box->setChecked(ticked);
         for (DateBox* day : days)
-            for (const char* how : {"Enter", "Tab", "the select button"}) {
-                const QString where =
-                    QStringLiteral("%1 by %2, ticked before: %3")
-                        .arg(day->objectName(), QString::fromLatin1(how), ticked ? "yes" : "no");
-                script->answer(mrOk);
-                ++refusals;
-                // The first day entered by Tab, the second by a click (a
-                // Tab from the first is a key in its filter, which ticks it).
-                if (day == days[0])
-                    TestSupport::tabInto(day);
-                else
-                    TestSupport::clickDateSection(day, QDateTimeEdit::DaySection);
-                TestSupport::typeKeys(day, QStringLiteral("31.02.2008"));
-                if (QByteArray(how) == "Enter") {
-                    QTest::keyClick(day, Qt::Key_Return);
-                    QTest::keyRelease(day, Qt::Key_Return);
-                } else if (QByteArray(how) == "Tab") {
-                    QTest::keyClick(day, Qt::Key_Tab);
-                } else {
-                    QTest::mouseClick(w->sbSelect, Qt::LeftButton);
+            for (const char* how : {"Enter", "Tab", "the select button"})
+                for (const bool selectsFirst : {false, true}) {
+                    const QString where =
+                        QStringLiteral("%1 by %2, ticked before: %3, selected first: %4")
+                            .arg(day->objectName(), QString::fromLatin1(how), ticked ? "yes" : "no",
+                                 selectsFirst ? "yes" : "no");
+                    script->answer(mrOk);
+                    ++refusals;
+                    // The first day entered by Tab, the second by a click (a
+                    // Tab from the first is a key in its filter, which ticks it).
+                    if (day == days[0])
+                        TestSupport::tabInto(day);
+                    else
+                        TestSupport::clickDateSection(day, QDateTimeEdit::DaySection);
+                    // A key that types nothing before the typing: it ticks the
+                    // filter all the same, and is taken back with the typing.
+                    if (selectsFirst)
+                        QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+                    TestSupport::typeKeys(day, QStringLiteral("31.02.2008"));
+                    if (QByteArray(how) == "Enter") {
+                        QTest::keyClick(day, Qt::Key_Return);
+                        QTest::keyRelease(day, Qt::Key_Return);
+                    } else if (QByteArray(how) == "Tab") {
+                        QTest::keyClick(day, Qt::Key_Tab);
+                    } else {
+                        QTest::mouseClick(w->sbSelect, Qt::LeftButton);
+                    }
+                    QVERIFY2(script->finished(), qPrintable(where));
+                    QCOMPARE(script->shownTexts().size(), refusals);
+                    QCOMPARE(script->shownTexts().last(),
+                             QStringLiteral("'31.02.2008' не верный формат даты"));
+                    QVERIFY2(box->isChecked() == ticked, qPrintable(where));
+                    QVERIFY2(day->date() == shown, qPrintable(where));
+                    QVERIFY2(listed() == before, qPrintable(where));
                 }
-                QVERIFY2(script->finished(), qPrintable(where));
-                QCOMPARE(script->shownTexts().size(), refusals);
-                QCOMPARE(script->shownTexts().last(),
-                         QStringLiteral("'31.02.2008' не верный формат даты"));
-                QVERIFY2(box->isChecked() == ticked, qPrintable(where));
-                QVERIFY2(day->date() == shown, qPrintable(where));
-                QVERIFY2(listed() == before, qPrintable(where));
-            }
     }
     box->setChecked(false);
     w->sbSelect->click();
