@@ -157,9 +157,7 @@ void TestAgreement::printMarkUnreadableLeavesTheEditorAlone()
     proxy = std::make_unique<TestSupport::TcpProxy>(f.params);
     TestSupport::TcpProxy& network = *proxy;
     QVERIFY(network.listening());
-    const Connection::Params through = network.params();
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 through.host + QLatin1Char(':') + QString::number(through.port));
+    f.connectThrough(network.params());
     f.start();
     QVERIFY(f.dm1->QbAgreement->Locate(QStringLiteral("ID_Agreement"), id));
     DialogScript script; // the editor alone

@@ -134,6 +134,22 @@ void addEngineColumn()
     QTest::addColumn<QString>("engine");
 }
 
+// The tables of a small catalogue as a plain SQL dump creates them.
+QString dumpedTables()
+{
+    const SqlDialect& pg = SqlDialect::forEngine(Engine::PostgreSQL);
+    QString tables;
+    for (const QString table : {"Agreement", "People", "Access"}) {
+        TableMeta meta;
+        meta.name = table;
+        meta.columns = {ColumnMeta{"ID_" + table, ColumnType::Integer, 0, true, KeyKind::Identity},
+                        ColumnMeta{"Name", ColumnType::Varchar, 50, false, KeyKind::None}};
+        tables += pg.createTableSql(meta).replace(" COLLATE " + pg.collationName(), "") +
+                  QStringLiteral(";\n");
+    }
+    return tables;
+}
+
 } // namespace
 
 class TestAttach : public QObject
@@ -717,17 +733,8 @@ private slots:
         const Server server = postgres();
         if (!server.available)
             QSKIP("VORN_TEST_PG is not set");
-        const SqlDialect& pg = SqlDialect::forEngine(Engine::PostgreSQL);
-        QString dump = QStringLiteral("-- catalogue dump\nSET client_encoding = 'UTF8';\n");
-        for (const QString table : {"Agreement", "People", "Access"}) {
-            TableMeta meta;
-            meta.name = table;
-            meta.columns = {
-                ColumnMeta{"ID_" + table, ColumnType::Integer, 0, true, KeyKind::Identity},
-                ColumnMeta{"Name", ColumnType::Varchar, 50, false, KeyKind::None}};
-            dump += pg.createTableSql(meta).replace(" COLLATE " + pg.collationName(), "") +
-                    QStringLiteral(";\n");
-        }
+        QString dump =
+            QStringLiteral("-- catalogue dump\nSET client_encoding = 'UTF8';\n") + dumpedTables();
         dump += QStringLiteral("INSERT INTO People (ID_People, Name) VALUES (7, 'Франко; І.');\n");
         TestSupport::TempFolder folder;
         const QString file = folder.file(QStringLiteral("tarn.sql"));
@@ -752,17 +759,7 @@ private slots:
         const Server server = postgres();
         if (!server.available)
             QSKIP("VORN_TEST_PG is not set");
-        const SqlDialect& pg = SqlDialect::forEngine(Engine::PostgreSQL);
-        QString dump;
-        for (const QString table : {"Agreement", "People", "Access"}) {
-            TableMeta meta;
-            meta.name = table;
-            meta.columns = {
-                ColumnMeta{"ID_" + table, ColumnType::Integer, 0, true, KeyKind::Identity},
-                ColumnMeta{"Name", ColumnType::Varchar, 50, false, KeyKind::None}};
-            dump += pg.createTableSql(meta).replace(" COLLATE " + pg.collationName(), "") +
-                    QStringLiteral(";\n");
-        }
+        QString dump = dumpedTables();
         constexpr int statements = 60, rowsEach = 3000;
         for (int statement = 0; statement < statements; ++statement) {
             dump += QStringLiteral("INSERT INTO People (ID_People, Name) VALUES\n");

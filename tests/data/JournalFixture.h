@@ -252,8 +252,8 @@ public:
     }
     // The modules started next reach the server at another address (a
     // TcpProxy standing for the network), their connection counting as lost
-    // after `lostAfter` ms.
-    void connectThrough(const Connection::Params& address, int lostAfter)
+    // after `lostAfter` ms (0: the program's own bound).
+    void connectThrough(const Connection::Params& address, int lostAfter = 0)
     {
         StartupFixture::setUserValue(QStringLiteral("Server"), address.host + QLatin1Char(':') +
                                                                    QString::number(address.port));

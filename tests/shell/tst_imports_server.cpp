@@ -160,13 +160,12 @@ struct ServerImport
 
 // A proxy between the workstations and the fixture's server, which the next
 // start of the program goes through; null when it cannot listen.
-std::unique_ptr<TestSupport::TcpProxy> proxyInFrontOf(const JournalFixture& f)
+std::unique_ptr<TestSupport::TcpProxy> proxyInFrontOf(JournalFixture& f)
 {
     auto proxy = std::make_unique<TestSupport::TcpProxy>(f.params);
     if (!proxy->listening())
         return nullptr;
-    StartupFixture::setUserValue(QStringLiteral("Server"),
-                                 QStringLiteral("127.0.0.1:%1").arg(proxy->params().port));
+    f.connectThrough(proxy->params());
     return proxy;
 }
 

@@ -6,44 +6,19 @@
 // A failure prints "failed: <text>". The end of its input ends the process
 // (the transaction rolls back). Arguments: "sqlite <file>" or
 // "postgresql <host> <port> <database> <login> [<idle-in-transaction ms>]".
+#include "../ChildWorkstation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
-namespace {
-
-void say(const QString& text)
-{
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-Connection::Params paramsOf(const QStringList& args)
-{
-    Connection::Params params;
-    if (args.value(1) == QLatin1String("sqlite")) {
-        params.engine = Engine::SQLite;
-        params.file = args.value(2);
-        return params;
-    }
-    params.engine = Engine::PostgreSQL;
-    params.host = args.value(2);
-    params.port = args.value(3).toInt();
-    params.database = args.value(4);
-    params.login = args.value(5);
-    if (args.size() > 6)
-        params.idleTransactionMs = args.value(6).toInt();
-    return params;
-}
-
-} // namespace
+using ChildWorkstation::paramsOf;
+using ChildWorkstation::say;
 
 int main(int argc, char** argv)
 {
@@ -51,7 +26,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Connection> connection;
     std::optional<Transaction> transaction;
     try {
-        connection = Connection::open(paramsOf(app.arguments()));
+        connection = Connection::open(paramsOf(app.arguments().mid(1)));
         transaction.emplace(*connection);
         say(QStringLiteral("locked"));
         std::string line;

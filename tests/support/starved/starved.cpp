@@ -7,6 +7,7 @@
 //       loads a dump as the utility loads one (CatalogCopy::runDump)
 // <database> is "sqlite <file>" or "postgresql <host> <port> <database>
 // <login> <idle-in-transaction ms>".
+#include "../ChildWorkstation.h"
 #include "attach/CatalogCopy.h"
 #include "data/NewCatalogue.h"
 #include "platform/db/Connection.h"
@@ -14,34 +15,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
-
-namespace {
-
-void say(const QString& text)
-{
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-Connection::Params paramsOf(const QStringList& args)
-{
-    Connection::Params params;
-    if (args.value(0) == QLatin1String("sqlite")) {
-        params.engine = Engine::SQLite;
-        params.file = args.value(1);
-        return params;
-    }
-    params.engine = Engine::PostgreSQL;
-    params.host = args.value(1);
-    params.port = args.value(2).toInt();
-    params.database = args.value(3);
-    params.login = args.value(4);
-    params.idleTransactionMs = args.value(5).toInt();
-    return params;
-}
-
-} // namespace
+using ChildWorkstation::paramsOf;
+using ChildWorkstation::say;
 
 int main(int argc, char** argv)
 {
