@@ -26,12 +26,19 @@ struct Connection::SqliteExtras
     // by that text alone: rows are written by the thousand, each text
     // converted and looked up once.
     QHash<QString, sqlite3_stmt*> writes;
+    // The same, for the texts sent lately as the very same strings.
+    SameTextMemo<sqlite3_stmt*> recentWrites;
     // The texts a write binds, by position (Connection::bindSqlite).
     std::vector<QByteArray> boundTexts;
 
-    void finalizeStatements()
+    void forgetWrites()
     {
         writes.clear();
+        recentWrites.clear();
+    }
+    void finalizeStatements()
+    {
+        forgetWrites();
         for (auto it = statements.begin(); it != statements.end();)
             if (!sqlite3_stmt_busy(it->second)) {
                 sqlite3_finalize(it->second);
@@ -214,7 +221,7 @@ void Connection::setCatalog(const MetaCatalog* catalog)
     m_catalog = catalog;
     m_ordered.clear();
     if (m_sqlite)
-        m_sqlite->writes.clear();
+        m_sqlite->forgetWrites();
 }
 
 QString Connection::orderedAlike(const QString& sql)
@@ -604,12 +611,15 @@ std::optional<Connection::SqliteWrite> Connection::runOnSqlite(const QString& sq
     if (!handle)
         return std::nullopt;
     sqlite3_stmt* statement = nullptr;
-    if (const auto known = m_sqlite->writes.constFind(sql); known != m_sqlite->writes.cend())
-        statement = sqlite3_stmt_busy(*known) ? nullptr : *known;
+    if (sqlite3_stmt* const* recent = m_sqlite->recentWrites.find(sql))
+        statement = *recent;
+    else if (const auto known = m_sqlite->writes.constFind(sql); known != m_sqlite->writes.cend())
+        statement = *known;
     else if ((statement = keptSqliteStatement(orderedAlike(sql).toUtf8())))
         m_sqlite->writes.insert(sql, statement);
-    if (!statement)
+    if (!statement || sqlite3_stmt_busy(statement))
         return std::nullopt;
+    m_sqlite->recentWrites.remember(sql, statement);
     noteWrites(sql);
     const auto reset = qScopeGuard([statement] {
         sqlite3_reset(statement);
@@ -684,12 +694,17 @@ template <typename Run> auto Connection::inWriteUnit(const QString& sql, Run&& r
 const Connection::WriteScan& Connection::writeScan(const QString& sql)
 {
     constexpr qsizetype kScansKept = 1024;
-    if (const auto known = m_writeScans.constFind(sql); known != m_writeScans.cend())
+    if (const WriteScan* recent = m_recentScans.find(sql))
+        return *recent;
+    if (const auto known = m_writeScans.constFind(sql); known != m_writeScans.cend()) {
+        m_recentScans.remember(sql, *known);
         return *known;
+    }
     if (m_writeScans.size() >= kScansKept)
         m_writeScans.clear();
     WriteScan scan{SqlScan::rowsWritten(sql), {}, SqlScan::writesRows(sql)};
     scan.table = scan.rows.table.toLower();
+    m_recentScans.remember(sql, scan);
     return *m_writeScans.insert(sql, scan);
 }
 
@@ -709,7 +724,13 @@ void Connection::countWrite(const WriteScan& scan)
 
 bool Connection::wroteSince(const QString& table, quint64 write) const
 {
-    return m_anyTableWrittenAt >= write || m_tableWrittenAt.value(table.toLower()) >= write;
+    if (m_anyTableWrittenAt >= write)
+        return true;
+    const QString* known = m_lowerTables.find(table);
+    const QString lower = known ? *known : table.toLower();
+    if (!known)
+        m_lowerTables.remember(table, lower);
+    return m_tableWrittenAt.value(lower) >= write;
 }
 
 void Connection::noteWrites(const QString& sql)

@@ -3,6 +3,7 @@
 #include "platform/db/DatasetState.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PostgresCall.h"
+#include "platform/db/SameTextMemo.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlScan.h"
 #include "platform/db/TableMeta.h"
@@ -342,6 +343,8 @@ private:
     // than running them.
     QHash<QString, QString> m_ordered;
     QHash<QString, WriteScan> m_writeScans;
+    SameTextMemo<WriteScan> m_recentScans;       // the same, for the texts sent lately
+    mutable SameTextMemo<QString> m_lowerTables; // wroteSince's tables in lower case
     quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
     QHash<QString, quint64> m_tableWrittenAt; // by the table's name in lower case
     int m_depth = 0;

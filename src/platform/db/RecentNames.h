@@ -1,8 +1,9 @@
 #pragma once
 
-// Answers lately given for names, found again by the name's length and a
-// few of its letters instead of a hash of all of it: an import asks by the
-// same few names for every row it writes. A name that shares its slot
+// Answers lately given for names, found again by a cheap sum over the
+// name's letters instead of a keyed hash: an import asks by the same few
+// dozen names for every row it writes, mostly spelt by the same literal,
+// whose text is then the very same memory. A name that shares its slot
 // with another only costs the full look-up again.
 
 #include <QString>
@@ -16,7 +17,11 @@ public:
     const T* find(const QString& name) const
     {
         const Slot& slot = m_slots[slotOf(name)];
-        return slot.filled && slot.name == name ? &slot.value : nullptr;
+        if (!slot.filled || slot.name.size() != name.size())
+            return nullptr;
+        // Two texts held in the same memory are the same text.
+        const bool same = slot.name.constData() == name.constData() || slot.name == name;
+        return same ? &slot.value : nullptr;
     }
     void remember(const QString& name, const T& value)
     {
@@ -31,16 +36,14 @@ private:
         T value{};
         bool filled = false;
     };
-    static constexpr size_t kSlots = 61; // prime: names differing in case spread out
+    static constexpr size_t kSlots = 127; // prime: names differing in case spread out
 
     static size_t slotOf(const QString& name)
     {
-        const qsizetype size = name.size();
-        if (size == 0)
-            return 0;
-        return (size_t(size) * 7 + name.at(0).unicode() + name.at(size / 2).unicode() * 3 +
-                name.at(size - 1).unicode() * 5) %
-               kSlots;
+        size_t sum = size_t(name.size());
+        for (const QChar letter : name)
+            sum = sum * 31 + letter.unicode();
+        return sum % kSlots;
     }
 
     std::array<Slot, kSlots> m_slots;

@@ -1,5 +1,6 @@
 #include "platform/db/SqlDialect.h"
 
+#include "platform/db/SameTextMemo.h"
 #include "platform/db/SqlScan.h"
 #include "platform/text/WallClock.h"
 
@@ -170,13 +171,20 @@ QString SqlDialect::quoteName(const QString& name) const
     // Statements are built from the same few names again and again.
     constexpr qsizetype kRemembered = 4096;
     thread_local QHash<QString, bool> reservedByName;
-    auto known = reservedByName.constFind(name);
-    if (known == reservedByName.cend()) {
-        if (reservedByName.size() >= kRemembered)
-            reservedByName.clear();
-        known = reservedByName.insert(name, reservedWords().contains(name.toLower()));
+    // Mostly the very strings the datasets and fields hold: known at once.
+    thread_local SameTextMemo<bool, 64> reservedLately;
+    const bool* reserved = reservedLately.find(name);
+    if (!reserved) {
+        auto known = reservedByName.constFind(name);
+        if (known == reservedByName.cend()) {
+            if (reservedByName.size() >= kRemembered)
+                reservedByName.clear();
+            known = reservedByName.insert(name, reservedWords().contains(name.toLower()));
+        }
+        reservedLately.remember(name, *known);
+        reserved = &*known;
     }
-    if (!*known)
+    if (!*reserved)
         return name;
     // PostgreSQL folds unquoted names to lower case: quote the folded spelling
     // so that the name means the same quoted and unquoted.

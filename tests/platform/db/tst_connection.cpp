@@ -33,6 +33,7 @@ private slots:
     void valuesReachTheServerApartFromTheText_data();
     void valuesReachTheServerApartFromTheText();
     void statementsRunAgainArePreparedOnce();
+    void aTextChangedInPlaceIsANewStatement();
     void writesGiveTheirCountKeyOrRefusal();
     void keptReadFollowsATableThatChanged_data();
     void keptReadFollowsATableThatChanged();
@@ -464,6 +465,29 @@ void TestConnection::statementsRunAgainArePreparedOnce()
     QCOMPARE(prepared("SELECT * FROM People WHERE%"), 1);
     c.exec("UPDATE People SET Name = ? WHERE ID_People = ?", {QString("Остання"), 1});
     QVERIFY(prepared("%") <= 256);
+}
+
+// A statement text is known again by where its letters lie while the
+// connection keeps a copy of it: the same string, changed in place after it
+// ran, is another statement, and runs as the text it now holds.
+void TestConnection::aTextChangedInPlaceIsANewStatement()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    QString sql = QString::fromLatin1("INSERT INTO Firm (ID_Firm, Number) VALUES (?, ? + 1)");
+    const qsizetype added = sql.size() - 2;
+    {
+        Transaction t(c);
+        for (int i = 1; i <= 9; ++i) {
+            sql[added] = QChar(u'0' + i);
+            QCOMPARE(c.exec(sql, {i, 100}), 1);
+        }
+        t.commit();
+    }
+    const auto numbers = f.query("SELECT ID_Firm, Number FROM Firm ORDER BY ID_Firm");
+    numbers->Open();
+    for (int i = 1; i <= 9; ++i, numbers->Next())
+        QCOMPARE(numbers->FieldByName("Number").AsInteger(), 100 + i);
 }
 
 // A kept write says how many rows it changed and the key it inserted, is
