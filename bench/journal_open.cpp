@@ -1,22 +1,27 @@
 // Times the main window over a journal of agreements with a land plot each
 // (offscreen): from the start of the journal modules, the list read and the
 // window's show to the filled agreements grid, as a median of starts in one
-// process and as the first start in a fresh process (what the user meets);
+// process and as the first start in a fresh process (what the user meets),
+// the median of several such processes with the lowest and highest beside it;
 // then every quick filter, the text filters, every sort of the agreements
 // page and a read of the whole list again. The list's rows are sorted or
 // thinned in memory only while the database shows no change since they were
 // read; with "changed" in the figure another connection commits a change
 // before each press, so the list is read again. The peak memory comes from
-// processes that only start, at 100,000 and 300,000 agreements, and gives the
-// growth per agreement. SQLite always; PostgreSQL too, on the server
+// the processes that only start, at 100,000 and 300,000 agreements, and gives
+// the growth per agreement. SQLite always; PostgreSQL too, on the server
 // VORN_TEST_PG names or else on a throw-away one when PostgreSQL is installed.
-// Each size runs in a process of its own, so that each peak is its own; the
-// load average and TZ are printed with the figures. The start and peak
-// targets hold at the first size; a start at the larger size has a target of
-// its own up to a large firm's 300,000 agreements.
-// Usage: journal_open [agreements] [repeats]
+// Each process is one engine and size, so that each peak is its own; the
+// journal of each size is seeded once, and each process starts on it (a
+// PostgreSQL database of its own, a copy of the SQLite catalogue). The load
+// average and TZ are printed with the figures. The start and peak targets
+// hold at the first size; a start at the larger size has a target of its own
+// up to a large firm's 300,000 agreements.
+// Usage: journal_open [agreements] [repeats] [fresh processes per size]
 //        journal_open --one <SQLite|PostgreSQL> <agreements> <repeats> <timings 0|1>
-//                     [start target ms, 0 for none]
+//                     [start target ms, 0 for none] [seeded journal]
+// A seeded journal is a PostgreSQL database or a SQLite catalogue file
+// holding the agreements; without one the process seeds its own.
 
 #include "BenchServer.h"
 #include "BenchSupport.h"
@@ -35,6 +40,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -43,6 +49,7 @@ constexpr double listTargetMs = 300;
 constexpr double startTargetMs = 1000;
 constexpr int largeFirm = 300000;
 constexpr double largeFirmStartTargetMs = 1500;
+constexpr int freshProcesses = 5; // per size, unless the command line says
 
 struct Run
 {
@@ -93,11 +100,46 @@ void timeList(const QString& figure, int repeats, Run& run, const std::function<
     bench::timeLine(qPrintable(figure), ms, listTargetMs, QStringLiteral("(%1 rows)").arg(rows));
 }
 
+// Seeds the fixture's journal for other processes to start on, and closes
+// its connection (a SQLite catalogue is then whole in its one file); returns
+// where the journal is: a PostgreSQL database or a SQLite catalogue file.
+QString seedForOthers(JournalFixture& f, int rows)
+{
+    bench::seedJournal(*f.db, rows);
+    f.db.reset();
+    return f.params.engine == Engine::PostgreSQL ? f.params.database
+                                                 : CatalogFiles::catalogFile(f.catalogue);
+}
+
+// Points the fixture's start at a journal another process seeded: the
+// PostgreSQL database itself, or a copy of the SQLite catalogue in place of
+// the fixture's own. The fixture still drops its own database at the end.
+bool takeSeeded(JournalFixture& f, const QString& seeded)
+{
+    f.db.reset();
+    if (f.params.engine == Engine::PostgreSQL) {
+        f.params.database = seeded;
+        StartupFixture::setUserValue(QStringLiteral("Database"), seeded);
+    } else {
+        const QString own = CatalogFiles::catalogFile(f.catalogue);
+        if (!QFile::remove(own) || !QFile::copy(seeded, own))
+            return false;
+    }
+    f.db = Connection::open(f.params);
+    return true;
+}
+
 // One engine and size: the start, and with `timings` every filter and sort.
-int runOne(Engine engine, int rows, int repeats, bool timings, double startTarget)
+int runOne(Engine engine, int rows, int repeats, bool timings, double startTarget,
+           const QString& seeded)
 {
     JournalFixture f(engine);
-    bench::seedJournal(*f.db, rows);
+    if (seeded.isEmpty())
+        bench::seedJournal(*f.db, rows);
+    else if (!takeSeeded(f, seeded)) {
+        std::fprintf(stderr, "the seeded journal %s could not be taken\n", qPrintable(seeded));
+        return 1;
+    }
     Run run{f, nullptr};
     std::vector<double> starts;
     for (int i = 0; i < (timings ? repeats : 1); ++i)
@@ -109,6 +151,7 @@ int runOne(Engine engine, int rows, int repeats, bool timings, double startTarge
     bench::timeLine(timings ? "start to the filled grid (median of starts)"
                             : "first start in a fresh process",
                     starts[starts.size() / 2], startTarget);
+    std::printf("start-ms %.3f\n", starts[starts.size() / 2]);
     if (timings) {
         // The whole list of every firm, as the user widens it first.
         main.cbRegFirm->setCurrentIndex(0);
@@ -168,34 +211,74 @@ int runOne(Engine engine, int rows, int repeats, bool timings, double startTarge
     return 0;
 }
 
-// Runs one engine and size in a child process; returns its peak memory in kB.
-// With `targets` the start and the peak memory are held to the first size's
-// targets; without, the start to a large firm's when the size is at most its.
-long child(const QString& engine, int rows, int repeats, bool timings, bool targets = true)
+struct ChildFigures
 {
-    const double startTarget = targets             ? startTargetMs
-                               : rows <= largeFirm ? largeFirmStartTargetMs
-                                                   : 0;
+    double startMs = -1;
+    long peakKb = -1;
+};
+
+// Runs one engine and size in a child process on the journal seeded at
+// `seeded`; forwards its lines and returns its start and peak memory.
+ChildFigures child(const QString& engine, int rows, int repeats, bool timings, double startTarget,
+                   const QString& seeded)
+{
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--one"), engine, QString::number(rows), QString::number(repeats),
-                   QString::number(timings ? 1 : 0), QString::number(startTarget)});
+                   QString::number(timings ? 1 : 0), QString::number(startTarget), seeded});
     process.waitForFinished(-1);
-    long peak = -1;
+    ChildFigures figures;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         if (line.startsWith("peak-kb "))
-            peak = line.mid(8).toLong();
+            figures.peakKb = line.mid(8).toLong();
+        else if (line.startsWith("start-ms "))
+            figures.startMs = line.mid(9).toDouble();
         else if (!line.isEmpty())
             std::printf("%s\n", line.constData());
     }
-    if (timings)
-        std::printf("%-52s %9ld MB\n", "peak memory after the timings", peak / 1024);
-    else if (!targets)
-        std::printf("%-52s %9ld MB\n", "peak memory of a start", peak / 1024);
-    else
-        std::printf("%-52s %9ld MB  (target < 200 MB)%s\n", "peak memory of a start", peak / 1024,
+    std::fflush(stdout);
+    return figures;
+}
+
+// The start target of a size: the first size's, or a large firm's when the
+// size is at most its.
+double startTargetOf(int rows, bool firstSize)
+{
+    return firstSize ? startTargetMs : rows <= largeFirm ? largeFirmStartTargetMs : 0;
+}
+
+// The first start in each of `processes` fresh processes: the median beside
+// the size's target, with the lowest and highest; the peak memory is the
+// highest of theirs, held to the first size's target. Returns that peak in kB.
+long firstStarts(const QString& engine, int rows, int processes, bool firstSize,
+                 const QString& seeded)
+{
+    std::vector<double> starts;
+    long peak = -1;
+    for (int i = 0; i < processes; ++i) {
+        const ChildFigures figures = child(engine, rows, 1, false, 0, seeded);
+        if (figures.startMs >= 0)
+            starts.push_back(figures.startMs);
+        peak = std::max(peak, figures.peakKb);
+    }
+    if (starts.empty()) {
+        std::printf("no start finished\n");
+        return peak;
+    }
+    std::sort(starts.begin(), starts.end());
+    const QString figure =
+        QStringLiteral("first start in a fresh process, median of %1").arg(starts.size());
+    bench::timeLine(qPrintable(figure), starts[starts.size() / 2], startTargetOf(rows, firstSize),
+                    QStringLiteral("lowest %1 ms, highest %2 ms")
+                        .arg(starts.front(), 0, 'f', 2)
+                        .arg(starts.back(), 0, 'f', 2));
+    const QString memory = QStringLiteral("peak memory of a start, highest of %1").arg(processes);
+    if (firstSize)
+        std::printf("%-52s %9ld MB  (target < 200 MB)%s\n", qPrintable(memory), peak / 1024,
                     bench::verdict(peak < 200 * 1024));
+    else
+        std::printf("%-52s %9ld MB\n", qPrintable(memory), peak / 1024);
     std::fflush(stdout);
     return peak;
 }
@@ -207,30 +290,46 @@ int main(int argc, char** argv)
     TestSupport::prepareProcess();
     Application app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.value(1) == u"--one")
-        return runOne(args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite,
-                      args.value(3).toInt(), args.value(4).toInt(), args.value(5) == u"1",
-                      args.value(6).toDouble());
+    if (args.value(1) == u"--one") {
+        const int code =
+            runOne(args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite,
+                   args.value(3).toInt(), args.value(4).toInt(), args.value(5) == u"1",
+                   args.value(6).toDouble(), args.value(7));
+        JournalTemplate::drop();
+        return code;
+    }
     bench::printConditions();
     const auto server = bench::postgresServer();
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     const int repeats = args.size() > 2 ? args[2].toInt() : 5;
+    const int processes = args.size() > 3 ? std::max(1, args[3].toInt()) : freshProcesses;
     for (Engine engine : TestSupport::testEngines()) {
         const QString name = TestSupport::engineName(engine);
+        // One journal of each size at a time: a fixture clears the catalogue folder.
+        std::optional<JournalFixture> journal(std::in_place, engine);
+        QString seeded = seedForOthers(*journal, rows);
         std::printf("== %s, %d agreements, median of %d runs\n", qPrintable(name), rows, repeats);
         std::fflush(stdout);
-        child(name, rows, repeats, true);
-        std::printf("== %s, %d agreements, start only\n", qPrintable(name), rows);
+        const ChildFigures timed = child(name, rows, repeats, true, startTargetMs, seeded);
+        std::printf("%-52s %9ld MB\n", "peak memory after the timings", timed.peakKb / 1024);
+        std::printf("== %s, %d agreements, start only, %d fresh processes\n", qPrintable(name),
+                    rows, processes);
         std::fflush(stdout);
-        const long small = child(name, rows, 1, false);
-        std::printf("== %s, %d agreements, start only\n", qPrintable(name), rows * 3);
+        const long small = firstStarts(name, rows, processes, true, seeded);
+        journal.reset();
+        journal.emplace(engine);
+        seeded = seedForOthers(*journal, rows * 3);
+        std::printf("== %s, %d agreements, start only, %d fresh processes\n", qPrintable(name),
+                    rows * 3, processes);
         std::fflush(stdout);
-        const long large = child(name, rows * 3, 1, false, false);
+        const long large = firstStarts(name, rows * 3, processes, false, seeded);
+        journal.reset();
         const double perAgreement = double(large - small) * 1024 / (rows * 2);
         std::printf("%-52s %9.0f bytes  (target <= 1024 bytes)%s\n",
                     "memory per agreement (start-only peaks)", perAgreement,
                     bench::verdict(perAgreement <= 1024));
         bench::printConditions();
     }
+    JournalTemplate::drop();
     return 0;
 }
