@@ -36,11 +36,21 @@ QString padded(const QVariant& value, int width)
 }
 
 // A legacy date as the journal's date-time columns hold it.
-QVariant stored(const QVariant& value)
+QVariant stored(QVariant value)
 {
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay(Qt::UTC);
     return value;
+}
+
+// The field takes the legacy value as the journal's columns hold it; a
+// value that needs no change goes as it is, not copied.
+void setStored(Field& field, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        field.setValue(stored(value));
+    else
+        field.setValue(value);
 }
 
 // Whether the field holds the value already, as setting it would store it;
@@ -263,7 +273,8 @@ void TDM3::OpenTables(const QString& folder)
 
 void TDM3::CloseTables()
 {
-    m_declined.clear();
+    m_personNames.clear();
+    m_placeCodes.clear();
     for (ParadoxTable* table :
          {&TbAgreements, &TbServices, &TbObjects, &TbLandUses, &TbFirms,  &TbWorking, &TbBankscores,
           &TbTypeUses,   &TbDecision, &TbTypeDoc, &TbPeople,   &TbBank,   &TbWorks,   &TbActivity,
@@ -277,29 +288,52 @@ QString TDM3::PlaceCode(const QVariant& code) const
     const int row = code.isNull() ? -1 : TbPlace.find(QStringLiteral("Code"), code);
     if (row < 0)
         return QString();
-    return padded(TbPlace.value(row, QStringLiteral("Code_Obl")), 2) +
-           padded(TbPlace.value(row, QStringLiteral("Code_Ray")), 3) +
-           padded(TbPlace.value(row, QStringLiteral("Code_Place")), 5);
+    auto known = m_placeCodes.constFind(row);
+    if (known == m_placeCodes.cend())
+        known = m_placeCodes.insert(
+            row, padded(TbPlace.value(row, QStringLiteral("Code_Obl")), 2) +
+                     padded(TbPlace.value(row, QStringLiteral("Code_Ray")), 3) +
+                     padded(TbPlace.value(row, QStringLiteral("Code_Place")), 5));
+    return *known;
 }
 
 // --- parties ---------------------------------------------------------------------------------
 
-QString TDM3::fullName(int peopleRow) const
+const QString& TDM3::fullName(int peopleRow)
 {
-    QStringList parts;
-    for (const QString& name : {u"Family"_s, u"Name"_s, u"Parent"_s}) {
-        const QString part = trimmed(TbPeople.value(peopleRow, name));
-        if (!part.isEmpty())
-            parts.append(part);
+    if (m_personNames.empty())
+        m_personNames.resize(size_t(TbPeople.rowCount()));
+    std::optional<QString>& full = m_personNames[size_t(peopleRow)].full;
+    if (!full) {
+        const QString parts[] = {trimmed(TbPeople.value(peopleRow, u"Family"_s)),
+                                 trimmed(TbPeople.value(peopleRow, u"Name"_s)),
+                                 trimmed(TbPeople.value(peopleRow, u"Parent"_s))};
+        full.emplace(); // null when there is no part, as the parts joined are
+        for (const QString& part : parts) {
+            if (part.isEmpty())
+                continue;
+            if (!full->isEmpty())
+                full->append(u' ');
+            full->append(part);
+        }
     }
-    return parts.join(QLatin1Char(' '));
+    return *full;
+}
+
+const std::pair<QString, QString>& TDM3::declined(int peopleRow)
+{
+    const QString& name = fullName(peopleRow);
+    std::optional<std::pair<QString, QString>>& names = m_personNames[size_t(peopleRow)].declined;
+    if (!names)
+        names.emplace(NamesToDative(name), NameToGenitive(name));
+    return *names;
 }
 
 TDM3::ImportedParty TDM3::importLegacyPerson(int peopleRow)
 {
     if (peopleRow < 0)
         return {};
-    return importOnce(QStringLiteral("legacy person row %1").arg(peopleRow),
+    return importOnce(u"legacy person row "_s + QString::number(peopleRow),
                       [&] { return importPersonRow(peopleRow); });
 }
 
@@ -312,12 +346,10 @@ TDM3::ImportedParty TDM3::importPersonRow(int peopleRow)
     const QString tax = trimmed(legacy(u"TaxCode"_s));
     const QVariant kuatu = legacy(u"ID_Kuatu"_s);
     const QString code = kuatu.isNull() || kuatu.toLongLong() == 0 ? QString() : padded(kuatu, 10);
-    auto declined = m_declined.constFind(peopleRow);
-    if (declined == m_declined.cend())
-        declined = m_declined.insert(peopleRow, {NamesToDative(name), NameToGenitive(name)});
+    const auto& [dative, genitive] = declined(peopleRow);
     const QList<std::pair<QString, QVariant>> values{
-        {QStringLiteral("Family2"), declined->first},
-        {QStringLiteral("Family3"), declined->second},
+        {QStringLiteral("Family2"), dative},
+        {QStringLiteral("Family3"), genitive},
         {QStringLiteral("Citizenship"), legacy(u"Citizenship"_s)},
         {QStringLiteral("DateBirthes"), legacy(u"DateBirthes"_s)},
         {QStringLiteral("Pas_Date"), legacy(u"Pas_Date"_s)}};
@@ -367,12 +399,14 @@ int TDM3::importStaffMember(const QVariant& legacyFirm, const QString& keyField,
 int TDM3::ImportLegacyBankAccount(const QVariant& legacyFirm, int journalFirm,
                                   const QVariant& idBankScores)
 {
+    if (idBankScores.isNull())
+        return 0;
     const QString memo =
-        QStringLiteral("legacy account %1 %2").arg(legacyFirm.toString(), idBankScores.toString());
+        u"legacy account "_s + legacyFirm.toString() + u' ' + idBankScores.toString();
     if (m_dm1.CurrentImport)
         if (const auto known = m_dm1.CurrentImport->remembered(memo))
             return known->toInt();
-    if (idBankScores.isNull() || !m_dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), journalFirm))
+    if (!m_dm1.QbFirm->Locate(QStringLiteral("ID_Firm"), journalFirm))
         return 0;
     const int id = importAccountOfCurrentFirm(legacyFirm, idBankScores);
     if (m_dm1.CurrentImport)
@@ -437,7 +471,7 @@ TDM3::ImportedParty TDM3::importOnce(const QString& memo,
 
 QString TDM3::firmMemo(const QVariant& idFirm)
 {
-    return QStringLiteral("legacy firm %1").arg(idFirm.toString());
+    return u"legacy firm "_s + idFirm.toString();
 }
 
 TDM3::ImportedParty TDM3::importLegacyFirm(const QVariant& idFirm)
@@ -524,9 +558,10 @@ bool TDM3::ImportAgreement(int row)
         {u"Date_Finish"_s, u"Date_Finish"_s},
     };
     for (const auto& [target, source] : copies)
-        field(target).setValue(legacy(source));
-    if (!legacy(u"Payment_Sum"_s).isNull())
-        field(u"Payment_Sum"_s).setAsFloat(Money::round(legacy(u"Payment_Sum"_s).toDouble()));
+        setStored(field(target), TbAgreements.value(row, source));
+    const QVariant paid = legacy(u"Payment_Sum"_s);
+    if (!paid.isNull())
+        field(u"Payment_Sum"_s).setAsFloat(Money::round(paid.toDouble()));
     field(u"Application_Num"_s).setAsString(DisplayText(legacy(u"Application_Num"_s)));
     field(u"Score_Num"_s).setAsString(number);
     field(u"Agreement_Num"_s).setAsString(DisplayText(legacy(u"Agreement_num"_s)));
@@ -534,8 +569,7 @@ bool TDM3::ImportAgreement(int row)
     field(u"Note"_s).setAsString(DisplayText(legacy(u"Note"_s)));
     if (m_dm1.ImportKeyStored())
         field(u"Import_Key"_s).setAsString(importKey);
-    field(u"fPay"_s).setAsBoolean(
-        TDM1::PaidInFull(legacy(u"Payment_Sum"_s).toDouble(), legacy(u"Sum"_s).toDouble()));
+    field(u"fPay"_s).setAsBoolean(TDM1::PaidInFull(paid.toDouble(), legacy(u"Sum"_s).toDouble()));
 
     // The executor with its two staff members and its account.
     const ImportedParty executorFirm = importLegacyFirm(executor);
@@ -681,20 +715,22 @@ int TDM3::titleDecision(int firstPlot)
 void TDM3::importPlot(int plot)
 {
     Dataset* plots = m_dm1.TbAgrObject;
-    const auto legacy = [&](const QString& name) { return stored(TbObjects.value(plot, name)); };
+    const auto legacy = [&](const QString& name) -> const QVariant& {
+        return TbObjects.value(plot, name);
+    };
     const auto field = [plots](const QString& name) -> Field& { return plots->FieldByName(name); };
     plots->Append();
     if (const QString ikn = PlaceCode(legacy(u"ID_Region"_s)); !ikn.isEmpty())
         field(u"IKN"_s).setAsString(ikn);
     field(u"Address"_s).setAsString(trimmed(legacy(u"LandAddress"_s)));
-    field(u"Area"_s).setValue(legacy(u"LandArea"_s));
-    field(u"PointsCount"_s).setValue(legacy(u"PointsCount"_s));
-    field(u"Summ"_s).setValue(legacy(u"Summ"_s));
-    field(u"Lease_Term"_s).setValue(legacy(u"Lease_Term"_s));
-    field(u"Lease_DateFirst"_s).setValue(legacy(u"Lease_DateFirst"_s));
-    field(u"Lease_DateLast"_s).setValue(legacy(u"Lease_DateLast"_s));
-    field(u"Rating_Date"_s).setValue(legacy(u"Tax_Date"_s));
-    field(u"Rating_Sum"_s).setValue(legacy(u"Tax_Sum"_s));
+    setStored(field(u"Area"_s), legacy(u"LandArea"_s));
+    setStored(field(u"PointsCount"_s), legacy(u"PointsCount"_s));
+    setStored(field(u"Summ"_s), legacy(u"Summ"_s));
+    setStored(field(u"Lease_Term"_s), legacy(u"Lease_Term"_s));
+    setStored(field(u"Lease_DateFirst"_s), legacy(u"Lease_DateFirst"_s));
+    setStored(field(u"Lease_DateLast"_s), legacy(u"Lease_DateLast"_s));
+    setStored(field(u"Rating_Date"_s), legacy(u"Tax_Date"_s));
+    setStored(field(u"Rating_Sum"_s), legacy(u"Tax_Sum"_s));
     plots->Post();
 }
 
@@ -727,7 +763,7 @@ void TDM3::importService(int service, const QVariant& executor, int executorFirm
     QString workName;
     if (work >= 0) {
         workName = trimmed(TbWorks.value(work, QStringLiteral("Name")));
-        workKind = m_dm1.FindOrAddType(m_dm1.dm2().TbTypeWork, QStringLiteral("Name"), workName);
+        workKind = workKindOf(workName);
     }
     services->Append();
     field(u"DateFirst"_s).setValue(legacy(u"DateGo"_s));
@@ -743,4 +779,18 @@ void TDM3::importService(int service, const QVariant& executor, int executorFirm
     }
     field(u"NOTE"_s).setAsString(trimmed(legacy(u"Note"_s)));
     services->Post();
+}
+
+// The journal's kind of work of the name, found or added once a batch:
+// every service of the batch names one of a few.
+int TDM3::workKindOf(const QString& name)
+{
+    const QString memo = u"legacy work kind "_s + name;
+    if (m_dm1.CurrentImport)
+        if (const auto known = m_dm1.CurrentImport->remembered(memo))
+            return known->toInt();
+    const int kind = m_dm1.FindOrAddType(m_dm1.dm2().TbTypeWork, QStringLiteral("Name"), name);
+    if (m_dm1.CurrentImport && kind > 0)
+        m_dm1.CurrentImport->remember(memo, kind);
+    return kind;
 }

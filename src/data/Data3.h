@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TDM1;
 
@@ -96,13 +97,23 @@ private:
     int titleDecision(int firstPlot);
     void importPlot(int plot);
     void importService(int service, const QVariant& executor, int executorFirm);
-    QString fullName(int peopleRow) const;
+    int workKindOf(const QString& name);
+    // The name parts of a People row joined, and its dative and genitive:
+    // each made once a run, the executor's staff come again with every
+    // agreement and service.
+    const QString& fullName(int peopleRow);
+    const std::pair<QString, QString>& declined(int peopleRow);
 
     TDM1& m_dm1;
     bool m_open = false;
-    // The dative and genitive of each People row met in this run: the
-    // executor's staff come again with every agreement.
-    QHash<int, std::pair<QString, QString>> m_declined;
+    struct PersonNames
+    {
+        std::optional<QString> full;
+        std::optional<std::pair<QString, QString>> declined;
+    };
+    std::vector<PersonNames> m_personNames; // by People row
+    // The code of each Place row asked for in this run.
+    mutable QHash<int, QString> m_placeCodes;
     // The row written last and the numbers the journal gave its agreement.
     std::pair<int, QString> m_given{-1, QString()};
 };

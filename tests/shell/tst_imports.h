@@ -384,6 +384,7 @@ private slots:
     void legacyTextsLongerThanTheirColumn();
     void legacyTableLookUps_data();
     void legacyTableLookUps();
+    void legacyTableFieldNames();
     void legacyDamagedTables_data();
     void legacyDamagedTables();
     void legacyMemos_data();

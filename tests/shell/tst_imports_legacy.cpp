@@ -1,5 +1,10 @@
 #include "tst_imports.h"
 
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals; // names asked as literals, as the import asks them
+
 // --- the previous version ---------------------------------------------------
 
 QList<LegacyTable> legacyFolderTables()
@@ -423,19 +428,24 @@ void TestImports::legacyTables()
     QCOMPARE(f.count(QStringLiteral("Decision")), 2);
 }
 
-// An import batch imports each legacy firm, its accounts and staff links
-// once; an agreement that goes back takes what it brought with it, so
-// that the next agreement of the same firms writes them again.
+// An import batch imports each legacy firm, its accounts and staff links,
+// and each kind of work once; an agreement that goes back takes what it
+// brought with it, so that the next agreement of the same firms writes
+// them again.
 void TestImports::legacyFirmsOfAnAgreementThatGoesBack_data()
 {
     QTest::addColumn<QString>("refused");
-    QTest::newRow("the first, bringing the executor") << QStringLiteral("101");
-    QTest::newRow("a later one, bringing a customer firm") << QStringLiteral("102");
+    QTest::addColumn<bool>("atItsService"); // else at its right holder, before its services
+    QTest::newRow("the first, bringing the executor") << QStringLiteral("101") << false;
+    QTest::newRow("a later one, bringing a customer firm") << QStringLiteral("102") << false;
+    QTest::newRow("the first, after its service brought a kind of work")
+        << QStringLiteral("101") << true;
 }
 
 void TestImports::legacyFirmsOfAnAgreementThatGoesBack()
 {
     QFETCH(QString, refused);
+    QFETCH(bool, atItsService);
     JournalFixture f;
     QList<LegacyTable> tables = legacyFolderTables();
     for (LegacyTable& t : tables) {
@@ -459,9 +469,10 @@ void TestImports::legacyFirmsOfAnAgreementThatGoesBack()
     const QString agreements = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
     QVERIFY(!agreements.isEmpty());
     Window w(f);
-    // The right holder's row is refused after the customer, the firms and
-    // the agreement were written.
-    f.dm1->TbAgrUser->BeforePost = [&f, refused](Dataset&) {
+    // The right holder's row (or the first service's) is refused after the
+    // customer, the firms and the agreement (and the kind of work) were written.
+    Dataset* refusing = atItsService ? f.dm1->TbAgrService : f.dm1->TbAgrUser;
+    refusing->BeforePost = [&f, refused](Dataset&) {
         if (f.dm1->QbAgreement->FieldByName(QStringLiteral("Score_Num")).AsString() == refused)
             throw DbError(QStringLiteral("запис відхилено"));
     };
@@ -537,6 +548,18 @@ void TestImports::legacyFirmsOfAnAgreementThatGoesBack()
     QVERIFY2(messages(dialogs).value(0).contains(
                  QStringLiteral("(рахунок \"%1\"): запис відхилено").arg(refused)),
              qPrintable(messages(dialogs).value(0)));
+
+    // Every service names a kind of work that is there, the one kind once.
+    QCOMPARE(f.count(QStringLiteral("AgrService s WHERE s.ID_TypeWork IS NOT NULL AND NOT EXISTS "
+                                    "(SELECT 1 FROM TypeWork t WHERE t.ID_TypeWork = "
+                                    "s.ID_TypeWork)")),
+             0);
+    const QString survey = QStringLiteral("Топографічна зйомка");
+    QCOMPARE(f.count(QStringLiteral("TypeWork WHERE Name = ?"), {survey}), 1);
+    QCOMPARE(f.count(QStringLiteral("AgrService s JOIN TypeWork t ON t.ID_TypeWork = "
+                                    "s.ID_TypeWork WHERE s.ID_Agreement = ? AND t.Name = ?"),
+                     {agreementOf(f, QStringLiteral("105")), survey}),
+             1);
 }
 
 // A person comes again within a batch: the executor's staff member as a
@@ -767,6 +790,20 @@ void TestImports::legacyTableLookUps_data()
     row("zero", "Amount", 0, {1});
     row("date", "Day", QDate(2008, 1, 2), {0, 2});
     row("no such field", "Nothing", 5, {});
+    row("field named in another case", "KEY", 5, {0, 2, 4});
+    row("zero with its sign", "Amount", -0.0, {1});
+    row("between whole keys", "Key", 5.5, {});
+    row("below the least key", "Key", -5, {});
+    row("far past the largest key", "Key", 1e300, {});
+    row("key that is not a number", "Key", std::nan(""), {});
+    // Whole numbers far apart, and fractions: looked up by number, not by place.
+    row("whole numbers far apart", "Wide", 1, {0, 2});
+    row("the least of them", "Wide", -1000000, {4});
+    row("one between them", "Wide", 2, {});
+    row("a large number", "Big", 1e12, {0, 2});
+    row("a negative one", "Big", -3, {1});
+    row("a small fraction", "Big", 0.25, {4});
+    row("no fraction of a whole one", "Big", 1e12 + 0.5, {});
 }
 
 void TestImports::legacyTableLookUps()
@@ -778,18 +815,51 @@ void TestImports::legacyTableLookUps()
     const QString path = folder.file(QStringLiteral("Lookups.DB"));
     const QDate day(2008, 1, 2);
     QVERIFY(ImportFiles::writeParadox(
-        path, {{"Key", 'I'}, {"Code", 'A', 10}, {"Amount", 'N'}, {"Day", 'D'}},
-        {{5, QStringLiteral("abc"), 1.5, day},
-         {7, QStringLiteral("ABC"), 0.0, null()},
-         {5, QStringLiteral("5"), 2.5, day},
-         {null(), null(), null(), null()},
-         {5, QStringLiteral("x"), 1.5, QDate(2009, 3, 4)}}));
+        path,
+        {{"Key", 'I'},
+         {"Code", 'A', 10},
+         {"Amount", 'N'},
+         {"Day", 'D'},
+         {"Wide", 'I'},
+         {"Big", 'N'}},
+        {{5, QStringLiteral("abc"), 1.5, day, 1, 1e12},
+         {7, QStringLiteral("ABC"), 0.0, null(), 1000000, -3.0},
+         {5, QStringLiteral("5"), 2.5, day, 1, 1e12},
+         {null(), null(), null(), null(), null(), null()},
+         {5, QStringLiteral("x"), 1.5, QDate(2009, 3, 4), -1000000, 0.25}}));
     const ParadoxTable table = ParadoxTable::read(path);
     // Twice: the second look-up goes by what the first one built.
     for (int pass = 0; pass < 2; ++pass) {
         QCOMPARE(table.rowsWhere(field, wanted), rows);
         QCOMPARE(table.find(field, wanted), rows.isEmpty() ? -1 : rows.first());
     }
+}
+
+// A column is found by its name in any letter case, whether the name is a
+// literal, made at run time, or raw text whose letters change in place.
+void TestImports::legacyTableFieldNames()
+{
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("Names.DB"));
+    QVERIFY(ImportFiles::writeParadox(path, {{"Key", 'I'}, {"Day", 'D'}, {"Name", 'A', 10}},
+                                      {{5, QDate(2008, 1, 2), QStringLiteral("x")}}));
+    const ParadoxTable table = ParadoxTable::read(path);
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(table.fieldIndex(u"Key"_s), 0);
+        QCOMPARE(table.fieldIndex(u"NAME"_s), 2);
+        QCOMPARE(table.fieldIndex(u"Nothing"_s), -1);
+        QCOMPARE(table.fieldIndex(QStringLiteral("na") + QStringLiteral("me")), 2);
+        QCOMPARE(table.value(0, u"name"_s), QVariant(QStringLiteral("x")));
+    }
+    QChar letters[] = {u'K', u'e', u'y'};
+    const QString name = QString::fromRawData(letters, 3);
+    QCOMPARE(table.fieldIndex(name), 0);
+    QCOMPARE(table.fieldIndex(name), 0);
+    std::copy_n(u"Day", 3, letters);
+    QCOMPARE(table.fieldIndex(name), 1);
+    std::copy_n(u"Dax", 3, letters);
+    QCOMPARE(table.fieldIndex(name), -1);
+    QCOMPARE(table.value(0, name), QVariant());
 }
 
 // A damaged or foreign table is refused by name before anything is written.

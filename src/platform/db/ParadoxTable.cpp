@@ -14,6 +14,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -590,82 +591,219 @@ void ParadoxTable::throwUnreadable(int row, int field) const
 
 int ParadoxTable::fieldIndex(const QString& name) const
 {
-    if (const int* seen = m_recentNames.find(name))
-        return *seen;
-    // Every spelling asked for is kept: the recent ones may share a slot.
+    if (const int* known = literalPosition(name))
+        return *known;
+    // Every spelling asked for is kept.
     auto spelt = m_bySpelling.constFind(name);
     if (spelt == m_bySpelling.cend())
         spelt = m_bySpelling.insert(name, m_byName.value(name.toLower(), -1));
-    m_recentNames.remember(name, *spelt);
+    rememberLiteral(name, *spelt);
     return *spelt;
 }
 
-QVariant ParadoxTable::value(int row, int field) const
+namespace {
+
+// A text of static storage: a literal, or raw data the caller keeps. Other
+// texts live on the heap, a new address each time they are made.
+bool isStaticText(const QString& name)
 {
+    return !name.isNull() && !name.data_ptr().isMutable();
+}
+
+size_t addressSlot(const QChar* text, size_t mask)
+{
+    return size_t((quint64(quintptr(text)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+} // namespace
+
+// An import asks by the same literal names for every row: found by the
+// text's address, each answer checked against the text it was given for.
+const int* ParadoxTable::literalPosition(const QString& name) const
+{
+    if (m_literalNames.empty() || !isStaticText(name))
+        return nullptr;
+    const size_t mask = m_literalNames.size() - 1;
+    for (size_t slot = addressSlot(name.constData(), mask);; slot = (slot + 1) & mask) {
+        const LiteralName& entry = m_literalNames[slot];
+        if (entry.text == nullptr)
+            return nullptr;
+        if (entry.text == name.constData())
+            return entry.size == name.size() &&
+                           std::equal(entry.copy.cbegin(), entry.copy.cbegin() + entry.size,
+                                      name.constData())
+                       ? &entry.position
+                       : nullptr;
+    }
+}
+
+void ParadoxTable::rememberLiteral(const QString& name, int position) const
+{
+    // Bounded: texts of static storage at ever new addresses go unremembered.
+    constexpr size_t kMostNames = 512;
+    if (!isStaticText(name) || name.size() > LiteralName::kLongest)
+        return;
+    const auto used = [](const LiteralName& entry) { return entry.text != nullptr; };
+    const size_t count =
+        size_t(std::count_if(m_literalNames.cbegin(), m_literalNames.cend(), used));
+    if (count >= kMostNames)
+        return;
+    const auto place = [this](const LiteralName& entry) {
+        const size_t mask = m_literalNames.size() - 1;
+        size_t slot = addressSlot(entry.text, mask);
+        while (m_literalNames[slot].text && m_literalNames[slot].text != entry.text)
+            slot = (slot + 1) & mask;
+        m_literalNames[slot] = entry;
+    };
+    if ((count + 1) * 2 > m_literalNames.size()) {
+        std::vector<LiteralName> kept(std::max<size_t>(64, m_literalNames.size() * 2));
+        kept.swap(m_literalNames);
+        for (LiteralName& entry : kept)
+            if (used(entry))
+                place(entry);
+    }
+    LiteralName entry{name.constData(), int(name.size()), position};
+    std::copy_n(name.constData(), name.size(), entry.copy.begin());
+    place(entry);
+}
+
+const QVariant& ParadoxTable::value(int row, int field) const
+{
+    static const QVariant none;
     if (row < 0 || row >= rowCount() || field < 0 || field >= m_fields.size())
-        return QVariant();
+        return none;
     if (!m_unreadable.isEmpty() && m_unreadable.contains(qint64(row) * 256 + field)) [[unlikely]]
         throwUnreadable(row, field);
     return m_rows[size_t(row)].at(field);
 }
 
-QVariant ParadoxTable::value(int row, const QString& field) const
+const QVariant& ParadoxTable::value(int row, const QString& field) const
 {
     return value(row, fieldIndex(field));
 }
 
+// An import looks rows up by key once per row of another table: a number
+// by the column's index, built at the first look-up (the rows whose numbers
+// are equal, in file order), and the rows holding no number compared one
+// by one; anything else compared with every row.
 int ParadoxTable::find(const QString& field, const QVariant& wanted) const
 {
-    const QList<int> rows = rowsWhere(field, wanted);
-    return rows.isEmpty() ? -1 : rows.first();
+    const int column = fieldIndex(field);
+    if (column < 0 || wanted.isNull()) // an empty value equals nothing
+        return -1;
+    const auto same = [&](int row) { return sameValue(m_rows[size_t(row)].at(column), wanted); };
+    const NumberIndex* index = numberIndex(column, wanted);
+    if (!index) {
+        for (int row = 0; row < rowCount(); ++row)
+            if (same(row))
+                return row;
+        return -1;
+    }
+    const int equal = index->firstOf(wanted.toDouble());
+    for (int row : index->others) {
+        if (equal >= 0 && equal < row)
+            return equal;
+        if (same(row))
+            return row;
+    }
+    return equal;
 }
 
 QList<int> ParadoxTable::rowsWhere(const QString& field, const QVariant& wanted) const
 {
     QList<int> found;
     const int column = fieldIndex(field);
-    if (column < 0)
+    if (column < 0 || wanted.isNull())
         return found;
     const auto matching = [&](int row) {
         if (sameValue(m_rows[size_t(row)].at(column), wanted))
             found.append(row);
     };
-    if (!isNumber(wanted)) {
+    const NumberIndex* index = numberIndex(column, wanted);
+    if (!index) {
         for (int row = 0; row < rowCount(); ++row)
             matching(row);
         return found;
     }
-    // An import looks rows up by key once per row of another table: by the
-    // column's index, built at the first look-up, the rows whose numbers
-    // are equal, and those holding no number compared one by one.
-    const NumberIndex& index = numberIndex(column);
-    const QList<int> equal = index.rows.value(numberKey(wanted.toDouble()));
-    found.reserve(equal.size());
-    auto next = equal.cbegin();
-    for (int row : index.others) {
-        for (; next != equal.cend() && *next < row; ++next)
-            found.append(*next);
+    int equal = index->firstOf(wanted.toDouble());
+    for (int row : index->others) {
+        for (; equal >= 0 && equal < row; equal = index->next[size_t(equal)])
+            found.append(equal);
         matching(row);
     }
-    for (; next != equal.cend(); ++next)
-        found.append(*next);
+    for (; equal >= 0; equal = index->next[size_t(equal)])
+        found.append(equal);
     return found;
 }
 
-const ParadoxTable::NumberIndex& ParadoxTable::numberIndex(int column) const
+int ParadoxTable::NumberIndex::firstOf(double number) const
 {
-    auto& slot = m_numberIndexes[column];
+    if (firstByDistance.empty())
+        return first.value(numberKey(number), -1);
+    const double distance = number - least;
+    if (!(distance >= 0 && distance < double(firstByDistance.size())) ||
+        distance != std::trunc(distance))
+        return -1;
+    return firstByDistance[size_t(distance)];
+}
+
+// Whole numbers no further apart than a few times their count go into a
+// table by their distance from the least: found with one step. Only those
+// a double holds exactly, each distance exact too.
+void ParadoxTable::NumberIndex::spreadWholeNumbers()
+{
+    constexpr double kExact = 4503599627370496.0; // 2^52
+    if (first.isEmpty())
+        return;
+    double least = first.cbegin().key(), most = least;
+    for (auto it = first.cbegin(); it != first.cend(); ++it) {
+        const double number = it.key();
+        if (number != std::trunc(number) || std::fabs(number) >= kExact)
+            return;
+        least = std::min(least, number);
+        most = std::max(most, number);
+    }
+    if (most - least >= 4.0 * double(first.size()) + 1024)
+        return;
+    this->least = least;
+    firstByDistance.assign(size_t(most - least) + 1, -1);
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        firstByDistance[size_t(it.key() - least)] = it.value();
+    first.clear();
+}
+
+// The index of the column for a look-up of the value; none for a value
+// that is no number.
+const ParadoxTable::NumberIndex* ParadoxTable::numberIndex(int column, const QVariant& wanted) const
+{
+    if (!isNumber(wanted))
+        return nullptr;
+    if (m_numberIndexes.empty())
+        m_numberIndexes.resize(size_t(m_fields.size()));
+    auto& slot = m_numberIndexes[size_t(column)];
     if (!slot) {
-        slot = std::make_shared<NumberIndex>();
-        for (int row = 0; row < rowCount(); ++row) {
+        auto index = std::make_shared<NumberIndex>();
+        index->next.assign(size_t(rowCount()), -1);
+        // From the last row up, each row goes before those of its number found so far.
+        for (int row = rowCount() - 1; row >= 0; --row) {
             const QVariant& stored = m_rows[size_t(row)].at(column);
             if (isNumber(stored)) {
-                if (const double number = stored.toDouble(); number == number)
-                    slot->rows[numberKey(number)].append(row);
+                const double number = stored.toDouble();
+                if (number != number)
+                    continue;
+                auto first = index->first.find(numberKey(number));
+                if (first == index->first.end()) {
+                    index->first.insert(numberKey(number), row);
+                } else {
+                    index->next[size_t(row)] = *first;
+                    *first = row;
+                }
             } else if (!stored.isNull()) {
-                slot->others.append(row);
+                index->others.prepend(row);
             }
         }
+        index->spreadWholeNumbers();
+        slot = std::move(index);
     }
-    return *slot;
+    return slot.get();
 }

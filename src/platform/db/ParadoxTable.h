@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/db/RecentNames.h"
-
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -55,9 +54,9 @@ public:
     int fieldIndex(const QString& name) const;
     int rowCount() const { return int(m_rows.size()); }
     // Null for a field the table lacks; throws AppError for a memo that
-    // could not be read.
-    QVariant value(int row, const QString& field) const;
-    QVariant value(int row, int field) const;
+    // could not be read. The value stays while the table does.
+    const QVariant& value(int row, const QString& field) const;
+    const QVariant& value(int row, int field) const;
     // The first row whose field equals the value (numbers compared as
     // numbers, texts without regard to case); -1 when none.
     int find(const QString& field, const QVariant& wanted) const;
@@ -65,20 +64,40 @@ public:
     QList<int> rowsWhere(const QString& field, const QVariant& wanted) const;
 
 private:
+    // A column's rows by the number they hold, for look-ups by a number.
     struct NumberIndex
     {
-        QHash<double, QList<int>> rows; // number -> rows holding it, in file order
-        QList<int> others;              // rows holding a text, date or time
+        // Whole numbers close together (keys, codes): the first row of each
+        // by its distance from the least, -1 for none; else by number.
+        double least = 0;
+        std::vector<int> firstByDistance;
+        QHash<double, int> first;
+        std::vector<int> next; // row -> the next row of the same number, -1 after the last
+        QList<int> others;     // rows holding a text, date or time
+        int firstOf(double number) const;
+        void spreadWholeNumbers();
     };
-    const NumberIndex& numberIndex(int column) const;
+    // A name asked as a literal text, found again by the text's address.
+    struct LiteralName
+    {
+        static constexpr int kLongest = 40;
+        const QChar* text = nullptr;
+        int size = 0;
+        int position = -1;
+        // A copy of its own: the answer stands while the text is the same.
+        std::array<QChar, kLongest> copy{};
+    };
+    const NumberIndex* numberIndex(int column, const QVariant& wanted) const;
+    const int* literalPosition(const QString& name) const;
+    void rememberLiteral(const QString& name, int position) const;
     [[noreturn]] void throwUnreadable(int row, int field) const;
 
     QString m_path;
     QStringList m_fields;
     QHash<QString, int> m_byName;             // lower-case name -> position
     mutable QHash<QString, int> m_bySpelling; // a name as asked -> position
-    mutable RecentNames<int> m_recentNames;   // the same, for the names asked lately
     std::vector<QVariantList> m_rows;
     QHash<qint64, QString> m_unreadable; // row * 256 + field -> why its memo was not read
-    mutable QHash<int, std::shared_ptr<NumberIndex>> m_numberIndexes; // by column
+    mutable std::vector<std::shared_ptr<const NumberIndex>> m_numberIndexes; // by column
+    mutable std::vector<LiteralName> m_literalNames; // open addressing by the text's address
 };
