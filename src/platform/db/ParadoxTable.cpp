@@ -591,80 +591,15 @@ void ParadoxTable::throwUnreadable(int row, int field) const
 
 int ParadoxTable::fieldIndex(const QString& name) const
 {
-    if (const int* known = literalPosition(name))
+    // An import asks by the same literal names for every row.
+    if (const int* known = m_recentNames.find(name))
         return *known;
     // Every spelling asked for is kept.
     auto spelt = m_bySpelling.constFind(name);
     if (spelt == m_bySpelling.cend())
         spelt = m_bySpelling.insert(name, m_byName.value(name.toLower(), -1));
-    rememberLiteral(name, *spelt);
+    m_recentNames.remember(name, *spelt);
     return *spelt;
-}
-
-namespace {
-
-// A text of static storage: a literal, or raw data the caller keeps. Other
-// texts live on the heap, a new address each time they are made.
-bool isStaticText(const QString& name)
-{
-    return !name.isNull() && !name.data_ptr().isMutable();
-}
-
-size_t addressSlot(const QChar* text, size_t mask)
-{
-    return size_t((quint64(quintptr(text)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
-
-} // namespace
-
-// An import asks by the same literal names for every row: found by the
-// text's address, each answer checked against the text it was given for.
-const int* ParadoxTable::literalPosition(const QString& name) const
-{
-    if (m_literalNames.empty() || !isStaticText(name))
-        return nullptr;
-    const size_t mask = m_literalNames.size() - 1;
-    for (size_t slot = addressSlot(name.constData(), mask);; slot = (slot + 1) & mask) {
-        const LiteralName& entry = m_literalNames[slot];
-        if (entry.text == nullptr)
-            return nullptr;
-        if (entry.text == name.constData())
-            return entry.size == name.size() &&
-                           std::equal(entry.copy.cbegin(), entry.copy.cbegin() + entry.size,
-                                      name.constData())
-                       ? &entry.position
-                       : nullptr;
-    }
-}
-
-void ParadoxTable::rememberLiteral(const QString& name, int position) const
-{
-    // Bounded: texts of static storage at ever new addresses go unremembered.
-    constexpr size_t kMostNames = 512;
-    if (!isStaticText(name) || name.size() > LiteralName::kLongest)
-        return;
-    const auto used = [](const LiteralName& entry) { return entry.text != nullptr; };
-    const size_t count =
-        size_t(std::count_if(m_literalNames.cbegin(), m_literalNames.cend(), used));
-    if (count >= kMostNames)
-        return;
-    const auto place = [this](const LiteralName& entry) {
-        const size_t mask = m_literalNames.size() - 1;
-        size_t slot = addressSlot(entry.text, mask);
-        while (m_literalNames[slot].text && m_literalNames[slot].text != entry.text)
-            slot = (slot + 1) & mask;
-        m_literalNames[slot] = entry;
-    };
-    if ((count + 1) * 2 > m_literalNames.size()) {
-        std::vector<LiteralName> kept(std::max<size_t>(64, m_literalNames.size() * 2));
-        kept.swap(m_literalNames);
-        for (LiteralName& entry : kept)
-            if (used(entry))
-                place(entry);
-    }
-    LiteralName entry{name.constData(), int(name.size()), position};
-    std::copy_n(name.constData(), name.size(), entry.copy.begin());
-    place(entry);
 }
 
 const QVariant& ParadoxTable::value(int row, int field) const

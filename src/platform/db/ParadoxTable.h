@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/db/SameTextMemo.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -77,19 +78,7 @@ private:
         int firstOf(double number) const;
         void spreadWholeNumbers();
     };
-    // A name asked as a literal text, found again by the text's address.
-    struct LiteralName
-    {
-        static constexpr int kLongest = 40;
-        const QChar* text = nullptr;
-        int size = 0;
-        int position = -1;
-        // A copy of its own: the answer stands while the text is the same.
-        std::array<QChar, kLongest> copy{};
-    };
     const NumberIndex* numberIndex(int column, const QVariant& wanted) const;
-    const int* literalPosition(const QString& name) const;
-    void rememberLiteral(const QString& name, int position) const;
     [[noreturn]] void throwUnreadable(int row, int field) const;
 
     QString m_path;
@@ -99,5 +88,5 @@ private:
     std::vector<QVariantList> m_rows;
     QHash<qint64, QString> m_unreadable; // row * 256 + field -> why its memo was not read
     mutable std::vector<std::shared_ptr<const NumberIndex>> m_numberIndexes; // by column
-    mutable std::vector<LiteralName> m_literalNames; // open addressing by the text's address
+    mutable SameTextMemo<int, 256> m_recentNames; // the same, for the names asked lately
 };
