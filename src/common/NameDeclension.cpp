@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
 
 #include <algorithm>
 #include <optional>
@@ -130,10 +129,15 @@ bool matches(const QString& word, const EndingRule& rule)
                        [&](const QString& ending) { return hasEnding(word, rule.match, ending); });
 }
 
-QString applyAction(QString word, const EndingAction& action)
+QString applyAction(const QString& word, const EndingAction& action)
 {
-    word.chop(action.drop);
-    return word + QString::fromUtf16(action.append);
+    const QStringView stem =
+        QStringView(word).chopped(std::min<qsizetype>(action.drop, word.size()));
+    const QStringView ending(action.append);
+    QString declined;
+    declined.reserve(stem.size() + ending.size());
+    declined.append(stem).append(ending);
+    return declined;
 }
 
 // A table's rules by the last letter of their endings in lower case (a word
@@ -170,23 +174,28 @@ RulesByLastLetter indexRules(const RuleTable& rules)
     return index;
 }
 
-const QList<const EndingRule*>& rulesFor(const RuleTable& rules, const QString& word)
+// A table of rules with its index, both made once.
+struct IndexedRules
 {
-    static QMutex guard;
-    static QHash<const RuleTable*, RulesByLastLetter> indexes;
-    const QMutexLocker locked(&guard);
-    auto found = indexes.find(&rules);
-    if (found == indexes.end())
-        found = indexes.insert(&rules, indexRules(rules));
+    explicit IndexedRules(RuleTable table) : rules(std::move(table)), index(indexRules(rules)) {}
+    IndexedRules(const IndexedRules&) = delete;
+    IndexedRules& operator=(const IndexedRules&) = delete;
+
+    const RuleTable rules;
+    const RulesByLastLetter index; // points into `rules`
+};
+
+const QList<const EndingRule*>& rulesFor(const IndexedRules& table, const QString& word)
+{
     if (word.isEmpty())
-        return found->anyLetter;
-    const auto letter = found->byLetter.constFind(word.back().toLower().unicode());
-    return letter == found->byLetter.cend() ? found->anyLetter : *letter;
+        return table.index.anyLetter;
+    const auto letter = table.index.byLetter.constFind(word.back().toLower().unicode());
+    return letter == table.index.byLetter.cend() ? table.index.anyLetter : *letter;
 }
 
 // The first rule that the trimmed word matches; the word unchanged when none.
 // Endings are lower case, so a word in capitals is never declined.
-QString applyRules(const QString& word, const RuleTable& rules, NameCase nameCase)
+QString applyRules(const QString& word, const IndexedRules& rules, NameCase nameCase)
 {
     const QString trimmed = trimBlanks(word);
     for (const EndingRule* rule : rulesFor(rules, trimmed))
@@ -279,9 +288,9 @@ const RuleTable& secondDeclension()
     return rules;
 }
 
-const RuleTable& maleSurnames()
+const IndexedRules& maleSurnames()
 {
-    static const RuleTable rules = masculineStems() + RuleTable{
+    static const IndexedRules rules(masculineStems() + RuleTable{
         // a noun that looks like a soft adjective
         {endings({u"корній"}), {1, u"я"}, {1, u"ю"}, Match::Word},
         // adjective type (Грушевський, Толстой, Задорожній)
@@ -298,15 +307,15 @@ const RuleTable& maleSurnames()
         {endings({u"їв"}), {2, u"єва"}, {2, u"єву"}},
         {after(QStringLiteral("жчшщц"), u"ів"), {2, u"ева"}, {2, u"еву"}},
         {endings({u"ів"}), {2, u"ова"}, {2, u"ову"}},
-    } + firstDeclension() + secondDeclension();
+    } + firstDeclension() + secondDeclension());
     return rules;
 }
 
 // A woman's surname in a consonant, "-о", "-й", "-ь" or "-ий" matches no rule
 // and stays as it is.
-const RuleTable& femaleSurnames()
+const IndexedRules& femaleSurnames()
 {
-    static const RuleTable rules = RuleTable{
+    static const IndexedRules rules(RuleTable{
         // nouns that look like adjectives, and the other way round
         {endings({u"сова", u"дуброва", u"діброва", u"підкова", u"основа", u"корова", u"лопата"}),
          {1, u"и"}, {1, u"і"}, Match::Word},
@@ -322,13 +331,13 @@ const RuleTable& femaleSurnames()
          {1, u"ої"}, {1, u"ій"}},
         {endings({u"ая"}), {2, u"ої"}, {2, u"ій"}},
         {after(kConsonants + QChar(0x0438), u"ня"), {1, u"ьої"}, {1, u"ій"}}, // и
-    } + firstDeclension();
+    } + firstDeclension());
     return rules;
 }
 
-const RuleTable& firstNames()
+const IndexedRules& firstNames()
 {
-    static const RuleTable rules = RuleTable{
+    static const IndexedRules rules(RuleTable{
         // women's names of the third declension
         {womenInV(), {0, u"і"}, {0, u"і"}, Match::Word},
         {womenInSoftSign(), {1, u"і"}, {1, u"і"}, Match::Word},
@@ -336,16 +345,16 @@ const RuleTable& firstNames()
         // "і" alternating with "о" (Федір, Яків)
         {endings({u"ір"}), {2, u"ора"}, {2, u"ору"}},
         {endings({u"ів"}), {2, u"ова"}, {2, u"ову"}},
-    } + softStems() + firstDeclension() + secondDeclension();
+    } + softStems() + firstDeclension() + secondDeclension());
     return rules;
 }
 
-const RuleTable& patronymics()
+const IndexedRules& patronymics()
 {
-    static const RuleTable rules = {
+    static const IndexedRules rules(RuleTable{
         {endings({u"а"}), {1, u"и"}, {1, u"і"}},
         {endings({u"ч", u"к"}), {0, u"а"}, {0, u"у"}},
-    };
+    });
     return rules;
 }
 
@@ -379,10 +388,12 @@ std::optional<Sex> sexOfPatronymic(const QString& patronymic)
 {
     if (isInitial(patronymic))
         return std::nullopt;
-    const QString lower = trimRightBlanks(patronymic).toLower();
-    if (lower.endsWith(QChar(0x0447))) // ч
+    // Only a final Ч or ч lowers to "ч", and only an А or а to "а".
+    const QString trimmed = trimRightBlanks(patronymic);
+    const QChar last = trimmed.isEmpty() ? QChar() : trimmed.back().toLower();
+    if (last == QChar(0x0447)) // ч
         return Sex::Male;
-    if (lower.endsWith(QChar(0x0430))) // а
+    if (last == QChar(0x0430)) // а
         return Sex::Female;
     return std::nullopt;
 }
@@ -421,7 +432,9 @@ Sex personSex(const QString& surname, const QString& firstName, const QString& p
 // Each part of a double surname is declined (Нечуй-Левицький → Нечуя-Левицького).
 QString declineSurname(const QString& surname, Sex sex, NameCase nameCase)
 {
-    const RuleTable& rules = sex == Sex::Male ? maleSurnames() : femaleSurnames();
+    const IndexedRules& rules = sex == Sex::Male ? maleSurnames() : femaleSurnames();
+    if (!surname.contains(QLatin1Char('-')))
+        return applyRules(surname, rules, nameCase);
     QStringList parts = trimBlanks(surname).split(QLatin1Char('-'));
     for (QString& part : parts)
         part = applyRules(part, rules, nameCase);
@@ -442,14 +455,20 @@ QString declinePatronymic(const QString& patronymic, NameCase nameCase)
     return applyRules(patronymic, patronymics(), nameCase);
 }
 
-// Replaces the first occurrences of a character, at most 100 of them.
-QString replaceLimited(QString text, QChar from, QChar to)
+// Replaces the first occurrences of two characters by a blank, at most 100
+// of each.
+QString blankLimited(QString text, QChar first, QChar second)
 {
-    for (int i = 0; i < 100; ++i) {
-        const qsizetype at = text.indexOf(from);
-        if (at < 0)
-            break;
-        text[at] = to;
+    int firstLeft = 100, secondLeft = 100;
+    for (qsizetype at = 0; at < text.size() && (firstLeft > 0 || secondLeft > 0); ++at) {
+        const QChar c = text.at(at);
+        if (c == first && firstLeft > 0) {
+            --firstLeft;
+            text[at] = QLatin1Char(' ');
+        } else if (c == second && secondLeft > 0) {
+            --secondLeft;
+            text[at] = QLatin1Char(' ');
+        }
     }
     return text;
 }
@@ -469,11 +488,8 @@ QString dropParentheses(QString text)
 
 QString cleanNameList(const QString& text)
 {
-    QString clean = replaceLimited(text, QLatin1Char(','), QLatin1Char(' '));
-    clean = replaceLimited(clean, QLatin1Char('.'), QLatin1Char(' '));
-    clean = dropParentheses(clean);
-    clean = replaceLimited(clean, QLatin1Char('/'), QLatin1Char(' '));
-    return replaceLimited(clean, QLatin1Char('\\'), QLatin1Char(' '));
+    const QString clean = dropParentheses(blankLimited(text, QLatin1Char(','), QLatin1Char('.')));
+    return blankLimited(clean, QLatin1Char('/'), QLatin1Char('\\'));
 }
 
 QString cleanNameWord(const QString& word)
@@ -486,6 +502,25 @@ QString cleanNameWord(const QString& word)
     }
     const qsizetype open = clean.indexOf(QLatin1Char('('));
     return open < 0 ? clean : clean.left(open);
+}
+
+// The first words of a text parted by blanks (' ' only), at most `most`.
+QStringList firstWords(const QString& text, int most)
+{
+    QStringList words;
+    qsizetype at = 0;
+    while (words.size() < most) {
+        while (at < text.size() && text.at(at) == QLatin1Char(' '))
+            ++at;
+        if (at == text.size())
+            break;
+        qsizetype end = text.indexOf(QLatin1Char(' '), at);
+        if (end < 0)
+            end = text.size();
+        words.append(text.mid(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 // Words 1, 4, 7 are surnames, 2, 5, 8 first names, 3, 6, 9 patronymics.
@@ -540,11 +575,11 @@ QString NamesToDative(const QString& text)
     const QString trimmed = trimBlanks(text);
     if (!trimmed.contains(QLatin1Char(' ')))
         return QString();
-    QStringList words = cleanNameList(trimmed).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    words = words.mid(0, 9);
+    QStringList words = firstWords(cleanNameList(trimmed), 9);
     for (QString& word : words)
         word = cleanNameWord(word);
     QString result;
+    result.reserve(trimmed.size() + 16); // the endings a declined name may gain
     for (qsizetype i = 0; i < words.size(); ++i) {
         if (words.at(i).isEmpty())
             continue;

@@ -138,9 +138,75 @@ QDate workstationDate(const QString& text)
     return date.year() > 1990 && date.year() < 2100 ? date : QDate();
 }
 
+// The short date format when it writes two-digit days and months and
+// four-digit years parted by single marks ("dd.MM.yyyy", "dd/MM/yyyy",
+// "yyyy-MM-dd"): the form of a date cell's text; empty for any other.
+QStringView fixedDigitsFormat(const QString& format)
+{
+    thread_local QString known, fixed;
+    if (known != format) {
+        known = format;
+        const auto isMark = [](QChar c) { return c == u'.' || c == u'/' || c == u'-'; };
+        const auto isField = [](QStringView part) {
+            return part == u"dd" || part == u"MM" || part == u"yyyy";
+        };
+        const qsizetype first = std::find_if(format.begin(), format.end(), isMark) - format.begin();
+        const qsizetype second = std::find_if(format.begin() + std::min(first + 1, format.size()),
+                                              format.end(), isMark) -
+                                 format.begin();
+        const QStringView view(format);
+        const bool plain =
+            format.size() == 10 && second < format.size() && isField(view.first(first)) &&
+            isField(view.mid(first + 1, second - first - 1)) && isField(view.mid(second + 1)) &&
+            format.count(u'd') == 2 && format.count(u'M') == 2;
+        fixed = plain ? format : QString();
+    }
+    return fixed;
+}
+
+// A date of 1991..2099 written in that fixed form, digit for digit: read
+// straight from its digits. Any other text (a time after it, single digits,
+// no such day) is left to the full reading.
+QDate fixedDigitsDate(const QString& text)
+{
+    const QStringView format = fixedDigitsFormat(WorkstationLocale::current().shortDateFormat);
+    if (format.isEmpty())
+        return QDate();
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    if (end - begin != format.size())
+        return QDate();
+    int day = 0, month = 0, year = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = text.at(begin + i);
+        const QChar f = format.at(i);
+        if (f != u'd' && f != u'M' && f != u'y') {
+            if (c != f)
+                return QDate();
+            continue;
+        }
+        if (!isDigit(c))
+            return QDate();
+        int& number = f == u'd' ? day : f == u'M' ? month : year;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    const QDate date(year, month, day);
+    return date.isValid() && year > 1990 && year < 2100 ? date : QDate();
+}
+
 } // namespace
 
 QDate DateOfText(const QString& text)
+{
+    if (const QDate date = fixedDigitsDate(text); date.isValid())
+        return date;
+    return LooseText::dateOfTextInFull(text);
+}
+
+QDate LooseText::dateOfTextInFull(const QString& text)
 {
     if (const QDate date = workstationDate(text); date.isValid())
         return date;
@@ -211,15 +277,28 @@ QString EscapeQuotes(const QString& text)
 
 TTextArray SplitText(const QString& text, QChar separator)
 {
+    // Each piece, and the rest after it, trimmed of blanks; read in place.
+    const auto isBlank = [](QChar c) { return c.unicode() <= 0x20; };
     TTextArray result;
-    QString rest = trimBlanks(text);
-    if (rest.isEmpty())
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    if (begin == end)
         return result;
-    for (qsizetype at = rest.indexOf(separator); at >= 0; at = rest.indexOf(separator)) {
-        result.Items.append(trimBlanks(rest.left(at)));
-        rest = trimBlanks(rest.mid(at + 1));
+    const QStringView all(text);
+    for (qsizetype at = all.first(end).indexOf(separator, begin); at >= 0;
+         at = all.first(end).indexOf(separator, begin)) {
+        qsizetype pieceEnd = at;
+        while (pieceEnd > begin && isBlank(text.at(pieceEnd - 1)))
+            --pieceEnd;
+        result.Items.append(all.mid(begin, pieceEnd - begin).toString());
+        begin = at + 1;
+        while (begin < end && isBlank(text.at(begin)))
+            ++begin;
     }
-    result.Items.append(rest);
+    result.Items.append(all.mid(begin, end - begin).toString());
     return result;
 }
 

@@ -66,5 +66,8 @@ bool isDigit(QChar c);
 // and the blank go, nothing else (a no-break space stays).
 QString trimBlanks(const QString& text);
 QString trimRightBlanks(const QString& text);
+// DateOfText without its shortcut for a date in the workstation's own
+// digits: the reading that shortcut always agrees with.
+QDate dateOfTextInFull(const QString& text);
 
 } // namespace LooseText

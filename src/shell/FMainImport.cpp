@@ -173,18 +173,21 @@ void TMain::MSExcel1Click()
             .arg(row)
             .arg(sheet->text(row, 1).trimmed());
     };
+    // One list serves every row. The cells go as the sheet holds them:
+    // ImportSheetRow trims each cell it reads.
+    QStringList cells;
+    cells.reserve(kSheetColumns);
     const auto next = [&] {
         if (row >= last)
             return false;
         ++row;
-        QStringList cells;
-        cells.reserve(kSheetColumns);
+        cells.clear();
         for (int column = 1; column <= kSheetColumns; ++column) {
             const XlsSheet::Cell* cell = sheet->cell(row, column);
             if (column <= kReadColumns && cell && cell->error)
                 throw AppError(
                     QStringLiteral("у стовпці %1 помилка %2").arg(column).arg(cell->text));
-            cells.append(cell ? cell->text.trimmed() : QString());
+            cells.append(cell ? cell->text : QString());
         }
         if (dm1->ImportSheetRow(cells))
             run.imported();

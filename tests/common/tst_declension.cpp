@@ -537,6 +537,24 @@ private slots:
         QTest::newRow("single word") << "Петренко" << true << "Петренко";
         QTest::newRow("single word, initials first") << "Петренко" << false << "Петренко";
     }
+    // Names of every shape (double surnames, initials, capitals, lists of
+    // persons, parentheses, runs of commas, points and slashes past the
+    // hundred that are blanked) declined as they always have been: each line
+    // of the table is a name, its dative and its genitive.
+    void declinedAsBefore()
+    {
+        const QStringList lines =
+            QString::fromUtf8(TestSupport::readFile(QStringLiteral(VORN_DECLENSION_TABLE)))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        for (const QString& line : lines) {
+            const QStringList columns = line.split(QLatin1Char('\t'));
+            QCOMPARE(columns.size(), 3);
+            QCOMPARE(NamesToDative(columns.at(0)), columns.at(1));
+            QCOMPARE(NameToGenitive(columns.at(0)), columns.at(2));
+        }
+    }
+
     void familyInitials()
     {
         QFETCH(QString, text);

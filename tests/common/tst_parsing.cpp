@@ -174,6 +174,76 @@ private slots:
         QCOMPARE(DateOfText(text), expected);
     }
 
+    // A date in the workstation's own fixed digits is read straight from
+    // them; every text, of that form or not, reads as the full reading gives
+    // it, the refusal of a day that does not exist included.
+    void dateOfTextDigitsAsTheFullReading_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("dd.MM.yyyy") << "dd.MM.yyyy";
+        QTest::newRow("dd/MM/yyyy") << "dd/MM/yyyy";
+        QTest::newRow("MM/dd/yyyy") << "MM/dd/yyyy";
+        QTest::newRow("yyyy-MM-dd") << "yyyy-MM-dd";
+        QTest::newRow("yyyy.MM.dd") << "yyyy.MM.dd";
+        QTest::newRow("d.M.yyyy") << "d.M.yyyy";
+        QTest::newRow("M/d/yyyy") << "M/d/yyyy";
+        QTest::newRow("dd.MM.yy") << "dd.MM.yy";
+        QTest::newRow("yyyy. MM. dd.") << "yyyy. MM. dd.";
+    }
+    void dateOfTextDigitsAsTheFullReading()
+    {
+        QFETCH(QString, format);
+        WorkstationLocale locale = WorkstationLocale::ukrainian();
+        locale.shortDateFormat = format;
+        const ScopedWorkstationLocale pinned(locale);
+        QStringList texts;
+        // Each day of the years around the plausible ones, as the format
+        // writes it, and the same with blanks round it and a time after it.
+        for (QDate day(1990, 12, 25); day <= QDate(1991, 1, 5); day = day.addDays(1))
+            texts << day.toString(format);
+        for (QDate day(2099, 12, 25); day <= QDate(2100, 1, 5); day = day.addDays(1))
+            texts << day.toString(format);
+        for (QDate day(2008, 1, 1); day <= QDate(2009, 12, 31); day = day.addDays(3))
+            texts << day.toString(format) << QStringLiteral(" \t%1\r\n").arg(day.toString(format))
+                  << day.toString(format) + QStringLiteral(" 14:30:00");
+        // Days that do not exist and digits that are no day, in every order.
+        const QStringList numbers{"00", "01", "08", "12", "13", "28", "29", "30", "31", "32", "99"};
+        const QStringList years{"0000", "1990", "1991", "2008", "2009", "2099", "2100", "08"};
+        for (const QString& a : numbers)
+            for (const QString& b : numbers)
+                for (const QString& y : years)
+                    for (const QChar mark : {u'.', u'/', u'-'})
+                        texts << a + mark + b + mark + y << y + mark + a + mark + b;
+        texts << "8.3.2008"
+              << "08.3.2008"
+              << "08.03.08"
+              << "08.03.2008г"
+              << "08.03.20O8"
+              << "08.03 2008"
+              << "08..3.2008"
+              << "08.03.-2008"
+              << "+8.03.2008" << QStringLiteral("\u00A008.03.2008")
+              << QStringLiteral("08.03.2008\u00A0") << QStringLiteral("\uFF10\uFF18.03.2008")
+              << "08.03.2008 14:30"
+              << "08.03.2008 9.05"
+              << "05 березня 2008"
+              << "14:30:00"
+              << ""
+              << "          "
+              << "..........";
+        for (const QString& text : std::as_const(texts)) {
+            // The text with the date read, or with the refusal's text.
+            const auto read = [&text](const std::function<QDate()>& reading) {
+                QDate date;
+                const QString error = TestSupport::conversionErrorOf([&] { date = reading(); });
+                return text + QStringLiteral(": ") +
+                       (date.isValid() ? date.toString(Qt::ISODate) : error);
+            };
+            QCOMPARE(read([&] { return DateOfText(text); }),
+                     read([&] { return LooseText::dateOfTextInFull(text); }));
+        }
+    }
+
     void textToDateErrors_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,7 +1,10 @@
 #include "tst_imports.h"
 
+#include "HandMadeWorkbook.h"
+
 #include <QLineEdit>
 
+#include <cstring>
 #include <functional>
 #include <numeric>
 
@@ -786,6 +789,66 @@ void TestImports::cellTexts()
         QVERIFY2(XlsText::isDateFormat(format.index, QString::fromUtf8(format.format)) ==
                      format.date,
                  format.format);
+}
+
+// A sheet's cells as its records give them, whatever their order: a row's
+// cells from right to left, rows going back, a cell given twice (the later
+// text wins), cells between a formula and the STRING record of its text.
+void TestImports::workbookCellsInAnyOrder()
+{
+    const auto le = [](quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const auto place = [&](int row, int column) { return le(row, 2) + le(column, 2) + le(0, 2); };
+    const auto chars = [&](const QString& text) {
+        QByteArray out = le(quint64(text.size()), 2) + char(0x01);
+        for (QChar c : text)
+            out += le(c.unicode(), 2);
+        return out;
+    };
+    const auto label = [&](int row, int column, const QString& text) {
+        return HandMadeWorkbook::record(0x0204, place(row, column) + chars(text));
+    };
+    const auto number = [&](int row, int column, double value) {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return HandMadeWorkbook::record(0x0203, place(row, column) + le(bits, 8));
+    };
+    const auto textFormula = [&](int row, int column) {
+        return HandMadeWorkbook::record(0x0006, place(row, column) + le(0, 6) + le(0xFFFF, 2) +
+                                                    le(0, 6) + le(0, 2));
+    };
+    const QByteArray cells =
+        label(0, 9, QStringLiteral("в")) + label(0, 0, QStringLiteral("а")) +
+        label(0, 4, QStringLiteral("б")) + number(3, 1, 12.5) + label(1, 0, QStringLiteral("x")) +
+        label(0, 0, QStringLiteral("А")) + textFormula(3, 3) + label(3, 4, QStringLiteral("г")) +
+        label(3, 5, QStringLiteral("ґ")) + label(3, 6, QStringLiteral("д")) +
+        HandMadeWorkbook::record(0x0207, chars(QStringLiteral("формула"))) +
+        HandMadeWorkbook::record(0x0205, place(2, 2) + char(0x07) + char(0x01));
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("hand.xls"));
+    QVERIFY(HandMadeWorkbook::write(path, HandMadeWorkbook::stream(cells)));
+    const ScopedWorkstationLocale ukrainian(WorkstationLocale::ukrainian());
+    const std::unique_ptr<XlsSheet> sheet = XlsSheet::open(path);
+    QCOMPARE(sheet->name(), QStringLiteral("Аркуш"));
+    QCOMPARE(sheet->rowCount(), 4);
+    QCOMPARE(sheet->columnCount(), 10);
+    const QStringList expected{"1 1 А",    "1 5 б",       "1 10 в", "2 1 x", "3 3 #DIV/0! (error)",
+                               "4 2 12,5", "4 4 формула", "4 5 г",  "4 6 ґ", "4 7 д"};
+    QStringList found;
+    for (int row = 0; row <= 5; ++row)
+        for (int column = 0; column <= 11; ++column)
+            if (const XlsSheet::Cell* cell = sheet->cell(row, column))
+                found << QStringLiteral("%1 %2 %3%4")
+                             .arg(row)
+                             .arg(column)
+                             .arg(cell->text, cell->error ? QStringLiteral(" (error)") : QString());
+    QCOMPARE(found, expected);
+    QCOMPARE(sheet->text(1, 1), QStringLiteral("А"));
+    QCOMPARE(sheet->text(2, 2), QString());
 }
 
 // Files the workbook import cannot read are refused in words, nothing written.

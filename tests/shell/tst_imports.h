@@ -360,6 +360,7 @@ private slots:
     void workbookDatesAndLongTexts_data();
     void workbookDatesAndLongTexts();
     void cellTexts();
+    void workbookCellsInAnyOrder();
     void workbookOpenErrors_data();
     void workbookOpenErrors();
     void importBrokenOffByTheServer_data();

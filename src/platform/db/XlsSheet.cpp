@@ -13,9 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -159,10 +161,7 @@ public:
             // Characters carried on in a CONTINUE record: it begins with their flag.
             if (m_pos == 0 && m_part != firstPart)
                 flags = byte();
-            if (flags & 0x01)
-                text.append(QChar(word()));
-            else
-                text.append(QChar(byte()));
+            readRun(text, chars, flags & 0x01);
         }
         skip(qint64(runs) * 4);
         skip(extSize);
@@ -170,6 +169,30 @@ public:
     }
 
 private:
+    // The characters of the string that the current record holds, up to
+    // `chars` in all: a character split between two records is read a byte
+    // from each, as it stands.
+    void readRun(QString& text, int chars, bool wide)
+    {
+        skipEmpty();
+        if (atEnd())
+            throw Damaged{};
+        const uchar* from = m_parts[m_part].first + m_pos;
+        const qsizetype bytes = m_parts[m_part].second - m_pos;
+        const qsizetype wanted = chars - text.size();
+        const qsizetype count = std::min(wanted, wide ? bytes / 2 : bytes);
+        if (count == 0) {
+            text.append(QChar(word()));
+            return;
+        }
+        const qsizetype at = text.size();
+        text.resize(at + count);
+        QChar* to = text.data() + at;
+        for (qsizetype i = 0; i < count; ++i)
+            to[i] = wide ? QChar(u16(from + 2 * i)) : QChar(from[i]);
+        m_pos += wide ? 2 * count : count;
+    }
+
     void skipEmpty()
     {
         while (m_part < m_parts.size() && m_pos >= m_parts[m_part].second) {
@@ -264,6 +287,14 @@ private:
         return bytesText(rec.data + at + lengthBytes, chars);
     }
     QString numberText(double value, int xf) const;
+    // A date cell's text: a sheet holds the same few hundred days many times.
+    QString dateText(const QDate& date) const
+    {
+        auto known = m_dateTexts.constFind(date.toJulianDay());
+        if (known == m_dateTexts.cend())
+            known = m_dateTexts.insert(date.toJulianDay(), DelphiFormat::dateToStr(date));
+        return *known;
+    }
 
     Stream m_stream;
     QString m_path;
@@ -275,6 +306,7 @@ private:
     QStringList m_sst;
     QList<Sheet> m_sheets;
     int m_active = 0;
+    mutable QHash<qint64, QString> m_dateTexts;
 };
 
 QString Reader::numberText(double value, int xf) const
@@ -299,7 +331,7 @@ QString Reader::numberText(double value, int xf) const
         if (days == 0 && !m_1904 && ms > 0)
             return time.toString(QStringLiteral("HH:mm:ss"));
         if (ms == 0)
-            return DelphiFormat::dateToStr(date);
+            return dateText(date);
         return DelphiFormat::dateTimeToStr(QDateTime(date, time));
     }
     return XlsText::plainNumber(value, WorkstationLocale::current().decimalSeparator);
@@ -403,7 +435,9 @@ void Reader::readSheet(XlsSheet::Cell* (*put)(void*, int, int), void* target)
     Rec rec;
     if (!m_stream.next(rec) || rec.id != kBof)
         throw Damaged{};
-    XlsSheet::Cell* pendingString = nullptr;
+    // The formula cell whose text the STRING record after it holds, by its place:
+    // the cells read in between may move it.
+    int pendingRow = -1, pendingColumn = -1;
     const auto text = [&](const Rec& r, const QString& value) {
         XlsSheet::Cell* cell = put(target, u16(r.data), u16(r.data + 2));
         cell->text = value;
@@ -458,11 +492,13 @@ void Reader::readSheet(XlsSheet::Cell* (*put)(void*, int, int), void* target)
             need(rec, 20);
             const uchar* result = rec.data + 6;
             XlsSheet::Cell* cell = put(target, u16(rec.data), u16(rec.data + 2));
-            pendingString = nullptr;
+            pendingRow = -1;
             if (result[6] != 0xFF || result[7] != 0xFF) {
                 cell->text = numberText(f64(result), u16(rec.data + 4));
             } else if (result[0] == 0) {
-                pendingString = cell; // the value follows in a STRING record
+                // the value follows in a STRING record
+                pendingRow = u16(rec.data);
+                pendingColumn = u16(rec.data + 2);
             } else if (result[0] == 1) {
                 cell->text = result[2] ? QStringLiteral("True") : QStringLiteral("False");
             } else if (result[0] == 2) {
@@ -472,10 +508,10 @@ void Reader::readSheet(XlsSheet::Cell* (*put)(void*, int, int), void* target)
             break;
         }
         case kString:
-            if (pendingString) {
+            if (pendingRow >= 0) {
                 need(rec, m_biff8 ? 3 : 2);
-                pendingString->text = recordString(rec, 0, 2);
-                pendingString = nullptr;
+                put(target, pendingRow, pendingColumn)->text = recordString(rec, 0, 2);
+                pendingRow = -1;
             }
             break;
         default:
@@ -609,10 +645,7 @@ std::unique_ptr<XlsSheet> XlsSheet::open(const QString& path)
         reader.readGlobals();
         reader.readSheet(
             [](void* target, int row, int column) {
-                auto* s = static_cast<XlsSheet*>(target);
-                s->m_rows = std::max(s->m_rows, row + 1);
-                s->m_columns = std::max(s->m_columns, column + 1);
-                return &s->m_cells[(quint64(row) << 16) | quint64(column)];
+                return static_cast<XlsSheet*>(target)->place(row, column);
             },
             sheet.get());
         sheet->m_name = reader.sheetName();
@@ -624,12 +657,40 @@ std::unique_ptr<XlsSheet> XlsSheet::open(const QString& path)
 
 XlsSheet::~XlsSheet() = default;
 
+XlsSheet::Cell* XlsSheet::place(int row, int column)
+{
+    m_rows = std::max(m_rows, row + 1);
+    m_columns = std::max(m_columns, column + 1);
+    if (size_t(row) >= m_grid.size())
+        m_grid.resize(size_t(row) + 1);
+    std::vector<Placed>& cells = m_grid[size_t(row)];
+    // Writers give a row's cells from left to right: each is added at the end.
+    if (cells.empty() || cells.back().column < column) {
+        if (cells.empty())
+            cells.reserve(m_lastRowCells);
+        cells.push_back({column, Cell()});
+        m_lastRowCells = cells.size();
+        return &cells.back().cell;
+    }
+    const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const Placed& p, int c) { return p.column < c; });
+    if (at != cells.end() && at->column == column)
+        return &at->cell;
+    return &cells.insert(at, {column, Cell()})->cell;
+}
+
 const XlsSheet::Cell* XlsSheet::cell(int row, int column) const
 {
     if (row < 1 || column < 1 || row > m_rows || column > m_columns)
         return nullptr;
-    const auto it = m_cells.constFind((quint64(row - 1) << 16) | quint64(column - 1));
-    return it == m_cells.constEnd() ? nullptr : &it.value();
+    const std::vector<Placed>& cells = m_grid[size_t(row - 1)];
+    const int wanted = column - 1;
+    // A row without gaps holds the cell at its column's index.
+    if (size_t(wanted) < cells.size() && cells[size_t(wanted)].column == wanted)
+        return &cells[size_t(wanted)].cell;
+    const auto at = std::lower_bound(cells.begin(), cells.end(), wanted,
+                                     [](const Placed& p, int c) { return p.column < c; });
+    return at != cells.end() && at->column == wanted ? &at->cell : nullptr;
 }
 
 QString XlsSheet::text(int row, int column) const

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The active worksheet of an Excel 5 to 2003 workbook (.xls, BIFF5 and
 // BIFF8), read whole when opened: libgsf opens the compound file, the
@@ -41,11 +41,22 @@ public:
 
 private:
     XlsSheet() = default;
+    // The cell at a place counted from 0, made empty when the sheet had none
+    // there; a cell given again is the one already read.
+    Cell* place(int row, int column);
 
+    struct Placed
+    {
+        int column; // from 0
+        Cell cell;
+    };
     QString m_name;
-    QHash<quint64, Cell> m_cells;
+    // Each row's cells in the order of their columns, by row from 0: a row
+    // read from its first column on holds each cell at its column's index.
+    std::vector<std::vector<Placed>> m_grid;
     int m_rows = 0;
     int m_columns = 0;
+    size_t m_lastRowCells = 0; // the cells of the row read before, to size the next
 };
 
 namespace XlsText {

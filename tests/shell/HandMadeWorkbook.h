@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Workbooks put together record by record, for the orders of records no
+// writer at hand produces.
+namespace HandMadeWorkbook {
+
+// One BIFF8 record: its identifier, its length and its bytes.
+QByteArray record(quint16 id, const QByteArray& data);
+// A BIFF8 workbook stream of one worksheet named "Аркуш", whose records
+// between its BOF and EOF are `cells`.
+QByteArray stream(const QByteArray& cells);
+// Writes the stream as the "Workbook" stream of a compound file (libgsf).
+bool write(const QString& path, const QByteArray& stream);
+
+} // namespace HandMadeWorkbook
