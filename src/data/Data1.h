@@ -558,6 +558,9 @@ private:
     void unlinkTaxInvoices(const QVariant& payment);
     QVariantList linkedTo(const QString& table, const QString& key, const QVariant& payment);
     void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);
+    QList<QPair<QString, QVariant>> eventRowValues(const Dataset& log, const QString& tag, int kind,
+                                                   const QVariant& key, const QString& note) const;
+    void insertEventRow(Dataset& log, const QList<QPair<QString, QVariant>>& values);
     void writeAgreementEvent(const QVariant& agreement);
     struct PaidOrders
     {
@@ -596,7 +599,9 @@ private:
     bool changedSinceEdit(const QString& tag, Dataset& d, const QStringList* kept);
     void writeEvent(const QString& tag, Dataset* d, const QStringList* kept, int kind,
                     const QString& noteTail = {});
-    QString auditNote(const QString& tag, Dataset& d) const;
+    void writeEvent(const QString& tag, const AuditSubject& subject, Dataset* d,
+                    const QStringList* kept, int kind, const QString& noteTail);
+    static QString auditNote(const AuditSubject& subject, Dataset& d);
     // Kind 1 or 2 as the dataset inserts or edits, from its AfterWrite; nothing on a delete.
     void writeSaveEvent(const QString& tag, const Dataset& d);
 
@@ -634,6 +639,7 @@ private:
     bool m_taxRateStored = false;       // AgrTax has PercentPDV (its owner may not have added it)
     bool m_importKeyStored = false;     // Agreement has Import_Key (the same)
     QList<QPointer<Dataset>> m_leftClosed; // lists an import left closed, in opening order
+    QHash<int, QString> m_eventInserts;    // insertEventRow's statements, by engine and columns
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

@@ -22,30 +22,56 @@ const QString kAgreement = QStringLiteral("Agreement");
 // The invoice and contract number of a firm's first agreement.
 const QString kFirstNumber = QStringLiteral("1");
 
-// The keys an import remembers the numbering's reads under (TDM1::numberingValue).
+// The keys an import remembers the numbering's reads under (TDM1::numberingValue):
+// a name and a number. Each is made once: an import asks for the same few at
+// every agreement it writes.
+enum class NumberingRead
+{
+    Registration,
+    Barcode,
+    BarcodeBlock,
+    NewestKey,
+    NewestAgreement
+};
+
+QString numberingKey(NumberingRead read, qint64 number)
+{
+    static const QString names[] = {QStringLiteral("registration "), QStringLiteral("barcode "),
+                                    QStringLiteral("barcode block "), QStringLiteral("newest key "),
+                                    QStringLiteral("newest agreement ")};
+    constexpr qsizetype kRemembered = 4096;
+    thread_local QHash<QPair<int, qint64>, QString> made;
+    const QPair<int, qint64> asked(int(read), number);
+    if (const auto found = made.constFind(asked); found != made.cend())
+        return *found;
+    if (made.size() >= kRemembered)
+        made.clear();
+    return *made.insert(asked, names[int(read)] + QString::number(number));
+}
+
 QString registrationKey(int firm)
 {
-    return QStringLiteral("registration %1").arg(firm);
+    return numberingKey(NumberingRead::Registration, firm);
 }
 
 QString barcodeKey(qint64 block)
 {
-    return QStringLiteral("barcode %1").arg(block);
+    return numberingKey(NumberingRead::Barcode, block);
 }
 
 QString barcodeBlockKey(int firm)
 {
-    return QStringLiteral("barcode block %1").arg(firm);
+    return numberingKey(NumberingRead::BarcodeBlock, firm);
 }
 
 QString newestKeyOfFirm(int firm)
 {
-    return QStringLiteral("newest key %1").arg(firm);
+    return numberingKey(NumberingRead::NewestKey, firm);
 }
 
 QString newestOfFirmKey(int firm)
 {
-    return QStringLiteral("newest agreement %1").arg(firm);
+    return numberingKey(NumberingRead::NewestAgreement, firm);
 }
 
 // The fields a new agreement copies from the newest agreement of its firm.
@@ -335,21 +361,23 @@ void TDM1::rememberWrittenAgreement(const Dataset& d)
 {
     const Field& regFirm = d.FieldByName(QStringLiteral("Reg_Firm"));
     const int firm = regFirm.AsInteger();
-    const auto follow = [this](const QString& key, const QVariant& value) {
-        if (CurrentImport->remembered(key))
-            CurrentImport->remember(key, value);
-    };
-    if (const std::optional<QVariant> next = CurrentImport->remembered(registrationKey(firm)))
-        follow(
-            registrationKey(firm),
+    const QString registration = registrationKey(firm);
+    if (const std::optional<QVariant> next = CurrentImport->remembered(registration))
+        CurrentImport->rememberIfKnown(
+            registration,
             std::max(next->toLongLong(), d.FieldByName(QStringLiteral("Number")).AsLargeInt() + 1));
-    follow(newestKeyOfFirm(firm), d.FieldByName(QStringLiteral("ID_Agreement")).Value());
+    CurrentImport->rememberIfKnown(newestKeyOfFirm(firm),
+                                   d.FieldByName(QStringLiteral("ID_Agreement")).Value());
     if (regFirm.IsNull())
         return;
+    const QString newest = newestOfFirmKey(firm);
+    if (!CurrentImport->remembered(newest))
+        return;
     QVariantList inherited;
+    inherited.reserve(kInheritedFields.size());
     for (const QString& name : kInheritedFields)
         inherited.append(d.FieldByName(name).Value());
-    follow(newestOfFirmKey(firm), inherited);
+    CurrentImport->rememberIfKnown(newest, inherited);
 }
 
 // The "1" the new record showed stands only when the firm still has no

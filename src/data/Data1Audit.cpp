@@ -3,6 +3,8 @@
 #include "data/Data1.h"
 
 #include "data/Data2.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/WallClock.h"
@@ -22,33 +24,35 @@ bool hasReadableRow(const Dataset& d)
 
 } // namespace
 
+// The key and note fields of each tag, made once: every saved row asks for them.
 TDM1::AuditSubject TDM1::auditSubject(const QString& tag) const
 {
-    const QString task = QStringLiteral("ID_AgrTask");
-    const QList<QPair<QString, bool>> taskNote = {{QStringLiteral("NamePeople"), false},
-                                                  {QStringLiteral("NameTypeTask"), false}};
+    using Note = QList<QPair<QString, bool>>;
+    static const QString agreementKey = QStringLiteral("ID_Agreement");
+    static const QString taskKey = QStringLiteral("ID_AgrTask");
+    static const Note agreementNote = {{QStringLiteral("Score_Num"), false},
+                                       {QStringLiteral("Score_Date"), true},
+                                       {QStringLiteral("Cust_Name"), true}};
+    static const Note scoreNote = {{QStringLiteral("Score_Num"), false},
+                                   {QStringLiteral("Score_Date"), true}};
+    static const Note paymentNote = {{QStringLiteral("Number"), false},
+                                     {QStringLiteral("PaymentDate"), true}};
+    static const Note taxNote = {{QStringLiteral("Number"), false},
+                                 {QStringLiteral("Cust_Name"), false}};
+    static const Note taskNote = {{QStringLiteral("NamePeople"), false},
+                                  {QStringLiteral("NameTypeTask"), false}};
     if (tag == QLatin1String("agreement"))
-        return {QbAgreement,
-                QStringLiteral("ID_Agreement"),
-                {{QStringLiteral("Score_Num"), false},
-                 {QStringLiteral("Score_Date"), true},
-                 {QStringLiteral("Cust_Name"), true}}};
+        return {QbAgreement, agreementKey, agreementNote};
     if (tag == QLatin1String("score"))
-        return {QbAgreement,
-                QStringLiteral("ID_Agreement"),
-                {{QStringLiteral("Score_Num"), false}, {QStringLiteral("Score_Date"), true}}};
+        return {QbAgreement, agreementKey, scoreNote};
     if (tag == QLatin1String("agrpay"))
-        return {QbPayment,
-                QStringLiteral("ID_AgrPay"),
-                {{QStringLiteral("Number"), false}, {QStringLiteral("PaymentDate"), true}}};
+        return {QbPayment, QStringLiteral("ID_AgrPay"), paymentNote};
     if (tag == QLatin1String("agrtax"))
-        return {QbTaxBlank,
-                QStringLiteral("ID_AgrTax"),
-                {{QStringLiteral("Number"), false}, {QStringLiteral("Cust_Name"), false}}};
+        return {QbTaxBlank, QStringLiteral("ID_AgrTax"), taxNote};
     if (tag == QLatin1String("agrtask"))
-        return {TbAgrTask, task, taskNote};
+        return {TbAgrTask, taskKey, taskNote};
     if (tag == QLatin1String("agrtask_sql"))
-        return {QsAgrTask, task, taskNote};
+        return {QsAgrTask, taskKey, taskNote};
     return {};
 }
 
@@ -92,11 +96,12 @@ bool TDM1::changedSinceEdit(const QString& tag, Dataset& d, const QStringList* k
     return false;
 }
 
-QString TDM1::auditNote(const QString& tag, Dataset& d) const
+QString TDM1::auditNote(const AuditSubject& subject, Dataset& d)
 {
     QStringList parts;
+    parts.reserve(subject.note.size());
     const bool readable = hasReadableRow(d);
-    for (const auto& [name, shown] : auditSubject(tag).note) {
+    for (const auto& [name, shown] : subject.note) {
         const Field* field = readable ? d.FindField(name) : nullptr;
         parts.append(!field ? QString() : shown ? field->DisplayText() : field->AsString());
     }
@@ -105,22 +110,28 @@ QString TDM1::auditNote(const QString& tag, Dataset& d) const
 
 void TDM1::WriteEventEdit(const QString& tag, int kind, const QString& noteTail)
 {
-    writeEvent(tag, auditSubject(tag).dataset, keptValues(tag), kind, noteTail);
+    const AuditSubject subject = auditSubject(tag);
+    writeEvent(tag, subject, subject.dataset, keptValues(tag), kind, noteTail);
+}
+
+void TDM1::writeEvent(const QString& tag, Dataset* d, const QStringList* kept, int kind,
+                      const QString& noteTail)
+{
+    writeEvent(tag, auditSubject(tag), d, kept, kind, noteTail);
 }
 
 // The log row of a tag's subject as one dataset holds it, its kind-2 test
 // against the values kept when that dataset entered edit state.
-void TDM1::writeEvent(const QString& tag, Dataset* d, const QStringList* kept, int kind,
-                      const QString& noteTail)
+void TDM1::writeEvent(const QString& tag, const AuditSubject& subject, Dataset* d,
+                      const QStringList* kept, int kind, const QString& noteTail)
 {
-    const AuditSubject subject = auditSubject(tag);
     if (kind == 2 && (!d || !changedSinceEdit(tag, *d, kept)))
         return;
     QVariant key;
     QString note;
     if (d) {
         key = hasReadableRow(*d) ? d->FieldByName(subject.key).AsInteger() : 0;
-        note = auditNote(tag, *d);
+        note = auditNote(subject, *d);
         if (!noteTail.isEmpty())
             note += kSeparator + noteTail;
     }
@@ -128,26 +139,19 @@ void TDM1::writeEvent(const QString& tag, Dataset* d, const QStringList* kept, i
 }
 
 // One change-log row; a long note is cut to its column: the log never fails
-// the save it records.
+// the save it records. During an import the row goes in by one prepared
+// insert of the same columns and values, in the save's own transaction,
+// rather than through the log list row by row; the run reads the list again
+// as it ends (ImportRun).
 void TDM1::writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note)
 {
     Dataset* log = m_dm2.TbEventEdit;
+    if (CurrentImport && log->Active() && log->State() == DatasetState::Browse)
+        return insertEventRow(*log, eventRowValues(*log, tag, kind, key, note));
     log->Append();
     try {
-        const Field* run = m_dm2.QbEventUser->Active()
-                               ? m_dm2.QbEventUser->FindField(QStringLiteral("ID_EventUser"))
-                               : nullptr;
-        log->FieldByName(QStringLiteral("ID_EventUser"))
-            .setValue(run && !run->IsNull() ? run->Value() : QVariant(m_dm2.RunId));
-        log->FieldByName(QStringLiteral("ID_TypeEvent")).setAsInteger(kind);
-        log->FieldByName(QStringLiteral("DateEdit")).setAsDateTime(WallClock::now());
-        log->FieldByName(QStringLiteral("TableName")).setAsString(tag);
-        if (key.isValid()) {
-            log->FieldByName(QStringLiteral("ID_Code")).setAsInteger(key.toInt());
-            Field& field = log->FieldByName(QStringLiteral("Note"));
-            const int size = field.Size() > 0 ? field.Size() : 200;
-            field.setAsString(note.left(size));
-        }
+        for (const auto& [name, value] : eventRowValues(*log, tag, kind, key, note))
+            log->FieldByName(name).setValue(value);
         log->Post();
     } catch (...) {
         whileFailing("cancelling a log row not saved", [log] {
@@ -156,6 +160,67 @@ void TDM1::writeEventRow(const QString& tag, int kind, const QVariant& key, cons
         });
         throw;
     }
+}
+
+// The columns of a change-log row and their values; the agreement's key and
+// the note only with a key.
+QList<QPair<QString, QVariant>> TDM1::eventRowValues(const Dataset& log, const QString& tag,
+                                                     int kind, const QVariant& key,
+                                                     const QString& note) const
+{
+    static const QString runColumn = QStringLiteral("ID_EventUser");
+    static const QString kindColumn = QStringLiteral("ID_TypeEvent");
+    static const QString dateColumn = QStringLiteral("DateEdit");
+    static const QString tagColumn = QStringLiteral("TableName");
+    static const QString keyColumn = QStringLiteral("ID_Code");
+    static const QString noteColumn = QStringLiteral("Note");
+    const Field* run =
+        m_dm2.QbEventUser->Active() ? m_dm2.QbEventUser->FindField(runColumn) : nullptr;
+    QList<QPair<QString, QVariant>> values;
+    values.reserve(6);
+    values.append({runColumn, run && !run->IsNull() ? run->Value() : QVariant(m_dm2.RunId)});
+    values.append({kindColumn, kind});
+    values.append({dateColumn, WallClock::now()});
+    values.append({tagColumn, tag});
+    if (key.isValid()) {
+        values.append({keyColumn, key.toInt()});
+        const int size = log.FieldByName(noteColumn).Size();
+        values.append({noteColumn, note.left(size > 0 ? size : 200)});
+    }
+    return values;
+}
+
+// What the log list's post writes, column for column: each value as its
+// field holds it, a Null left out for the column's default. The statement
+// is made once for each set of columns.
+void TDM1::insertEventRow(Dataset& log, const QList<QPair<QString, QVariant>>& values)
+{
+    QVariantList binds;
+    binds.reserve(values.size());
+    Connection& db = *log.connection();
+    int named = int(db.engine()) << 8; // the columns given, by their place in `values`
+    for (int i = 0; i < values.size(); ++i) {
+        const Field& field = log.FieldByName(values[i].first);
+        const QVariant held = field.fromStored(field.toWrite(values[i].second));
+        if (held.isNull())
+            continue;
+        named |= 1 << i;
+        binds.append(held);
+    }
+    auto text = m_eventInserts.constFind(named);
+    if (text == m_eventInserts.cend()) {
+        const SqlDialect& dialect = db.dialect();
+        QStringList columns;
+        for (int i = 0; i < values.size(); ++i)
+            if (named & (1 << i))
+                columns.append(dialect.quoteName(values[i].first));
+        text = m_eventInserts.insert(
+            named,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(dialect.quoteName(log.UpdateTable()), columns.join(QStringLiteral(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    }
+    db.exec(*text, binds);
 }
 
 // A change of an agreement made by a rule through its own command, logged

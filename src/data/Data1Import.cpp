@@ -67,7 +67,8 @@ ImportRun::~ImportRun()
         qWarning() << "committing an import:" << e.what();
     }
     try {
-        for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm})
+        // The change log took the run's rows by its own inserts (TDM1::writeEventRow).
+        for (Dataset* list : {m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.dm2().TbEventEdit})
             if (list->Active())
                 list->Refresh();
     } catch (const std::exception& e) {
@@ -175,7 +176,7 @@ bool ImportRun::step(const Source& source)
 void ImportRun::writeAgainUnitByUnit()
 {
     m_batch.reset();
-    m_account = m_atBatchStart;
+    backToBatchStart();
     m_batchStart();
     m_unitsInBatch = 0;
     m_unitByUnit = true;
@@ -240,7 +241,9 @@ void ImportRun::openBatch()
 void ImportRun::beginBatch(const Source& source)
 {
     m_batchStart = source.place();
-    m_atBatchStart = m_account;
+    m_atBatchStart = {m_account.imported, m_account.skipped.size(), m_account.refused.size(),
+                      m_account.noted.size(), m_seenAgreement};
+    m_takenInBatch.clear();
     m_unitsInBatch = 0;
     m_runAgain = false;
     m_unitByUnit = false;
@@ -268,8 +271,20 @@ void ImportRun::brokenOff(const DbError& error)
 void ImportRun::abandonBatch()
 {
     m_batch.reset();
-    m_account = m_atBatchStart;
+    backToBatchStart();
     readListsAgain();
+}
+
+void ImportRun::backToBatchStart()
+{
+    m_account.imported = m_atBatchStart.imported;
+    m_account.skipped.resize(m_atBatchStart.skipped);
+    m_account.refused.resize(m_atBatchStart.refused);
+    m_account.noted.resize(m_atBatchStart.noted);
+    for (auto taken = m_takenInBatch.crbegin(); taken != m_takenInBatch.crend(); ++taken)
+        (taken->importKey ? m_keys : m_numbers)[taken->firm].remove(taken->text);
+    m_takenInBatch.clear();
+    m_seenAgreement = m_atBatchStart.seenAgreement;
 }
 
 void ImportRun::readListsAgain()
@@ -391,37 +406,62 @@ void ImportRun::readNewNumbers()
                               "Agreement Where ID_Agreement > ?")
              : QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
                               "Where ID_Agreement > ?"),
-        {m_account.seenAgreement}, [this, keys](const QSqlQuery& row) {
-            m_account.seenAgreement = std::max(m_account.seenAgreement, row.value(0).toLongLong());
+        {m_seenAgreement}, [this, keys](const QSqlQuery& row) {
+            m_seenAgreement = std::max(m_seenAgreement, row.value(0).toLongLong());
             if (row.value(3).toInt() == 1)
                 return; // a deleted agreement holds no number
             const int firm = row.value(2).toInt();
             const QString number = row.value(1).toString().trimmed().toLower();
             if (!number.isEmpty())
-                m_account.numbers[firm].insert(number);
+                take(firm, number, false);
             if (keys && !row.isNull(4))
                 if (const QString key = row.value(4).toString(); !key.isEmpty())
-                    m_account.keys[firm].insert(key);
+                    take(firm, key, true);
         });
 }
 
+namespace {
+
+bool holds(const QHash<int, QSet<QString>>& known, int firm, const QString& text)
+{
+    const auto found = known.constFind(firm);
+    return found != known.cend() && found->contains(text);
+}
+
+} // namespace
+
 bool ImportRun::alreadyImported(int firm, const QString& scoreNum, const QString& importKey)
 {
-    if (!importKey.isEmpty() && m_account.keys.value(firm).contains(importKey))
+    if (!importKey.isEmpty() && holds(m_keys, firm, importKey))
         return true;
-    const QString number = scoreNum.trimmed().toLower();
-    if (number.isEmpty())
-        return false;
-    return m_account.numbers.value(firm).contains(number);
+    const QString number = comparableNumber(scoreNum);
+    return !number.isEmpty() && holds(m_numbers, firm, number);
 }
 
 void ImportRun::noteImported(int firm, const QString& scoreNum, const QString& importKey)
 {
-    const QString number = scoreNum.trimmed().toLower();
-    if (!number.isEmpty())
-        m_account.numbers[firm].insert(number);
+    if (const QString number = comparableNumber(scoreNum); !number.isEmpty())
+        take(firm, number, false);
     if (!importKey.isEmpty())
-        m_account.keys[firm].insert(importKey);
+        take(firm, importKey, true);
+}
+
+QString ImportRun::comparableNumber(const QString& scoreNum)
+{
+    if (scoreNum != m_lastNumber) {
+        m_lastComparable = scoreNum.trimmed().toLower();
+        m_lastNumber = scoreNum;
+    }
+    return m_lastComparable;
+}
+
+void ImportRun::take(int firm, const QString& text, bool importKey)
+{
+    QSet<QString>& known = (importKey ? m_keys : m_numbers)[firm];
+    const qsizetype before = known.size();
+    known.insert(text);
+    if (known.size() != before)
+        m_takenInBatch.append({firm, text, importKey});
 }
 
 void ImportRun::catchUp()
@@ -464,11 +504,22 @@ std::optional<QVariant> ImportRun::remembered(const QString& key) const
 void ImportRun::remember(const QString& key, const QVariant& value)
 {
     const auto found = m_remembered.find(key);
-    if (found != m_remembered.end() && *found == value)
-        return;
-    m_rememberLog.append(
-        {key, found == m_remembered.end() ? std::nullopt : std::optional<QVariant>(*found)});
-    m_remembered.insert(key, value);
+    if (found == m_remembered.end()) {
+        m_rememberLog.append({key, std::nullopt});
+        m_remembered.insert(key, value);
+    } else if (*found != value) {
+        m_rememberLog.append({key, std::move(*found)});
+        *found = value;
+    }
+}
+
+void ImportRun::rememberIfKnown(const QString& key, const QVariant& value)
+{
+    const auto found = m_remembered.find(key);
+    if (found != m_remembered.end() && *found != value) {
+        m_rememberLog.append({key, std::move(*found)});
+        *found = value;
+    }
 }
 
 void ImportRun::forgetSince(qsizetype mark)

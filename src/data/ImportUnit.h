@@ -106,6 +106,9 @@ public:
     // restores what it found (ImportUnit).
     std::optional<QVariant> remembered(const QString& key) const;
     void remember(const QString& key, const QVariant& value);
+    // Remembers `value` under `key` only when something is remembered there
+    // already (the batch has read it): one look-up for both.
+    void rememberIfKnown(const QString& key, const QVariant& value);
     // Where a unit starts, and back there: what was remembered since is
     // undone change by change (a copy of the whole would cost a batch's
     // size at every unit).
@@ -135,17 +138,37 @@ public:
     QString summary() const;
 
 private:
-    // What the run has counted and taken; a batch that goes back restores it.
+    // What the run has counted. Its lists only grow, so where a batch began
+    // is their lengths then (Mark); a batch that goes back cuts them there.
     struct Account
     {
         int imported = 0;
         QStringList skipped, refused, noted;
-        QHash<int, QSet<QString>> numbers; // executor firm -> lower-case invoice numbers
-        QHash<int, QSet<QString>> keys;    // executor firm -> import keys
-        qint64 seenAgreement = 0;          // the largest agreement key read so far
+    };
+    struct Mark
+    {
+        int imported = 0;
+        qsizetype skipped = 0, refused = 0, noted = 0;
+        qint64 seenAgreement = 0;
+    };
+    // An invoice number or import key the batch in hand took in first: a
+    // batch that goes back gives it up again.
+    struct Taken
+    {
+        int firm = 0;
+        QString text;
+        bool importKey = false;
     };
 
     void beginBatch(const Source& source);
+    // Back to where the batch in hand began: the account, and the numbers
+    // and keys it took in.
+    void backToBatchStart();
+    void take(int firm, const QString& text, bool importKey);
+    // An invoice number as the run compares it: letter case and outer blanks
+    // ignored. A unit asks for its number twice (alreadyImported, then
+    // noteImported): the second time finds it made.
+    QString comparableNumber(const QString& scoreNum);
     // A unit written without a savepoint failed after writing: the batch goes
     // back and is written again from its first unit, each unit then with a
     // savepoint of its own, so that only the failing one is refused.
@@ -170,12 +193,19 @@ private:
 
     TDM1& m_dm1;
     Account m_account;
+    // The invoice numbers (lower case) and import keys of the agreements the
+    // run knows of, by executor firm; those the batch in hand took in first;
+    // the largest agreement key read so far.
+    QHash<int, QSet<QString>> m_numbers, m_keys;
+    QList<Taken> m_takenInBatch;
+    qint64 m_seenAgreement = 0;
+    QString m_lastNumber, m_lastComparable; // comparableNumber's last answer
     qint64 m_seenPeople = 0, m_seenFirm = 0;
     std::optional<Transaction> m_batch;
     // The batch in hand: where the file stood and what the account held at
     // its start, whether it runs again.
     std::function<void()> m_batchStart;
-    Account m_atBatchStart;
+    Mark m_atBatchStart;
     int m_unitsInBatch = 0;
     bool m_runAgain = false;
     bool m_unitByUnit = false; // the batch in hand sets a savepoint per unit

@@ -10,6 +10,7 @@
 #include "common/NameDeclension.h"
 #include "common/NumberTemplates.h"
 #include "data/AgreementDetails.h"
+#include "data/ImportUnit.h"
 #include "data/VatRate.h"
 
 #include "platform/db/KeyAllocator.h"
@@ -142,6 +143,8 @@ private slots:
     void printTagChangeWritesNothing();
     void printMarkLeavesTheRecordBeingEdited();
     void longNoteIsCut();
+    void importLogRowIsTheListsOwn_data();
+    void importLogRowIsTheListsOwn();
     void taskAudit();
 
     // services

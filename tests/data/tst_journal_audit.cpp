@@ -201,6 +201,82 @@ void TestJournal::longNoteIsCut()
     QVERIFY(note.startsWith(QStringLiteral("L-1 | ")));
 }
 
+void TestJournal::importLogRowIsTheListsOwn_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::newRow("workbook row of a person") << "person";
+    QTest::newRow("workbook row of a firm") << "firm";
+    QTest::newRow("note longer than its column") << "long note";
+}
+
+// An import writes the change-log row of each new agreement by an insert of
+// its own, not through the log list: every column of the row is what the
+// list writes outside an import, and once the run ends the list shows the
+// rows the table holds.
+void TestJournal::importLogRowIsTheListsOwn()
+{
+    QFETCH(QString, written);
+    const auto write = [&written](TDM1& dm1) {
+        if (written == "long note") {
+            postAgreement(dm1, {{"Score_Num", "L-1"}, {"Cust_Name", QString(250, QChar(u'Ж'))}});
+            return;
+        }
+        const bool firm = written == "firm";
+        const auto ofFirm = [firm](const char* text) {
+            return firm ? QString::fromUtf8(text) : QString();
+        };
+        QVERIFY(dm1.ImportSheetRow({"Н-1", "05.03.2008", ofFirm("ТОВ Замовник"), ofFirm("12345678"),
+                                    ofFirm("100000000001"), ofFirm("директор"),
+                                    "Петренко Іван Петрович", "1234567890", "м. Київ", "0441234567",
+                                    "1500,50", "250", "3210100000:01:001:0001", "вул. Садова, 5",
+                                    "2500", "210,5", "4"}));
+    };
+    // Every column but the row's own key; the moment by its type and, where
+    // the engine keeps it as text, by the shape of that text.
+    const auto logged = [&write](bool inImport) {
+        JournalFixture f;
+        f.start();
+        TDM1& dm1 = *f.dm1;
+        {
+            std::optional<ImportRun> run;
+            if (inImport)
+                run.emplace(dm1, QList<Dataset*>{dm1.TbAgrObject, dm1.TbAgrUser});
+            write(dm1);
+        }
+        QStringList rows, columns;
+        QSqlQuery q = f.db->query(
+            QStringLiteral("SELECT ID_EventUser, ID_TypeEvent, TableName, ID_Code, Note, DateEdit "
+                           "FROM EventEdit ORDER BY ID_EventEdit"));
+        while (q.next()) {
+            const QVariant moment = q.value(5);
+            QString shape = moment.toString();
+            for (QChar& c : shape)
+                if (c.isDigit())
+                    c = u'9';
+            QStringList row;
+            for (int i = 0; i < 5; ++i)
+                row.append(JournalFixture::text(q.value(i)));
+            columns.append(row.join(u'|'));
+            rows.append(row.join(u'|') + u'|' + QString::number(moment.typeId()) + u'|' +
+                        (moment.typeId() == QMetaType::QString ? shape : QString()));
+        }
+        Dataset& list = *f.dm2->TbEventEdit;
+        QStringList listed;
+        for (list.First(); !list.Eof(); list.Next()) {
+            QStringList row;
+            for (const char* name :
+                 {"ID_EventUser", "ID_TypeEvent", "TableName", "ID_Code", "Note"})
+                row.append(list.FieldByName(QString::fromLatin1(name)).AsString());
+            listed.append(row.join(u'|'));
+        }
+        [&] { QCOMPARE(listed, columns); }();
+        return rows;
+    };
+    const QStringList general = logged(false);
+    QVERIFY(!general.isEmpty());
+    QCOMPARE(logged(true), general);
+}
+
 // Both task lists log their rows under their own tags; they share the kept values.
 void TestJournal::taskAudit()
 {
