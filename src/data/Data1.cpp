@@ -355,6 +355,8 @@ void TDM1::DataModuleCreate()
     FilterTreeIds.clear();
     for (Dataset* dataset : std::as_const(m_components))
         dataset->setConnection(&connection());
+    // The start asks after many tables, columns and indexes: one read answers them.
+    const CatalogueSnapshot catalogue(connection());
     try {
         readRights();
     } catch (...) {
@@ -624,7 +626,7 @@ void TDM1::applyDecisionSizes()
     const QSqlRecord columns =
         db.query(QStringLiteral("Select * From Decision Where 1 = 0")).record();
     for (int i = 0; i < columns.count(); ++i) {
-        const int size = db.dialect().varcharSize(db.database(), decision, columns.fieldName(i));
+        const int size = db.varcharSize(decision, columns.fieldName(i));
         if (size > 0)
             QbDecision->setFieldSize(columns.fieldName(i), size);
     }

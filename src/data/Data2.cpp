@@ -458,6 +458,8 @@ void TDM2::DataModuleCreate()
     if (PasswordDlg)
         TPasswordDlg::rememberConnected(PasswordListFolder, ServerName, CatalogName);
     try {
+        // The tables opened ask after their tables and columns: one read answers them.
+        const CatalogueSnapshot catalogue(connection());
         openReferenceTables();
         progress.DM2Created = true;
     } catch (...) {

@@ -498,6 +498,8 @@ void TDM4::openTable(const QString& tableName, std::initializer_list<Dataset*> d
 
 void TDM4::DataModuleCreate()
 {
+    // Each table is asked after before it opens: one read answers them all.
+    const CatalogueSnapshot catalogue(m_connection);
     openTable(QStringLiteral("Service"), {TbService});
     openTable(QStringLiteral("ServiceList"), {TbServiceLst, TsServiceLst, TbServiceLnk});
     openTable(QStringLiteral("ServiceKof"), {TbSrvKof, TsSrvKof});

@@ -159,9 +159,9 @@ SchemaInstaller::ColumnUpkeep SchemaInstaller::columnUpkeep(const QString& table
     if (column.type != ColumnType::Varchar)
         return {};
     // SQLite keeps text of any length in any text column: it has no statement.
-    const int current = dialect.varcharSize(db.database(), table, column.name);
-    const QString resize = dialect.resizeColumnSql(
-        table, column, dialect.columnCollation(db.database(), table, column.name));
+    const int current = db.varcharSize(table, column.name);
+    const QString resize =
+        dialect.resizeColumnSql(table, column, db.columnCollation(table, column.name));
     if (current <= 0 || current >= column.size || resize.isEmpty())
         return {};
     return {ColumnChange::Widened, resize};
@@ -329,11 +329,10 @@ QString SchemaInstaller::missingIndexSql(const QString& table, const QString& in
         throw DbError(QStringLiteral("Індекс %1 таблиці %2 не описаний в схемі бази даних")
                           .arg(index, table));
     // Asked first: PostgreSQL would note every start that it skipped the index.
-    const SqlDialect& dialect = m_connection.dialect();
     if (!m_connection.tableExists(table) ||
-        dialect.indexExists(m_connection.database(), SqlDialect::indexName(meta, *declaredIndex)))
+        m_connection.indexExists(SqlDialect::indexName(meta, *declaredIndex)))
         return {};
-    return dialect.createIndexSql(meta, *declaredIndex, true);
+    return m_connection.dialect().createIndexSql(meta, *declaredIndex, true);
 }
 
 void SchemaInstaller::ensureIndex(const QString& table, const QString& index)

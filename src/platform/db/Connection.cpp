@@ -388,6 +388,7 @@ void Connection::fail(const QString& reason, const QString& code)
 // statements, the failed statement kept for it) goes with it.
 void Connection::reopen()
 {
+    m_catalogueAnswers.reset();
     m_prepared.clear();
     m_serverStatements.forget();
     m_failedQuery = QSqlQuery();
@@ -702,7 +703,8 @@ const Connection::WriteScan& Connection::writeScan(const QString& sql)
     }
     if (m_writeScans.size() >= kScansKept)
         m_writeScans.clear();
-    WriteScan scan{SqlScan::rowsWritten(sql), {}, SqlScan::writesRows(sql)};
+    WriteScan scan{
+        SqlScan::rowsWritten(sql), {}, SqlScan::writesRows(sql), SqlScan::changesCatalogue(sql)};
     scan.table = scan.rows.table.toLower();
     m_recentScans.remember(sql, scan);
     return *m_writeScans.insert(sql, scan);
@@ -737,6 +739,8 @@ void Connection::noteWrites(const QString& sql)
 {
     const WriteScan& scan = writeScan(sql);
     countWrite(scan);
+    if (scan.changesCatalogue)
+        m_catalogueAnswers.reset();
     if (m_depth == 0)
         return;
     // Levels without a savepoint count what they write (limitSavepoints).
@@ -979,18 +983,71 @@ QByteArray Connection::postgresStamp()
     return QByteArray::number(backend) + ':' + QByteArray::number(m_commitsHeard);
 }
 
+const SqlDialect::CatalogueAnswers* Connection::catalogueAnswers()
+{
+    if (m_catalogueSnapshots == 0 || engine() != Engine::PostgreSQL)
+        return nullptr;
+    if (!m_catalogueAnswers)
+        m_catalogueAnswers = m_dialect->readCatalogue(m_db);
+    return m_catalogueAnswers ? &*m_catalogueAnswers : nullptr;
+}
+
+namespace {
+
+// The snapshot's answer where it has one, else the server's.
+template <typename Known, typename Asked>
+auto answered(const SqlDialect::CatalogueAnswers* answers, Known known, Asked asked)
+    -> decltype(asked())
+{
+    if (answers)
+        if (auto answer = known(*answers))
+            return *answer;
+    return asked();
+}
+
+} // namespace
+
 bool Connection::tableExists(const QString& table)
 {
-    return m_dialect->tableExists(m_db, table);
+    return answered(
+        catalogueAnswers(), [&](const auto& answers) { return answers.tableExists(table); },
+        [&] { return m_dialect->tableExists(m_db, table); });
 }
 
 bool Connection::columnExists(const QString& table, const QString& column)
 {
-    return m_dialect->columnExists(m_db, table, column);
+    return answered(
+        catalogueAnswers(),
+        [&](const auto& answers) { return answers.columnExists(table, column); },
+        [&] { return m_dialect->columnExists(m_db, table, column); });
+}
+
+int Connection::varcharSize(const QString& table, const QString& column)
+{
+    return answered(
+        catalogueAnswers(), [&](const auto& answers) { return answers.varcharSize(table, column); },
+        [&] { return m_dialect->varcharSize(m_db, table, column); });
+}
+
+QString Connection::columnCollation(const QString& table, const QString& column)
+{
+    return answered(
+        catalogueAnswers(),
+        [&](const auto& answers) { return answers.columnCollation(table, column); },
+        [&] { return m_dialect->columnCollation(m_db, table, column); });
+}
+
+bool Connection::indexExists(const QString& index)
+{
+    return answered(
+        catalogueAnswers(), [&](const auto& answers) { return answers.indexExists(index); },
+        [&] { return m_dialect->indexExists(m_db, index); });
 }
 
 QSet<QString> Connection::existingColumns()
 {
+    if (const SqlDialect::CatalogueAnswers* answers = catalogueAnswers())
+        return answers->existingColumns();
     return m_dialect->existingColumns(m_db);
 }
 
@@ -1171,8 +1228,10 @@ void Connection::rollbackLevel()
 {
     Q_ASSERT(m_depth > 0);
     const int level = m_depth - 1;
-    // The level ends whatever the server answers, so that later work starts clean.
+    // The level ends whatever the server answers, so that later work starts
+    // clean; the catalogue it may have changed is read again.
     m_depth = level;
+    m_catalogueAnswers.reset();
     if (level > 0 && !isSavepoint(level)) {
         const auto start = m_levelStarts.size() > size_t(level) ? m_levelStarts[size_t(level)]
                                                                 : std::pair<quint64, quint64>{0, 0};

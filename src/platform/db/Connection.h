@@ -183,8 +183,13 @@ public:
     quint64 writesSent() const { return m_writesSent; }
     bool wroteSince(const QString& table, quint64 write) const;
 
+    // The catalogue questions of SqlDialect, answered from one read of the
+    // catalogue while a CatalogueSnapshot of the connection lives.
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);
+    int varcharSize(const QString& table, const QString& column);
+    QString columnCollation(const QString& table, const QString& column);
+    bool indexExists(const QString& index);
     QSet<QString> existingColumns(); // see SqlDialect::existingColumns
     QSet<QString> existingTables();  // see SqlDialect::existingTablesSql
 
@@ -220,6 +225,10 @@ public:
 
 private:
     friend class ExactTexts;
+    friend class CatalogueSnapshot;
+    // The catalogue read of the live snapshots, read when first asked;
+    // nullptr without a snapshot, on SQLite, or when the read failed.
+    const SqlDialect::CatalogueAnswers* catalogueAnswers();
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     sqlite3* driverSqliteHandle() const;
@@ -310,8 +319,9 @@ private:
     struct WriteScan
     {
         SqlScan::RowsWritten rows;
-        QString table;           // rows.table in lower case
-        bool writesRows = false; // SqlScan::writesRows
+        QString table;                 // rows.table in lower case
+        bool writesRows = false;       // SqlScan::writesRows
+        bool changesCatalogue = false; // SqlScan::changesCatalogue
     };
     const WriteScan& writeScan(const QString& sql);
     void countWrite(const WriteScan& scan);
@@ -348,7 +358,9 @@ private:
     quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
     QHash<QString, quint64> m_tableWrittenAt; // by the table's name in lower case
     int m_depth = 0;
-    int m_exactTexts = 0; // the ExactTexts alive
+    int m_exactTexts = 0;         // the ExactTexts alive
+    int m_catalogueSnapshots = 0; // the CatalogueSnapshots alive
+    std::optional<SqlDialect::CatalogueAnswers> m_catalogueAnswers;
     // The savepoint limit of the open transaction, the write and failure
     // counts each level began with, and the level that must roll back (-1: none).
     static constexpr int kEveryLevel = std::numeric_limits<int>::max();
@@ -393,6 +405,35 @@ public:
     ~ExactTexts() { --m_connection.m_exactTexts; }
     ExactTexts(const ExactTexts&) = delete;
     ExactTexts& operator=(const ExactTexts&) = delete;
+
+private:
+    Connection& m_connection;
+};
+
+// While one lives, the catalogue questions of its connection (tableExists,
+// columnExists, varcharSize, columnCollation, indexExists, existingColumns)
+// are answered on PostgreSQL from one read of the catalogue, made at the
+// first of them: one round trip where a start would ask dozens, several of
+// them more than once. What this connection changes (a schema change or
+// anything else not known as a read or a write of rows, a setting, a level
+// rolled back, a new session) is read anew at the next question; another
+// workstation's schema changes are seen once the last snapshot has ended,
+// as every question outside one asks the server. SQLite answers from its
+// own catalogue in memory each time. Such snapshots nest.
+class CatalogueSnapshot
+{
+public:
+    explicit CatalogueSnapshot(Connection& connection) : m_connection(connection)
+    {
+        ++m_connection.m_catalogueSnapshots;
+    }
+    ~CatalogueSnapshot()
+    {
+        if (--m_connection.m_catalogueSnapshots == 0)
+            m_connection.m_catalogueAnswers.reset();
+    }
+    CatalogueSnapshot(const CatalogueSnapshot&) = delete;
+    CatalogueSnapshot& operator=(const CatalogueSnapshot&) = delete;
 
 private:
     Connection& m_connection;

@@ -376,6 +376,138 @@ QString SqlDialect::columnCollation(QSqlDatabase& db, const QString& table,
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
+namespace {
+
+enum CatalogueRow
+{
+    TableRow,
+    ColumnRow,
+    IndexRow,
+    CollationRow,
+    FoldingRow
+};
+
+// The folding test of readCatalogue: the capitals every name of the program is written in.
+constexpr QLatin1StringView kAsciiCapitals("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+} // namespace
+
+std::optional<SqlDialect::CatalogueAnswers> SqlDialect::readCatalogue(QSqlDatabase& db) const
+{
+    if (m_engine != Engine::PostgreSQL)
+        return std::nullopt;
+    // The views and conditions of tableExists, columnExists (varcharSize,
+    // existingColumns), indexExists and columnCollation, and how the server
+    // lowers the ASCII capitals, in one round trip.
+    const QString sql =
+        QStringLiteral(
+            "SELECT %1, CAST(table_name AS text), CAST(NULL AS text), CAST(NULL AS integer), "
+            "CAST(NULL AS text) FROM information_schema.tables WHERE table_schema = "
+            "current_schema() "
+            "UNION ALL SELECT %2, table_name, column_name, CASE WHEN data_type = 'character "
+            "varying' THEN character_maximum_length END, lower(table_name) || '.' || "
+            "lower(column_name) FROM information_schema.columns WHERE table_schema = "
+            "current_schema() "
+            "UNION ALL SELECT %3, indexname, NULL, NULL, NULL FROM pg_indexes WHERE schemaname = "
+            "current_schema() "
+            "UNION ALL SELECT %4, t.relname, a.attname, NULL, quote_ident(cn.nspname) || '.' || "
+            "quote_ident(co.collname) FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid "
+            "JOIN pg_namespace tn ON tn.oid = t.relnamespace JOIN pg_collation co ON co.oid = "
+            "a.attcollation JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE tn.nspname = "
+            "current_schema() AND NOT a.attisdropped "
+            "UNION ALL SELECT %5, lower('%6'), NULL, NULL, NULL")
+            .arg(TableRow)
+            .arg(ColumnRow)
+            .arg(IndexRow)
+            .arg(CollationRow)
+            .arg(FoldingRow)
+            .arg(kAsciiCapitals);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        return std::nullopt;
+    CatalogueAnswers answers;
+    while (query.next()) {
+        const QString name = query.value(1).toString();
+        switch (query.value(0).toInt()) {
+        case TableRow:
+            answers.m_tables.insert(name);
+            break;
+        case ColumnRow:
+            answers.m_varcharSizes.insert({name, query.value(2).toString()},
+                                          query.value(3).toInt());
+            answers.m_lowerColumns.insert(query.value(4).toString());
+            break;
+        case IndexRow:
+            answers.m_indexes.insert(name);
+            break;
+        case CollationRow:
+            answers.m_collations.insert({name, query.value(2).toString()},
+                                        query.value(4).toString());
+            break;
+        case FoldingRow:
+            answers.m_foldsAscii = name == QString(kAsciiCapitals).toLower();
+            break;
+        default:
+            break;
+        }
+    }
+    return answers;
+}
+
+std::optional<QString> SqlDialect::CatalogueAnswers::folded(const QString& name) const
+{
+    if (!m_foldsAscii)
+        return std::nullopt;
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+    return name.toLower();
+}
+
+std::optional<bool> SqlDialect::CatalogueAnswers::tableExists(const QString& table) const
+{
+    const std::optional<QString> name = folded(plainTableName(table));
+    return name ? std::optional<bool>(m_tables.contains(*name)) : std::nullopt;
+}
+
+auto SqlDialect::CatalogueAnswers::columnKey(const QString& table, const QString& column) const
+    -> std::optional<Key>
+{
+    std::optional<QString> tableName = folded(plainTableName(table));
+    std::optional<QString> columnName = folded(column);
+    if (!tableName || !columnName)
+        return std::nullopt;
+    return Key{std::move(*tableName), std::move(*columnName)};
+}
+
+std::optional<bool> SqlDialect::CatalogueAnswers::columnExists(const QString& table,
+                                                               const QString& column) const
+{
+    const std::optional<Key> key = columnKey(table, column);
+    return key ? std::optional<bool>(m_varcharSizes.contains(*key)) : std::nullopt;
+}
+
+std::optional<bool> SqlDialect::CatalogueAnswers::indexExists(const QString& index) const
+{
+    const std::optional<QString> name = folded(index);
+    return name ? std::optional<bool>(m_indexes.contains(*name)) : std::nullopt;
+}
+
+std::optional<int> SqlDialect::CatalogueAnswers::varcharSize(const QString& table,
+                                                             const QString& column) const
+{
+    const std::optional<Key> key = columnKey(table, column);
+    return key ? std::optional<int>(m_varcharSizes.value(*key, 0)) : std::nullopt;
+}
+
+std::optional<QString> SqlDialect::CatalogueAnswers::columnCollation(const QString& table,
+                                                                     const QString& column) const
+{
+    const std::optional<Key> key = columnKey(table, column);
+    return key ? std::optional<QString>(m_collations.value(*key)) : std::nullopt;
+}
+
 QString SqlDialect::insertReturning(const QString& insertSql, const QString& keyColumn) const
 {
     if (m_engine == Engine::SQLite)

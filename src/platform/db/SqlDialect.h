@@ -4,12 +4,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QSqlDatabase;
 
@@ -74,6 +77,37 @@ public:
     // The collation of a text column as SQL names it, schema and all
     // (PostgreSQL); empty on SQLite or when the column has none.
     QString columnCollation(QSqlDatabase& db, const QString& table, const QString& column) const;
+
+    // What the catalogue questions above answer on PostgreSQL, read at once
+    // from the very views and tables they ask, in the server's spelling of
+    // each name: each answer is the one its own question gives, for names
+    // whose folding to lower case is known without asking the server.
+    class CatalogueAnswers
+    {
+    public:
+        // Nothing where the question must go to the server (a name the
+        // server might fold otherwise than foldable() does).
+        std::optional<bool> tableExists(const QString& table) const;
+        std::optional<bool> columnExists(const QString& table, const QString& column) const;
+        std::optional<bool> indexExists(const QString& index) const;
+        std::optional<int> varcharSize(const QString& table, const QString& column) const;
+        std::optional<QString> columnCollation(const QString& table, const QString& column) const;
+        const QSet<QString>& existingColumns() const { return m_lowerColumns; }
+
+    private:
+        friend class SqlDialect;
+        // The name as the server's lower() gives it: plain ASCII, where the
+        // server was seen to fold A-Z as this does.
+        std::optional<QString> folded(const QString& name) const;
+        using Key = std::pair<QString, QString>; // table, column
+        std::optional<Key> columnKey(const QString& table, const QString& column) const;
+        QSet<QString> m_tables, m_indexes, m_lowerColumns;
+        QHash<Key, int> m_varcharSizes; // every column, 0 where varcharSize is
+        QHash<Key, QString> m_collations;
+        bool m_foldsAscii = false;
+    };
+    // Nothing on SQLite, or when the read fails.
+    std::optional<CatalogueAnswers> readCatalogue(QSqlDatabase& db) const;
 
     // New identity key of an INSERT: PostgreSQL appends RETURNING, SQLite
     // reads the last insert id.

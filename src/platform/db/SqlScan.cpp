@@ -518,6 +518,12 @@ RowsWritten rowsWritten(const QString& statement)
     return {Kind::Table, table};
 }
 
+bool changesCatalogue(const QString& statement)
+{
+    return isAnyWord(firstWord(statement), {"SET", "RESET"}) ||
+           rowsWritten(statement).kind == RowsWritten::Kind::Any;
+}
+
 bool isPlainName(const QString& expression)
 {
     static const QRegularExpression name(QStringLiteral(

@@ -75,6 +75,12 @@ struct RowsWritten
 };
 RowsWritten rowsWritten(const QString& statement);
 
+// Whether a statement may change what the catalogue shows its session: a
+// schema change or anything else not known as a read or a write of rows
+// (rowsWritten's Kind::Any), and a setting (SET, RESET: the schema search
+// path, the role whose rights the catalogue's views go by).
+bool changesCatalogue(const QString& statement);
+
 // Whether an expression is a plain name: a column, qualified or quoted, or
 // an alias of the select list.
 bool isPlainName(const QString& expression);
