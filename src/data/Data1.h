@@ -560,7 +560,6 @@ private:
     void writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note);
     QList<QPair<QString, QVariant>> eventRowValues(const Dataset& log, const QString& tag, int kind,
                                                    const QVariant& key, const QString& note) const;
-    void insertEventRow(Dataset& log, const QList<QPair<QString, QVariant>>& values);
     void writeAgreementEvent(const QVariant& agreement);
     struct PaidOrders
     {
@@ -639,7 +638,6 @@ private:
     bool m_taxRateStored = false;       // AgrTax has PercentPDV (its owner may not have added it)
     bool m_importKeyStored = false;     // Agreement has Import_Key (the same)
     QList<QPointer<Dataset>> m_leftClosed; // lists an import left closed, in opening order
-    QHash<int, QString> m_eventInserts;    // insertEventRow's statements, by engine and columns
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

@@ -3,8 +3,6 @@
 #include "data/Data1.h"
 
 #include "data/Data2.h"
-#include "platform/db/Connection.h"
-#include "platform/db/SqlDialect.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/WallClock.h"
@@ -139,15 +137,14 @@ void TDM1::writeEvent(const QString& tag, const AuditSubject& subject, Dataset* 
 }
 
 // One change-log row; a long note is cut to its column: the log never fails
-// the save it records. During an import the row goes in by one prepared
-// insert of the same columns and values, in the save's own transaction,
-// rather than through the log list row by row; the run reads the list again
-// as it ends (ImportRun).
+// the save it records. During an import the row goes in as the list's post
+// would write it, in the save's own transaction, without the list holding
+// it row by row; the run reads the list again as it ends (ImportRun).
 void TDM1::writeEventRow(const QString& tag, int kind, const QVariant& key, const QString& note)
 {
     Dataset* log = m_dm2.TbEventEdit;
     if (CurrentImport && log->Active() && log->State() == DatasetState::Browse)
-        return insertEventRow(*log, eventRowValues(*log, tag, kind, key, note));
+        return log->InsertNotHeld(eventRowValues(*log, tag, kind, key, note));
     log->Append();
     try {
         for (const auto& [name, value] : eventRowValues(*log, tag, kind, key, note))
@@ -188,39 +185,6 @@ QList<QPair<QString, QVariant>> TDM1::eventRowValues(const Dataset& log, const Q
         values.append({noteColumn, note.left(size > 0 ? size : 200)});
     }
     return values;
-}
-
-// What the log list's post writes, column for column: each value as its
-// field holds it, a Null left out for the column's default. The statement
-// is made once for each set of columns.
-void TDM1::insertEventRow(Dataset& log, const QList<QPair<QString, QVariant>>& values)
-{
-    QVariantList binds;
-    binds.reserve(values.size());
-    Connection& db = *log.connection();
-    int named = int(db.engine()) << 8; // the columns given, by their place in `values`
-    for (int i = 0; i < values.size(); ++i) {
-        const Field& field = log.FieldByName(values[i].first);
-        const QVariant held = field.fromStored(field.toWrite(values[i].second));
-        if (held.isNull())
-            continue;
-        named |= 1 << i;
-        binds.append(held);
-    }
-    auto text = m_eventInserts.constFind(named);
-    if (text == m_eventInserts.cend()) {
-        const SqlDialect& dialect = db.dialect();
-        QStringList columns;
-        for (int i = 0; i < values.size(); ++i)
-            if (named & (1 << i))
-                columns.append(dialect.quoteName(values[i].first));
-        text = m_eventInserts.insert(
-            named,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(dialect.quoteName(log.UpdateTable()), columns.join(QStringLiteral(", ")),
-                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    }
-    db.exec(*text, binds);
 }
 
 // A change of an agreement made by a rule through its own command, logged

@@ -250,6 +250,12 @@ public:
     // server may have saved it (DbError::Cause::OutcomeUnknown): then the
     // record is given up, not left to be saved a second time.
     void Post();
+    // Writes one new row of the table with these field values, as the post
+    // of an appended record holding them would, in the caller's transaction;
+    // the row is not held and no record event runs. For rows written by the
+    // thousand that no view shows meanwhile: the caller reads the dataset
+    // again after them.
+    void InsertNotHeld(const QList<QPair<QString, QVariant>>& values);
     void Cancel();
     void Delete();
     bool Modified() const { return m_modified; }
@@ -428,6 +434,9 @@ private:
     QString writeTable() const;
     QString keyCondition(QVariantList& binds, const QVariantList& key) const;
     void writeInsert();
+    // Inserts the record `buffer` holds; the key the table gave, when it
+    // gives one and the buffer holds none.
+    std::optional<QVariant> insertRecord(const QVariantList& buffer);
     QString insertText(const QByteArray& named);
     void noteRowAdded(int position);
     // A failed post leaves the record as the user left it.

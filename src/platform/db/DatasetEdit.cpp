@@ -344,29 +344,48 @@ bool Dataset::isUpdatable(const Field& field) const
 
 void Dataset::writeInsert()
 {
+    const std::optional<QVariant> key = insertRecord(m_buffer);
+    if (!key)
+        return;
+    Field* identity = FindField(m_impl->identityColumn);
+    m_buffer[identity->m_column] = identity->fromStored(*key);
+    m_impl->newKeyWrite = m_connection->writesSent();
+    m_impl->newKey = m_buffer[identity->m_column];
+}
+
+std::optional<QVariant> Dataset::insertRecord(const QVariantList& buffer)
+{
     QVariantList binds;
     binds.reserve(qsizetype(m_fieldOrder.size()));
     // Which fields the insert names: those holding a value, one byte each.
     QByteArray named(qsizetype(m_fieldOrder.size()), '\0');
     for (size_t i = 0; i < m_fieldOrder.size(); ++i) {
         const Field* field = m_fieldOrder[i];
-        if (!isUpdatable(*field) || field->m_column >= m_buffer.size() ||
-            m_buffer.at(field->m_column).isNull())
+        if (!isUpdatable(*field) || field->m_column >= buffer.size() ||
+            buffer.at(field->m_column).isNull())
             continue;
         named[qsizetype(i)] = 1;
-        binds.append(field->fromStored(m_buffer.at(field->m_column)));
+        binds.append(field->fromStored(buffer.at(field->m_column)));
     }
     const QString sql = insertText(named);
-    Field* identity =
+    const Field* identity =
         m_impl->identityColumn.isEmpty() ? nullptr : FindField(m_impl->identityColumn);
-    if (identity && identity->m_column >= 0 && m_buffer[identity->m_column].isNull()) {
-        const QVariant key = m_connection->insertReturningKey(sql, binds, identity->FieldName());
-        m_buffer[identity->m_column] = identity->fromStored(key);
-        m_impl->newKeyWrite = m_connection->writesSent();
-        m_impl->newKey = m_buffer[identity->m_column];
-    } else {
-        m_connection->exec(sql, binds);
+    if (identity && identity->m_column >= 0 && buffer.value(identity->m_column).isNull())
+        return m_connection->insertReturningKey(sql, binds, identity->FieldName());
+    m_connection->exec(sql, binds);
+    return std::nullopt;
+}
+
+void Dataset::InsertNotHeld(const QList<QPair<QString, QVariant>>& values)
+{
+    checkWritable();
+    QVariantList buffer(qsizetype(m_fieldOrder.size()));
+    for (const auto& [name, value] : values) {
+        const Field& field = FieldByName(name);
+        if (field.m_column >= 0 && field.m_column < buffer.size())
+            buffer[field.m_column] = field.toWrite(value);
     }
+    insertRecord(buffer);
 }
 
 // The text of an insert naming the fields marked in named, built once per
