@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -41,10 +42,56 @@ constexpr size_t poolLimit = size_t(256) << 20;
 
 // Blocks of closed snapshots kept for the next; never destroyed, so that an
 // arena that outlives static destruction can still give its blocks back.
+// Blocks still being mapped for an arena that no longer needs them wait in
+// `mapping` and join the others once mapped: nobody waits for the kernel to
+// clear memory only to keep it.
 struct BlockPool
 {
+    struct Kept
+    {
+        char* data;
+        size_t size;
+    };
+    struct Mapping
+    {
+        std::future<char*> block;
+        size_t size;
+    };
     std::mutex mutex;
-    std::vector<char*> blocks;
+    std::vector<Kept> blocks;
+    size_t keptBytes = 0;
+    std::vector<Mapping> mapping;
+
+    // Under the lock.
+    void keep(char* data, size_t size)
+    {
+        if (keptBytes + size <= poolLimit) {
+            try {
+                blocks.push_back({data, size});
+                keptBytes += size;
+                return;
+            } catch (const std::bad_alloc&) {
+                // No room to note it: it goes back to the system.
+            }
+        }
+        std::free(data);
+    }
+    // Under the lock: the blocks mapped meanwhile join the kept ones.
+    void collectMapped()
+    {
+        for (auto it = mapping.begin(); it != mapping.end();) {
+            if (it->block.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++it;
+                continue;
+            }
+            try {
+                keep(it->block.get(), it->size);
+            } catch (const std::bad_alloc&) {
+                // That block was never had.
+            }
+            it = mapping.erase(it);
+        }
+    }
 };
 
 BlockPool& blockPool()
@@ -55,20 +102,24 @@ BlockPool& blockPool()
 
 char* takeBlock(size_t bytes)
 {
-    if (bytes == blockSize) {
-        BlockPool& pool = blockPool();
-        const std::lock_guard lock(pool.mutex);
-        if (!pool.blocks.empty()) {
-            char* block = pool.blocks.back();
-            pool.blocks.pop_back();
-            return block;
-        }
-    }
     // Small blocks come from the heap: a dataset of a few rows keeps no huge page.
     if (bytes < hugePage) {
         if (void* memory = std::malloc(bytes))
             return static_cast<char*>(memory);
         throw std::bad_alloc();
+    }
+    {
+        BlockPool& pool = blockPool();
+        const std::lock_guard lock(pool.mutex);
+        pool.collectMapped();
+        for (auto it = pool.blocks.rbegin(); it != pool.blocks.rend(); ++it) {
+            if (it->size != bytes)
+                continue;
+            char* block = it->data;
+            pool.keptBytes -= bytes;
+            pool.blocks.erase(std::next(it).base());
+            return block;
+        }
     }
     void* memory = nullptr;
     if (posix_memalign(&memory, hugePage, bytes) != 0)
@@ -81,15 +132,35 @@ char* takeBlock(size_t bytes)
 
 void giveBlock(char* block, size_t bytes)
 {
-    if (bytes == blockSize) {
-        BlockPool& pool = blockPool();
-        const std::lock_guard lock(pool.mutex);
-        if ((pool.blocks.size() + 1) * blockSize <= poolLimit) {
-            pool.blocks.push_back(block);
-            return;
-        }
+    if (bytes < hugePage) {
+        std::free(block);
+        return;
     }
-    std::free(block);
+    BlockPool& pool = blockPool();
+    const std::lock_guard lock(pool.mutex);
+    pool.collectMapped();
+    pool.keep(block, bytes);
+}
+
+// A block still being mapped for an arena that no longer needs it.
+// Never under the lock: the mapping thread takes it too.
+void giveBlockWhenMapped(std::future<char*> block, size_t bytes)
+{
+    BlockPool& pool = blockPool();
+    try {
+        const std::lock_guard lock(pool.mutex);
+        pool.mapping.reserve(pool.mapping.size() + 1);
+        pool.mapping.push_back({std::move(block), bytes});
+        pool.collectMapped();
+        return;
+    } catch (const std::bad_alloc&) {
+        // No room to note it: it is waited for here.
+    }
+    try {
+        giveBlock(block.get(), bytes);
+    } catch (const std::bad_alloc&) {
+        // The block was never had: nothing to give back.
+    }
 }
 
 } // namespace
@@ -211,13 +282,8 @@ RowArena::~RowArena()
 
 void RowArena::settle() noexcept
 {
-    if (!m_ahead.valid())
-        return;
-    try {
-        giveBlock(m_ahead.get(), m_aheadSize);
-    } catch (const std::bad_alloc&) {
-        // The block ahead was never had: nothing to give back.
-    }
+    if (m_ahead.valid())
+        giveBlockWhenMapped(std::move(m_ahead), m_aheadSize);
 }
 
 // Maps the pages of a large block a step ahead of the rows written into it,
@@ -249,8 +315,10 @@ size_t RowArena::nextBlockSize(size_t needed) const
 }
 
 // A block for rows written in place: the one mapped ahead where it fits.
-// Once blocks are large, the next one is mapped on another thread while
-// this one fills.
+// Once a read fills full-size blocks, the next one is mapped on another
+// thread while this one fills. A smaller read maps only what it writes: a
+// block mapped ahead would mostly go unused, and mapping it holds the
+// process's memory map against the reader's own allocations meanwhile.
 void RowArena::newBlock(size_t needed)
 {
     const size_t size = nextBlockSize(needed);
@@ -264,11 +332,15 @@ void RowArena::newBlock(size_t needed)
     }
     m_blocks.push_back(block);
     const size_t next = nextBlockSize(0);
-    if (next >= hugePage) {
+    if (size >= blockSize) {
         try {
             m_ahead = std::async(std::launch::async, [next] {
                 Block ahead{takeBlock(next), next, 0, 0};
-                prefault(ahead, next);
+                // A step at a time: the process's memory map stays locked
+                // for one step, not until the whole block is cleared, so the
+                // reader's own allocations and faults are not held up.
+                for (size_t upTo = populateStep; upTo <= next; upTo += populateStep)
+                    prefault(ahead, upTo);
                 return ahead.data;
             });
             m_aheadSize = next;

@@ -16,6 +16,7 @@ private slots:
     void rowsPackedInPlaceAcrossBlocks();
     void blocksMappedAheadServeRowsOfEverySize_data();
     void blocksMappedAheadServeRowsOfEverySize();
+    void arenasEndingWhileTheirNextBlockIsMapped();
 };
 
 void TestPackedRow::valuesComeBackAsStored_data()
@@ -175,6 +176,41 @@ void TestPackedRow::blocksMappedAheadServeRowsOfEverySize()
         const QByteArray posted = PackedRow::pack({rows, QString("після")}, 2);
         QCOMPARE(PackedRow::value(arena.store(posted.constData(), posted.size()), 1),
                  QVariant(QString("після")));
+    }
+}
+
+// Snapshots that end just after their next block began to be mapped on
+// another thread, one after another: each ends without that block, which
+// joins the pool once mapped; later snapshots read whole from pooled and
+// fresh blocks alike, and everything frees cleanly.
+void TestPackedRow::arenasEndingWhileTheirNextBlockIsMapped()
+{
+    const QByteArray text(200, 'x');
+    const auto fill = [&text](RowArena& arena, int rows, std::vector<QByteArrayView>* written) {
+        RowPacker packer(&arena);
+        for (int i = 0; i < rows; ++i) {
+            packer.begin(2);
+            packer.addInteger(i);
+            packer.addUtf8(text.constData(), text.size());
+            const QByteArrayView row = packer.finishInto(arena);
+            if (written)
+                written->push_back(row);
+        }
+    };
+    // About 14 MB of rows: past the first full-size block, so the next is being mapped.
+    constexpr int pastFirstFullBlock = 60000;
+    for (int snapshot = 0; snapshot < 12; ++snapshot) {
+        RowArena arena;
+        fill(arena, pastFirstFullBlock, nullptr);
+    }
+    for (int snapshot = 0; snapshot < 3; ++snapshot) {
+        RowArena arena;
+        std::vector<QByteArrayView> written;
+        fill(arena, 4 * pastFirstFullBlock, &written);
+        for (int i = 0; i < int(written.size()); i += 997) {
+            QCOMPARE(PackedRow::value(written[size_t(i)], 0), QVariant(qint64(i)));
+            QCOMPARE(PackedRow::value(written[size_t(i)], 1).toString(), QString(text));
+        }
     }
 }
 
