@@ -5,6 +5,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -67,17 +68,35 @@ void refuseRowInUse(Connection& db, const Dataset& row, const Schema::Reference&
         refuse(reference.table, users, change);
 }
 
-// Whether the edit gives any of the reference's keys another value.
-bool keyChanged(const Dataset& row, const Schema::Reference& reference)
+enum class KeyEdit
+{
+    Missing, // the row has no such field
+    Kept,
+    Changed
+};
+
+KeyEdit keyEdit(const Dataset& row, const QString& key)
+{
+    const Field* field = row.FindField(key);
+    if (!field)
+        return KeyEdit::Missing;
+    const QVariant before = field->OldValue();
+    const QVariant now = field->Value();
+    return before.isNull() != now.isNull() || (!before.isNull() && before != now) ? KeyEdit::Changed
+                                                                                  : KeyEdit::Kept;
+}
+
+// Whether the edit gives any of the reference's keys another value. Many
+// references name the same key: each key is looked at once (`seen`).
+bool keyChanged(const Dataset& row, const Schema::Reference& reference,
+                QHash<QString, KeyEdit>& seen)
 {
     for (const QString& key : reference.keys) {
-        const Field* field = row.FindField(key);
-        if (!field)
-            return false;
-        const QVariant before = field->OldValue();
-        const QVariant now = field->Value();
-        if (before.isNull() != now.isNull() || (!before.isNull() && before != now))
-            return true;
+        auto known = seen.constFind(key);
+        if (known == seen.cend())
+            known = seen.insert(key, keyEdit(row, key));
+        if (*known != KeyEdit::Kept)
+            return *known == KeyEdit::Changed;
     }
     return false;
 }
@@ -111,8 +130,9 @@ void refuseCodeChangeWhenUsed(Connection& connection, const Dataset& row)
 {
     if (row.State() != DatasetState::Edit)
         return;
+    QHash<QString, KeyEdit> seen;
     for (const Schema::Reference& reference : Schema::referencesTo(writtenTable(row)))
-        if (keyChanged(row, reference))
+        if (keyChanged(row, reference, seen))
             refuseRowInUse(connection, row, reference, Change::Code);
 }
 

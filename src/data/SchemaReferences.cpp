@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include <QHash>
+
 namespace {
 
 struct Referenced
@@ -133,9 +135,15 @@ const QList<Referenced>& references()
 
 QList<Schema::Reference> Schema::referencesTo(const QString& table)
 {
+    // Asked before every edit's post: the declared list is gone through once per table.
+    thread_local QHash<QString, QList<Reference>> known;
+    const QString name = table.toLower();
+    if (const auto found = known.constFind(name); found != known.cend())
+        return *found;
     QList<Reference> found;
     for (const Referenced& entry : references())
         if (table.compare(QLatin1String(entry.table), Qt::CaseInsensitive) == 0)
             found.append(entry.reference);
+    known.insert(name, found);
     return found;
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace DelphiFormat {
 
@@ -673,9 +674,57 @@ QDate typedDate(const QString& text, const WorkstationLocale& locale)
     return QDate(fullYearValue, month.toInt(), day.toInt());
 }
 
+namespace {
+
+// A date in a format of digits alone (dd.MM.yyyy and the like), written as
+// Qt writes it without reading the pattern anew for every date; nothing
+// for any other format or a year outside 1 to 9999.
+std::optional<QString> digitsDate(const QDate& date, QStringView format)
+{
+    const int year = date.year();
+    if (year < 1 || year > 9999)
+        return std::nullopt;
+    QString text;
+    text.reserve(format.size() + 2);
+    const auto digits = [&text](int value, int width) {
+        char buffer[4];
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            buffer[i] = char('0' + value % 10);
+        text.append(QLatin1StringView(buffer, width));
+    };
+    for (qsizetype at = 0; at < format.size();) {
+        const QChar letter = format[at];
+        qsizetype run = 1;
+        while (at + run < format.size() && format[at + run] == letter)
+            ++run;
+        if (letter == u'd' || letter == u'M') {
+            const int value = letter == u'd' ? date.day() : date.month();
+            if (run > 2)
+                return std::nullopt; // a day's or month's name
+            digits(value, run == 2 || value >= 10 ? 2 : 1);
+        } else if (letter == u'y') {
+            if (run != 2 && run != 4)
+                return std::nullopt;
+            digits(run == 4 ? year : year % 100, int(run));
+        } else if (letter.isLetter() || letter == u'\'') {
+            return std::nullopt;
+        } else {
+            text.append(format.sliced(at, run));
+        }
+        at += run;
+    }
+    return text;
+}
+
+} // namespace
+
 QString dateToStr(const QDate& date, const WorkstationLocale& locale)
 {
-    return date.isValid() ? date.toString(locale.shortDateFormat) : QString();
+    if (!date.isValid())
+        return QString();
+    if (std::optional<QString> text = digitsDate(date, locale.shortDateFormat))
+        return *std::move(text);
+    return date.toString(locale.shortDateFormat);
 }
 
 QString dateTimeToStr(const QDateTime& value, const WorkstationLocale& locale)

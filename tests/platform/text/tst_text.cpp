@@ -34,6 +34,7 @@ private slots:
     void strToDateOrdersAndErrors_data();
     void strToDateOrdersAndErrors();
     void datesInEveryOfferedFormatReadBack();
+    void datesWrittenAsQtWritesThem();
     void datesTypedInYearFirstAndMarkedFormats_data();
     void datesTypedInYearFirstAndMarkedFormats();
     void codePageRoundTripsEveryCyrillicLetter();
@@ -394,6 +395,45 @@ void TestText::datesInEveryOfferedFormatReadBack()
         }
     }
     QVERIFY2(refused.isEmpty(), qPrintable(refused.mid(0, 20).join(u'\n')));
+}
+
+// A date in any locale's short format, and in formats of other shapes,
+// reads as Qt writes it from the same pattern.
+void TestText::datesWrittenAsQtWritesThem()
+{
+    const QList<QDate> dates{QDate(2023, 7, 14), QDate(2008, 3, 5),  QDate(1999, 12, 31),
+                             QDate(2024, 2, 29), QDate(1, 1, 1),     QDate(5, 10, 9),
+                             QDate(999, 1, 10),  QDate(1000, 11, 1), QDate(9999, 12, 31),
+                             QDate(10000, 1, 1), QDate(-44, 3, 15)};
+    QStringList formats{"dd.MM.yyyy",
+                        "d.M.yy",
+                        "yyyy-MM-dd",
+                        "M/d/yyyy",
+                        "dd/MM/yy",
+                        "d MMM yyyy",
+                        "dddd, d MMMM yyyy",
+                        "yyyy'年'M'月'd'日'",
+                        "dd.MM.yyyy 'г.'",
+                        "y",
+                        "yyy",
+                        "ddd",
+                        "dd..MM..yyyy",
+                        "yyyyy",
+                        ""};
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale& system : locales)
+        formats.append(WorkstationLocale::fromLocale(system).shortDateFormat);
+    formats.removeDuplicates();
+    QStringList differ;
+    for (const QString& format : std::as_const(formats)) {
+        WorkstationLocale locale;
+        locale.shortDateFormat = format;
+        for (const QDate& date : dates)
+            if (const QString own = dateToStr(date, locale), qt = date.toString(format); own != qt)
+                differ.append(format + QStringLiteral(": ") + own + QStringLiteral(" / ") + qt);
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 20).join(u'\n')));
 }
 
 void TestText::datesTypedInYearFirstAndMarkedFormats_data()
