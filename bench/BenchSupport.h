@@ -109,6 +109,28 @@ inline void ratioLine(const char* figure, double value, double floor, double tar
     ratioLine(figure, value, floor, floor > 0 ? value / floor : 0, target);
 }
 
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// A figure and the floor read beside it, in runs taken in turn so that
+// both meet the same load of a shared machine: the medians of each and the
+// median of each run's ratio to its floor.
+struct Beside
+{
+    Beside(const std::vector<double>& values, const std::vector<double>& floors)
+        : value(median(values)), floor(median(floors))
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < values.size() && i < floors.size(); ++i)
+            ratios.push_back(floors[i] > 0 ? values[i] / floors[i] : 0);
+        ratio = median(ratios);
+    }
+    double value, floor, ratio = 0;
+};
+
 // "figure  value ms   (target < N ms)"; a target of 0 prints none.
 inline void timeLine(const char* figure, double value, double targetMs, const QString& note = {})
 {

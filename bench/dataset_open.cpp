@@ -291,28 +291,6 @@ double firstInFreshProcess(const QString& what, const Connection::Params& params
     return -1;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
-// A figure and the floor read beside it, in runs taken in turn so that
-// both meet the same load of a shared machine: the medians of each and the
-// median of each run's ratio to its floor.
-struct Beside
-{
-    Beside(const std::vector<double>& values, const std::vector<double>& floors)
-        : value(median(values)), floor(median(floors))
-    {
-        std::vector<double> ratios;
-        for (size_t i = 0; i < values.size() && i < floors.size(); ++i)
-            ratios.push_back(floors[i] > 0 ? values[i] / floors[i] : 0);
-        ratio = median(ratios);
-    }
-    double value, floor, ratio = 0;
-};
-
 // `psql -At` itself, connection and process start included.
 double psqlMs(const Connection::Params& params)
 {
@@ -363,30 +341,30 @@ void run(const QString& title, TestSupport::TestDatabase& database, int rows, in
             d.Close();
             floors.push_back(bench::elapsedMs(floorRead));
         }
-        return Beside(values, floors);
+        return bench::Beside(values, floors);
     };
     Dataset dataset(ComponentKind::EngineTable);
     dataset.setConnection(&c);
     dataset.setTableName(QStringLiteral("Bench"));
-    const Beside open = beside(dataset);
+    const bench::Beside open = beside(dataset);
     dataset.Open();
     std::printf("%-52s %9d\n", "rows read", dataset.RecordCount());
     Dataset second(ComponentKind::EngineTable);
     second.setConnection(&c);
     second.setTableName(QStringLiteral("Bench"));
-    const Beside secondOpen = beside(second);
-    const Beside byRow = beside(second, [&] { readByRow(second); });
-    const Beside byCell = beside(second, [&] { readByCell(second, false); });
-    const Beside shown = beside(second, [&] { readByCell(second, true); });
+    const bench::Beside secondOpen = beside(second);
+    const bench::Beside byRow = beside(second, [&] { readByRow(second); });
+    const bench::Beside byCell = beside(second, [&] { readByCell(second, false); });
+    const bench::Beside shown = beside(second, [&] { readByCell(second, true); });
     std::vector<double> firstOpens, firstFloors;
     for (int i = 0; i < repeats; ++i) {
         firstOpens.push_back(firstInFreshProcess(QStringLiteral("open"), database.params()));
         firstFloors.push_back(firstInFreshProcess(QStringLiteral("floor"), database.params()));
     }
-    const Beside firstOpen(firstOpens, firstFloors);
+    const bench::Beside firstOpen(firstOpens, firstFloors);
 
     const char* floorName = c.sqliteHandle() ? "typed C read" : "libpq text read";
-    const auto line = [&](const char* figure, const Beside& figures, double target) {
+    const auto line = [&](const char* figure, const bench::Beside& figures, double target) {
         bench::ratioLine(qPrintable(QStringLiteral("%1 / %2").arg(QLatin1String(figure),
                                                                   QLatin1String(floorName))),
                          figures.value, figures.floor, figures.ratio, target);

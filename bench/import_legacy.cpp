@@ -8,6 +8,8 @@
 // column for column (PlainFloor.h).
 // Prints the time against the target of 10,000 agreements in under 10 s,
 // the ratio to the floor against its target of 3, and the growth.
+// The largest size and the floor run in turn, five times, so that both
+// meet the same load of a shared machine; their figures are the medians.
 // Usage: import_legacy [agreements...]   (default: 2000 10000)
 
 #include "BenchEngines.h"
@@ -26,8 +28,11 @@
 #include <QFile>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+constexpr int kRuns = 5;
 
 using PxField = ImportFiles::Field;
 
@@ -360,24 +365,35 @@ int main(int argc, char** argv)
         std::printf("== %s\n", qPrintable(TestSupport::engineName(engine)));
         QList<double> times;
         bench::RowShape imported, floorWrote;
-        for (int size : sizes) {
-            const double seconds = timeImport(engine, size, imported);
-            if (seconds < 0) {
+        std::vector<double> imports, floors; // of the largest size, run in turn
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            const int size = sizes.at(i);
+            const bool largest = i + 1 == sizes.size();
+            imports.clear();
+            for (int run = 0; run < (largest ? kRuns : 1); ++run) {
+                const double seconds = timeImport(engine, size, imported);
+                if (seconds < 0)
+                    break;
+                imports.push_back(seconds * 1000);
+                if (largest)
+                    floors.push_back(floorSeconds(engine, size, floorWrote) * 1000);
+            }
+            if (imports.size() != size_t(largest ? kRuns : 1)) {
                 result = 1;
                 break;
             }
-            times.append(seconds);
+            times.append(bench::median(imports) / 1000);
             // The target of 10,000 agreements in 10 s, kept per agreement for other sizes.
             bench::timeLine(qPrintable(QStringLiteral("previous-version import, %1").arg(size)),
-                            seconds * 1000, size);
+                            times.last() * 1000, size);
         }
         if (times.size() != sizes.size())
             continue;
-        const double floor = floorSeconds(engine, sizes.last(), floorWrote);
         if (!bench::sameRows(imported, floorWrote))
             result = 1;
+        const bench::Beside figures(imports, floors);
         bench::ratioLine(qPrintable(QStringLiteral("against the floor, %1").arg(sizes.last())),
-                         times.last() * 1000, floor * 1000, 3.0);
+                         figures.value, figures.floor, figures.ratio, 3.0);
         if (sizes.size() >= 2) {
             // Linear within a quarter: the time per agreement grows no more than that.
             const double growth =

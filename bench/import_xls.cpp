@@ -6,6 +6,8 @@
 // in one transaction, column for column (PlainFloor.h). Prints the time
 // against the target of 10,000 rows in under 10 s, and the ratio to the
 // floor against its target of 3.
+// Each figure is the median of runs of the import and the floor taken in
+// turn, so that both meet the same load of a shared machine.
 // Usage: import_xls [rows]
 
 #include "BenchEngines.h"
@@ -24,8 +26,11 @@
 #include <QHash>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+constexpr int kRuns = 5;
 
 QList<QVariantList> workbook(int rows)
 {
@@ -235,19 +240,25 @@ int main(int argc, char** argv)
     int result = 0;
     for (Engine engine : engines.list()) {
         const QString name = TestSupport::engineName(engine);
-        std::printf("== %s, %d rows\n", qPrintable(name), rows);
+        std::printf("== %s, %d rows, median of %d runs\n", qPrintable(name), rows, kRuns);
         bench::RowShape imported, floorWrote;
-        const double seconds = importSeconds(engine, book, rows, imported);
-        if (seconds < 0) {
+        std::vector<double> imports, floors;
+        for (int run = 0; run < kRuns; ++run) {
+            const double seconds = importSeconds(engine, book, rows, imported);
+            if (seconds < 0)
+                break;
+            imports.push_back(seconds * 1000);
+            floors.push_back(floorSeconds(engine, rowsOfBook, floorWrote) * 1000);
+        }
+        if (imports.size() != size_t(kRuns) || !bench::sameRows(imported, floorWrote)) {
             result = 1;
             continue;
         }
-        const double floor = floorSeconds(engine, rowsOfBook, floorWrote);
-        if (!bench::sameRows(imported, floorWrote))
-            result = 1;
+        const bench::Beside figures(imports, floors);
         // The target of 10,000 rows in 10 s, kept per row for other sizes.
-        bench::timeLine("workbook import", seconds * 1000, rows);
-        bench::ratioLine("workbook import against the floor", seconds * 1000, floor * 1000, 3.0);
+        bench::timeLine("workbook import", figures.value, rows);
+        bench::ratioLine("workbook import against the floor", figures.value, figures.floor,
+                         figures.ratio, 3.0);
         bench::printConditions();
     }
     std::printf("peak memory: %ld kB\n", bench::peakMemoryKb());

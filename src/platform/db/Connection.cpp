@@ -703,9 +703,14 @@ const Connection::WriteScan& Connection::writeScan(const QString& sql)
     }
     if (m_writeScans.size() >= kScansKept)
         m_writeScans.clear();
-    WriteScan scan{
-        SqlScan::rowsWritten(sql), {}, SqlScan::writesRows(sql), SqlScan::changesCatalogue(sql)};
+    WriteScan scan{SqlScan::rowsWritten(sql),
+                   {},
+                   {},
+                   SqlScan::writesRows(sql),
+                   SqlScan::changesCatalogue(sql)};
     scan.table = scan.rows.table.toLower();
+    if (scan.rows.kind == SqlScan::RowsWritten::Kind::Table)
+        scan.writtenAt = tableWrittenAt(scan.table);
     m_recentScans.remember(sql, scan);
     return *m_writeScans.insert(sql, scan);
 }
@@ -716,7 +721,7 @@ void Connection::countWrite(const WriteScan& scan)
     case SqlScan::RowsWritten::Kind::None:
         return;
     case SqlScan::RowsWritten::Kind::Table:
-        m_tableWrittenAt.insert(scan.table, ++m_writesSent);
+        *scan.writtenAt = ++m_writesSent;
         return;
     case SqlScan::RowsWritten::Kind::Any:
         m_anyTableWrittenAt = ++m_writesSent;
@@ -728,11 +733,19 @@ bool Connection::wroteSince(const QString& table, quint64 write) const
 {
     if (m_anyTableWrittenAt >= write)
         return true;
-    const QString* known = m_lowerTables.find(table);
-    const QString lower = known ? *known : table.toLower();
-    if (!known)
-        m_lowerTables.remember(table, lower);
-    return m_tableWrittenAt.value(lower) >= write;
+    if (const std::shared_ptr<quint64>* cell = m_tableCells.find(table))
+        return **cell >= write;
+    std::shared_ptr<quint64> cell = tableWrittenAt(table.toLower());
+    m_tableCells.remember(table, cell);
+    return *cell >= write;
+}
+
+std::shared_ptr<quint64> Connection::tableWrittenAt(const QString& lowerName) const
+{
+    std::shared_ptr<quint64>& cell = m_tableWrittenAt[lowerName];
+    if (!cell)
+        cell = std::make_shared<quint64>(0);
+    return cell;
 }
 
 void Connection::noteWrites(const QString& sql)

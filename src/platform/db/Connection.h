@@ -319,9 +319,10 @@ private:
     struct WriteScan
     {
         SqlScan::RowsWritten rows;
-        QString table;                 // rows.table in lower case
-        bool writesRows = false;       // SqlScan::writesRows
-        bool changesCatalogue = false; // SqlScan::changesCatalogue
+        QString table;                      // rows.table in lower case
+        std::shared_ptr<quint64> writtenAt; // that table's cell of tableWrittenAt
+        bool writesRows = false;            // SqlScan::writesRows
+        bool changesCatalogue = false;      // SqlScan::changesCatalogue
     };
     const WriteScan& writeScan(const QString& sql);
     void countWrite(const WriteScan& scan);
@@ -353,10 +354,13 @@ private:
     // than running them.
     QHash<QString, QString> m_ordered;
     QHash<QString, WriteScan> m_writeScans;
-    SameTextMemo<WriteScan> m_recentScans;       // the same, for the texts sent lately
-    mutable SameTextMemo<QString> m_lowerTables; // wroteSince's tables in lower case
+    SameTextMemo<WriteScan> m_recentScans; // the same, for the texts sent lately
     quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
-    QHash<QString, quint64> m_tableWrittenAt; // by the table's name in lower case
+    // The write each table was last written by, by the table's name in lower
+    // case; the scans of its statements and wroteSince hold its cell.
+    mutable QHash<QString, std::shared_ptr<quint64>> m_tableWrittenAt;
+    mutable SameTextMemo<std::shared_ptr<quint64>> m_tableCells; // wroteSince's, by its text
+    std::shared_ptr<quint64> tableWrittenAt(const QString& lowerName) const;
     int m_depth = 0;
     int m_exactTexts = 0;         // the ExactTexts alive
     int m_catalogueSnapshots = 0; // the CatalogueSnapshots alive
