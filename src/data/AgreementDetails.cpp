@@ -138,7 +138,7 @@ PlotMatch plotWithNumber(Connection& connection, const QString& ikn, int own)
     return match;
 }
 
-QVariantMap plotTotals(Connection& connection, int agreement)
+Totals plotTotals(Connection& connection, int agreement)
 {
     const QVariantList sums = connection.firstRow(
         QStringLiteral("Select Sum(Area), Sum(Perimeter), Sum(PointsCount), Count(*) From "
@@ -147,15 +147,16 @@ QVariantMap plotTotals(Connection& connection, int agreement)
     return plotTotals(sums);
 }
 
-QVariantMap plotTotals(const QVariantList& sums)
+Totals plotTotals(const QVariantList& sums)
 {
-    QVariantMap totals;
-    int column = 0;
-    for (const char* name : {"Area", "Perimeter", "CountPoints", "CountObjects"}) {
-        const double total = sums.value(column++).toDouble();
-        if (total > 0)
-            totals.insert(QString::fromLatin1(name), total);
-    }
+    static const QString columns[] = {QStringLiteral("Area"), QStringLiteral("Perimeter"),
+                                      QStringLiteral("CountPoints"),
+                                      QStringLiteral("CountObjects")};
+    Totals totals;
+    totals.reserve(std::size(columns));
+    for (qsizetype at = 0; at < qsizetype(std::size(columns)); ++at)
+        if (const double total = sums.value(at).toDouble(); total > 0)
+            totals.append({columns[at], total});
     return totals;
 }
 
@@ -169,10 +170,10 @@ bool writePlotTotals(TDM1& dm1)
         if (agreement <= 0)
             return false;
         // Through the agreement's own cursor: the editor's record stays its own.
-        const QVariantMap totals = plotTotals(dm1.connection(), agreement);
+        const Totals totals = plotTotals(dm1.connection(), agreement);
         dm1.WriteAgreementRow(agreement, [&totals](Dataset& row) {
-            for (auto it = totals.cbegin(); it != totals.cend(); ++it)
-                row.FieldByName(it.key()).setValue(it.value());
+            for (const auto& [column, total] : totals)
+                row.FieldByName(column).setValue(total);
         });
         step.commit();
         return true;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
 
 class Connection;
 class Dataset;
@@ -87,9 +89,10 @@ struct PlotMatch
 PlotMatch plotWithNumber(Connection& connection, const QString& ikn, int own);
 // Area, perimeter, points and plots of the agreement summed over its plots,
 // by the agreement's column; a total of 0 is left out (not written).
-QVariantMap plotTotals(Connection& connection, int agreement);
+using Totals = QList<std::pair<QString, double>>;
+Totals plotTotals(Connection& connection, int agreement);
 // The same from the sums in hand (area, perimeter, points, plots).
-QVariantMap plotTotals(const QVariantList& sums);
+Totals plotTotals(const QVariantList& sums);
 // The same after a plot of the current agreement was saved, written through
 // the agreement's own cursor in a step of the caller's transaction. False
 // when it failed, which leaves the plot saved.

@@ -704,9 +704,8 @@ void TDM1::EnsureStaffLinkOf(int firm, int person)
 void TDM1::takeImportedTotals(const QVariant& area, const QVariant& perimeter,
                               const QVariant& points)
 {
-    const QVariantMap totals = AgreementDetails::plotTotals({area, perimeter, points, 1});
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
-        QbAgreement->FieldByName(it.key()).setValue(it.value());
+    for (const auto& [column, total] : AgreementDetails::plotTotals({area, perimeter, points, 1}))
+        QbAgreement->FieldByName(column).setValue(total);
 }
 
 bool TDM1::ImportSheetRow(const QStringList& cells)

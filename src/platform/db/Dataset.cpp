@@ -9,7 +9,9 @@
 #include "platform/text/WallClock.h"
 
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <limits>
 
 using namespace DatasetDetail;
@@ -417,7 +419,7 @@ void Dataset::ensureCalculated(const Row& row) const
 Dataset::Row Dataset::packBuffer(Bookmark id) const
 {
     calculateBufferWhenStale();
-    QVariantList stored;
+    QVarLengthArray<std::pair<int, QVariant>, 4> stored; // date-times without their milliseconds
     for (const Field* field : m_fieldOrder) {
         const int column = field->m_column;
         if (column < 0 || column >= m_storedColumns || !isUpdatable(*field))
@@ -428,16 +430,16 @@ Dataset::Row Dataset::packBuffer(Bookmark id) const
         if (msecs == 0 ||
             (m_state == DatasetState::Edit && sameValue(*field, value, m_original.value(column))))
             continue;
-        if (stored.isEmpty())
-            stored = m_buffer.mid(0, m_storedColumns);
-        stored[column] = value.toDateTime().addMSecs(-msecs);
+        stored.append({column, value.toDateTime().addMSecs(-msecs)});
     }
-    return Row{
-        PackedRow::packInto(stored.isEmpty() ? m_buffer : stored, m_storedColumns, *m_impl->arena),
-        m_storedColumns == int(m_fieldOrder.size())
-            ? nullptr
-            : std::make_unique<QVariantList>(m_buffer.mid(m_storedColumns)),
-        id};
+    std::sort(stored.begin(), stored.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return Row{PackedRow::packInto(m_buffer, m_storedColumns, *m_impl->arena,
+                                   PackedRow::Replaced(stored.data(), size_t(stored.size()))),
+               m_storedColumns == int(m_fieldOrder.size())
+                   ? nullptr
+                   : std::make_unique<QVariantList>(m_buffer.mid(m_storedColumns)),
+               id};
 }
 
 void Dataset::calculate(Row& row)

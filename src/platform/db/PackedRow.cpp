@@ -432,12 +432,18 @@ QString PackedRow::utf8Text(const char* text, qsizetype bytes)
 namespace {
 
 // The values in order, the missing ones Null.
-void addValues(RowPacker& packer, const QVariantList& values, int columns)
+void addValues(RowPacker& packer, const QVariantList& values, int columns,
+               PackedRow::Replaced replaced = {})
 {
     packer.begin(columns);
     const qsizetype given = std::min<qsizetype>(values.size(), columns);
-    for (qsizetype i = 0; i < given; ++i)
-        packer.addValue(values.at(i));
+    auto next = replaced.begin();
+    for (qsizetype i = 0; i < given; ++i) {
+        if (next != replaced.end() && next->first == i)
+            packer.addValue((next++)->second);
+        else
+            packer.addValue(values.at(i));
+    }
     for (qsizetype i = given; i < columns; ++i)
         packer.addNull();
 }
@@ -451,11 +457,12 @@ QByteArray PackedRow::pack(const QVariantList& values, int columns)
     return packer.finish();
 }
 
-QByteArrayView PackedRow::packInto(const QVariantList& values, int columns, RowArena& arena)
+QByteArrayView PackedRow::packInto(const QVariantList& values, int columns, RowArena& arena,
+                                   Replaced replaced)
 {
     // One packer a thread, its buffers kept from row to row: rows are posted
     // one at a time, by the thousand in an import.
     thread_local RowPacker packer;
-    addValues(packer, values, columns);
+    addValues(packer, values, columns, replaced);
     return packer.finishInto(arena);
 }

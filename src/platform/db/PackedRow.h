@@ -8,6 +8,8 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 // Keeps packed rows in blocks that grow from small to large; the large ones
@@ -156,8 +158,11 @@ namespace PackedRow {
 int columnCount(QByteArrayView row);
 QVariant value(QByteArrayView row, int column);
 QByteArray pack(const QVariantList& values, int columns);
-// The same row kept in the arena.
-QByteArrayView packInto(const QVariantList& values, int columns, RowArena& arena);
+// The same row kept in the arena; the values `replaced` gives (by column,
+// in ascending order) stand for those of `values`.
+using Replaced = std::span<const std::pair<int, QVariant>>;
+QByteArrayView packInto(const QVariantList& values, int columns, RowArena& arena,
+                        Replaced replaced = {});
 // A stored UTF-8 text as it is, a leading U+FEFF included.
 QString utf8Text(const char* text, qsizetype bytes);
 

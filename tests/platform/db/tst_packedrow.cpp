@@ -17,6 +17,7 @@ private slots:
     void blocksMappedAheadServeRowsOfEverySize_data();
     void blocksMappedAheadServeRowsOfEverySize();
     void arenasEndingWhileTheirNextBlockIsMapped();
+    void valuesReplacedWhilePacked();
 };
 
 void TestPackedRow::valuesComeBackAsStored_data()
@@ -212,6 +213,32 @@ void TestPackedRow::arenasEndingWhileTheirNextBlockIsMapped()
             QCOMPARE(PackedRow::value(written[size_t(i)], 1).toString(), QString(text));
         }
     }
+}
+
+// Values given beside the row stand for its own in their columns, the first
+// and the last included; the rest, and the columns past the values, as given.
+void TestPackedRow::valuesReplacedWhilePacked()
+{
+    const QVariantList values{1, QString("а"), 2.5, QVariant(), QString("б")};
+    const std::pair<int, QVariant> replaced[] = {
+        {0, 7},
+        {2, QVariant()},
+        {3, QString("в")},
+        {4, QDateTime(QDate(2024, 3, 5), QTime(10, 15), Qt::UTC)}};
+    RowArena arena;
+    const QByteArrayView row = PackedRow::packInto(values, 6, arena, replaced);
+    QCOMPARE(PackedRow::columnCount(row), 6);
+    const QVariantList expected{7,
+                                QString("а"),
+                                QVariant(),
+                                QString("в"),
+                                QDateTime(QDate(2024, 3, 5), QTime(10, 15), Qt::UTC),
+                                QVariant()};
+    for (int column = 0; column < 6; ++column)
+        QCOMPARE(PackedRow::value(row, column), expected[column]);
+    const QByteArrayView plain = PackedRow::packInto(values, 5, arena);
+    for (int column = 0; column < 5; ++column)
+        QCOMPARE(PackedRow::value(plain, column), values[column]);
 }
 
 VORN_TEST_MAIN(TestPackedRow)
