@@ -5,8 +5,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
-#include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -88,15 +91,19 @@ KeyEdit keyEdit(const Dataset& row, const QString& key)
 
 // Whether the edit gives any of the reference's keys another value. Many
 // references name the same key: each key is looked at once (`seen`).
-bool keyChanged(const Dataset& row, const Schema::Reference& reference,
-                QHash<QString, KeyEdit>& seen)
+using KeyEdits = QVarLengthArray<std::pair<QString, KeyEdit>, 4>;
+
+bool keyChanged(const Dataset& row, const Schema::Reference& reference, KeyEdits& seen)
 {
     for (const QString& key : reference.keys) {
-        auto known = seen.constFind(key);
-        if (known == seen.cend())
-            known = seen.insert(key, keyEdit(row, key));
-        if (*known != KeyEdit::Kept)
-            return *known == KeyEdit::Changed;
+        auto known = std::find_if(seen.begin(), seen.end(),
+                                  [&key](const auto& edit) { return edit.first == key; });
+        if (known == seen.end()) {
+            seen.append({key, keyEdit(row, key)});
+            known = seen.end() - 1;
+        }
+        if (known->second != KeyEdit::Kept)
+            return known->second == KeyEdit::Changed;
     }
     return false;
 }
@@ -130,7 +137,7 @@ void refuseCodeChangeWhenUsed(Connection& connection, const Dataset& row)
 {
     if (row.State() != DatasetState::Edit)
         return;
-    QHash<QString, KeyEdit> seen;
+    KeyEdits seen;
     for (const Schema::Reference& reference : Schema::referencesTo(writtenTable(row)))
         if (keyChanged(row, reference, seen))
             refuseRowInUse(connection, row, reference, Change::Code);

@@ -755,6 +755,11 @@ void TestTypeLists::usedCodeIsNotChanged_data()
                                            << "ID_Area" << 32 << "Region";
     QTest::newRow("region without districts") << "Area"
                                               << "ID_Area" << 46 << "";
+    // Councils point at a district by its region and its own code: the second changes.
+    QTest::newRow("district with councils") << "Region"
+                                            << "ID_Region" << 21 << "Advice";
+    QTest::newRow("district without councils") << "Region"
+                                               << "ID_Region" << 22 << "";
 }
 
 // The code of a row other rows point at is not changed, as the row is not
@@ -779,10 +784,18 @@ void TestTypeLists::usedCodeIsNotChanged()
     f.db->exec(QStringLiteral("INSERT INTO Area (ID_Area, Name) VALUES (32, 'Київська'), (46, "
                               "'Львівська')"));
     f.db->exec(QStringLiteral("INSERT INTO Region (ID_Area, ID_Region, Name) VALUES (32, 21, "
-                              "'Броварський')"));
+                              "'Броварський'), (32, 22, 'Бориспільський')"));
+    f.db->exec(QStringLiteral("INSERT INTO Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) "
+                              "VALUES (1, 32, 21, 1, 'Броварська')"));
     Dataset& rows = table == QLatin1String("TypeDoc") ? *f.dm2->TbTypeDoc
                     : table == QLatin1String("Bank")  ? *f.dm1->QbBank
-                                                      : *f.dm2->TbArea;
+                    : table == QLatin1String("Area")  ? *f.dm2->TbArea
+                                                      : *f.dm2->TbRegion;
+    if (table == QLatin1String("Region")) { // the districts of the region the list stands on
+        Dataset& regions = *f.dm2->TbArea;
+        regions.Active() ? regions.Refresh() : regions.Open();
+        QVERIFY(regions.Locate(QStringLiteral("ID_Area"), 32));
+    }
     if (rows.Active())
         rows.Refresh();
     else
