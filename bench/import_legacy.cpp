@@ -8,8 +8,8 @@
 // column for column (PlainFloor.h).
 // Prints the time against the target of 10,000 agreements in under 10 s,
 // the ratio to the floor against its target of 3, and the growth.
-// The largest size and the floor run in turn, five times, so that both
-// meet the same load of a shared machine; their figures are the medians.
+// Each size runs five times and its time is the median; the largest runs in
+// turn with the floor, so that both meet the same load of a shared machine.
 // Usage: import_legacy [agreements...]   (default: 2000 10000)
 
 #include "BenchEngines.h"
@@ -365,12 +365,13 @@ int main(int argc, char** argv)
         std::printf("== %s\n", qPrintable(TestSupport::engineName(engine)));
         QList<double> times;
         bench::RowShape imported, floorWrote;
-        std::vector<double> imports, floors; // of the largest size, run in turn
+        // Each size's time is the median of its runs; the largest runs in turn with the floor.
+        std::vector<double> imports, floors;
         for (qsizetype i = 0; i < sizes.size(); ++i) {
             const int size = sizes.at(i);
             const bool largest = i + 1 == sizes.size();
             imports.clear();
-            for (int run = 0; run < (largest ? kRuns : 1); ++run) {
+            for (int run = 0; run < kRuns; ++run) {
                 const double seconds = timeImport(engine, size, imported);
                 if (seconds < 0)
                     break;
@@ -378,7 +379,7 @@ int main(int argc, char** argv)
                 if (largest)
                     floors.push_back(floorSeconds(engine, size, floorWrote) * 1000);
             }
-            if (imports.size() != size_t(largest ? kRuns : 1)) {
+            if (imports.size() != size_t(kRuns)) {
                 result = 1;
                 break;
             }

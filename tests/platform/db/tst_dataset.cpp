@@ -81,6 +81,7 @@ private slots:
     void emptyDataset();
     void fieldsByNameAndPosition();
     void queryFieldsTakeCanonicalNames();
+    void fieldsOfAWideRowFoundInAnyOrder();
     void valuesAndConversions();
     void displayText_data();
     void displayText();
@@ -479,6 +480,43 @@ void TestDataset::insertPositionAndIdentityReadBack()
 // the fields holding a value), written and found again as it goes: each row
 // holds exactly its values, and a row found by Locate is the one asked for,
 // whether appended, inserted before others or hidden by the filter.
+// Hundreds of names, many sharing the slots recent answers are kept in:
+// each is found as its own field whatever was asked before it, by the same
+// string or another, in its own case or another.
+void TestDataset::fieldsOfAWideRowFoundInAnyOrder()
+{
+    DbFixture f;
+    constexpr int columns = 400;
+    QStringList select;
+    for (int i = 0; i < columns; ++i)
+        select.append(QStringLiteral("%1 AS Col_%1").arg(i));
+    auto ds = f.query(QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")));
+    ds->Open();
+    QCOMPARE(ds->FieldCount(), columns);
+    QStringList names;
+    for (int i = 0; i < columns; ++i)
+        names.append(QStringLiteral("Col_%1").arg(i));
+    const auto found = [&](int i, const QString& name) {
+        const Field* field = ds->FindField(name);
+        return field && field->Index() == i && ds->FieldByName(name).AsInteger() == i;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < columns; ++i) // forward, by the same strings
+            QVERIFY2(found(i, names[i]), qPrintable(names[i]));
+        for (int i = columns - 1; i >= 0; --i) // backward, by strings made anew
+            QVERIFY2(found(i, QStringLiteral("col_%1").arg(i)), qPrintable(names[i]));
+        for (int i = 0; i < columns; ++i) // in pairs and threes asked in turn
+            for (int j = i + 1; j < columns && j <= i + 100; ++j)
+                for (int k : {i, j, i, j, (i + j) / 2, i, j})
+                    if (!found(k, names[k]))
+                        QFAIL(qPrintable(names[k]));
+        for (int i = 0; i < columns; ++i) // by a stride that jumps about
+            QVERIFY2(found(i * 7 % columns, names[i * 7 % columns].toUpper()),
+                     qPrintable(names[i * 7 % columns]));
+    }
+    QVERIFY(ds->FindField(QStringLiteral("Col_400")) == nullptr);
+}
+
 void TestDataset::manyInsertsOfDifferingFields()
 {
     DbFixture f;
