@@ -660,7 +660,7 @@ int TDM1::FindOrAddType(Dataset* types, const QString& nameField, const QString&
 // The key under which an import batch remembers a staff link it has seen or made.
 static QString staffLinkKey(const QVariant& firm, int person)
 {
-    return QStringLiteral("staff link %1 %2").arg(firm.toString()).arg(person);
+    return u"staff link "_s + firm.toString() + u' ' + QString::number(person);
 }
 
 void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVariant& typeActivity)
