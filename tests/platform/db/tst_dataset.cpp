@@ -476,10 +476,6 @@ void TestDataset::insertPositionAndIdentityReadBack()
     QCOMPARE(ds->FieldByName("ID_People").AsInteger(), inserted + 2);
 }
 
-// A batch of rows, each naming its own set of fields (an insert names only
-// the fields holding a value), written and found again as it goes: each row
-// holds exactly its values, and a row found by Locate is the one asked for,
-// whether appended, inserted before others or hidden by the filter.
 // Hundreds of names, many sharing the slots recent answers are kept in:
 // each is found as its own field whatever was asked before it, by the same
 // string or another, in its own case or another.
@@ -517,6 +513,10 @@ void TestDataset::fieldsOfAWideRowFoundInAnyOrder()
     QVERIFY(ds->FindField(QStringLiteral("Col_400")) == nullptr);
 }
 
+// A batch of rows, each naming its own set of fields (an insert names only
+// the fields holding a value), written and found again as it goes: each row
+// holds exactly its values, and a row found by Locate is the one asked for,
+// whether appended, inserted before others or hidden by the filter.
 void TestDataset::manyInsertsOfDifferingFields()
 {
     DbFixture f;
