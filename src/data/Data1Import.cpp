@@ -282,7 +282,7 @@ void ImportRun::backToBatchStart()
     m_account.refused.resize(m_atBatchStart.refused);
     m_account.noted.resize(m_atBatchStart.noted);
     for (auto taken = m_takenInBatch.crbegin(); taken != m_takenInBatch.crend(); ++taken)
-        (taken->importKey ? m_keys : m_numbers)[taken->firm].remove(taken->text);
+        (taken->importKey ? m_keys : m_numbers[taken->firm]).remove(taken->text);
     m_takenInBatch.clear();
     m_seenAgreement = m_atBatchStart.seenAgreement;
 }
@@ -432,7 +432,7 @@ bool holds(const QHash<int, QSet<QString>>& known, int firm, const QString& text
 
 bool ImportRun::alreadyImported(int firm, const QString& scoreNum, const QString& importKey)
 {
-    if (!importKey.isEmpty() && holds(m_keys, firm, importKey))
+    if (!importKey.isEmpty() && m_keys.contains(importKey))
         return true;
     const QString number = comparableNumber(scoreNum);
     return !number.isEmpty() && holds(m_numbers, firm, number);
@@ -457,7 +457,7 @@ QString ImportRun::comparableNumber(const QString& scoreNum)
 
 void ImportRun::take(int firm, const QString& text, bool importKey)
 {
-    QSet<QString>& known = (importKey ? m_keys : m_numbers)[firm];
+    QSet<QString>& known = importKey ? m_keys : m_numbers[firm];
     const qsizetype before = known.size();
     known.insert(text);
     if (known.size() != before)

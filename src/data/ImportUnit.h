@@ -90,9 +90,10 @@ public:
     void openBatch();
 
     // Whether an agreement of the executor firm (0: none) that is not deleted
-    // has that invoice number, letter case and outer blanks ignored, or holds
-    // that import key (the unit's own key in its source, kept with the
-    // agreement an import writes), in the database or in this run: a unit
+    // has that invoice number, letter case and outer blanks ignored, or any
+    // agreement not deleted holds that import key (the unit's own key in its
+    // source, kept with the agreement an import writes, whatever executor it
+    // had then or was given since), in the database or in this run: a unit
     // found so was imported before, by this run or an earlier one. An empty
     // number or key finds nothing.
     bool alreadyImported(int firm, const QString& scoreNum, const QString& importKey = QString());
@@ -193,10 +194,11 @@ private:
 
     TDM1& m_dm1;
     Account m_account;
-    // The invoice numbers (lower case) and import keys of the agreements the
-    // run knows of, by executor firm; those the batch in hand took in first;
-    // the largest agreement key read so far.
-    QHash<int, QSet<QString>> m_numbers, m_keys;
+    // The invoice numbers (lower case) of the agreements the run knows of, by
+    // executor firm, and their import keys; those the batch in hand took in
+    // first; the largest agreement key read so far.
+    QHash<int, QSet<QString>> m_numbers;
+    QSet<QString> m_keys;
     QList<Taken> m_takenInBatch;
     qint64 m_seenAgreement = 0;
     QString m_lastNumber, m_lastComparable; // comparableNumber's last answer

@@ -379,6 +379,8 @@ private slots:
     void importAgainAfterARestart();
     void importAgainAfterAnUnknownOutcome();
     void importAgainWithoutTheKeyColumn();
+    void legacyImportAgainAfterAnEdit_data();
+    void legacyImportAgainAfterAnEdit();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTextsLongerThanTheirColumn_data();
@@ -390,6 +392,7 @@ private slots:
     void legacyDamagedTables();
     void legacyMemos_data();
     void legacyMemos();
+    void legacyMemosOfEveryLength();
     void legacyBlobFileCutAtEveryByte();
     void legacyDamagedFieldTypes_data();
     void legacyDamagedFieldTypes();

@@ -1385,3 +1385,137 @@ void TestImports::legacyFieldTypeBitFlips()
     }
     QVERIFY(imported > 0); // damage to what the import does not read leaves it be
 }
+
+namespace {
+
+// The table of that file in a folder's tables.
+LegacyTable& tableNamed(QList<LegacyTable>& tables, const char* file)
+{
+    for (LegacyTable& t : tables)
+        if (qstrcmp(t.file, file) == 0)
+            return t;
+    return tables[0];
+}
+
+} // namespace
+
+// Memos of every length around the part their record keeps (none, all of it
+// there, one more, a block's worth, several blocks), several in one row, a
+// formatted one among them, in the agreements, the people and the firms:
+// each imported whole.
+void TestImports::legacyMemosOfEveryLength()
+{
+    const QList<int> lengths{0,  1,  29, 30,  31,  32,   33,   46,   47,   48,    49,
+                             63, 64, 65, 100, 250, 3000, 4087, 4088, 4096, 20000, 70000};
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderOf(int(lengths.size()));
+    LegacyTable& agreements = tables[0];
+    agreements.fields[17] = {"Note", 'M', 40};
+    agreements.fields.append({"Payment_Note", 'M', 20});
+    agreements.fields.append({"Akt_Text", 'F', 15});
+    QStringList notes;
+    for (int i = 0; i < lengths.size(); ++i) {
+        notes.append(memoText(QStringLiteral("N%1").arg(i), lengths[i]));
+        agreements.rows[i][17] = notes.last();
+        agreements.rows[i].append(
+            memoText(QStringLiteral("P%1").arg(i), lengths[(i + 5) % lengths.size()]));
+        agreements.rows[i].append(
+            memoText(QStringLiteral("A%1").arg(i), lengths[(i + 9) % lengths.size()]));
+    }
+    LegacyTable& people = tableNamed(tables, "People.DB");
+    people.fields[4] = {"Address", 'M', 30};
+    people.fields[9] = {"Pas_Take", 'M', 11};
+    const QList<int> personLengths{0, 20, 21, 22, 200};
+    for (int i = 0; i < people.rows.size(); ++i) {
+        people.rows[i][4] = memoText(QStringLiteral("А%1").arg(i), personLengths[i]);
+        people.rows[i][9] = memoText(QStringLiteral("В%1").arg(i), personLengths[4 - i]);
+    }
+    LegacyTable& firms = tableNamed(tables, "Firms.DB");
+    firms.fields[3] = {"Address", 'M', 30};
+    firms.rows[0][3] = memoText(QStringLiteral("Ф0"), 21);
+    firms.rows[1][3] = memoText(QStringLiteral("Ф1"), 199);
+    TestSupport::TempFolder folder;
+    const QString path = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    QVERIFY(!path.isEmpty());
+    const QString account = importFolder(f, path);
+    QVERIFY2(account.startsWith(
+                 QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(lengths.size())),
+             qPrintable(account));
+    QSqlQuery q = f.db->query(QStringLiteral("SELECT Note FROM Agreement ORDER BY ID_Agreement"));
+    for (int i = 0; i < lengths.size(); ++i) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), notes[i]);
+    }
+    int peopleFound = 0;
+    for (int i = 0; i < people.rows.size(); ++i) {
+        const QString family = people.rows[i][1].toString();
+        const QVariant address = f.value(
+            QStringLiteral("SELECT Address FROM People WHERE Family LIKE ?"), {family + u'%'});
+        if (!address.isValid())
+            continue;
+        ++peopleFound;
+        QCOMPARE(address.toString(), people.rows[i][4].toString());
+    }
+    QCOMPARE(peopleFound, int(people.rows.size()));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(f.value(QStringLiteral("SELECT Address FROM Firm WHERE Name_Who = ?"),
+                         {firms.rows[i][1]})
+                     .toString(),
+                 firms.rows[i][3].toString());
+}
+
+// A folder imported again after its agreements were edited in the previous
+// version (another executor, a number given or changed, a note), or after
+// the journal gave the imported ones another executor: each is recognised by
+// the key it keeps, whatever its executor, and the journal holds it once.
+// Two agreements of one invoice number are one agreement to the journal
+// (the first imported, the second passed over) on every run.
+void TestImports::legacyImportAgainAfterAnEdit_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("executor changed") << QStringLiteral("executor");
+    QTest::newRow("executor changed in the journal") << QStringLiteral("journal executor");
+    QTest::newRow("number given") << QStringLiteral("number");
+    QTest::newRow("number changed") << QStringLiteral("renumber");
+    QTest::newRow("note edited") << QStringLiteral("note");
+    QTest::newRow("same numbers") << QStringLiteral("same");
+}
+
+void TestImports::legacyImportAgainAfterAnEdit()
+{
+    QFETCH(QString, edit);
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderOf(8);
+    if (edit == QLatin1String("same"))
+        for (int i : {4, 5})
+            tables[0].rows[i][1] = 1001;
+    TestSupport::TempFolder folder;
+    const QString path = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    QVERIFY(!path.isEmpty());
+    const QString first = importFolder(f, path);
+    const int count = f.count(QStringLiteral("Agreement"));
+    QVERIFY2(count == (edit == QLatin1String("same") ? 6 : 8), qPrintable(first));
+    for (QVariantList& row : tables[0].rows) {
+        row[19] = QDateTime(d(2009, 1, 1), QTime(12, 0)); // Edited
+        if (edit == QLatin1String("executor"))
+            row[3] = 2;
+        else if (edit == QLatin1String("number") && row[1].isNull())
+            row[1] = 5000 + row[0].toInt();
+        else if (edit == QLatin1String("renumber") && !row[1].isNull())
+            row[1] = row[1].toInt() + 7000;
+        else if (edit == QLatin1String("note"))
+            row[17] = QStringLiteral("змінено");
+    }
+    if (edit == QLatin1String("journal executor"))
+        f.db->exec(QStringLiteral("UPDATE Agreement SET Reg_Firm = ?"),
+                   {f.value(QStringLiteral("SELECT ID_Firm FROM Firm WHERE Name_Who = ?"),
+                            {QStringLiteral("ПП Агро")})});
+    const QString again = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    QVERIFY(!again.isEmpty());
+    const QString account = importFolder(f, path);
+    QVERIFY2(account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 0.")),
+             qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("Agreement")), count);
+    QCOMPARE(f.value(QStringLiteral("SELECT Count(DISTINCT Import_Key) FROM Agreement")).toInt(),
+             count);
+}
