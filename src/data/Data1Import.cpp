@@ -282,7 +282,10 @@ void ImportRun::backToBatchStart()
     m_account.refused.resize(m_atBatchStart.refused);
     m_account.noted.resize(m_atBatchStart.noted);
     for (auto taken = m_takenInBatch.crbegin(); taken != m_takenInBatch.crend(); ++taken)
-        (taken->importKey ? m_keys : m_numbers[taken->firm]).remove(taken->text);
+        if (taken->importKey)
+            m_keys.remove(taken->text);
+        else
+            m_numbers[taken->firm].remove(taken->text);
     m_takenInBatch.clear();
     m_seenAgreement = m_atBatchStart.seenAgreement;
 }
@@ -402,8 +405,8 @@ void ImportRun::readNewNumbers()
 {
     const bool keys = m_dm1.ImportKeyStored();
     m_dm1.connection().forEachRow(
-        keys ? QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete, Import_Key From "
-                              "Agreement Where ID_Agreement > ?")
+        keys ? QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete, Import_Key, "
+                              "Number From Agreement Where ID_Agreement > ?")
              : QStringLiteral("Select ID_Agreement, Score_Num, Reg_Firm, fDelete From Agreement "
                               "Where ID_Agreement > ?"),
         {m_seenAgreement}, [this, keys](const QSqlQuery& row) {
@@ -416,7 +419,8 @@ void ImportRun::readNewNumbers()
                 take(firm, number, false);
             if (keys && !row.isNull(4))
                 if (const QString key = row.value(4).toString(); !key.isEmpty())
-                    take(firm, key, true);
+                    take(firm, key, true,
+                         givenNumbers(row.value(1).toString(), row.value(5).toInt()));
         });
 }
 
@@ -438,12 +442,13 @@ bool ImportRun::alreadyImported(int firm, const QString& scoreNum, const QString
     return !number.isEmpty() && holds(m_numbers, firm, number);
 }
 
-void ImportRun::noteImported(int firm, const QString& scoreNum, const QString& importKey)
+void ImportRun::noteImported(int firm, const QString& scoreNum, const QString& importKey,
+                             const QString& given)
 {
     if (const QString number = comparableNumber(scoreNum); !number.isEmpty())
         take(firm, number, false);
     if (!importKey.isEmpty())
-        take(firm, importKey, true);
+        take(firm, importKey, true, given);
 }
 
 QString ImportRun::comparableNumber(const QString& scoreNum)
@@ -455,12 +460,20 @@ QString ImportRun::comparableNumber(const QString& scoreNum)
     return m_lastComparable;
 }
 
-void ImportRun::take(int firm, const QString& text, bool importKey)
+void ImportRun::take(int firm, const QString& text, bool importKey, const QString& given)
 {
-    QSet<QString>& known = importKey ? m_keys : m_numbers[firm];
-    const qsizetype before = known.size();
-    known.insert(text);
-    if (known.size() != before)
+    bool added = false;
+    if (importKey) {
+        added = !m_keys.contains(text);
+        if (added)
+            m_keys.insert(text, given);
+    } else {
+        QSet<QString>& known = m_numbers[firm];
+        const qsizetype before = known.size();
+        known.insert(text);
+        added = known.size() != before;
+    }
+    if (added)
         m_takenInBatch.append({firm, text, importKey});
 }
 
@@ -563,10 +576,14 @@ QString ImportRun::unitName(const QString& place, const QString& number, const Q
 
 QString ImportRun::givenNumbers(Dataset& agreement)
 {
-    const QString score = agreement.FieldByName(u"Score_Num"_s).AsString().trimmed();
-    if (!score.isEmpty())
+    return givenNumbers(agreement.FieldByName(u"Score_Num"_s).AsString(),
+                        agreement.FieldByName(u"Number"_s).AsInteger());
+}
+
+QString ImportRun::givenNumbers(const QString& scoreNum, int registration)
+{
+    if (const QString score = scoreNum.trimmed(); !score.isEmpty())
         return QStringLiteral("записано як рахунок \"%1\"").arg(score);
-    const int registration = agreement.FieldByName(u"Number"_s).AsInteger();
     return registration > 0 ? QStringLiteral("записано під реєстраційним № %1").arg(registration)
                             : QString();
 }

@@ -536,6 +536,8 @@ bool TDM3::ImportAgreement(int row)
     if (m_dm1.CurrentImport && m_dm1.CurrentImport->alreadyImported(target, number, importKey)) {
         agreement->Cancel();
         unit.discard();
+        // One without a number is named by the numbers an earlier run gave it.
+        m_given = {row, m_dm1.CurrentImport->importedAs(importKey)};
         return false;
     }
     // The journal's field and the legacy column it takes as it is.
@@ -638,7 +640,7 @@ bool TDM3::ImportAgreement(int row)
     unit.commit();
     m_given = {row, given};
     if (m_dm1.CurrentImport)
-        m_dm1.CurrentImport->noteImported(written, number, importKey);
+        m_dm1.CurrentImport->noteImported(written, number, importKey, given);
     return true;
 }
 

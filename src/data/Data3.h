@@ -37,9 +37,9 @@ public:
 
     // Copies the legacy agreement of that row, with all it brings, in one
     // transaction. False, and nothing written, when the import run finds its
-    // invoice number or its import key among the agreements of its executor
-    // firm: an earlier run imported it. An agreement that cannot be copied as
-    // it stands throws AppError, nothing written.
+    // invoice number among the agreements of its executor firm, or its import
+    // key among all agreements: an earlier run imported it. An agreement that
+    // cannot be copied as it stands throws AppError, nothing written.
     bool ImportAgreement(int row);
     // The key the agreement of that row keeps in the journal (Import_Key):
     // "VORN1", its key in the legacy table and its creation time stamp, which
@@ -114,7 +114,8 @@ private:
     std::vector<PersonNames> m_personNames; // by People row
     // The code of each Place row asked for in this run.
     mutable QHash<int, QString> m_placeCodes;
-    // The row written last and the numbers the journal gave its agreement.
+    // The row written or passed over last and the numbers the journal gave
+    // its agreement (by this run or an earlier one).
     std::pair<int, QString> m_given{-1, QString()};
 };
 

@@ -97,8 +97,13 @@ public:
     // found so was imported before, by this run or an earlier one. An empty
     // number or key finds nothing.
     bool alreadyImported(int firm, const QString& scoreNum, const QString& importKey = QString());
-    // The unit just written holds them from now on.
-    void noteImported(int firm, const QString& scoreNum, const QString& importKey = QString());
+    // The unit just written holds them from now on; `given`, the numbers the
+    // journal gave it (givenNumbers), names it when a rerun passes it over.
+    void noteImported(int firm, const QString& scoreNum, const QString& importKey = QString(),
+                      const QString& given = QString());
+    // The numbers the journal holds the agreement of that import key under,
+    // in words (as givenNumbers gives them); empty when none is known.
+    QString importedAs(const QString& importKey) const { return m_keys.value(importKey); }
 
     // What the journal's numbering read in the batch in hand, and the staff
     // links the batch has seen or made, by their key: read once per batch
@@ -133,6 +138,7 @@ public:
     static QString unitName(const QString& place, const QString& number, const QString& given);
     // The numbers the journal gave an agreement just posted, as unitName takes them.
     static QString givenNumbers(Dataset& agreement);
+    static QString givenNumbers(const QString& scoreNum, int registration);
     // "Імпорт завершено." (or, when stopped, where and why) and "Імпортовано:
     // …" (and the units of a batch whose outcome is unknown), then the
     // skipped, the refused and the noted units, each named.
@@ -165,7 +171,7 @@ private:
     // Back to where the batch in hand began: the account, and the numbers
     // and keys it took in.
     void backToBatchStart();
-    void take(int firm, const QString& text, bool importKey);
+    void take(int firm, const QString& text, bool importKey, const QString& given = QString());
     // An invoice number as the run compares it: letter case and outer blanks
     // ignored. A unit asks for its number twice (alreadyImported, then
     // noteImported): the second time finds it made.
@@ -197,8 +203,9 @@ private:
     // The invoice numbers (lower case) of the agreements the run knows of, by
     // executor firm, and their import keys; those the batch in hand took in
     // first; the largest agreement key read so far.
+    // (each with the numbers its agreement holds, in words)
     QHash<int, QSet<QString>> m_numbers;
-    QSet<QString> m_keys;
+    QHash<QString, QString> m_keys;
     QList<Taken> m_takenInBatch;
     qint64 m_seenAgreement = 0;
     QString m_lastNumber, m_lastComparable; // comparableNumber's last answer

@@ -423,4 +423,5 @@ private slots:
     void refusalsQuoteTextsAsTheyAre();
     void costFileHowFarWithoutANumber();
     void legacyHowFarWithoutANumber();
+    void legacyHowFarOnARerun();
 };

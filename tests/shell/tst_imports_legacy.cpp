@@ -1519,3 +1519,32 @@ void TestImports::legacyImportAgainAfterAnEdit()
     QCOMPARE(f.value(QStringLiteral("SELECT Count(DISTINCT Import_Key) FROM Agreement")).toInt(),
              count);
 }
+
+// A folder imported again and stopped on an agreement without an invoice
+// number that the first run wrote: the account names it, where the run
+// stopped and among those passed over, by the number the journal holds it
+// under.
+void TestImports::legacyHowFarOnARerun()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString agreements =
+        writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderOf(8));
+    QVERIFY(importFolder(f, agreements).startsWith(QStringLiteral("Імпорт завершено.")));
+    const QString given =
+        f.value(QStringLiteral("SELECT Score_Num FROM Agreement WHERE Import_Key LIKE ?"),
+                {QStringLiteral("VORN1 4 %")})
+            .toString();
+    QVERIFY(!given.isEmpty());
+    Window w(f);
+    StopOnProgress stop(4);
+    DialogScript dialogs;
+    dialogs->openFile(agreements).answer(mrOk);
+    run(w->VORN11);
+    const QString unit =
+        QStringLiteral("угода 4 (без номера рахунку; записано як рахунок \"%1\")").arg(given);
+    const QString account = messages(dialogs).value(0);
+    QVERIFY2(stoppedByUserAfter(account, unit, 0) && account.endsWith(QLatin1Char('\n') + unit),
+             qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 8);
+}
