@@ -658,8 +658,12 @@ QString TDM3::ImportKey(int row) const
 
 QString TDM3::AgreementName(int row) const
 {
-    return ImportRun::unitName(QStringLiteral("угода %1").arg(row + 1),
-                               DisplayText(TbAgreements.value(row, QStringLiteral("Score_num"))),
+    const QString place = QStringLiteral("угода %1").arg(row + 1);
+    const QString number = QStringLiteral("Score_num");
+    // A number the table could not read is left out: the refusal says why.
+    if (!TbAgreements.readable(row, number))
+        return place;
+    return ImportRun::unitName(place, DisplayText(TbAgreements.value(row, number)),
                                m_given.first == row ? m_given.second : QString());
 }
 

@@ -424,4 +424,5 @@ private slots:
     void costFileHowFarWithoutANumber();
     void legacyHowFarWithoutANumber();
     void legacyHowFarOnARerun();
+    void legacyNumberInAnUnreadableMemo();
 };

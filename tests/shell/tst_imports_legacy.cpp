@@ -1548,3 +1548,26 @@ void TestImports::legacyHowFarOnARerun()
              qPrintable(account));
     QCOMPARE(f.count(QStringLiteral("Agreement")), 8);
 }
+
+// An invoice number kept in a memo that cannot be read (the blob file gone):
+// its agreement is refused, named by its row and the field, and the run goes
+// on to the next.
+void TestImports::legacyNumberInAnUnreadableMemo()
+{
+    JournalFixture f;
+    QList<LegacyTable> tables = legacyFolderTables();
+    tables[0].fields[1] = {"Score_num", 'M', 15};
+    tables[0].rows[0][1] = QStringLiteral("101");
+    tables[0].rows[1][1] = QStringLiteral("Рахунок сто два, довгий");
+    tables[0].rows[2][1] = QStringLiteral("103");
+    TestSupport::TempFolder folder;
+    const QString path = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), tables);
+    QVERIFY(QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("Agreements.MB"))));
+    const QString account = importFolder(f, path);
+    QVERIFY2(account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 2.")) &&
+                 account.endsWith(QStringLiteral(
+                     "\nугода 2: примітку поля \"Score_num\" таблиці \"Agreements.DB\" не "
+                     "прочитано: файлу приміток \"Agreements.MB\" поруч із таблицею немає")),
+             qPrintable(account));
+    QCOMPARE(numbers(f), (QStringList{QStringLiteral("101"), QStringLiteral("103")}));
+}

@@ -612,6 +612,12 @@ const QVariant& ParadoxTable::value(int row, int field) const
     return m_rows[size_t(row)].at(field);
 }
 
+bool ParadoxTable::readable(int row, const QString& field) const
+{
+    const int at = fieldIndex(field);
+    return at < 0 || m_unreadable.isEmpty() || !m_unreadable.contains(qint64(row) * 256 + at);
+}
+
 const QVariant& ParadoxTable::value(int row, const QString& field) const
 {
     return value(row, fieldIndex(field));

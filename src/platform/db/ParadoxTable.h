@@ -58,6 +58,8 @@ public:
     // could not be read. The value stays while the table does.
     const QVariant& value(int row, const QString& field) const;
     const QVariant& value(int row, int field) const;
+    // Whether value() gives the field of that row rather than throwing.
+    bool readable(int row, const QString& field) const;
     // The first row whose field equals the value (numbers compared as
     // numbers, texts without regard to case); -1 when none.
     int find(const QString& field, const QVariant& wanted) const;
