@@ -381,6 +381,8 @@ private slots:
     void importAgainWithoutTheKeyColumn();
     void legacyImportAgainAfterAnEdit_data();
     void legacyImportAgainAfterAnEdit();
+    void legacyImportAgainAfterARefusal_data();
+    void legacyImportAgainAfterARefusal();
     void legacyCodePage866();
     void legacyEmptyNumbers();
     void legacyTextsLongerThanTheirColumn_data();

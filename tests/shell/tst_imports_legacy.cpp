@@ -1571,3 +1571,59 @@ void TestImports::legacyNumberInAnUnreadableMemo()
              qPrintable(account));
     QCOMPARE(numbers(f), (QStringList{QStringLiteral("101"), QStringLiteral("103")}));
 }
+
+// One agreement of a batch, with or without an invoice number (and one
+// without a creation time too), is refused part way (its agreement cannot be posted: the server
+// refuses the row, or the program does); imported again, the folder gives the journal that one and
+// no other, each agreement once.
+void TestImports::legacyImportAgainAfterARefusal_data()
+{
+    QTest::addColumn<bool>("byServer");
+    QTest::addColumn<int>("row");
+    for (const bool byServer : {true, false})
+        for (const int row : {22, 16, 24})
+            QTest::addRow("row %d, refused by the %s", row, byServer ? "server" : "program")
+                << byServer << row;
+}
+
+void TestImports::legacyImportAgainAfterARefusal()
+{
+    QFETCH(bool, byServer);
+    QFETCH(int, row);
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString path =
+        writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderOf(40));
+    const QString refusedKey = QStringLiteral("VORN1 %1").arg(row);
+    const QString keyIsRefused =
+        QStringLiteral("Agreement WHERE Import_Key = ? OR Import_Key LIKE ?");
+    const QVariantList refusedKeys{refusedKey, refusedKey + QStringLiteral(" %")};
+    {
+        Window w(f);
+        f.dm1->QbAgreement->BeforePost = [&](Dataset& d) {
+            const QString key = d.FieldByName(QStringLiteral("Import_Key")).AsString();
+            if (key == refusedKey || key.startsWith(refusedKey + u' ')) {
+                if (byServer)
+                    throw DbError(QStringLiteral("запис відхилено"));
+                throw AppError(QStringLiteral("запис відхилено"));
+            }
+        };
+        DialogScript dialogs;
+        dialogs->openFile(path).answer(mrOk);
+        run(w->VORN11);
+        f.dm1->QbAgreement->BeforePost = nullptr;
+        const QString account = messages(dialogs).value(0);
+        QVERIFY2(account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 39.\nПропущено "
+                                                   "(вже є в журналі): 0.\nВідмовлено: 1.")),
+                 qPrintable(account));
+    }
+    QCOMPARE(f.count(keyIsRefused, refusedKeys), 0);
+    const QString account = importFolder(f, path);
+    QVERIFY2(account.startsWith(QStringLiteral(
+                 "Імпорт завершено.\nІмпортовано: 1.\nПропущено (вже є в журналі): 39.")),
+             qPrintable(account));
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 40);
+    QCOMPARE(f.value(QStringLiteral("SELECT Count(DISTINCT Import_Key) FROM Agreement")).toInt(),
+             40);
+    QCOMPARE(f.count(keyIsRefused, refusedKeys), 1);
+}
