@@ -36,6 +36,27 @@ private:
     std::function<void()> m_seen;
 };
 
+// The workbook of two sheets with its second (active) sheet's place in the
+// sheet directory set to `offset`. The directory's BOUNDSHEET records are
+// found in the file's bytes: a small file holds its stream in one piece.
+QByteArray withActiveSheetAt(QByteArray book, quint32 offset)
+{
+    const QByteArray boundSheet("\x85\x00", 2);
+    const auto sizeAt = [&book](qsizetype at) {
+        return quint8(book[at + 2]) | (quint8(book[at + 3]) << 8);
+    };
+    for (qsizetype at = book.indexOf(boundSheet); at >= 0 && at + 8 <= book.size();
+         at = book.indexOf(boundSheet, at + 1)) {
+        const qsizetype second = at + 4 + sizeAt(at);
+        if (sizeAt(at) < 8 || second + 8 > book.size() || book.mid(second, 2) != boundSheet)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            book[second + 4 + i] = char((offset >> (8 * i)) & 0xFF);
+        return book;
+    }
+    return {};
+}
+
 } // namespace
 
 // Imports a workbook through the menu command; the run's account (or
@@ -866,6 +887,16 @@ void TestImports::workbookOpenErrors_data()
                           << QStringLiteral("не є книгою Excel 97–2003 (.xls)");
     QTest::newRow("truncated") << book.left(book.size() / 2)
                                << QStringLiteral("пошкоджено або обрізано");
+    // The sheet directory of another writer's workbooks damaged: the active
+    // sheet's place points back at the globals, or into a record.
+    for (const char* name : {"agreements-biff8.xls", "agreements-biff5.xls"}) {
+        QFile other(QStringLiteral(VORN_IMPORT_FIXTURES "/") + QLatin1String(name));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        const QByteArray whole = other.readAll();
+        for (const auto& [where, offset] : {std::pair{"the globals", 0}, std::pair{"a record", 1}})
+            QTest::addRow("%s, its sheet's place at %s", name, where)
+                << withActiveSheetAt(whole, offset) << QStringLiteral("пошкоджено або обрізано");
+    }
 }
 
 void TestImports::workbookOpenErrors()
