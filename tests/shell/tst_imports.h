@@ -409,6 +409,8 @@ private slots:
     void costFileEndsInWords();
     void costFileCutAtEveryByte();
     void workbookCutAtEveryByte();
+    void workbookStreamCutAtEveryByte();
+    void workbookTextsWithPercentSigns();
     void legacyTableCutAtEveryByte();
     void costFileTagsWhereverTheLinesBreak_data();
     void costFileTagsWhereverTheLinesBreak();
