@@ -283,21 +283,57 @@ void TestImports::workbookRows()
     QCOMPARE(f.count(QStringLiteral("People")), 3);
 }
 
-void TestImports::workbookWithAnEmptySecondRowImportsNothing()
+// The rows end at the first whose invoice number is empty (blanks only):
+// nothing below it is imported, and when rows below hold data the account
+// says that they were not read, naming the row the import ended on.
+void TestImports::workbookEndsAtTheFirstRowWithoutANumber_data()
 {
+    QTest::addColumn<int>("blankRow"); // the row of the file without a number
+    QTest::addColumn<int>("rows");     // rows of agreements, the blank one among them
+    QTest::addColumn<QString>("note"); // empty: none
+    QTest::newRow("the second row, one below")
+        << 2 << 2
+        << QStringLiteral("рядок 2: у стовпці 1 немає номера рахунку, тож імпорт закінчено на "
+                          "цьому рядку; рядки нижче не імпортовано, хоч у них є дані (рядків: 1, "
+                          "останній — рядок 3)");
+    QTest::newRow("a row in the middle, two below")
+        << 4 << 5
+        << QStringLiteral("рядок 4: у стовпці 1 немає номера рахунку, тож імпорт закінчено на "
+                          "цьому рядку; рядки нижче не імпортовано, хоч у них є дані (рядків: 2, "
+                          "останній — рядок 6)");
+    QTest::newRow("the last row") << 4 << 3 << QString();
+}
+
+void TestImports::workbookEndsAtTheFirstRowWithoutANumber()
+{
+    QFETCH(int, blankRow);
+    QFETCH(int, rows);
+    QFETCH(QString, note);
     JournalFixture f;
     TestSupport::TempFolder folder;
-    const QString book = folder.file(QStringLiteral("empty.xls"));
-    QCOMPARE(ImportFiles::writeWorkbook(
-                 book, withHeader({QVariantList{QStringLiteral("  "), QStringLiteral("x")},
-                                   sheetRow(QStringLiteral("Б-1"), d(2008, 1, 1), {}, {}, {}, {},
-                                            QStringLiteral("Клієнт"), {}, 1, 0, {}, 1, 1)})),
-             QString());
+    const QString book = folder.file(QStringLiteral("gap.xls"));
+    QList<QVariantList> sheet;
+    QStringList imported;
+    for (int row = 2; row <= rows + 1; ++row) {
+        const QString number = QStringLiteral("Б-%1").arg(row);
+        if (row < blankRow)
+            imported.append(number);
+        sheet.append(row == blankRow ? QVariantList{QStringLiteral("  "), QStringLiteral("x")}
+                                     : sheetRow(number, d(2008, 1, 1), {}, {}, {}, {},
+                                                QStringLiteral("Клієнт"), {}, 1, 0, {}, 1, 1));
+    }
+    QCOMPARE(ImportFiles::writeWorkbook(book, withHeader(sheet)), QString());
     Window w(f);
     DialogScript dialogs;
     importWorkbook(w, dialogs, book);
-    QCOMPARE(numbers(f), QStringList());
+    QCOMPARE(numbers(f), imported);
     QVERIFY(!Greed().isVisible());
+    QString account = QStringLiteral("Імпорт завершено.\nІмпортовано: %1.\nПропущено (вже є в "
+                                     "журналі): 0.\nВідмовлено: 0.")
+                          .arg(imported.size());
+    if (!note.isEmpty())
+        account += QStringLiteral("\n\nЗауваження (1):\n") + note;
+    QCOMPARE(messages(dialogs).value(0), account);
 }
 
 void TestImports::failingRowLeavesNothing_data()

@@ -325,7 +325,8 @@ private slots:
     void initTestCase();
     void importMenuFollowsTheRight();
     void workbookRows();
-    void workbookWithAnEmptySecondRowImportsNothing();
+    void workbookEndsAtTheFirstRowWithoutANumber_data();
+    void workbookEndsAtTheFirstRowWithoutANumber();
     void failingRowLeavesNothing_data();
     void failingRowLeavesNothing();
     void refusedRowInABatch_data();
