@@ -221,7 +221,8 @@ public:
     bool ImportKeyStored() const { return m_importKeyStored; }
     // The journal's lists an import closes, for its run or to read them again
     // at its end, are open again as soon as the server lets: at its end, or
-    // (a server away then, restarting say) before the next import writes.
+    // (a server away then, restarting say) at the next move of the journal
+    // or before the next import writes, whichever comes first.
     // Keeps a list closed by an import until it is opened again.
     void KeepClosedUntilReopened(Dataset* list);
     // Opens the lists kept so, each after the list it follows; throws when the
@@ -506,6 +507,9 @@ private:
     void declareDatasets();
     void declareLinks();
     void declareAgreementEvents();
+    // Opens the lists an import left closed, when no import runs; a server
+    // still away keeps them for the next move.
+    void reopenListsWhenJournalMoves() noexcept;
     void declarePaymentEvents();
     void declareDetailEvents();
     void declareCalculatedFields();
@@ -638,6 +642,7 @@ private:
     bool m_taxRateStored = false;       // AgrTax has PercentPDV (its owner may not have added it)
     bool m_importKeyStored = false;     // Agreement has Import_Key (the same)
     QList<QPointer<Dataset>> m_leftClosed; // lists an import left closed, in opening order
+    bool m_reopeningLists = false;         // ReopenListsLeftClosed is at work
 };
 
 // Numbers of a new agreement that no two workstations may get alike. Each

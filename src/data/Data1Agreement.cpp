@@ -490,6 +490,9 @@ void TDM1::declareAgreementEvents()
     QbAgreement->AfterWrite = [this](Dataset& d) { QbAgreementAfterWrite(d); };
     QbAgreement->BeforeDelete = [this](Dataset& d) { QbAgreementBeforeDelete(d); };
     QbAgreement->OnCalcFields = [this](Dataset& d) { QbAgreementCalcFields(d); };
+    // The lists an import could not open again as it ended (the server away,
+    // restarting say) open as soon as the journal is used again.
+    QbAgreement->AfterScroll = [this](Dataset&) { reopenListsWhenJournalMoves(); };
 }
 
 // A field of the current agreement; nullptr with no agreement.

@@ -12,6 +12,7 @@
 #include "platform/db/KeyAllocator.h"
 #include "platform/text/AppError.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <QDebug>
@@ -102,6 +103,11 @@ void TDM1::KeepClosedUntilReopened(Dataset* list)
 
 void TDM1::ReopenListsLeftClosed()
 {
+    // Opening the journal list calls back here (reopenListsWhenJournalMoves).
+    if (m_reopeningLists)
+        return;
+    m_reopeningLists = true;
+    const auto done = qScopeGuard([this] { m_reopeningLists = false; });
     const auto waiting = [this](const Dataset* list) {
         return std::any_of(m_leftClosed.cbegin(), m_leftClosed.cend(),
                            [list](const QPointer<Dataset>& kept) { return kept == list; });
@@ -119,6 +125,17 @@ void TDM1::ReopenListsLeftClosed()
             m_leftClosed.removeAt(i--);
             opened = true;
         }
+    }
+}
+
+void TDM1::reopenListsWhenJournalMoves() noexcept
+{
+    if (m_leftClosed.isEmpty() || CurrentImport)
+        return;
+    try {
+        ReopenListsLeftClosed();
+    } catch (const std::exception& e) {
+        qWarning() << "opening the lists an import left closed:" << e.what();
     }
 }
 

@@ -37,7 +37,8 @@ class TDM1;
 // to them. The lists that follow the journal's agreement and that the
 // import does not write are closed for the run (they would read again at
 // every row) and opened again at its end, or, when the server is away then,
-// before the next run writes (TDM1::ReopenListsLeftClosed).
+// at the journal's next move or before the next run writes
+// (TDM1::ReopenListsLeftClosed).
 //
 // A batch the server breaks off (a statement cancelled or timed out, the
 // connection lost, the wait for another workstation's write refused) goes

@@ -66,6 +66,27 @@ std::function<std::function<void()>()> rowPlace(int& row)
     return [&row] { return [&row, at = row] { row = at; }; };
 }
 
+// The rows end at the first without an invoice number; rows with data
+// below it are not read, and the account says so.
+void noteRowsBelowTheEnd(ImportRun& run, const XlsSheet& sheet, int last)
+{
+    int below = 0, lastWithData = 0;
+    for (int row = last + 2; row <= sheet.rowCount(); ++row)
+        for (int column = 1; column <= kSheetColumns; ++column)
+            if (!sheet.text(row, column).trimmed().isEmpty()) {
+                ++below;
+                lastWithData = row;
+                break;
+            }
+    if (below > 0)
+        run.noted(QStringLiteral("рядок %1").arg(last + 1),
+                  QStringLiteral("у стовпці 1 немає номера рахунку, тож імпорт закінчено на цьому "
+                                 "рядку; рядки нижче не імпортовано, хоч у них є дані (рядків: "
+                                 "%1, останній — рядок %2)")
+                      .arg(below)
+                      .arg(lastWithData));
+}
+
 } // namespace
 
 // Runs the units of an import under the progress window: the source writes
@@ -167,6 +188,7 @@ void TMain::MSExcel1Click()
     while (!sheet->text(last + 1, 1).trimmed().isEmpty())
         ++last;
     ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser});
+    noteRowsBelowTheEnd(run, *sheet, last);
     int row = 1;
     const auto current = [&] {
         return QStringLiteral("рядок %1 (рахунок \"%2\")")

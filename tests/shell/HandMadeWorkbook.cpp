@@ -1,4 +1,7 @@
 // GLib headers first: Qt's keyword macros would break them.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
@@ -70,6 +73,37 @@ bool write(const QString& path, const QByteArray& stream)
     g_object_unref(ole);
     g_object_unref(file);
     return written && closed;
+}
+
+QByteArray read(const QString& path)
+{
+    gsf_init();
+    GError* error = nullptr;
+    GsfInput* file = gsf_input_stdio_new(QFile::encodeName(path).constData(), &error);
+    if (!file) {
+        if (error)
+            g_error_free(error);
+        return {};
+    }
+    GsfInfile* ole = gsf_infile_msole_new(file, &error);
+    g_object_unref(file);
+    if (!ole) {
+        if (error)
+            g_error_free(error);
+        return {};
+    }
+    GsfInput* book = gsf_infile_child_by_name(ole, "Workbook");
+    if (!book)
+        book = gsf_infile_child_by_name(ole, "Book");
+    QByteArray bytes;
+    if (book) {
+        bytes.resize(qsizetype(gsf_input_size(book)));
+        if (!gsf_input_read(book, size_t(bytes.size()), reinterpret_cast<guint8*>(bytes.data())))
+            bytes.clear();
+        g_object_unref(book);
+    }
+    g_object_unref(ole);
+    return bytes;
 }
 
 } // namespace HandMadeWorkbook

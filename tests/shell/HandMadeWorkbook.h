@@ -14,5 +14,8 @@ QByteArray record(quint16 id, const QByteArray& data);
 QByteArray stream(const QByteArray& cells);
 // Writes the stream as the "Workbook" stream of a compound file (libgsf).
 bool write(const QString& path, const QByteArray& stream);
+// The workbook stream ("Workbook", or BIFF5's "Book") of a compound file;
+// empty when there is none.
+QByteArray read(const QString& path);
 
 } // namespace HandMadeWorkbook

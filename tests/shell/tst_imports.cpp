@@ -36,6 +36,38 @@ private:
     std::function<void()> m_seen;
 };
 
+// The workbook of two sheets with its second (active) sheet's place in the
+// sheet directory set to `offset`. The directory's BOUNDSHEET records are
+// found in the file's bytes: a small file holds its stream in one piece.
+QByteArray withActiveSheetAt(QByteArray book, quint32 offset)
+{
+    const QByteArray boundSheet("\x85\x00", 2);
+    const auto sizeAt = [&book](qsizetype at) {
+        return quint8(book[at + 2]) | (quint8(book[at + 3]) << 8);
+    };
+    for (qsizetype at = book.indexOf(boundSheet); at >= 0 && at + 8 <= book.size();
+         at = book.indexOf(boundSheet, at + 1)) {
+        const qsizetype second = at + 4 + sizeAt(at);
+        if (sizeAt(at) < 8 || second + 8 > book.size() || book.mid(second, 2) != boundSheet)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            book[second + 4 + i] = char((offset >> (8 * i)) & 0xFF);
+        return book;
+    }
+    return {};
+}
+
+// Every cell of the sheet, row by row, with its place.
+QString sheetCells(const XlsSheet& sheet)
+{
+    QString cells;
+    for (int row = 1; row <= sheet.rowCount(); ++row)
+        for (int column = 1; column <= sheet.columnCount(); ++column)
+            if (const XlsSheet::Cell* cell = sheet.cell(row, column))
+                cells += QStringLiteral("%1:%2 %3\n").arg(row).arg(column).arg(cell->text);
+    return cells;
+}
+
 } // namespace
 
 // Imports a workbook through the menu command; the run's account (or
@@ -251,21 +283,57 @@ void TestImports::workbookRows()
     QCOMPARE(f.count(QStringLiteral("People")), 3);
 }
 
-void TestImports::workbookWithAnEmptySecondRowImportsNothing()
+// The rows end at the first whose invoice number is empty (blanks only):
+// nothing below it is imported, and when rows below hold data the account
+// says that they were not read, naming the row the import ended on.
+void TestImports::workbookEndsAtTheFirstRowWithoutANumber_data()
 {
+    QTest::addColumn<int>("blankRow"); // the row of the file without a number
+    QTest::addColumn<int>("rows");     // rows of agreements, the blank one among them
+    QTest::addColumn<QString>("note"); // empty: none
+    QTest::newRow("the second row, one below")
+        << 2 << 2
+        << QStringLiteral("рядок 2: у стовпці 1 немає номера рахунку, тож імпорт закінчено на "
+                          "цьому рядку; рядки нижче не імпортовано, хоч у них є дані (рядків: 1, "
+                          "останній — рядок 3)");
+    QTest::newRow("a row in the middle, two below")
+        << 4 << 5
+        << QStringLiteral("рядок 4: у стовпці 1 немає номера рахунку, тож імпорт закінчено на "
+                          "цьому рядку; рядки нижче не імпортовано, хоч у них є дані (рядків: 2, "
+                          "останній — рядок 6)");
+    QTest::newRow("the last row") << 4 << 3 << QString();
+}
+
+void TestImports::workbookEndsAtTheFirstRowWithoutANumber()
+{
+    QFETCH(int, blankRow);
+    QFETCH(int, rows);
+    QFETCH(QString, note);
     JournalFixture f;
     TestSupport::TempFolder folder;
-    const QString book = folder.file(QStringLiteral("empty.xls"));
-    QCOMPARE(ImportFiles::writeWorkbook(
-                 book, withHeader({QVariantList{QStringLiteral("  "), QStringLiteral("x")},
-                                   sheetRow(QStringLiteral("Б-1"), d(2008, 1, 1), {}, {}, {}, {},
-                                            QStringLiteral("Клієнт"), {}, 1, 0, {}, 1, 1)})),
-             QString());
+    const QString book = folder.file(QStringLiteral("gap.xls"));
+    QList<QVariantList> sheet;
+    QStringList imported;
+    for (int row = 2; row <= rows + 1; ++row) {
+        const QString number = QStringLiteral("Б-%1").arg(row);
+        if (row < blankRow)
+            imported.append(number);
+        sheet.append(row == blankRow ? QVariantList{QStringLiteral("  "), QStringLiteral("x")}
+                                     : sheetRow(number, d(2008, 1, 1), {}, {}, {}, {},
+                                                QStringLiteral("Клієнт"), {}, 1, 0, {}, 1, 1));
+    }
+    QCOMPARE(ImportFiles::writeWorkbook(book, withHeader(sheet)), QString());
     Window w(f);
     DialogScript dialogs;
     importWorkbook(w, dialogs, book);
-    QCOMPARE(numbers(f), QStringList());
+    QCOMPARE(numbers(f), imported);
     QVERIFY(!Greed().isVisible());
+    QString account = QStringLiteral("Імпорт завершено.\nІмпортовано: %1.\nПропущено (вже є в "
+                                     "журналі): 0.\nВідмовлено: 0.")
+                          .arg(imported.size());
+    if (!note.isEmpty())
+        account += QStringLiteral("\n\nЗауваження (1):\n") + note;
+    QCOMPARE(messages(dialogs).value(0), account);
 }
 
 void TestImports::failingRowLeavesNothing_data()
@@ -866,6 +934,16 @@ void TestImports::workbookOpenErrors_data()
                           << QStringLiteral("не є книгою Excel 97–2003 (.xls)");
     QTest::newRow("truncated") << book.left(book.size() / 2)
                                << QStringLiteral("пошкоджено або обрізано");
+    // The sheet directory of another writer's workbooks damaged: the active
+    // sheet's place points back at the globals, or into a record.
+    for (const char* name : {"agreements-biff8.xls", "agreements-biff5.xls"}) {
+        QFile other(QStringLiteral(VORN_IMPORT_FIXTURES "/") + QLatin1String(name));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        const QByteArray whole = other.readAll();
+        for (const auto& [where, offset] : {std::pair{"the globals", 0}, std::pair{"a record", 1}})
+            QTest::addRow("%s, its sheet's place at %s", name, where)
+                << withActiveSheetAt(whole, offset) << QStringLiteral("пошкоджено або обрізано");
+    }
 }
 
 void TestImports::workbookOpenErrors()
@@ -921,6 +999,125 @@ void TestImports::workbookCutAtEveryByte()
             QCOMPARE(f.count(QStringLiteral("AgrUser")), f.count(QStringLiteral("Agreement")));
         });
     QCOMPARE(numbers(f), (QStringList{QStringLiteral("В-1"), QStringLiteral("В-2")}));
+}
+
+// The workbook streams of three writers (python3-xlwt's BIFF8, gnumeric's
+// BIFF8 and BIFF5), each cut at every byte and, apart, with each byte
+// inverted, put back in a compound file. The compound file cut (above) is
+// refused before its records are read; these reach the record reader.
+// Each cut is read whole or refused in words, never read as a shorter
+// sheet; no damage crashes the reader.
+void TestImports::workbookStreamCutAtEveryByte()
+{
+    SKIP_WHEN_CUTS_RUN_APART();
+    TestSupport::TempFolder folder;
+    const QString xlwtBook = folder.file(QStringLiteral("xlwt.xls"));
+    QCOMPARE(ImportFiles::writeWorkbook(
+                 xlwtBook, withHeader({sheetRow(QStringLiteral("В-1"), d(2008, 3, 5), {}, {}, {},
+                                                {}, QStringLiteral("Бойко Ірина Олегівна"), {}, 100,
+                                                0, {}, 1, 1)})),
+             QString());
+    const QString book = folder.file(QStringLiteral("cut.xls"));
+    for (const QString& file :
+         {xlwtBook, QStringLiteral(VORN_IMPORT_FIXTURES "/agreements-biff8.xls"),
+          QStringLiteral(VORN_IMPORT_FIXTURES "/agreements-biff5.xls")}) {
+        const QByteArray whole = HandMadeWorkbook::read(file);
+        QVERIFY2(!whole.isEmpty(), qPrintable(file));
+        const QString cells = sheetCells(*XlsSheet::open(file));
+        for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+            const QString where = QStringLiteral("%1 cut at byte %2 of its stream")
+                                      .arg(QFileInfo(file).fileName())
+                                      .arg(cut);
+            QVERIFY(HandMadeWorkbook::write(book, whole.left(cut)));
+            try {
+                QVERIFY2(sheetCells(*XlsSheet::open(book)) == cells, qPrintable(where));
+            } catch (const AppError& error) {
+                QVERIFY2(error.text().contains(QStringLiteral("пошкоджено або обрізано")),
+                         qPrintable(where + QStringLiteral(": ") + error.text()));
+            }
+            if (cut == whole.size())
+                continue;
+            QByteArray damaged = whole;
+            damaged[cut] = char(~damaged[cut]);
+            QVERIFY(HandMadeWorkbook::write(book, damaged));
+            try {
+                (void)XlsSheet::open(book);
+            } catch (const AppError&) {
+                // refused in words: what a damaged file may come to
+            }
+        }
+    }
+}
+
+// Cells holding "%1"…"%9", "%L1" and "%%" in a workbook: the refusals and
+// "how far it came" name each row by its invoice number as the cell holds
+// it and quote the refused text exactly; the journal keeps every text as it
+// stands (the customer, the person with his declined names, the firm, the
+// position, the addresses).
+void TestImports::workbookTextsWithPercentSigns()
+{
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    const QString book = folder.file(QStringLiteral("percent.xls"));
+    const QString longFirm = QStringLiteral("ТОВ %1%2 ") + QString(300, u'Ж');
+    QList<QVariantList> rows{
+        sheetRow(QStringLiteral("Н%1-%2%L1%%"), QStringLiteral("5%2.03.%1"), {}, {}, {}, {},
+                 QStringLiteral("Особа Перша"), {}, 100, 0, {}, 1, 1),
+        sheetRow(QStringLiteral("%9"), d(2008, 3, 5), {}, {}, {}, {}, QStringLiteral("%1 %2 %3"),
+                 QStringLiteral("%L1"), 100, 0, {}, 1, 1),
+        sheetRow(QStringLiteral("Ф%2"), d(2008, 3, 5), longFirm, QStringLiteral("%1"), {}, {}, {},
+                 {}, 100, 0, {}, 1, 1),
+        sheetRow(QStringLiteral("Ф%3"), d(2008, 3, 5), QStringLiteral("ТОВ %1%2"),
+                 QStringLiteral("%1%2"), QStringLiteral("%3"), QStringLiteral("%1 посада %2"),
+                 QStringLiteral("Петренко %1 %2"), {}, 100, 0, {}, 1, 1),
+        sheetRow(QStringLiteral("%L2"), d(2008, 3, 5), {}, {}, {}, {},
+                 QStringLiteral("Особа Друга"), {}, 100, 0, {}, 1, 1),
+        sheetRow(QStringLiteral("Z-6"), d(2008, 3, 5), {}, {}, {}, {},
+                 QStringLiteral("Особа Третя"), {}, 100, 0, {}, 1, 1)};
+    rows[1][8] = QStringLiteral("%1-%2%L1%%3 %9"); // the person's address
+    rows[1][13] = QStringLiteral("вул. %2, %1");   // the plot's address
+    QCOMPARE(ImportFiles::writeWorkbook(book, withHeader(rows)), QString());
+    Window w(f);
+    w.allFirms();
+    DialogScript dialogs;
+    {
+        StopOnProgress stop(5); // after the row of "%L2"
+        importWorkbook(w, dialogs, book);
+    }
+    QCOMPARE(
+        messages(dialogs).value(0),
+        QStringLiteral("Імпорт зупинено на вимогу користувача.\nЗаписано все до: рядок 6 "
+                       "(рахунок \"%L2\") включно; решту файлу не імпортовано.\nІмпортовано: "
+                       "3.\nПропущено (вже є в журналі): 0.\nВідмовлено: 2.\n\nВідмовлено:\n"
+                       "рядок 2 (рахунок \"Н%1-%2%L1%%\"): у стовпці 2 не дата: \"5%2.03.%1\"\n"
+                       "рядок 4 (рахунок \"Ф%2\"): значення \"") +
+            longFirm.left(60) +
+            QStringLiteral("…\" (309 знаків) довше за 200 знаків, що вміщує поле Name_Who "
+                           "(Firm)"));
+    QCOMPARE(numbers(f),
+             (QStringList{QStringLiteral("%9"), QStringLiteral("Ф%3"), QStringLiteral("%L2")}));
+    const int person = agreementOf(f, QStringLiteral("%9"));
+    QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", person).toString(),
+             QStringLiteral("%1 %2 %3"));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Address FROM AgrObject WHERE ID_Agreement = ?"), {person})
+            .toString(),
+        QStringLiteral("вул. %2, %1"));
+    QCOMPARE(
+        f.count(QStringLiteral("People WHERE Family = ? AND Family2 = ? AND Family3 = ? AND "
+                               "Address = ? AND Taxcode = ?"),
+                {QStringLiteral("%1 %2 %3"), QStringLiteral("%1 %2 %3"), QStringLiteral("%1 %2 %3"),
+                 QStringLiteral("%1-%2%L1%%3 %9"), QStringLiteral("%L1")}),
+        1);
+    QCOMPARE(f.count(QStringLiteral("People WHERE Family = ? AND Family2 = ? AND Family3 = ?"),
+                     {QStringLiteral("Петренко %1 %2"), QStringLiteral("Петренку %1 %2"),
+                      QStringLiteral("Петренка %1 %2")}),
+             1);
+    QCOMPARE(f.count(QStringLiteral("Firm WHERE Name_Who = ? AND ID_Code = ? AND ID_Taxpdv = ?"),
+                     {QStringLiteral("ТОВ %1%2"), QStringLiteral("%1%2"), QStringLiteral("%3")}),
+             1);
+    QCOMPARE(
+        f.count(QStringLiteral("TypeWorking WHERE Name = ?"), {QStringLiteral("%1 посада %2")}), 1);
 }
 
 VORN_DB_TEST_MAIN(TestImports)

@@ -325,7 +325,8 @@ private slots:
     void initTestCase();
     void importMenuFollowsTheRight();
     void workbookRows();
-    void workbookWithAnEmptySecondRowImportsNothing();
+    void workbookEndsAtTheFirstRowWithoutANumber_data();
+    void workbookEndsAtTheFirstRowWithoutANumber();
     void failingRowLeavesNothing_data();
     void failingRowLeavesNothing();
     void refusedRowInABatch_data();
@@ -414,6 +415,8 @@ private slots:
     void costFileEndsInWords();
     void costFileCutAtEveryByte();
     void workbookCutAtEveryByte();
+    void workbookStreamCutAtEveryByte();
+    void workbookTextsWithPercentSigns();
     void legacyTableCutAtEveryByte();
     void costFileTagsWhereverTheLinesBreak_data();
     void costFileTagsWhereverTheLinesBreak();

@@ -768,8 +768,9 @@ void TestImports::importAgain()
 
 // The server restarts in the middle of an import (every session of the
 // workstation ended, and no new one taken until the run is over): the run
-// stops saying how far it came, and once the server is back the same
-// window imports the file again: the journal's lists are open again, what
+// stops saying how far it came, and once the server is back the journal's
+// lists open again as soon as the user moves in the journal, and the same
+// window imports the file again: what
 // the first run wrote is passed over and the rest imported, each agreement
 // of the file once, those without an invoice number too.
 void TestImports::importAgainAfterARestart_data()
@@ -815,6 +816,12 @@ void TestImports::importAgainAfterARestart()
     }
     const int first = f.count(QStringLiteral("Agreement"));
     QVERIFY(first >= 50 && first < file.units);
+    // The server back, the user goes on in the journal: every list is open
+    // again, with no import run to open it.
+    w->allFirms();
+    QTest::keyClick((*w)->DBGridAgreement, Qt::Key_Down);
+    for (Dataset* list : std::as_const(lists))
+        QVERIFY2(list->Active(), qPrintable(list->objectName()));
     importTheRest(file, *w, f, first);
     for (Dataset* list : std::as_const(lists))
         QVERIFY2(list->Active(), qPrintable(list->objectName()));

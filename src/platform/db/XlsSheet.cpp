@@ -50,6 +50,9 @@ enum Record : quint16
     kBoolErr = 0x0205,
 };
 
+// The kind a BOF record gives to the worksheet it begins (BIFF5 and BIFF8).
+constexpr quint16 kWorksheet = 0x0010;
+
 // The old BOF records of BIFF2, 3 and 4.
 bool isOldBof(quint16 id)
 {
@@ -433,7 +436,12 @@ void Reader::readSheet(XlsSheet::Cell* (*put)(void*, int, int), void* target)
     m_active = chosen;
     m_stream.seek(m_sheets[chosen].offset);
     Rec rec;
+    // The sheet's place must hold a worksheet's BOF: one pointing anywhere
+    // else (back at the globals, say) would read as a sheet without rows.
     if (!m_stream.next(rec) || rec.id != kBof)
+        throw Damaged{};
+    need(rec, 4);
+    if (u16(rec.data + 2) != kWorksheet)
         throw Damaged{};
     // The formula cell whose text the STRING record after it holds, by its place:
     // the cells read in between may move it.
