@@ -69,14 +69,20 @@ bool isFrame(const QString& tag)
     return kFrames.contains(tag.startsWith(u'/') ? tag.mid(1) : tag);
 }
 
+// A piece as a note names it, its line breaks blanks.
+QString flat(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return text;
+}
+
 // A piece as a note quotes it: a long one shortened, its line breaks blanks.
 QString quoted(const QString& text)
 {
     constexpr int kShown = 60;
-    QString shown = text.left(kShown + 1);
-    for (QChar& c : shown)
-        if (c == u'\r' || c == u'\n')
-            c = u' ';
+    const QString shown = flat(text.left(kShown + 1));
     return QStringLiteral("«%1»").arg(shown.size() > kShown ? shown.left(kShown) + u'…' : shown);
 }
 
@@ -110,7 +116,8 @@ qsizetype lineBreaks(QStringView text)
 }
 
 // The position of the ">" of a tag that begins at `at` ("<" and a letter,
-// "/", "?" or "!", up to ">" on the same line with no "<" before it); -1
+// "/", "?" or "!", up to ">" with no "<" before it; a line break only among
+// the blanks before the ">", as in "<COST" and ">" on the next line); -1
 // when no tag begins there.
 qsizetype tagEnd(const QString& text, qsizetype at)
 {
@@ -123,8 +130,13 @@ qsizetype tagEnd(const QString& text, qsizetype at)
         const QChar c = text.at(i);
         if (c == u'>')
             return i;
-        if (c == u'<' || isLineEnd(c))
+        if (c == u'<')
             return -1;
+        if (isLineEnd(c)) {
+            while (i < text.size() && text.at(i).isSpace())
+                ++i;
+            return i < text.size() && text.at(i) == u'>' ? i : -1;
+        }
     }
     return -1;
 }
@@ -158,10 +170,14 @@ QList<CostFileImport::Piece> CostFileImport::piecesOf(const QString& text)
     const qsizetype size = text.size();
     qsizetype line = 1;
     qsizetype at = 0;
+    // A piece may hold line breaks (in a value, or before a tag's ">"): the
+    // next one begins on its last line.
     const auto add = [&pieces, &text, &line](Piece::Kind kind, const QString& tag,
-                                             const QString& value, qsizetype from, qsizetype to,
-                                             qsizetype lastLine) {
-        pieces.append({kind, tag, value, text.mid(from, to - from).trimmed(), line, lastLine});
+                                             const QString& value, qsizetype from, qsizetype to) {
+        const qsizetype first = line;
+        line += lineBreaks(QStringView(text).sliced(from, to - from));
+        pieces.append(
+            {kind, tag, value, text.mid(from, to - from).trimmed(), first, line, from, to});
     };
     while (at < size) {
         const QChar c = text.at(at);
@@ -181,7 +197,7 @@ QList<CostFileImport::Piece> CostFileImport::piecesOf(const QString& text)
             while (stop < size && !isLineEnd(text.at(stop)) &&
                    !(text.at(stop) == u'<' && tagEnd(text, stop) >= 0))
                 ++stop;
-            add(Piece::Text, {}, {}, at, stop, line);
+            add(Piece::Text, {}, {}, at, stop);
             at = stop;
             continue;
         }
@@ -189,7 +205,7 @@ QList<CostFileImport::Piece> CostFileImport::piecesOf(const QString& text)
         const qsizetype start = at;
         at = end + 1;
         if (tag.startsWith(u'/') || tag.startsWith(u'?') || tag.startsWith(u'!') || isFrame(tag)) {
-            add(Piece::Tag, tag, {}, start, at, line);
+            add(Piece::Tag, tag, {}, start, at);
             continue;
         }
         // An element's value runs to the next tag, which ends it when it is
@@ -198,17 +214,16 @@ QList<CostFileImport::Piece> CostFileImport::piecesOf(const QString& text)
         const qsizetype nextEnd = next >= 0 ? tagEnd(text, next) : -1;
         if (next >= 0 && text.at(next + 1) == u'/' &&
             !isFrame(text.mid(next + 1, nextEnd - next - 1).trimmed())) {
-            const QStringView value = QStringView(text).sliced(at, next - at);
-            add(Piece::Element, tag, valueOf(value), start, nextEnd + 1, line + lineBreaks(value));
-            line = pieces.last().lastLine;
+            add(Piece::Element, tag, valueOf(QStringView(text).sliced(at, next - at)), start,
+                nextEnd + 1);
             at = nextEnd + 1;
             continue;
         }
         const qsizetype stop = std::min(lineEndFrom(text, at), next >= 0 ? next : size);
         if (QStringView(text).sliced(at, stop - at).trimmed().isEmpty()) {
-            add(Piece::Element, tag, {}, start, at, line);
+            add(Piece::Element, tag, {}, start, at);
         } else {
-            add(Piece::Text, {}, {}, start, stop, line);
+            add(Piece::Text, {}, {}, start, stop);
             at = stop;
         }
     }
@@ -267,9 +282,7 @@ void CostFileImport::open(const QString& path)
     const CodePage::FileText text = CodePage::decodeFileText(bytes);
     m_pieces = piecesOf(text.text);
     m_damagedLines = QSet<qsizetype>(text.damagedLines.cbegin(), text.damagedLines.cend());
-    m_mixedLines.clear();
-    for (const CodePage::FileText::Line& line : text.mixed)
-        m_mixedLines.insert(line.number, line.utf8);
+    m_mixed = text.mixed;
     m_next = 0;
     if (!std::any_of(m_pieces.cbegin(), m_pieces.cend(), [](const Piece& piece) {
             return piece.kind == Piece::Tag && piece.tag == QLatin1String("COST");
@@ -288,21 +301,37 @@ bool CostFileImport::readLine()
     return true;
 }
 
-// The lines of the piece in hand that were read with damage or in the other encoding.
+// The lines of the piece in hand that were read with damage or in the other
+// encoding, named by the piece that holds what they concern (a line may hold
+// many pieces, a file without line breaks all of them): damage by each piece
+// with a replaced byte, a line (or stretch) read in the other encoding once
+// in an estimate, by its first piece with a letter read so.
 void CostFileImport::noteLines()
 {
-    if (m_damagedLines.isEmpty() && m_mixedLines.isEmpty())
+    if (m_damagedLines.isEmpty() && m_mixed.isEmpty())
         return;
-    for (qsizetype line = m_piece.line; line <= m_piece.lastLine; ++line) {
-        if (m_damagedLines.contains(line))
-            note(QStringLiteral("рядок %1 %2: байти, що не є знаками UTF-8, замінено знаком «%3»")
-                     .arg(QString::number(line), quoted(m_piece.text),
-                          QString(QChar::ReplacementCharacter)));
-        if (const auto mixed = m_mixedLines.constFind(line); mixed != m_mixedLines.cend())
-            note(QStringLiteral("рядок %1 %2 прочитано в кодуванні %3 (у файлі змішано UTF-8 і "
-                                "Windows-1251)")
-                     .arg(QString::number(line), quoted(m_piece.text),
-                          *mixed ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251")));
+    if (m_piece.text.contains(QChar::ReplacementCharacter))
+        for (qsizetype line = m_piece.line; line <= m_piece.lastLine; ++line)
+            if (m_damagedLines.contains(line))
+                note(QStringLiteral("рядок %1 %2: байти, що не є знаками UTF-8, замінено знаком "
+                                    "«%3»")
+                         .arg(QString::number(line), quoted(m_piece.text),
+                              QString(QChar::ReplacementCharacter)));
+    const bool beyondAscii = std::any_of(m_piece.text.cbegin(), m_piece.text.cend(),
+                                         [](QChar c) { return c.unicode() >= 0x80; });
+    if (!beyondAscii)
+        return;
+    auto mixed = std::upper_bound(
+        m_mixed.cbegin(), m_mixed.cend(), m_piece.from,
+        [](qsizetype at, const CodePage::FileText::Line& read) { return at < read.to; });
+    for (; mixed != m_mixed.cend() && mixed->from < m_piece.to; ++mixed) {
+        if (m_mixedNamed.contains(mixed->from))
+            continue;
+        m_mixedNamed.insert(mixed->from);
+        note(QStringLiteral("рядок %1 %2 прочитано в кодуванні %3 (у файлі змішано UTF-8 і "
+                            "Windows-1251)")
+                 .arg(QString::number(mixed->number), quoted(m_piece.text),
+                      mixed->utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251")));
     }
 }
 
@@ -328,16 +357,37 @@ void CostFileImport::note(const QString& text)
     m_notes.append(text);
 }
 
+// The notes gathered so far are reported or dropped: the next estimate's start afresh.
+void CostFileImport::clearNotes()
+{
+    m_notes.clear();
+    m_unknown.clear();
+    m_mixedNamed.clear();
+}
+
 void CostFileImport::noteLeftOut()
 {
     note(QStringLiteral("рядок %1 %2 пропущено")
              .arg(QString::number(m_piece.line), quoted(m_piece.text)));
 }
 
+// An element the reader does not know is named once in an estimate, where it
+// first stands, with the count of its elements when there are more (a row's
+// element repeats in every row): each unknown tag stays among the first notes.
 void CostFileImport::noteUnknown()
 {
-    note(QStringLiteral("рядок %1 %2: невідомий елемент <%3>, його не імпортовано")
-             .arg(QString::number(m_piece.line), quoted(m_piece.text), m_piece.tag));
+    const QString named =
+        QStringLiteral("рядок %1 %2: невідомий елемент <%3>, його не імпортовано")
+            .arg(QString::number(m_piece.line), quoted(m_piece.text), m_piece.tag);
+    const QString tag = m_piece.tag.toUpper();
+    const auto seen = m_unknown.find(tag);
+    if (seen == m_unknown.end()) {
+        m_unknown.insert(tag, {m_notes.size(), 1, named});
+        note(named);
+        return;
+    }
+    ++seen->count;
+    m_notes[seen->note] = seen->text + QStringLiteral(" (усього в кошторисі: %1)").arg(seen->count);
 }
 
 // The notes of the estimate just written, as the run's account names it.
@@ -369,7 +419,7 @@ bool CostFileImport::step()
     // refused with it, others are left out and named.
     const bool afterRefused = m_inEstimate;
     m_inEstimate = false;
-    m_notes.clear();
+    clearNotes();
     bool found = std::exchange(m_nextBegins, false);
     while (!found && readLine()) {
         const QString tag = frame();
@@ -379,11 +429,11 @@ bool CostFileImport::step()
             noteLeftOut();
     }
     if (afterRefused)
-        m_notes.clear();
+        clearNotes();
     if (!m_notes.isEmpty() && m_dm1.CurrentImport)
         m_dm1.CurrentImport->noted(QStringLiteral("поза кошторисами"),
                                    m_notes.join(QStringLiteral("; ")));
-    m_notes.clear();
+    clearNotes();
     if (!found)
         return false;
     m_number.clear();
@@ -429,7 +479,7 @@ void CostFileImport::skipEstimate()
             break;
         }
     }
-    m_notes.clear();
+    clearNotes();
 }
 
 void CostFileImport::importCost()
@@ -776,13 +826,13 @@ bool CostFileImport::skipRow(const QString& where)
     while ((read = readLine()) && frame().isEmpty())
         last = m_piece.lastLine;
     note(QStringLiteral("рядки %1–%2 (%3 %4) пропущено")
-             .arg(QString::number(opened.line), QString::number(last), opened.text, where));
+             .arg(QString::number(opened.line), QString::number(last), flat(opened.text), where));
     return read;
 }
 
 void CostFileImport::noteUnclosed(const Piece& opened)
 {
     note(QStringLiteral("%1 з рядка %2 не закрито до рядка %3 %4; його закінчено там")
-             .arg(opened.text, QString::number(opened.line), QString::number(m_piece.line),
+             .arg(flat(opened.text), QString::number(opened.line), QString::number(m_piece.line),
                   quoted(m_piece.text)));
 }

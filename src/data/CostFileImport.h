@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ImportUnit.h"
+#include "platform/text/CodePage.h"
 
 #include <QHash>
 #include <QList>
@@ -95,6 +96,7 @@ public:
         QString value;                    // trimmed
         QString text;                     // as the file has it, trimmed
         qsizetype line = 0, lastLine = 0; // where it begins and ends, from 1
+        qsizetype from = 0, to = 0;       // its characters in the file's text
     };
     static QList<Piece> piecesOf(const QString& text);
 
@@ -115,6 +117,7 @@ private:
     bool skipRow(const QString& where);
     void appendNote(const QString& text);
     void note(const QString& text);
+    void clearNotes();
     void noteLeftOut();
     void noteUnclosed(const Piece& opened);
     void noteUnknown();
@@ -134,8 +137,17 @@ private:
     bool m_nextBegins = false;      // the current piece is a <COST> that begins the next one
     bool m_skipped = false;         // the estimate in hand was imported before
     QSet<qsizetype> m_damagedLines; // UTF-8 lines with bytes read as U+FFFD
-    QHash<qsizetype, bool> m_mixedLines; // lines read in the other encoding: read as UTF-8?
+    QList<CodePage::FileText::Line> m_mixed; // what was read in the other encoding, in order
     QStringList m_notes; // what the reader left out or read with damage, not yet reported
+    // The unknown elements named in m_notes, by their tag in upper case.
+    struct Unknown
+    {
+        qsizetype note; // its place in m_notes
+        int count;
+        QString text; // the note of its first element
+    };
+    QHash<QString, Unknown> m_unknown;
+    QSet<qsizetype> m_mixedNamed; // the parts of m_mixed named in m_notes, by their `from`
     // The customer's elements of the header being read.
     QString m_custName, m_custFio, m_custPost, m_custDoc, m_custAddress, m_custPhone;
 };

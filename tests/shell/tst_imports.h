@@ -413,6 +413,7 @@ private slots:
 
     void costFileEndsInWords_data();
     void costFileEndsInWords();
+    void costFileCutAtEveryByte_data();
     void costFileCutAtEveryByte();
     void workbookCutAtEveryByte();
     void workbookStreamCutAtEveryByte();

@@ -553,6 +553,34 @@ void TestImports::costFileEncodings_data()
     const QString viktor = QStringLiteral("Віктор Білий Вікторович");
     QTest::newRow("Windows-1251 with pairs that are UTF-8")
         << CodePage::encode1251(text(viktor)) << QStringLiteral("К-15") << viktor << QString();
+    // A line of many elements is named by the one the note concerns, once.
+    QByteArray oneLine = QString(text(sydorenko)).remove(QStringLiteral("\r\n")).toUtf8();
+    oneLine.replace(QStringLiteral("Марія ").toUtf8(), QStringLiteral("Марія").toUtf8() + "\xCA ");
+    QTest::newRow("the estimate on one line, a stray byte among the customer's letters")
+        << oneLine << QStringLiteral("К-15") << replaced
+        << QStringLiteral("кошторис 1 (рахунок \"К-15\"): пропущене чи пошкоджене у файлі (1): "
+                          "рядок 1 «<CUST_NAME>%1</CUST_NAME>»: байти, що не є знаками UTF-8, "
+                          "замінено знаком «%2»")
+               .arg(replaced, QString(QChar::ReplacementCharacter));
+    QTest::newRow("the estimate on one line, its customer in Windows-1251")
+        << QStringLiteral("<COST><COST_NUMBER>К-15</COST_NUMBER>").toUtf8() +
+               CodePage::encode1251(QStringLiteral("<CUST_NAME>%1</CUST_NAME>").arg(sydorenko)) +
+               "</COST>"
+        << QStringLiteral("К-15") << sydorenko
+        << QStringLiteral("кошторис 1 (рахунок \"К-15\"): пропущене чи пошкоджене у файлі (1): "
+                          "рядок 1 «<CUST_NAME>%1</CUST_NAME>» прочитано в кодуванні "
+                          "Windows-1251 (у файлі змішано UTF-8 і Windows-1251)")
+               .arg(sydorenko);
+    const QString customerLine =
+        QStringLiteral("<CUST_NAME>%1</CUST_NAME><NOTE>Примітка</NOTE></COST>").arg(sydorenko);
+    QTest::newRow("the estimate on two lines, the second in Windows-1251")
+        << QStringLiteral("<COST><COST_NUMBER>К-15</COST_NUMBER>\r\n").toUtf8() +
+               CodePage::encode1251(customerLine)
+        << QStringLiteral("К-15") << sydorenko
+        << QStringLiteral("кошторис 1 (рахунок \"К-15\"): пропущене чи пошкоджене у файлі (1): "
+                          "рядок 2 «<CUST_NAME>%1</CUST_NAME>» прочитано в кодуванні "
+                          "Windows-1251 (у файлі змішано UTF-8 і Windows-1251)")
+               .arg(sydorenko);
 }
 
 void TestImports::costFileEncodings()
@@ -721,23 +749,59 @@ void TestImports::costFileEndsInWords()
     QCOMPARE(f.count(QStringLiteral("AgrObject")), numbers.size());
 }
 
-// The file cut at every byte: each import ends in words within a bound of
-// steps, and writes whole estimates only.
+// The file cut at every byte, with each kind of line end and with none:
+// each import ends in words within a bound of steps, imports every estimate
+// whose "</COST>" it holds, whole, and refuses the one it cuts, by name. The
+// estimates of each cut are numbered apart, so that none is passed over as
+// imported before.
+void TestImports::costFileCutAtEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<bool>("windows1251");
+    const QStringList lines = sectionedEstimates();
+    QTest::newRow("CR LF, UTF-8") << lines.join(QStringLiteral("\r\n")).toUtf8() << false;
+    QTest::newRow("LF, Windows-1251") << CodePage::encode1251(lines.join(u'\n')) << true;
+    QTest::newRow("CR, UTF-8") << lines.join(u'\r').toUtf8() << false;
+    QTest::newRow("no line breaks, UTF-8") << lines.join(QString()).toUtf8() << false;
+}
+
 void TestImports::costFileCutAtEveryByte()
 {
     SKIP_WHEN_CUTS_RUN_APART();
+    QFETCH(QByteArray, whole);
+    QFETCH(bool, windows1251);
+    const auto encoded = [windows1251](const QString& text) {
+        return windows1251 ? CodePage::encode1251(text) : text.toUtf8();
+    };
     JournalFixture f;
     Window w(f, true);
     int imported = 0;
     importEachCut(
-        sectionedEstimates().join(QStringLiteral("\r\n")).toUtf8(), QStringLiteral("a cost file"),
-        [&](const QByteArray& part, DialogScript& dialogs) { importCostBytes(w, dialogs, part); },
-        [&](qsizetype, const QString& shown) {
-            QVERIFY2(shown.startsWith(QStringLiteral("Імпорт завершено.\n")) ||
-                         shown.contains(QStringLiteral("не містить жодного кошторису")),
+        whole, QStringLiteral("a cost file"),
+        [&](const QByteArray& part, DialogScript& dialogs) {
+            QByteArray numbered = part;
+            for (const char* n : {"1", "2"})
+                numbered.replace(encoded(QStringLiteral("Ш-%1").arg(QLatin1String(n))),
+                                 encoded(QStringLiteral("Ш-%1-%2").arg(part.size()).arg(n)));
+            importCostBytes(w, dialogs, numbered);
+        },
+        [&](qsizetype cut, const QString& shown) {
+            const QByteArray part = whole.left(cut);
+            const int closed = int(part.count("</COST>"));
+            const int begun = int(part.count("<COST>"));
+            if (begun == 0) {
+                QVERIFY2(shown.contains(QStringLiteral("не містить жодного кошторису")),
+                         qPrintable(shown));
+                return;
+            }
+            QVERIFY2(shown.startsWith(
+                         QStringLiteral("Імпорт завершено.\nІмпортовано: %1.\n").arg(closed)) &&
+                         shown.contains(QStringLiteral("Відмовлено: %1.").arg(begun - closed)),
                      qPrintable(shown));
-            static const QRegularExpression count(QStringLiteral("Імпортовано: (\\d+)\\."));
-            imported += count.match(shown).captured(1).toInt();
+            if (begun > closed)
+                QVERIFY2(shown.contains(QStringLiteral("обривається до закриваючого тега </COST>")),
+                         qPrintable(shown));
+            imported += closed;
             // Whole estimates: each agreement with its plot, each collection
             // with its two sections, their parameters and value rows.
             const int collections = f.count(QStringLiteral("CostSrv"));
@@ -780,6 +844,8 @@ void TestImports::costFileTagsWhereverTheLinesBreak_data()
     }
     QTest::newRow("elements over several lines")
         << CodePage::encode1251(broken.join(QStringLiteral("\r\n")));
+    QTest::newRow("every tag broken before its \">\"")
+        << lines.join(u'\n').replace(u'>', QStringLiteral("\n  >")).toUtf8();
 }
 
 void TestImports::costFileTagsWhereverTheLinesBreak()
@@ -881,6 +947,36 @@ void TestImports::costFileUnknownTags_data()
                               "<ID_COSTVALUE>7</ID_COSTVALUE>\n<ID_COSTLNK>8</ID_COSTLNK>"));
     QTest::newRow("known elements not used")
         << unused << QStringList() << firm << QStringList{value};
+    // A tag repeated (in any letter case) is named once, with its count:
+    // the tag after it is named too, among the first notes shown.
+    const QString termin = QStringLiteral("<TERMIN>30</TERMIN>");
+    QStringList repeats{termin};
+    for (int i = 0; i < 11; ++i)
+        repeats.append(i == 5 ? QStringLiteral("<Extra>%1</Extra>").arg(i)
+                              : QStringLiteral("<EXTRA>%1</EXTRA>").arg(i));
+    repeats.append(QStringLiteral("<OTHER>b</OTHER>"));
+    const QStringList repeated = replaced(lines, termin, repeats.join(u'\n'));
+    QTest::newRow("an unknown tag repeated, then another")
+        << repeated
+        << QStringList{first.arg(2) +
+                       unknownElement(repeated, QStringLiteral("<EXTRA>0</EXTRA>"),
+                                      QStringLiteral("EXTRA")) +
+                       QStringLiteral(" (усього в кошторисі: 11); ") +
+                       unknownElement(repeated, QStringLiteral("<OTHER>b</OTHER>"),
+                                      QStringLiteral("OTHER"))}
+        << firm << QStringList{value};
+    const QString nested = QStringLiteral("<EXTRA><INNER>v</INNER></EXTRA>");
+    const QStringList nestedLines = replaced(lines, termin, termin + u'\n' + nested);
+    const QString nestedLine = QStringLiteral("рядок %1 ").arg(nestedLines.indexOf(nested) + 1);
+    QTest::newRow("unknown tags nested in the header")
+        << nestedLines
+        << QStringList{first.arg(2) + nestedLine +
+                       QStringLiteral("«<EXTRA>»: невідомий елемент <EXTRA>, його не "
+                                      "імпортовано; ") +
+                       nestedLine +
+                       QStringLiteral("«<INNER>v</INNER>»: невідомий елемент <INNER>, його не "
+                                      "імпортовано")}
+        << firm << QStringList{value};
 }
 
 void TestImports::costFileUnknownTags()
@@ -982,6 +1078,10 @@ void TestImports::refusalsQuoteTextsAsTheyAre_data()
                .arg(percent);
     QTest::newRow("a line left out")
         << QStringLiteral("left out") << QStringLiteral("«%1» пропущено").arg(percent);
+    QTest::newRow("an estimate's number and its term that is no number")
+        << QStringLiteral("number")
+        << QStringLiteral("кошторис 1 (рахунок \"5%2 %L1 %%\"): '") + percent +
+               QStringLiteral("' не верный формат значения целого числа");
 }
 
 void TestImports::refusalsQuoteTextsAsTheyAre()
@@ -1002,9 +1102,13 @@ void TestImports::refusalsQuoteTextsAsTheyAre()
                  QString());
         importWorkbook(w, dialogs, book);
     } else {
-        QStringList lines = costHeader(QStringLiteral("П-1"));
+        const bool number = where == QLatin1String("number");
+        QStringList lines =
+            costHeader(number ? QStringLiteral("5%2 %L1 %%") : QStringLiteral("П-1"));
         QByteArray bytes;
-        if (where == QLatin1String("address"))
+        if (number)
+            lines.append(QStringLiteral("<TERMIN>%1</TERMIN>").arg(percent));
+        else if (where == QLatin1String("address"))
             lines.append(QStringLiteral("<ADDRESS>%1</ADDRESS>").arg(tooLong));
         else if (where == QLatin1String("unknown"))
             lines.append(QStringLiteral("<NOTX>%1</NOTX>").arg(percent));

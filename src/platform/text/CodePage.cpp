@@ -193,6 +193,59 @@ QList<LineSpan> lineSpans(QByteArrayView bytes)
     }
 }
 
+// A line's stretches between its tags: a new one before each "<" and after
+// each ">".
+QList<QByteArrayView> stretches(QByteArrayView line)
+{
+    QList<QByteArrayView> parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const qsizetype cut = line[i] == '<' ? i : line[i] == '>' ? i + 1 : -1;
+        if (cut > start) {
+            parts.append(line.sliced(start, cut - start));
+            start = cut;
+        }
+    }
+    if (start < line.size())
+        parts.append(line.sliced(start));
+    return parts;
+}
+
+// A part of a file decided on its own: a line, or a stretch of a line that
+// holds well-formed UTF-8 Cyrillic beside bytes that are no UTF-8 (each of
+// its elements may have been saved in either encoding: a file without line
+// breaks has all of them on one line).
+struct Part
+{
+    int line; // from 1
+    QByteArrayView text;
+    QByteArrayView end; // the line end after it, when it ends its line
+    LineReading reading;
+};
+
+QList<Part> partsOf(QByteArrayView body, QStringDecoder& utf8)
+{
+    const QList<LineSpan> spans = lineSpans(body);
+    QList<Part> parts;
+    parts.reserve(spans.size());
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        const int number = int(i + 1);
+        LineReading whole = readLine(spans.at(i).text, utf8);
+        const QList<QByteArrayView> pieces = whole.damaged > 0 && whole.cyrillic > 0
+                                                 ? stretches(spans.at(i).text)
+                                                 : QList<QByteArrayView>();
+        if (pieces.size() < 2) {
+            parts.append({number, spans.at(i).text, spans.at(i).end, std::move(whole)});
+            continue;
+        }
+        for (qsizetype j = 0; j < pieces.size(); ++j)
+            parts.append({number, pieces.at(j),
+                          j + 1 == pieces.size() ? spans.at(i).end : QByteArrayView(),
+                          readLine(pieces.at(j), utf8)});
+    }
+    return parts;
+}
+
 } // namespace
 
 FileText decodeFileText(const QByteArray& bytes)
@@ -206,41 +259,40 @@ FileText decodeFileText(const QByteArray& bytes)
     if (!utf8.hasError())
         return read;
 
-    const QList<LineSpan> spans = lineSpans(body);
-    QList<LineReading> lines;
-    lines.reserve(spans.size());
-    int utf8Lines = 0, pageLines = 0;
-    for (const LineSpan& span : spans) {
-        lines.append(readLine(span.text, utf8));
-        utf8Lines += lines.last().kind == LineReading::Utf8;
-        pageLines += lines.last().kind == LineReading::Windows1251;
+    const QList<Part> parts = partsOf(body, utf8);
+    int utf8Parts = 0, pageParts = 0;
+    for (const Part& part : parts) {
+        utf8Parts += part.reading.kind == LineReading::Utf8;
+        pageParts += part.reading.kind == LineReading::Windows1251;
     }
-    read.utf8 = marked || utf8Lines >= pageLines;
+    read.utf8 = marked || utf8Parts >= pageParts;
     read.text.clear();
     QStringDecoder page(kName);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const LineReading& line = lines.at(i);
-        const int number = int(i + 1);
-        const bool asUtf8 = line.kind == LineReading::Utf8 ||
-                            (line.kind == LineReading::Either && read.utf8) ||
-                            line.kind == LineReading::Ascii;
+    for (const Part& part : parts) {
+        const LineReading& reading = part.reading;
+        const qsizetype from = read.text.size();
+        const bool asUtf8 = reading.kind == LineReading::Utf8 ||
+                            (reading.kind == LineReading::Either && read.utf8) ||
+                            reading.kind == LineReading::Ascii;
         if (asUtf8) {
-            read.text += line.utf8;
-            read.damaged += line.damaged;
-            if (line.damaged > 0)
-                read.damagedLines.append(number);
+            read.text += reading.utf8;
+            read.damaged += reading.damaged;
+            if (reading.damaged > 0 &&
+                (read.damagedLines.isEmpty() || read.damagedLines.last() != part.line))
+                read.damagedLines.append(part.line);
         } else {
             page.resetState();
-            read.text += page.decode(spans.at(i).text);
+            read.text += page.decode(part.text);
         }
-        read.text += QString::fromLatin1(spans.at(i).end);
-        const bool other = line.kind != LineReading::Ascii && line.kind != LineReading::Either &&
-                           asUtf8 != read.utf8;
+        const bool other = reading.kind != LineReading::Ascii &&
+                           reading.kind != LineReading::Either && asUtf8 != read.utf8;
         // Windows-1251 letters side by side are no UTF-8; a few of them may
         // spell UTF-8 Cyrillic, never as many as half the places that do not.
-        const bool doubtful = !asUtf8 && line.cyrillic > 0 && line.cyrillic * 2 >= line.damaged;
+        const bool doubtful =
+            !asUtf8 && reading.cyrillic > 0 && reading.cyrillic * 2 >= reading.damaged;
         if (other || doubtful)
-            read.mixed.append({number, asUtf8});
+            read.mixed.append({part.line, asUtf8, from, read.text.size()});
+        read.text += QString::fromLatin1(part.end);
     }
     return read;
 }

@@ -33,18 +33,22 @@ bool readFileUtf8Or1251(const QString& path, QString& text);
 // well-formed UTF-8 Cyrillic letters than such places (a UTF-8 line with a
 // stray byte of another encoding: each place reads as U+FFFD, and `damaged`
 // counts them), and Windows-1251 otherwise (its Cyrillic letters, side by
-// side, are no UTF-8). The file's own encoding is that of most of its lines
-// beyond ASCII, UTF-8 when it begins with the UTF-8 byte order mark
-// (dropped); a valid UTF-8 line with no Cyrillic letter (a pair of
-// Windows-1251 letters may spell one) follows it. The lines read otherwise
-// than the file, and the Windows-1251 lines that hold UTF-8 Cyrillic letters
-// of their own, are `mixed`: a reader names them.
+// side, are no UTF-8). A line that holds both is decided stretch by stretch
+// between its tags ("<" … ">"), as lines are: a file without line breaks
+// holds all its elements on one. The file's own encoding is that of most of
+// its lines (or stretches) beyond ASCII, UTF-8 when it begins with the UTF-8
+// byte order mark (dropped); a valid UTF-8 line with no Cyrillic letter (a
+// pair of Windows-1251 letters may spell one) follows it. The lines (or
+// stretches) read otherwise than the file, and those read as Windows-1251
+// that hold UTF-8 Cyrillic letters of their own, are `mixed`: a reader names
+// them.
 struct FileText
 {
     struct Line
     {
-        int number; // from 1
-        bool utf8;  // read as UTF-8, else as Windows-1251
+        int number;         // from 1
+        bool utf8;          // read as UTF-8, else as Windows-1251
+        qsizetype from, to; // the characters of `text` so read, the line end not included
     };
     QString text;
     bool utf8 = false;

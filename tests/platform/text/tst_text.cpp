@@ -619,6 +619,10 @@ void TestText::fileTextDecidedLineByLine_data()
     QTest::newRow("as much UTF-8 as Windows-1251 in a line")
         << CodePage::encode1251(QStringLiteral("Ка ")) + QStringLiteral("Я").toUtf8()
         << QStringLiteral("Ка РЇ") << false << 0 << QStringLiteral("1:1251");
+    QTest::newRow("elements of one line in either encoding")
+        << QStringLiteral("<A>К-15</A><B>").toUtf8() + page + "</B>\n" + page
+        << QStringLiteral("<A>К-15</A><B>Примітка до кошторису</B>\nПримітка до кошторису") << false
+        << 0 << QStringLiteral("1:utf8");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF\xCA-15\n") + page
                                      << QStringLiteral("К-15\nПримітка до кошторису") << true << 0
                                      << QStringLiteral("1:1251,2:1251");
