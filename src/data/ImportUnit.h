@@ -202,9 +202,9 @@ private:
     TDM1& m_dm1;
     Account m_account;
     // The invoice numbers (lower case) of the agreements the run knows of, by
-    // executor firm, and their import keys; those the batch in hand took in
-    // first; the largest agreement key read so far.
-    // (each with the numbers its agreement holds, in words)
+    // executor firm, and their import keys, each with the numbers its
+    // agreement holds, in words; those the batch in hand took in first; the
+    // largest agreement key read so far.
     QHash<int, QSet<QString>> m_numbers;
     QHash<QString, QString> m_keys;
     QList<Taken> m_takenInBatch;
