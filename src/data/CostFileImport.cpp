@@ -422,10 +422,8 @@ bool CostFileImport::step()
     clearNotes();
     bool found = std::exchange(m_nextBegins, false);
     while (!found && readLine()) {
-        const QString tag = frame();
-        found = tag == QLatin1String("COST");
-        if (!found && !afterRefused && !m_piece.tag.startsWith(u'?') &&
-            tag != QLatin1String("COSTS") && tag != QLatin1String("/COSTS"))
+        found = beginsEstimate(m_piece);
+        if (!found && !afterRefused && leftOutOutside(m_piece))
             noteLeftOut();
     }
     if (afterRefused)
@@ -447,6 +445,31 @@ bool CostFileImport::step()
     if (!m_skipped)
         ++m_agreements;
     return true;
+}
+
+bool CostFileImport::beginsEstimate(const Piece& piece)
+{
+    return piece.kind == Piece::Tag && piece.tag == QLatin1String("COST");
+}
+
+// A piece outside the estimates that is more than the file's frame or declaration.
+bool CostFileImport::leftOutOutside(const Piece& piece)
+{
+    if (piece.tag.startsWith(u'?'))
+        return false;
+    return piece.kind != Piece::Tag ||
+           (piece.tag != QLatin1String("COSTS") && piece.tag != QLatin1String("/COSTS"));
+}
+
+bool CostFileImport::atEnd() const
+{
+    if (m_nextBegins)
+        return false;
+    // After a refused estimate the pieces up to the next go with it.
+    const auto ahead = [this](const Piece& piece) {
+        return beginsEstimate(piece) || (!m_inEstimate && leftOutOutside(piece));
+    };
+    return std::none_of(m_pieces.cbegin() + m_next, m_pieces.cend(), ahead);
 }
 
 // The invoice number the header of the estimate begun gives (its last

@@ -62,6 +62,9 @@ public:
     // executor firm's agreements hold already (an earlier run, or this one,
     // imported it) is passed over, nothing written: skipped() says so.
     bool step();
+    // Whether step() has nothing left to read: no estimate ahead, nor a
+    // piece outside the estimates it would name as left out.
+    bool atEnd() const;
     bool skipped() const { return m_skipped; }
     int agreements() const { return m_agreements; }
     // Where the reading stands, and going back there: an estimate begun
@@ -101,6 +104,8 @@ public:
     static QList<Piece> piecesOf(const QString& text);
 
 private:
+    static bool beginsEstimate(const Piece& piece);
+    static bool leftOutOutside(const Piece& piece);
     bool readLine();
     void noteLines();
     QString frame() const;

@@ -53,12 +53,14 @@ class ImportRun
 public:
     // How a run reads its file: `next` writes the next unit and says whether
     // there was one; `current` names the unit in hand; `place` gives the way
-    // back to where the file stands now.
+    // back to where the file stands now; `atEnd` says whether the file holds
+    // nothing more for `next` to read.
     struct Source
     {
         std::function<bool()> next;
         std::function<QString()> current;
         std::function<std::function<void()>()> place;
+        std::function<bool()> atEnd;
     };
 
     // `writes`: the datasets following the agreement that the import fills.

@@ -141,7 +141,8 @@ void TMain::runImport(ImportRun& run, TGreed& greed, int maximum, const QString&
     }
     // The account is read with the run committed and its window closed.
     greed.close();
-    if (ended)
+    // A stop asked for once the file's last unit was written ends nothing.
+    if (ended || source.atEnd())
         run.finish();
     else
         run.stopByUser(source);
@@ -217,8 +218,8 @@ void TMain::MSExcel1Click()
             run.skipped(current());
         return true;
     };
-    runImport(run, Greed(), last - 1, QStringLiteral("%v з %m"), {next, current, rowPlace(row)},
-              [&] { return row - 1; });
+    runImport(run, Greed(), last - 1, QStringLiteral("%v з %m"),
+              {next, current, rowPlace(row), [&] { return row >= last; }}, [&] { return row - 1; });
 }
 
 void TMain::VORN11Click()
@@ -255,7 +256,8 @@ void TMain::VORN11Click()
         return true;
     };
     runImport(run, Greed(), dm3.AgreementCount(), QStringLiteral("%v з %m"),
-              {next, [&] { return dm3.AgreementName(row - 1); }, rowPlace(row)},
+              {next, [&] { return dm3.AgreementName(row - 1); }, rowPlace(row),
+               [&] { return row >= dm3.AgreementCount(); }},
               [&] { return row; });
 }
 
@@ -285,7 +287,8 @@ void TMain::VORN12Click()
     };
     const auto place = [&import] { return [&import, at = import.place()] { import.goBack(at); }; };
     runImport(run, greed, 1000, QStringLiteral("%p%"),
-              {next, [&] { return import.currentEstimate(); }, place},
+              {next, [&] { return import.currentEstimate(); }, place,
+               [&import] { return import.atEnd(); }},
               [&] { return int(import.position() * 1000 / size); });
 }
 

@@ -536,6 +536,77 @@ void TestImports::stoppedWorkbookImport()
              qPrintable(messages(dialogs).value(0)));
 }
 
+// Esc pressed as the last unit of the file is written stops nothing: the
+// run ends as a whole one, and its account says so. A file with something
+// still to read after that unit (text after the last estimate) is stopped.
+void TestImports::stopAskedForAfterTheLastUnit_data()
+{
+    QTest::addColumn<QString>("import");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("workbook") << QStringLiteral("workbook") << QStringList() << true;
+    QTest::newRow("previous version") << QStringLiteral("legacy") << QStringList() << true;
+    QTest::newRow("cost file") << QStringLiteral("cost") << QStringList() << true;
+    QTest::newRow("cost file, text after the estimates")
+        << QStringLiteral("cost") << QStringList{QStringLiteral("кінець")} << false;
+}
+
+void TestImports::stopAskedForAfterTheLastUnit()
+{
+    QFETCH(QString, import);
+    QFETCH(QStringList, after);
+    QFETCH(bool, whole);
+    JournalFixture f;
+    TestSupport::TempFolder folder;
+    Window w(f, import == u"cost");
+    DialogScript dialogs;
+    int units = 0;
+    QString file, lastUnit;
+    QAction* command = nullptr;
+    if (import == u"workbook") {
+        units = 3;
+        QList<QVariantList> rows;
+        for (int i = 1; i <= units; ++i)
+            rows.append(sheetRow(QStringLiteral("Ж-%1").arg(i), d(2008, 1, i), {}, {}, {}, {},
+                                 QStringLiteral("Клієнт %1").arg(i), {}, i, 0, {}, 1, 1));
+        file = folder.file(QStringLiteral("book.xls"));
+        QCOMPARE(ImportFiles::writeWorkbook(file, withHeader(rows)), QString());
+        command = w->MSExcel1;
+    } else if (import == u"legacy") {
+        units = 4;
+        file = writeLegacyFolder(folder.file(QStringLiteral("vorn1")), legacyFolderOf(units));
+        command = w->VORN11;
+    } else {
+        units = 2;
+        file = folder.file(QStringLiteral("brask.xml"));
+        QVERIFY(ImportFiles::writeText1251(file, twoEstimates() + after));
+        command = w->VORN12;
+        lastUnit = QStringLiteral("кошторис 2 (рахунок \"К-16\")");
+    }
+    // Esc as the progress moves past the last unit: each unit moves it once.
+    int moves = 0, position = -1;
+    OnProgress stop(
+        [&](int value) {
+            if (value != std::exchange(position, value))
+                ++moves;
+            return moves >= units;
+        },
+        [](TGreed& greed) {
+            if (greed.isVisible())
+                greed.aExit->trigger();
+        });
+    dialogs->openFile(file).answer(mrOk);
+    run(command);
+    const QString account = messages(dialogs).value(0);
+    QCOMPARE(f.count(QStringLiteral("Agreement")), units);
+    if (whole)
+        QVERIFY2(
+            account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(units)),
+            qPrintable(account));
+    else
+        QVERIFY2(stoppedByUserAfter(account, lastUnit, units), qPrintable(account));
+}
+
 // A run of another form (the estimate page's exchange import) opens the
 // progress window before it knows its measure, then tells it with every
 // step: the bar runs over the whole run and is full only at its end.

@@ -333,6 +333,8 @@ private slots:
     void refusedRowInABatch();
     void impossibleDateRefusesTheRow();
     void stoppedWorkbookImport();
+    void stopAskedForAfterTheLastUnit_data();
+    void stopAskedForAfterTheLastUnit();
     void progressOfARunFromAnotherForm();
 
     // --- the previous version ---------------------------------------------------

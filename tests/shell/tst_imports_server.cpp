@@ -340,7 +340,8 @@ struct OwnRows
                         run.skipped(current());
                     return true;
                 },
-                current, [this] { return [this, at = row] { row = at; }; }};
+                current, [this] { return [this, at = row] { row = at; }; },
+                [this] { return row >= rows; }};
     }
 };
 
