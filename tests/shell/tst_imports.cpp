@@ -542,20 +542,18 @@ void TestImports::stoppedWorkbookImport()
 void TestImports::stopAskedForAfterTheLastUnit_data()
 {
     QTest::addColumn<QString>("import");
-    QTest::addColumn<QStringList>("after");
-    QTest::addColumn<bool>("whole");
-    QTest::newRow("workbook") << QStringLiteral("workbook") << QStringList() << true;
-    QTest::newRow("previous version") << QStringLiteral("legacy") << QStringList() << true;
-    QTest::newRow("cost file") << QStringLiteral("cost") << QStringList() << true;
+    QTest::addColumn<QStringList>("after"); // lines after the file's last unit
+    QTest::newRow("workbook") << QStringLiteral("workbook") << QStringList();
+    QTest::newRow("previous version") << QStringLiteral("legacy") << QStringList();
+    QTest::newRow("cost file") << QStringLiteral("cost") << QStringList();
     QTest::newRow("cost file, text after the estimates")
-        << QStringLiteral("cost") << QStringList{QStringLiteral("кінець")} << false;
+        << QStringLiteral("cost") << QStringList{QStringLiteral("кінець")};
 }
 
 void TestImports::stopAskedForAfterTheLastUnit()
 {
     QFETCH(QString, import);
     QFETCH(QStringList, after);
-    QFETCH(bool, whole);
     JournalFixture f;
     TestSupport::TempFolder folder;
     Window w(f, import == u"cost");
@@ -599,7 +597,7 @@ void TestImports::stopAskedForAfterTheLastUnit()
     run(command);
     const QString account = messages(dialogs).value(0);
     QCOMPARE(f.count(QStringLiteral("Agreement")), units);
-    if (whole)
+    if (after.isEmpty())
         QVERIFY2(
             account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: %1.").arg(units)),
             qPrintable(account));

@@ -544,12 +544,15 @@ void TestImports::costFileEncodings_data()
     stray.replace(QStringLiteral("Марія ").toUtf8(), QStringLiteral("Марія").toUtf8() + "\xCA ");
     const QString replaced =
         QStringLiteral("Сидоренко Марія%1 Іванівна").arg(QChar(QChar::ReplacementCharacter));
+    // The note on the customer's line with the stray byte.
+    const auto strayNote = [&replaced](int line) {
+        return QStringLiteral("кошторис 1 (рахунок \"К-15\"): пропущене чи пошкоджене у файлі "
+                              "(1): рядок %1 «<CUST_NAME>%2</CUST_NAME>»: байти, що не є знаками "
+                              "UTF-8, замінено знаком «%3»")
+            .arg(QString::number(line), replaced, QString(QChar::ReplacementCharacter));
+    };
     QTest::newRow("a stray byte among a line's UTF-8 letters")
-        << stray << QStringLiteral("К-15") << replaced
-        << QStringLiteral("кошторис 1 (рахунок \"К-15\"): пропущене чи пошкоджене у файлі (1): "
-                          "рядок 4 «<CUST_NAME>%1</CUST_NAME>»: байти, що не є знаками UTF-8, "
-                          "замінено знаком «%2»")
-               .arg(replaced, QString(QChar::ReplacementCharacter));
+        << stray << QStringLiteral("К-15") << replaced << strayNote(4);
     const QString viktor = QStringLiteral("Віктор Білий Вікторович");
     QTest::newRow("Windows-1251 with pairs that are UTF-8")
         << CodePage::encode1251(text(viktor)) << QStringLiteral("К-15") << viktor << QString();
@@ -557,11 +560,7 @@ void TestImports::costFileEncodings_data()
     QByteArray oneLine = QString(text(sydorenko)).remove(QStringLiteral("\r\n")).toUtf8();
     oneLine.replace(QStringLiteral("Марія ").toUtf8(), QStringLiteral("Марія").toUtf8() + "\xCA ");
     QTest::newRow("the estimate on one line, a stray byte among the customer's letters")
-        << oneLine << QStringLiteral("К-15") << replaced
-        << QStringLiteral("кошторис 1 (рахунок \"К-15\"): пропущене чи пошкоджене у файлі (1): "
-                          "рядок 1 «<CUST_NAME>%1</CUST_NAME>»: байти, що не є знаками UTF-8, "
-                          "замінено знаком «%2»")
-               .arg(replaced, QString(QChar::ReplacementCharacter));
+        << oneLine << QStringLiteral("К-15") << replaced << strayNote(1);
     QTest::newRow("the estimate on one line, its customer in Windows-1251")
         << QStringLiteral("<COST><COST_NUMBER>К-15</COST_NUMBER>").toUtf8() +
                CodePage::encode1251(QStringLiteral("<CUST_NAME>%1</CUST_NAME>").arg(sydorenko)) +
