@@ -284,9 +284,7 @@ void CostFileImport::open(const QString& path)
     m_damagedLines = QSet<qsizetype>(text.damagedLines.cbegin(), text.damagedLines.cend());
     m_mixed = text.mixed;
     m_next = 0;
-    if (!std::any_of(m_pieces.cbegin(), m_pieces.cend(), [](const Piece& piece) {
-            return piece.kind == Piece::Tag && piece.tag == QLatin1String("COST");
-        }))
+    if (std::none_of(m_pieces.cbegin(), m_pieces.cend(), beginsEstimate))
         throw AppError(QStringLiteral("Файл \"%1\" не містить жодного кошторису (елемента <COST>); "
                                       "нічого не імпортовано.")
                            .arg(shown));
