@@ -305,11 +305,16 @@ void Dataset::throwFieldIndex(int index) const
 
 Field* Dataset::FindField(const QString& name) const
 {
+    // A name spelt by a literal is known by where it lies, without summing its letters.
+    if (Field* const* same = m_impl->sameNames.find(name))
+        return *same;
+    Field* field = nullptr;
     if (Field* const* seen = m_impl->seenNames.find(name))
-        return *seen;
-    Field* field = fieldOfName(name);
-    if (field)
+        field = *seen;
+    else if ((field = fieldOfName(name)))
         m_impl->seenNames.remember(name, field);
+    if (field)
+        m_impl->sameNames.remember(name, field);
     return field;
 }
 
@@ -789,22 +794,33 @@ void Dataset::notify(int event, Field* field)
         m_pendingNotify = true;
         return;
     }
-    const QList<QPointer<DataSource>> sources = m_sources;
     // A value set field by field reaches only the views, unless a detail
     // follows that field: a record of forty fields would otherwise ask
-    // every detail forty times.
+    // every detail forty times. The sources are read by place, not copied
+    // for every value: one a view drops meanwhile is passed over.
     if (event == RecordEvent && field && !detailsFollow(*field)) {
-        for (const QPointer<DataSource>& source : sources)
-            if (source)
+        for (qsizetype at = 0; at < m_sources.size(); ++at)
+            if (DataSource* source = m_sources.at(at).data())
                 source->notifyViews(DataSource::Event(event), field);
         return;
     }
+    const QList<QPointer<DataSource>> sources = m_sources;
     for (const QPointer<DataSource>& source : sources)
         if (source)
             source->notify(DataSource::Event(event), field);
 }
 
 bool Dataset::detailsFollow(const Field& field) const
+{
+    const quint64 epoch = DataSource::linksEpoch();
+    if (field.m_followedAt != epoch) {
+        field.m_followed = linkedToDetails(field);
+        field.m_followedAt = epoch;
+    }
+    return field.m_followed;
+}
+
+bool Dataset::linkedToDetails(const Field& field) const
 {
     QStringList& names = m_impl->linkNames;
     if (m_impl->linkNamesEpoch != DataSource::linksEpoch()) {

@@ -472,6 +472,7 @@ private:
     void notify(int event, Field* field = nullptr);
     // Whether a detail follows this field of the record (a master field of its link).
     bool detailsFollow(const Field& field) const;
+    bool linkedToDetails(const Field& field) const;
     void masterChanged(int event, Field* field);
     void masterSourceGone(DataSource* source);
     QVariantList masterLinkValues() const;

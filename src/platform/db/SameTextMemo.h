@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 template <typename T, size_t Slots = 16> class SameTextMemo
 {
@@ -26,8 +27,10 @@ public:
         if (!slot.filled || slot.text.constData() != text.constData() ||
             slot.text.size() != text.size())
             return nullptr;
-        if (!slot.letters.isNull() && slot.letters != text)
-            return nullptr; // raw data changed in place
+        // Raw data changed in place; the sizes are equal, so the letters compare as bytes.
+        if (!slot.letters.isNull() && std::memcmp(slot.letters.constData(), text.constData(),
+                                                  size_t(text.size()) * sizeof(QChar)) != 0)
+            return nullptr;
         return &slot.value;
     }
     void remember(const QString& text, const T& value)

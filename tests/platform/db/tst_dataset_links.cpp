@@ -66,6 +66,24 @@ struct PeopleWithPlots
     }
 };
 
+// Firm 100, its number a person's key, open with the plots that follow it
+// by the firm's field named (the number, say, as a customer firm's key).
+struct FirmWithPlots
+{
+    std::unique_ptr<Dataset> firms;
+    DataSource source;
+    std::unique_ptr<Dataset> plots;
+    FirmWithPlots(DbFixture& f, int number, const QString& link)
+        : firms(f.table("Firm")), source(firms.get()), plots(f.table("AgrObject", "Address"))
+    {
+        f.connection().exec("INSERT INTO Firm (ID_Firm, Name_Who, Number) VALUES (?, ?, ?)",
+                            {100, "Фірма", number});
+        plots->setMasterSource(&source, link, "ID_People");
+        firms->Open();
+        plots->Open();
+    }
+};
+
 // The reads of the plots table made on the connection since this began:
 // SQLite counts the statements as they start, PostgreSQL the scans of the
 // open transaction (so it must be one).
@@ -116,6 +134,7 @@ class TestDatasetLinks : public QObject
 private slots:
     void detailFollowsMaster();
     void detailLinkByDifferentNames();
+    void detailFollowsAFieldLinkedAfterItWasSet();
     void newDetailRowTakesLinkFields();
     void detailPostsBeforeMasterMoves();
     void detailsFollowWhileViewsAreHeld();
@@ -178,20 +197,33 @@ void TestDatasetLinks::detailLinkByDifferentNames()
 {
     LinkFixture f;
     // A firm whose key happens to equal a person's key: Cust_Firm -> ID_Firm style link.
-    f.connection().exec("INSERT INTO Firm (ID_Firm, Name_Who, Number) VALUES (?, ?, ?)",
-                        {100, "Фірма", f.ivanenko});
-    auto firms = f.table("Firm");
-    DataSource dsFirm(firms.get());
-    auto plots = f.table("AgrObject", "Address");
-    plots->setMasterSource(&dsFirm, "Number", "ID_People");
-    firms->Open();
-    plots->Open();
-    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
-    QVERIFY_THROWS_EXCEPTION(DbError,
-                             plots->setMasterSource(&dsFirm, "Number;Name_Who", "ID_People"));
+    FirmWithPlots linked(f, f.ivanenko, "Number");
+    QCOMPARE(DbFixture::column(*linked.plots, "Address"), QStringList({"Город", "Сад"}));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, linked.plots->setMasterSource(&linked.source, "Number;Name_Who", "ID_People"));
     auto query = f.query("SELECT * FROM AgrObject");
-    query->setMasterSource(&dsFirm, "Number", "ID_People");
+    query->setMasterSource(&linked.source, "Number", "ID_People");
     QVERIFY_THROWS_EXCEPTION(DbError, query->Open());
+}
+
+// Whether a detail follows a master's field is kept between values set; a
+// link made later is followed from then on.
+void TestDatasetLinks::detailFollowsAFieldLinkedAfterItWasSet()
+{
+    LinkFixture f;
+    FirmWithPlots linked(f, f.demian, "ID_Firm");
+    auto& [firms, dsFirm, plots] = linked;
+    QVERIFY(plots->IsEmpty());
+    // Number is no link yet: setting it leaves the plots as they are.
+    firms->Edit();
+    firms->FieldByName("Number").setValue(f.ivanenko);
+    QVERIFY(plots->IsEmpty());
+    firms->Cancel();
+    plots->setMasterSource(&dsFirm, "Number", "ID_People");
+    firms->Edit();
+    firms->FieldByName("Number").setValue(f.ivanenko);
+    QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
+    firms->Cancel();
 }
 
 void TestDatasetLinks::newDetailRowTakesLinkFields()
