@@ -70,6 +70,22 @@ bool holds(const Field& field, const QVariant& value)
     }
 }
 
+// The list's current row takes the values, edited only when one of them is
+// new to it: a party met again (the executor's staff on every agreement, a
+// firm just added with them) is not posted again.
+void writeWhatIsNew(Dataset& list, const QList<std::pair<QString, QVariant>>& values)
+{
+    const bool current = std::all_of(values.cbegin(), values.cend(), [&list](const auto& value) {
+        return holds(list.FieldByName(value.first), value.second);
+    });
+    if (current)
+        return;
+    list.Edit();
+    for (const auto& [field, value] : values)
+        list.FieldByName(field).setValue(value);
+    list.Post();
+}
+
 bool after0(const QVariant& date)
 {
     return !date.isNull() && date.toDate().isValid();
@@ -366,17 +382,7 @@ TDM3::ImportedParty TDM3::importPersonRow(int peopleRow)
     if (!same(people->FieldByName(QStringLiteral("Taxcode")).AsString(), tax) &&
         !same(people->FieldByName(QStringLiteral("Family")).AsString(), name))
         return {};
-    // A person met again (the executor's staff on every agreement) is
-    // written only when the table gives him something new.
-    const bool current = std::all_of(values.cbegin(), values.cend(), [people](const auto& value) {
-        return holds(people->FieldByName(value.first), value.second);
-    });
-    if (!current) {
-        people->Edit();
-        for (const auto& [field, value] : values)
-            people->FieldByName(field).setValue(value);
-        people->Post();
-    }
+    writeWhatIsNew(*people, values);
     return {people->FieldByName(u"ID_People"_s).AsInteger(),
             people->FieldByName(u"Family"_s).Value()};
 }
@@ -506,10 +512,7 @@ TDM3::ImportedParty TDM3::importFirmRow(const QVariant& idFirm)
     if (field(u"ID_Code"_s).AsString().trimmed() != code &&
         field(u"Name_Who"_s).AsString().trimmed().compare(name, Qt::CaseInsensitive) != 0)
         return {};
-    firms->Edit();
-    for (const auto& [column, value] : known)
-        firms->FieldByName(column).setValue(value);
-    firms->Post();
+    writeWhatIsNew(*firms, known);
     return {field(u"ID_Firm"_s).AsInteger(), field(u"Name_Who"_s).Value()};
 }
 

@@ -286,6 +286,11 @@ void TestImports::legacyTables()
     f.insert(QStringLiteral("INSERT INTO People (Family, Pas_Serial, Pas_Number) VALUES (?, ?, ?)"),
              {QStringLiteral("Стороння Особа"), QStringLiteral("АА"), QStringLiteral("123456")},
              QStringLiteral("ID_People"));
+    // The executor as the journal knows it already, by its code, without
+    // what the previous version knew of it: it takes that by an edit.
+    f.insert(QStringLiteral("INSERT INTO Firm (Name_Who, ID_Code, PDV) VALUES (?, ?, 0)"),
+             {QStringLiteral("ТОВ Землевпорядник"), QStringLiteral("26001234")},
+             QStringLiteral("ID_Firm"));
     Window w(f);
     QVERIFY(importLegacy(w, legacyFolderTables()));
     QCOMPARE(numbers(f),
