@@ -305,16 +305,11 @@ void Dataset::throwFieldIndex(int index) const
 
 Field* Dataset::FindField(const QString& name) const
 {
-    // A name spelt by a literal is known by where it lies, without summing its letters.
-    if (Field* const* same = m_impl->sameNames.find(name))
-        return *same;
-    Field* field = nullptr;
     if (Field* const* seen = m_impl->seenNames.find(name))
-        field = *seen;
-    else if ((field = fieldOfName(name)))
-        m_impl->seenNames.remember(name, field);
+        return *seen;
+    Field* field = fieldOfName(name);
     if (field)
-        m_impl->sameNames.remember(name, field);
+        m_impl->seenNames.remember(name, field);
     return field;
 }
 

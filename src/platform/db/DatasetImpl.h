@@ -6,7 +6,6 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/PackedRow.h"
 #include "platform/db/RecentNames.h"
-#include "platform/db/SameTextMemo.h"
 #include "platform/db/TableMeta.h"
 #include "platform/script/Expression.h"
 
@@ -153,7 +152,6 @@ struct Dataset::Impl
     bool rowToViewValid = false;
     QHash<QString, Field*> fieldBySpelling; // the first field of each name, as spelt
     RecentNames<Field*> seenNames;          // FindField's recent answers
-    SameTextMemo<Field*, 64> sameNames;     // the same, by where a literal name lies
     QSet<QString> updateColumns;            // lower-case columns of the update table
     QString identityColumn;
     MetaLookup lastMeta;

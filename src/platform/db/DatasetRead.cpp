@@ -367,7 +367,6 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
     m_fieldByName.clear();
     m_impl->fieldBySpelling.clear();
     m_impl->seenNames.clear();
-    m_impl->sameNames.clear();
     m_impl->lookupPlans.clear();
     m_impl->insertTexts.clear();
     m_storedColumns = int(columns.size());

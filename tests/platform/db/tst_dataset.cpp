@@ -589,15 +589,6 @@ void TestDataset::fieldsAndParametersFollowTheText()
         QCOMPARE(ds->FieldByName(QString::fromLatin1("Ax_cZ")).AsString(), QStringLiteral("Петро"));
         QCOMPARE(ds->FieldByName("Ay_cZ").AsInteger(), 7);
     }
-    // A name whose letters the caller keeps and changes in place is found by its letters.
-    QChar letters[] = {u'A', u'b', u'_', u'c', u'Z'};
-    const QString raw = QString::fromRawData(letters, 5);
-    const std::pair<char16_t, QString> asked[] = {
-        {u'b', "Бондар"}, {u'x', "Петро"}, {u'y', "7"}, {u'b', "Бондар"}};
-    for (const auto& [second, value] : asked) {
-        letters[1] = QChar(second);
-        QCOMPARE(ds->FieldByName(raw).AsString(), value);
-    }
     ds->Close();
     ds->setCommandText("SELECT Name AS Ab_cZ FROM People WHERE Family = :Family AND "
                        "Area < :Most");
