@@ -57,8 +57,11 @@ void setStored(Field& field, const QVariant& value)
 // when unsure, no.
 bool holds(const Field& field, const QVariant& value)
 {
-    if (value.isNull() || field.IsNull())
-        return value.isNull() && field.IsNull();
+    // A null text (a column the table lacks, say) is stored as no value.
+    const bool none = value.isNull() || (value.typeId() == QMetaType::QString &&
+                                         static_cast<const QString*>(value.constData())->isNull());
+    if (none || field.IsNull())
+        return none && field.IsNull();
     switch (field.DataType()) {
     case FieldType::String:
         return field.AsString() == value.toString();
