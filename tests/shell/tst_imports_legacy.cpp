@@ -865,6 +865,17 @@ void TestImports::legacyTableFieldNames()
     std::copy_n(u"Dax", 3, letters);
     QCOMPARE(table.fieldIndex(name), -1);
     QCOMPARE(table.value(0, name), QVariant());
+    // Many names asked by the same letters in turn: each is itself, however
+    // many were asked before it.
+    for (char16_t first = u'a'; first <= u'z'; ++first)
+        for (char16_t second = u'a'; second <= u'z'; ++second) {
+            letters[0] = QChar(first);
+            letters[1] = QChar(second);
+            letters[2] = QChar(u'q');
+            QVERIFY2(table.fieldIndex(name) == -1, qPrintable(name));
+            std::copy_n(u"DAY", 3, letters);
+            QVERIFY2(table.fieldIndex(name) == 1, qPrintable(name));
+        }
 }
 
 // A damaged or foreign table is refused by name before anything is written.

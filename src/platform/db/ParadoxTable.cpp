@@ -594,10 +594,12 @@ int ParadoxTable::fieldIndex(const QString& name) const
     // An import asks by the same literal names for every row.
     if (const int* known = m_recentNames.find(name))
         return *known;
-    // Every spelling asked for is kept.
+    // Every spelling asked for is kept, in letters of its own: a caller's raw
+    // letters changed later would change the key in the hash too.
     auto spelt = m_bySpelling.constFind(name);
     if (spelt == m_bySpelling.cend())
-        spelt = m_bySpelling.insert(name, m_byName.value(name.toLower(), -1));
+        spelt = m_bySpelling.insert(QString(name.constData(), name.size()),
+                                    m_byName.value(name.toLower(), -1));
     m_recentNames.remember(name, *spelt);
     return *spelt;
 }
