@@ -692,9 +692,9 @@ int TDM1::FindOrAddType(Dataset* types, const QString& nameField, const QString&
 }
 
 // The key under which an import batch remembers a staff link it has seen or made.
-static QString staffLinkKey(const QVariant& firm, int person)
+static QString staffLinkKey(qint64 firm, int person)
 {
-    return u"staff link "_s + firm.toString() + u' ' + QString::number(person);
+    return u"staff link "_s + QString::number(firm) + u' ' + QString::number(person);
 }
 
 void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVariant& typeActivity)
@@ -705,7 +705,7 @@ void TDM1::EnsureStaffLink(int person, const QVariant& typeWorking, const QVaria
     if (!TbWorking->Locate(QStringLiteral("ID_People"), person))
         appendStaffLink(firm, person, typeWorking, typeActivity);
     if (CurrentImport)
-        CurrentImport->remember(staffLinkKey(firm, person), true);
+        CurrentImport->remember(staffLinkKey(firm.toLongLong(), person), true);
 }
 
 void TDM1::appendStaffLink(const QVariant& firm, int person, const QVariant& typeWorking,

@@ -186,15 +186,33 @@ void Dataset::masterSourceGone(DataSource* source)
         m_paramSource = nullptr;
 }
 
+QVariant Dataset::masterLinkValue(const Dataset* master, const QString& name)
+{
+    const Field* field = master && master->Active() ? master->FindField(name) : nullptr;
+    return field && field->Index() >= 0 ? field->Value() : QVariant();
+}
+
 QVariantList Dataset::masterLinkValues() const
 {
     QVariantList values;
-    Dataset* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
-    for (const QString& name : m_masterFieldList) {
-        const Field* field = master && master->Active() ? master->FindField(name) : nullptr;
-        values.append(field && field->Index() >= 0 ? field->Value() : QVariant());
-    }
+    const Dataset* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    for (const QString& name : m_masterFieldList)
+        values.append(masterLinkValue(master, name));
     return values;
+}
+
+// Whether the master's link still holds the values the rows were read for,
+// asked at every move and state of the master without building a list.
+bool Dataset::masterLinkAsRead() const
+{
+    const QVariantList& read = m_impl->lastLinkValues;
+    if (read.size() != m_masterFieldList.size())
+        return false;
+    const Dataset* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    for (qsizetype i = 0; i < read.size(); ++i)
+        if (!(masterLinkValue(master, m_masterFieldList.at(i)) == read.at(i)))
+            return false;
+    return true;
 }
 
 void Dataset::fillParamsFromMaster()
@@ -250,16 +268,13 @@ void Dataset::masterChanged(int event, Field* field)
     }
     if (!m_masterSource)
         return;
-    const QVariantList link = masterLinkValues();
-    if ((event == StateEvent || event == RecordEvent) && link == m_impl->lastLinkValues)
-        return;
-    // The master's own row written: a link it left as it was leaves this
-    // list's rows as they were (a new key came with the state's change).
-    if (event == DataEvent && m_masterSource->dataSet()->m_notifyingPost &&
-        link == m_impl->lastLinkValues)
-        return;
-    // The same for a scroll that leaves the link as it is.
-    if (event == ScrollEvent && m_state == DatasetState::Browse && link == m_impl->lastLinkValues)
+    // A state or record change that leaves the link as it was; the master's
+    // own row written with the link as it was (a new key came with the
+    // state's change); a scroll that leaves the link as it is.
+    const bool mayKeepRows = event == StateEvent || event == RecordEvent ||
+                             (event == DataEvent && m_masterSource->dataSet()->m_notifyingPost) ||
+                             (event == ScrollEvent && m_state == DatasetState::Browse);
+    if (mayKeepRows && masterLinkAsRead())
         return;
     CheckBrowseMode();
     readRows();

@@ -476,6 +476,8 @@ private:
     void masterChanged(int event, Field* field);
     void masterSourceGone(DataSource* source);
     QVariantList masterLinkValues() const;
+    static QVariant masterLinkValue(const Dataset* master, const QString& name);
+    bool masterLinkAsRead() const;
     void fillParamsFromMaster();
     // Whether the parameters hold the master's values of the fields they name.
     bool paramsFollowMaster(const Dataset& master) const;

@@ -492,7 +492,11 @@ void Dataset::readRows()
     loadUpdateColumns(tableMeta(effectiveUpdateTable()));
     if (linksNoRow() || linksNewMasterRow()) {
         m_rows.clear();
-        m_impl->arena = std::make_unique<RowArena>(); // rows posted later go there
+        // Rows posted later go there.
+        if (m_impl->arena)
+            m_impl->arena->clear();
+        else
+            m_impl->arena = std::make_unique<RowArena>();
     } else {
         m_impl->fieldsReadFrom.clear();
         QVariantList binds;

@@ -280,6 +280,17 @@ RowArena::~RowArena()
         giveBlock(block.data, block.size);
 }
 
+void RowArena::clear() noexcept
+{
+    settle();
+    const bool keepFirst = !m_blocks.empty() && m_blocks.front().size < hugePage;
+    for (size_t i = keepFirst ? 1 : 0; i < m_blocks.size(); ++i)
+        giveBlock(m_blocks[i].data, m_blocks[i].size);
+    m_blocks.resize(keepFirst ? 1 : 0);
+    if (keepFirst)
+        m_blocks.front().used = 0;
+}
+
 void RowArena::settle() noexcept
 {
     if (m_ahead.valid())

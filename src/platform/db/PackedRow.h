@@ -37,6 +37,10 @@ public:
     // The rows written in place are all there: a block mapped ahead and not
     // needed goes back to the pool.
     void settle() noexcept;
+    // Forgets every row, keeping a small first block for the rows to come:
+    // a list emptied and filled a row at a time (a detail following a new
+    // master row) takes no new memory each time.
+    void clear() noexcept;
 
 private:
     struct Block

@@ -17,6 +17,8 @@ private slots:
     void blocksMappedAheadServeRowsOfEverySize_data();
     void blocksMappedAheadServeRowsOfEverySize();
     void arenasEndingWhileTheirNextBlockIsMapped();
+    void clearedArenaTakesRowsAgain_data();
+    void clearedArenaTakesRowsAgain();
     void valuesReplacedWhilePacked();
 };
 
@@ -211,6 +213,61 @@ void TestPackedRow::arenasEndingWhileTheirNextBlockIsMapped()
         for (int i = 0; i < int(written.size()); i += 997) {
             QCOMPARE(PackedRow::value(written[size_t(i)], 0), QVariant(qint64(i)));
             QCOMPARE(PackedRow::value(written[size_t(i)], 1).toString(), QString(text));
+        }
+    }
+}
+
+void TestPackedRow::clearedArenaTakesRowsAgain_data()
+{
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<int>("textSize");
+    QTest::newRow("never used") << 0 << 10;
+    QTest::newRow("one row") << 1 << 10;
+    QTest::newRow("several small blocks") << 2000 << 100;
+    QTest::newRow("a row larger than a block") << 1 << 5'000'000;
+    // About 14 MB: past the first full-size block, with the next one being mapped.
+    QTest::newRow("a block mapped ahead") << 60000 << 200;
+}
+
+// An arena emptied keeps at most a small first block and takes rows again,
+// stored whole and written in place, in every state its blocks were left.
+void TestPackedRow::clearedArenaTakesRowsAgain()
+{
+    QFETCH(int, rowsBefore);
+    QFETCH(int, textSize);
+    RowArena arena;
+    const QByteArray before(textSize, 'x');
+    {
+        RowPacker packer(&arena);
+        for (int i = 0; i < rowsBefore; ++i) {
+            packer.begin(2);
+            packer.addInteger(i);
+            packer.addUtf8(before.constData(), before.size());
+            packer.finishInto(arena);
+        }
+    }
+    for (int round = 0; round < 3; ++round) {
+        arena.clear();
+        std::vector<QByteArrayView> rows;
+        RowPacker packer(&arena);
+        for (int i = 0; i < 3000; ++i) {
+            const QString text = QString(i % 40, QChar(u'а' + (i + round) % 32));
+            if (i % 2 == 0) {
+                const QByteArray packed = PackedRow::pack({i, text}, 2);
+                rows.push_back(arena.store(packed.constData(), packed.size()));
+            } else {
+                packer.begin(2);
+                packer.addInteger(i);
+                const QByteArray utf8 = text.toUtf8();
+                packer.addUtf8(utf8.constData(), utf8.size());
+                rows.push_back(packer.finishInto(arena));
+            }
+        }
+        for (int i = 0; i < int(rows.size()); ++i) {
+            QCOMPARE(quintptr(rows[size_t(i)].data()) % 8, quintptr(0));
+            QCOMPARE(PackedRow::value(rows[size_t(i)], 0), QVariant(qint64(i)));
+            QCOMPARE(PackedRow::value(rows[size_t(i)], 1).toString(),
+                     QString(i % 40, QChar(u'а' + (i + round) % 32)));
         }
     }
 }
