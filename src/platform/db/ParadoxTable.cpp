@@ -18,6 +18,7 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -556,30 +557,29 @@ ParadoxTable ParadoxTable::read(const QString& path, const QList<Column>& column
     if (!decoder.isValid())
         decoder = QStringDecoder("windows-1251");
 
-    table.m_rows.reserve(size_t(recordAt.size()));
+    // The cells in one list: no allocation a row.
+    table.m_cells.reserve(size_t(recordAt.size()) * size_t(fields));
     BlobFile blobs(path);
-    QByteArray record;
+    QByteArray record(recordSize, Qt::Uninitialized); // the library's copy of each record
     QString why;
     for (const qsizetype at : std::as_const(recordAt)) {
-        record = bytes.mid(at, recordSize);
+        std::memcpy(record.data(), bytes.constData() + at, size_t(recordSize));
         char* data = record.data();
-        QVariantList values;
-        values.reserve(fields);
         for (int i = 0; i < fields; ++i) {
             if (!isMemo(types[i])) {
-                values.append(valueOf(doc.get(), data, types[i], sizes[i], decoder));
+                table.m_cells.push_back(valueOf(doc.get(), data, types[i], sizes[i], decoder));
             } else {
                 QVariant memo;
                 if (!memoOf(data, sizes[i], blobs, decoder, memo, why))
                     table.m_unreadable.insert(
-                        qint64(table.m_rows.size()) * 256 + i,
+                        qint64(table.m_rowCount) * 256 + i,
                         QStringLiteral("примітку поля \"%1\" таблиці \"%2\" не прочитано: %3")
                             .arg(table.m_fields[i], QFileInfo(path).fileName(), why));
-                values.append(memo);
+                table.m_cells.push_back(std::move(memo));
             }
             data += sizes[i];
         }
-        table.m_rows.push_back(std::move(values));
+        ++table.m_rowCount;
     }
     return table;
 }
@@ -611,7 +611,7 @@ const QVariant& ParadoxTable::value(int row, int field) const
         return none;
     if (!m_unreadable.isEmpty() && m_unreadable.contains(qint64(row) * 256 + field)) [[unlikely]]
         throwUnreadable(row, field);
-    return m_rows[size_t(row)].at(field);
+    return cell(row, field);
 }
 
 bool ParadoxTable::readable(int row, const QString& field) const
@@ -634,7 +634,7 @@ int ParadoxTable::find(const QString& field, const QVariant& wanted) const
     const int column = fieldIndex(field);
     if (column < 0 || wanted.isNull()) // an empty value equals nothing
         return -1;
-    const auto same = [&](int row) { return sameValue(m_rows[size_t(row)].at(column), wanted); };
+    const auto same = [&](int row) { return sameValue(cell(row, column), wanted); };
     const NumberIndex* index = numberIndex(column, wanted);
     if (!index) {
         for (int row = 0; row < rowCount(); ++row)
@@ -659,7 +659,7 @@ QList<int> ParadoxTable::rowsWhere(const QString& field, const QVariant& wanted)
     if (column < 0 || wanted.isNull())
         return found;
     const auto matching = [&](int row) {
-        if (sameValue(m_rows[size_t(row)].at(column), wanted))
+        if (sameValue(cell(row, column), wanted))
             found.append(row);
     };
     const NumberIndex* index = numberIndex(column, wanted);
@@ -729,7 +729,7 @@ const ParadoxTable::NumberIndex* ParadoxTable::numberIndex(int column, const QVa
         index->next.assign(size_t(rowCount()), -1);
         // From the last row up, each row goes before those of its number found so far.
         for (int row = rowCount() - 1; row >= 0; --row) {
-            const QVariant& stored = m_rows[size_t(row)].at(column);
+            const QVariant& stored = cell(row, column);
             if (isNumber(stored)) {
                 const double number = stored.toDouble();
                 if (number != number)

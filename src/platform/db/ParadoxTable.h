@@ -53,7 +53,7 @@ public:
     const QStringList& fieldNames() const { return m_fields; }
     // The position of a field (letter case ignored); -1 when there is none.
     int fieldIndex(const QString& name) const;
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rowCount; }
     // Null for a field the table lacks; throws AppError for a memo that
     // could not be read. The value stays while the table does.
     const QVariant& value(int row, const QString& field) const;
@@ -82,12 +82,17 @@ private:
     };
     const NumberIndex* numberIndex(int column, const QVariant& wanted) const;
     [[noreturn]] void throwUnreadable(int row, int field) const;
+    const QVariant& cell(int row, int column) const
+    {
+        return m_cells[size_t(row) * size_t(m_fields.size()) + size_t(column)];
+    }
 
     QString m_path;
     QStringList m_fields;
     QHash<QString, int> m_byName;             // lower-case name -> position
     mutable QHash<QString, int> m_bySpelling; // a name as asked -> position
-    std::vector<QVariantList> m_rows;
+    std::vector<QVariant> m_cells;            // row by row, a field after another
+    int m_rowCount = 0;
     QHash<qint64, QString> m_unreadable; // row * 256 + field -> why its memo was not read
     mutable std::vector<std::shared_ptr<const NumberIndex>> m_numberIndexes; // by column
     mutable SameTextMemo<int, 256> m_recentNames; // the same, for the names asked lately
