@@ -139,6 +139,7 @@ struct Visit
     QString input;      // what was done, as the problems say it
     QString expected;   // shown once done
     bool shownChecked = false;
+    bool faulted = false; // a fixed box that took an input, reported
     StoredAt stored;
     QVariant storedBefore;
     // What its column holds after the save had the box taken the input;
@@ -181,6 +182,7 @@ public:
     // fixed boxes show holds what it held.
     void checkStored()
     {
+        QSet<QString> changed; // fixed boxes whose column changed, reported once
         for (const Visit& visit : m_visits) {
             if (!visit.stored.valid())
                 continue;
@@ -202,7 +204,8 @@ public:
                                 .arg(visit.name, key, visit.input));
             } else {
                 const QString before = storedText(visit.stored, visit.storedBefore);
-                if (stored != before)
+                if (stored != before && !changed.contains(visit.name) &&
+                    (changed.insert(visit.name), true))
                     problem(QStringLiteral("%1 (%2) is read-only, yet went from \"%3\" to \"%4\" "
                                            "(%5)")
                                 .arg(visit.name, key, before, stored, visit.input));
@@ -506,13 +509,18 @@ private:
                                how == Reach::Click ? QStringLiteral(" after a click") : QString());
         if (how == Reach::Click && visit.kind != BoxKind::Date)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        TestSupport::typeKeys(QApplication::focusWidget(), typed);
-        if (visit.fixed) {
+        if (!visit.fixed) {
+            TestSupport::typeKeys(QApplication::focusWidget(), typed);
+            visit.expected = shownAfterTyping(visit.box, typed);
+        } else {
+            visit.expected = visit.before;
+            fixedStep(visit, quoted(typed) + QStringLiteral(" was typed"),
+                      [&] { TestSupport::typeKeys(QApplication::focusWidget(), typed); });
             pressKeys(visit, {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Up, Qt::Key_Down});
-            TestSupport::pasteInto(QApplication::focusWidget(), typed);
+            fixedStep(visit, QStringLiteral("%1 was pasted").arg(quoted(typed)),
+                      [&] { TestSupport::pasteInto(QApplication::focusWidget(), typed); });
             visit.input += QStringLiteral(", edited by keys and pasted over");
         }
-        visit.expected = visit.fixed ? visit.before : shownAfterTyping(visit.box, typed);
         if (visit.stored.valid())
             visit.wanted = expectedStored(visit.stored, typed);
     }
@@ -570,12 +578,14 @@ private:
         auto* button = static_cast<QAbstractButton*>(visit.box.data());
         const QString press =
             how == Reach::Tab ? QStringLiteral("Space was pressed") : QStringLiteral("a click");
-        visit.input = QStringLiteral("%1 on it %2").arg(press, visit.before);
+        visit.input = QStringLiteral("%1 on it while it was %2").arg(press, visit.before);
         visit.expected = visit.before;
         const bool was = button->isChecked();
-        pressButton(button, how);
-        if (visit.fixed)
+        if (visit.fixed) {
+            fixedStep(visit, press, [&] { pressButton(button, how); });
             return;
+        }
+        pressButton(button, how);
         if (visit.kind == BoxKind::Check) {
             checkStep(visit, was ? QStringLiteral("clear") : QStringLiteral("ticked"));
             visit.input += QStringLiteral(" twice");
@@ -639,27 +649,46 @@ private:
     // Presses keys into the focused box while it holds the focus; a list
     // one of them opened is closed again. A fixed box is looked at after
     // each key, so that keys undoing each other (End, Home) hide nothing.
-    void pressKeys(const Visit& visit, std::initializer_list<Qt::Key> keys)
+    void pressKeys(Visit& visit, std::initializer_list<Qt::Key> keys)
     {
         for (Qt::Key key : keys) {
             if (focusedBox() != visit.box)
                 return;
             const QString keyName = QKeySequence(QKeyCombination(key)).toString();
-            QTest::keyClick(QApplication::focusWidget(), key);
-            closeList(visit.box, visit.fixed, keyName);
-            const QString shown = visit.box ? shownText(visit.box) : visit.before;
-            if (visit.fixed && visit.kind != BoxKind::Date && shown != visit.before)
-                problem(QStringLiteral("%1 is read-only, yet shows \"%2\" after %3 was pressed "
-                                       "on \"%4\"")
-                            .arg(visit.name, shown, keyName, visit.before));
+            const auto press = [&] {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                closeList(visit.box, visit.fixed, keyName);
+            };
+            if (visit.fixed)
+                fixedStep(visit, keyName + QStringLiteral(" was pressed"), press);
+            else
+                press();
         }
+    }
+
+    // One input into a fixed box, looked at at once, so that inputs undoing
+    // each other (End, Home) hide nothing; the first that changes what the
+    // box shows is reported.
+    void fixedStep(Visit& visit, const QString& input, const std::function<void()>& act)
+    {
+        const QString prior = visit.box ? shownText(visit.box) : QString();
+        act();
+        QCoreApplication::processEvents();
+        if (visit.faulted || !visit.box)
+            return;
+        const QString shown = shownText(visit.box);
+        if (shown == prior)
+            return;
+        visit.faulted = true;
+        problem(QStringLiteral("%1 is read-only, yet shows \"%2\" after %3 on \"%4\"")
+                    .arg(visit.name, shown, input, prior));
     }
 
     // What the box shows once it took the input (a date box: once left).
     void checkShown(Visit& visit)
     {
         visit.shownChecked = true;
-        if (!visit.box)
+        if (!visit.box || visit.faulted)
             return;
         const QString after = shownText(visit.box);
         if (after != visit.expected)

@@ -148,6 +148,18 @@ QList<Case> cases()
          {},
          QStringLiteral("forgetful"),
          fixedTakes},
+        // No fault of the form: the sweep's rule is what is wrong. A sweep
+        // that asked the binding would agree with the box and pass.
+        {"a box the form fixes and the rule leaves out",
+         [] {
+             auto* form = new PlantedForm;
+             form->add(fixedBox(new DbEdit), "unnamedFixed", "Note");
+             return form;
+         },
+         {},
+         {},
+         QStringLiteral("unnamedFixed"),
+         QStringLiteral("shows \"Старе\" after")},
         {"an editable box only a click reaches",
          [] {
              auto* form = new PlantedForm;

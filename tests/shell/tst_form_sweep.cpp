@@ -88,6 +88,7 @@ void TestFormSweep::plantedFaultIsReported()
         FormSweep::sweep(context, *form, FormSweep::Planted::ruleOf(planted, *form));
     const QString all = problems.join(QStringLiteral("\n  "));
     const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(planted.faulty));
+    qInfo("found:\n  %s", qPrintable(all));
     QVERIFY2(!problems.isEmpty(), "the sweep found nothing");
     for (const QString& problem : problems)
         QVERIFY2(named.match(problem).hasMatch(), qPrintable(all));
