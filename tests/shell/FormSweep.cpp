@@ -202,13 +202,13 @@ public:
                 if (!visit.wanted.isNull() && stored == visit.wanted)
                     problem(QStringLiteral("%1 (%2) is read-only, yet stores what it took: %3")
                                 .arg(visit.name, key, visit.input));
-            } else {
+            } else if (!changed.contains(visit.name)) {
                 const QString before = storedText(visit.stored, visit.storedBefore);
-                if (stored != before && !changed.contains(visit.name) &&
-                    (changed.insert(visit.name), true))
-                    problem(QStringLiteral("%1 (%2) is read-only, yet went from \"%3\" to \"%4\" "
-                                           "(%5)")
-                                .arg(visit.name, key, before, stored, visit.input));
+                if (stored == before)
+                    continue;
+                changed.insert(visit.name);
+                problem(QStringLiteral("%1 (%2) is read-only, yet went from \"%3\" to \"%4\" (%5)")
+                            .arg(visit.name, key, before, stored, visit.input));
             }
         }
     }
