@@ -2,26 +2,26 @@
 
 #include "support/UserInput.h"
 
+#include "FormSweepBoxes.h"
+
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlDialect.h"
-#include "platform/ui/BoundComboBox.h"
-#include "platform/ui/DateBox.h"
-#include "platform/ui/DbDateEdit.h"
-#include "platform/ui/DbEdit.h"
-#include "platform/ui/DbMemo.h"
-#include "platform/ui/FieldLink.h"
+#include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbRadioGroup.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QKeySequence>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -65,126 +65,19 @@ QStringList databaseRows(Connection& db)
     return rows;
 }
 
-// --- what a widget is ------------------------------------------------------------------
+// --- the walk ------------------------------------------------------------------------------
 
-// The box a focused widget belongs to: a date, spin or combo box owns its
-// line edit.
-QWidget* boxOf(QWidget* widget)
+// How a box was reached.
+enum class Reach
 {
-    for (QWidget* up = widget; up; up = up->parentWidget())
-        if (qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QComboBox*>(up))
-            return up;
-    return widget;
-}
+    Tab,
+    Click,
+};
 
 QWidget* focusedBox()
 {
     QWidget* focused = QApplication::focusWidget();
     return focused ? boxOf(focused) : nullptr;
-}
-
-enum class BoxKind
-{
-    Line,
-    Memo,
-    Date,
-    Spin,
-    EditableCombo,
-    Other, // a choice, a button, a list: passed through, nothing typed
-};
-
-BoxKind kindOf(QWidget* box)
-{
-    if (qobject_cast<DateBox*>(box))
-        return BoxKind::Date;
-    if (qobject_cast<QAbstractSpinBox*>(box))
-        return BoxKind::Spin;
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return combo->isEditable() ? BoxKind::EditableCombo : BoxKind::Other;
-    if (qobject_cast<QLineEdit*>(box))
-        return BoxKind::Line;
-    if (qobject_cast<QPlainTextEdit*>(box) ||
-        (qobject_cast<QTextEdit*>(box) && !qobject_cast<QTextEdit*>(box)->isReadOnly()))
-        return BoxKind::Memo;
-    return BoxKind::Other;
-}
-
-bool takesText(QWidget* box)
-{
-    return kindOf(box) != BoxKind::Other;
-}
-
-QString shownText(QWidget* box)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        return line->text();
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
-        return memo->toPlainText();
-    if (auto* rich = qobject_cast<QTextEdit*>(box))
-        return rich->toPlainText();
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return combo->currentText();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
-        return spin->text();
-    return {};
-}
-
-bool readOnly(QWidget* box)
-{
-    if (auto* bound = qobject_cast<BoundComboBox*>(box))
-        return bound->isReadOnly();
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return combo->lineEdit() && combo->lineEdit()->isReadOnly();
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        return line->isReadOnly();
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
-        return memo->isReadOnly();
-    if (auto* rich = qobject_cast<QTextEdit*>(box))
-        return rich->isReadOnly();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
-        return spin->isReadOnly();
-    return true;
-}
-
-// The whole text is selected, so that typing replaces it.
-bool wholeTextSelected(QWidget* box)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(box))
-        return line->text().isEmpty() || line->selectedText() == line->text();
-    if (auto* combo = qobject_cast<QComboBox*>(box))
-        return !combo->lineEdit() || wholeTextSelected(combo->lineEdit());
-    QTextCursor cursor;
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
-        cursor = memo->textCursor();
-    else if (auto* rich = qobject_cast<QTextEdit*>(box))
-        cursor = rich->textCursor();
-    else
-        return true; // a date box replaces its date as a whole when typed into
-    const int end = cursor.document()->characterCount() - 1;
-    return end == 0 || (cursor.selectionStart() == 0 && cursor.selectionEnd() == end);
-}
-
-// The field a bound widget shows; nullptr for a box of the form's own.
-Field* boundField(QWidget* box)
-{
-    if (auto* edit = qobject_cast<DbEdit*>(box))
-        return edit->field();
-    if (auto* memo = qobject_cast<DbMemo*>(box))
-        return memo->field();
-    if (auto* date = qobject_cast<DbDateEdit*>(box))
-        return date->field();
-    if (auto* combo = qobject_cast<BoundComboBox*>(box))
-        return combo->field();
-    return nullptr;
-}
-
-// The widget's object name, as the problems name it.
-QString nameOf(const QWidget* box)
-{
-    const QString name = box->objectName();
-    return name.isEmpty() ? QStringLiteral("<%1 without a name>")
-                                .arg(QString::fromLatin1(box->metaObject()->className()))
-                          : name;
 }
 
 // A widget Tab stops at, in the form and on its shown page.
@@ -194,167 +87,65 @@ bool tabStop(const QWidget* widget, const QWidget& form)
            (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
 }
 
-// --- one box reached and typed over ---------------------------------------------------------
-
-// Where a bound box's value is kept: a column of its dataset's update table,
-// at the key of the record the form edits.
-struct StoredAt
+// A box on the shown page that takes input, however it is reached.
+bool shownBox(QWidget* widget, const QWidget& form)
 {
-    QString table, column;
-    QStringList keyColumns;
-    QVariantList key;
-    ColumnType type = ColumnType::Varchar;
-
-    bool valid() const { return !table.isEmpty(); }
-    QString sql(const SqlDialect& dialect) const
-    {
-        QStringList where;
-        for (const QString& k : keyColumns)
-            where.append(dialect.quoteName(k) + QStringLiteral(" = ?"));
-        return QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(dialect.quoteName(column), dialect.quoteName(table),
-                 where.join(QStringLiteral(" AND ")));
-    }
-};
-
-StoredAt storedAt(const Field* field)
-{
-    StoredAt at;
-    if (!field || field->Calculated())
-        return at;
-    const Dataset& set = field->dataset();
-    const QString table = set.UpdateTable().isEmpty() ? set.TableName() : set.UpdateTable();
-    const TableMeta* meta = Schema::find(table);
-    const ColumnMeta* column = meta ? meta->column(field->FieldName()) : nullptr;
-    if (!column || set.KeyFields().isEmpty())
-        return at;
-    for (const QString& key : set.KeyFields()) {
-        const Field* keyField = set.FindField(key);
-        if (!keyField || keyField->IsNull())
-            return at;
-        at.keyColumns.append(key);
-        at.key.append(keyField->Value());
-    }
-    at.table = meta->name;
-    at.column = column->name;
-    at.type = column->type;
-    return at;
+    return widget->isVisible() && widget->isEnabled() && form.isAncestorOf(widget) &&
+           boxOf(widget) == widget && takesInput(widget);
 }
 
-// Whether a box is meant to take no typing: a plain box as its form made
-// it; a bound box unless both its form and its binding allow a change (what
-// its field link says), and always where it shows a key the database gives
-// or a record's time stamps, which no user types.
-bool meantReadOnly(QWidget* box, const StoredAt& stored)
+// The buttons of the radio group a radio button is one of: Tab enters the
+// group at one button and the arrows move within it.
+QList<QWidget*> radioGroupOf(QWidget* box)
 {
-    const auto* link = box->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!link)
-        return readOnly(box);
-    if (!link->canModify())
-        return true;
-    if (!stored.valid())
-        return false;
-    const ColumnMeta* column = Schema::find(stored.table)->column(stored.column);
-    return column->key == KeyKind::Identity || column->name == QLatin1String("Created") ||
-           column->name == QLatin1String("Edited");
+    auto* radio = qobject_cast<QRadioButton*>(box);
+    if (!radio)
+        return {box};
+    QList<QWidget*> buttons;
+    if (radio->group()) {
+        for (QAbstractButton* button : radio->group()->buttons())
+            buttons.append(button);
+    } else if (radio->autoExclusive() && radio->parentWidget()) {
+        for (QRadioButton* sibling : radio->parentWidget()->findChildren<QRadioButton*>(
+                 QString(), Qt::FindDirectChildrenOnly))
+            if (sibling->autoExclusive())
+                buttons.append(sibling);
+    }
+    return buttons.isEmpty() ? QList<QWidget*>{box} : buttons;
 }
 
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The code a radio button of a bound group stores.
+QVariant codeOf(const DbRadioGroup& group, const QAbstractButton* radio)
+{
+    for (int i = 0; i < group.choices().size(); ++i)
+        if (group.button(i) == radio)
+            return group.choices()[i].code;
+    return {};
+}
+
+// One input into one box: text typed over, a key pressed, a click.
 struct Visit
 {
     QPointer<QWidget> box;
     QString name;
-    bool fixed = false; // meant to be read-only
+    BoxKind kind = BoxKind::Other;
+    bool fixed = false; // meant to take no input
     QString before;     // shown when reached
-    QString typed;
-    QString expected; // shown once typed over
+    QString input;      // what was done, as the problems say it
+    QString expected;   // shown once done
     bool shownChecked = false;
+    bool faulted = false; // a fixed box that took an input, reported
     StoredAt stored;
     QVariant storedBefore;
+    // What its column holds after the save had the box taken the input;
+    // null where that is not known beforehand.
+    QString wanted;
 };
-
-// The value the sweep types into a box: text for text, digits for a number,
-// a date for a date; unique per box, so that what is read back names its box.
-QString valueFor(QWidget* box, int n)
-{
-    switch (kindOf(box)) {
-    case BoxKind::Date:
-        return QStringLiteral("150508");
-    case BoxKind::Spin:
-        return QString::number(2 + n % 7);
-    default:
-        break;
-    }
-    if (const Field* field = boundField(box)) {
-        switch (field->DataType()) {
-        case FieldType::Integer:
-        case FieldType::LargeInt:
-        case FieldType::AutoInc:
-            return QString::number(700 + n);
-        case FieldType::Float:
-            return QStringLiteral("%1,25").arg(10 + n);
-        case FieldType::DateTime:
-            return QStringLiteral("15.05.2008");
-        default:
-            break;
-        }
-    }
-    const auto* line = qobject_cast<QLineEdit*>(box);
-    if (line && line->validator())
-        return QString::number(700 + n);
-    return QStringLiteral("Нов%1").arg(n);
-}
-
-// What a box shows after the value was typed over its text.
-QString shownAfterTyping(QWidget* box, const QString& typed)
-{
-    if (kindOf(box) == BoxKind::Date)
-        return QDate(2008, 5, 15).toString(static_cast<DateBox*>(box)->displayFormat());
-    const auto* line = qobject_cast<QLineEdit*>(box);
-    if (!line)
-        if (auto* combo = qobject_cast<QComboBox*>(box))
-            line = combo->lineEdit();
-    return line ? typed.left(line->maxLength()) : typed;
-}
-
-// The stored value as text the way the typed one reads: numbers compared as
-// numbers, dates as dates.
-QString storedText(const StoredAt& at, const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (at.type) {
-    case ColumnType::Float:
-        return QString::number(value.toDouble(), 'f', 2);
-    case ColumnType::Integer:
-    case ColumnType::Bit:
-        return QString::number(value.toLongLong());
-    case ColumnType::DateTime: {
-        QDateTime moment = value.toDateTime();
-        if (!moment.isValid())
-            moment = QDateTime::fromString(value.toString(), Qt::ISODate);
-        return moment.date().toString(Qt::ISODate);
-    }
-    default:
-        return value.toString();
-    }
-}
-
-QString expectedStored(const StoredAt& at, const QString& typed, int size)
-{
-    switch (at.type) {
-    case ColumnType::Float:
-        return QString::number(QString(typed).replace(u',', u'.').toDouble(), 'f', 2);
-    case ColumnType::Integer:
-    case ColumnType::Bit:
-        return QString::number(typed.toLongLong());
-    case ColumnType::DateTime:
-        return QDate(2008, 5, 15).toString(Qt::ISODate);
-    default:
-        return size > 0 ? typed.left(size) : typed;
-    }
-}
-
-// --- the walk ------------------------------------------------------------------------------
 
 class Walk
 {
@@ -363,21 +154,19 @@ public:
         : m_context(context), m_form(form), m_rule(rule)
     {}
 
+    // Tab round every page typing over each box, Backtab round, then a
+    // click into every box of every page.
     void run()
     {
         QApplication::setActiveWindow(&m_form);
         QCoreApplication::processEvents();
-        const QList<QTabWidget*> pages = m_form.findChildren<QTabWidget*>();
-        round();
-        for (QTabWidget* tabs : pages)
-            for (int page = 0; page < tabs->count(); ++page) {
-                if (!tabs->isVisible() || !tabs->isTabEnabled(page))
-                    continue;
-                tabs->setCurrentIndex(page);
-                QCoreApplication::processEvents();
-                round();
-            }
+        for (QRadioButton* radio : m_form.findChildren<QRadioButton*>())
+            if (radio->isChecked())
+                m_downBefore.insert(radio);
+        onEveryPage([this] { round(); });
         backRound();
+        onEveryPage([this] { clickRound(); });
+        leaveLastBox();
     }
 
     void finish()
@@ -388,40 +177,45 @@ public:
             close();
     }
 
-    // The database read back after the save: an editable box's column holds
-    // what was typed; a read-only box's what it held.
+    // The database read back after the save: a column an editable box took
+    // input for holds what the last such input made of it; a column only
+    // fixed boxes show holds what it held.
     void checkStored()
     {
+        QSet<QString> changed; // fixed boxes whose column changed, reported once
         for (const Visit& visit : m_visits) {
             if (!visit.stored.valid())
                 continue;
             const QVariant now = db().scalar(visit.stored.sql(db().dialect()), keyAfterSave(visit));
             const QString stored = storedText(visit.stored, now);
-            const QString key = visit.stored.table + QLatin1Char('.') + visit.stored.column;
+            const QString key = visit.stored.id();
             const bool workedOut = m_rule.writtenBySave.contains(key) ||
                                    visit.stored.column == QLatin1String("Edited");
+            const Visit* writer = lastWriter(key);
             if (!visit.fixed) {
-                const QString expected =
-                    expectedStored(visit.stored, visit.typed, fieldSize(visit.stored));
-                if (stored != expected && !workedOut)
-                    problem(QStringLiteral("%1 (%2): typed \"%3\", stored \"%4\"")
-                                .arg(visit.name, key, visit.typed, stored));
+                if (writer == &visit && stored != visit.wanted && !workedOut)
+                    problem(QStringLiteral("%1 (%2): %3, stored \"%4\"")
+                                .arg(visit.name, key, visit.input, stored));
+            } else if (writer) {
+                continue; // an editable box wrote the column
             } else if (workedOut) {
-                if (stored == expectedStored(visit.stored, visit.typed, fieldSize(visit.stored)))
-                    problem(QStringLiteral("%1 (%2) is read-only, yet stores the typed \"%3\"")
-                                .arg(visit.name, key, visit.typed));
-            } else {
+                if (!visit.wanted.isNull() && stored == visit.wanted)
+                    problem(QStringLiteral("%1 (%2) is read-only, yet stores what it took: %3")
+                                .arg(visit.name, key, visit.input));
+            } else if (!changed.contains(visit.name)) {
                 const QString before = storedText(visit.stored, visit.storedBefore);
-                if (stored != before)
-                    problem(QStringLiteral("%1 (%2) is read-only, yet went from \"%3\" to \"%4\"")
-                                .arg(visit.name, key, before, stored));
+                if (stored == before)
+                    continue;
+                changed.insert(visit.name);
+                problem(QStringLiteral("%1 (%2) is read-only, yet went from \"%3\" to \"%4\" (%5)")
+                            .arg(visit.name, key, before, stored, visit.input));
             }
         }
     }
 
     int visitCount() const { return int(m_visits.size()); }
-    // What the sweep went through: the stops reached, the boxes typed over
-    // and how many of them were read-only.
+    // What the sweep went through: the stops reached, the inputs tried and
+    // how many of them into fixed boxes.
     QString summary() const
     {
         const auto fixed = std::count_if(m_visits.cbegin(), m_visits.cend(),
@@ -429,7 +223,7 @@ public:
         QStringList names;
         for (const Visit& visit : m_visits)
             names.append(visit.fixed ? visit.name + QLatin1Char('*') : visit.name);
-        return QStringLiteral("%1 stops reached, %2 boxes typed over (%3 read-only*): %4")
+        return QStringLiteral("%1 stops reached by Tab, %2 inputs tried (%3 into fixed boxes*): %4")
             .arg(m_reached.size())
             .arg(m_visits.size())
             .arg(fixed)
@@ -438,49 +232,77 @@ public:
     QStringList problems;
 
 private:
-    void problem(const QString& text) { problems.append(text); }
+    void problem(const QString& text)
+    {
+        if (!problems.contains(text))
+            problems.append(text);
+    }
     Connection& db() const { return *m_context.f().db; }
 
-    // The record's key once saved: a key typed over (a directory's code) is
-    // the typed one.
+    // Runs `work` on the page shown first and then on every page of every
+    // tab widget.
+    void onEveryPage(const std::function<void()>& work)
+    {
+        const QList<QTabWidget*> pages = m_form.findChildren<QTabWidget*>();
+        work();
+        for (QTabWidget* tabs : pages)
+            for (int page = 0; page < tabs->count(); ++page) {
+                if (!tabs->isVisible() || !tabs->isTabEnabled(page))
+                    continue;
+                tabs->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                work();
+            }
+    }
+
+    // The last input of an editable box into a column: what the column holds.
+    const Visit* lastWriter(const QString& column) const
+    {
+        for (auto it = m_visits.crbegin(); it != m_visits.crend(); ++it)
+            if (!it->fixed && it->stored.valid() && !it->wanted.isNull() &&
+                it->stored.id() == column)
+                return &*it;
+        return nullptr;
+    }
+
+    // The record's key once saved: a key typed over or picked (a
+    // directory's code) is the new one.
     QVariantList keyAfterSave(const Visit& visit) const
     {
         QVariantList key = visit.stored.key;
-        for (const Visit& typed : m_visits)
-            if (!typed.fixed && typed.stored.valid() && typed.stored.table == visit.stored.table) {
-                const auto at = visit.stored.keyColumns.indexOf(typed.stored.column);
-                if (at < 0)
-                    continue;
-                const QString text =
-                    expectedStored(typed.stored, typed.typed, fieldSize(typed.stored));
-                key[at] = typed.stored.type == ColumnType::Integer ? QVariant(text.toLongLong())
-                                                                   : QVariant(text);
-            }
+        for (int at = 0; at < visit.stored.keyColumns.size(); ++at) {
+            const Visit* writer =
+                lastWriter(visit.stored.table + QLatin1Char('.') + visit.stored.keyColumns[at]);
+            if (writer)
+                key[at] = writer->stored.type == ColumnType::Integer
+                              ? QVariant(writer->wanted.toLongLong())
+                              : QVariant(writer->wanted);
+        }
         return key;
     }
 
-    static int fieldSize(const StoredAt& at)
+    // The widgets on the shown page Tab stops at, and those that take input.
+    QList<QWidget*> widgets(bool (*test)(QWidget*, const QWidget&)) const
     {
-        const TableMeta* meta = Schema::find(at.table);
-        const ColumnMeta* column = meta ? meta->column(at.column) : nullptr;
-        return column ? column->size : 0;
+        QList<QWidget*> found;
+        for (QWidget* widget : m_form.findChildren<QWidget*>())
+            if (test(widget, m_form))
+                found.append(widget);
+        return found;
     }
-
-    // The widgets Tab stops at on the shown page.
     QList<QWidget*> tabStops() const
     {
-        QList<QWidget*> stops;
-        for (QWidget* widget : m_form.findChildren<QWidget*>())
-            if (tabStop(widget, m_form))
-                stops.append(widget);
-        return stops;
+        return widgets([](QWidget* widget, const QWidget& form) { return tabStop(widget, form); });
     }
 
     // Tab from the focused widget round the shown page back to where it
-    // started, typing over every box reached the first time; then every
-    // box Tab stops at must have been reached.
+    // started, trying every box reached the first time; then every box Tab
+    // stops at must have been reached.
     void round()
     {
+        for (QWidget* box :
+             widgets([](QWidget*widget, const QWidget&form) { return shownBox(widget, form); }))
+            m_shownToTab.insert(box);
         const QList<QWidget*> stops = tabStops();
         if (stops.size() == 1) {
             // Tab has nowhere to go: the one box holds the focus from the start.
@@ -489,9 +311,19 @@ private:
             return;
         }
         circle(Qt::Key_Tab, [this](QWidget* box) { reach(box); });
+        // A box an input on the way disabled or hid (a date whose tick was
+        // taken off) is no stop any more.
         for (QWidget* widget : stops)
-            if (takesText(widget) && !m_reached.contains(widget))
+            if (tabStop(widget, m_form) && takesInput(widget) && !reachedByTab(widget))
                 problem(QStringLiteral("%1 is never reached by Tab").arg(nameOf(widget)));
+    }
+
+    // Tab reached the box, or a button of its radio group.
+    bool reachedByTab(QWidget* box) const
+    {
+        const QList<QWidget*> group = radioGroupOf(box);
+        return std::any_of(group.cbegin(), group.cend(),
+                           [this](QWidget* button) { return m_reached.contains(button); });
     }
 
     // Backtab round the shown page: it leaves every box, and a box it enters
@@ -546,52 +378,348 @@ private:
     void reach(QWidget* box)
     {
         m_reached.insert(box);
-        if (!takesText(box) || m_typed.contains(box))
+        if (!takesInput(box) || m_tried.contains(box))
             return;
-        m_typed.insert(box);
-        const QString name = nameOf(box);
+        m_tried.insert(box);
+        if (takesText(box) && !wholeTextSelected(box))
+            problem(QStringLiteral("%1 entered by Tab does not select its text \"%2\"")
+                        .arg(nameOf(box), shownText(box)));
+        tryBox(box, Reach::Tab);
+    }
+
+    // A click into every box of the shown page. A box Tab did not reach is
+    // tried now; a fixed box is tried again, the click placing the cursor
+    // where Tab selected the text; a check box or radio button takes the
+    // click itself as its input.
+    void clickRound()
+    {
+        const QList<QWidget*> boxes =
+            widgets([](QWidget* widget, const QWidget& form) { return shownBox(widget, form); });
+        for (QWidget* box : boxes) {
+            if (!shownBox(box, m_form))
+                continue; // an input before hid it
+            const bool fixed = meantFixed(box, storedAt(boundField(box)), m_rule.fixed);
+            if (!fixed && m_shownToTab.contains(box) && !reachedByTab(box) &&
+                !(box->focusPolicy() & Qt::TabFocus))
+                problem(
+                    QStringLiteral("%1 takes input, yet is never reached by Tab").arg(nameOf(box)));
+            const BoxKind kind = kindOf(box);
+            if (kind == BoxKind::Check || kind == BoxKind::Radio) {
+                tryBox(box, Reach::Click);
+                continue;
+            }
+            click(box);
+            closeList(box, fixed, QStringLiteral("a click"));
+            if (focusedBox() != box) {
+                if (!fixed)
+                    problem(QStringLiteral("%1 takes input, yet a click does not enter it")
+                                .arg(nameOf(box)));
+                continue;
+            }
+            if (fixed || !m_tried.contains(box)) {
+                m_tried.insert(box);
+                tryBox(box, Reach::Click);
+            }
+        }
+    }
+
+    // A click where the user clicks into the box, sent to the window so that
+    // it lands on whatever widget is there.
+    void click(QWidget* box)
+    {
+        // The user scrolls a box into sight before clicking it.
+        for (QWidget* up = box->parentWidget(); up && up != &m_form; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                area->ensureWidgetVisible(box);
+        QCoreApplication::processEvents();
+        const QPoint at = clickPoint(box);
+        QWidget* window = box->window();
+        if (QWindow* handle = window->windowHandle())
+            QTest::mouseClick(handle, Qt::LeftButton, {}, box->mapTo(window, at));
+        else
+            QTest::mouseClick(box, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        checkLeftBox();
+    }
+
+    // A combo box's list that an input opened is closed again; a fixed box
+    // must not open it.
+    void closeList(QWidget* box, bool fixed, const QString& input)
+    {
+        QCoreApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        if (fixed)
+            problem(
+                QStringLiteral("%1 is read-only, yet %2 opens its list").arg(nameOf(box), input));
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            combo->hidePopup();
+        if (QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+        QCoreApplication::processEvents();
+    }
+
+    // One input into the focused box by its kind, and what it shows after.
+    void tryBox(QWidget* box, Reach how)
+    {
         Visit visit;
         visit.box = box;
-        visit.name = name;
+        visit.name = nameOf(box);
+        visit.kind = kindOf(box);
         visit.stored = storedAt(boundField(box));
-        visit.fixed = m_rule.shownOnly.contains(name) || meantReadOnly(box, visit.stored);
+        visit.fixed = meantFixed(box, visit.stored, m_rule.fixed);
         visit.before = shownText(box);
-        visit.typed = m_rule.typed.value(name, valueFor(box, int(m_visits.size()) + 1));
-        if (visit.stored.valid())
-            visit.storedBefore = db().scalar(visit.stored.sql(db().dialect()), visit.stored.key);
-        if (!wholeTextSelected(box))
-            problem(QStringLiteral("%1 entered by Tab does not select its text \"%2\"")
-                        .arg(name, visit.before));
-        visit.expected = visit.fixed ? visit.before : shownAfterTyping(box, visit.typed);
-        TestSupport::typeKeys(QApplication::focusWidget(), visit.typed);
+        if (visit.stored.valid()) {
+            // A key typed over before is not yet in the database: the row is
+            // read at the key it had when the walk began.
+            const QVariantList key = m_keyAtStart.value(visit.stored.table, visit.stored.key);
+            m_keyAtStart.insert(visit.stored.table, key);
+            visit.stored.key = key;
+            visit.storedBefore = db().scalar(visit.stored.sql(db().dialect()), key);
+        }
+        switch (visit.kind) {
+        case BoxKind::List:
+            pick(visit);
+            break;
+        case BoxKind::Check:
+        case BoxKind::Radio:
+            tick(visit, how);
+            break;
+        default:
+            typeOver(visit, how);
+            break;
+        }
         QCoreApplication::processEvents();
         m_visits.append(visit);
         // A date box reads the typed text when it is left; the others show it at once.
-        if (kindOf(box) != BoxKind::Date)
+        if (visit.kind != BoxKind::Date)
             checkShown(m_visits.last());
     }
 
-    // What the box shows once typed over (a date box: once left).
+    // Types the box's value over its text (selected as Tab selects it, or
+    // by Ctrl+A after a click); a fixed box is given the keys that edit as
+    // well.
+    void typeOver(Visit& visit, Reach how)
+    {
+        const QString typed =
+            m_rule.typed.value(visit.name, valueFor(visit.box, int(m_visits.size()) + 1));
+        visit.input = QStringLiteral("%1 was typed over %2%3")
+                          .arg(quoted(typed), quoted(visit.before),
+                               how == Reach::Click ? QStringLiteral(" after a click") : QString());
+        if (how == Reach::Click && visit.kind != BoxKind::Date)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        if (!visit.fixed) {
+            TestSupport::typeKeys(QApplication::focusWidget(), typed);
+            visit.expected = shownAfterTyping(visit.box, typed);
+        } else {
+            visit.expected = visit.before;
+            fixedStep(visit, quoted(typed) + QStringLiteral(" was typed"),
+                      [&] { TestSupport::typeKeys(QApplication::focusWidget(), typed); });
+            pressKeys(visit, {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Up, Qt::Key_Down});
+            fixedStep(visit, QStringLiteral("%1 was pasted").arg(quoted(typed)),
+                      [&] { TestSupport::pasteInto(QApplication::focusWidget(), typed); });
+            visit.input += QStringLiteral(", edited by keys and pasted over");
+        }
+        if (visit.stored.valid())
+            visit.wanted = expectedStored(visit.stored, typed);
+    }
+
+    // Moves a look-up or choice to the next row of its list (the one before
+    // at its end) and back: each step shows in the box and in the field of
+    // a bound one, and the record keeps its value, so that a save the form
+    // refuses for another choice (a payer of another kind) does not stop
+    // the sweep. A box showing no row keeps the one it moved to. A fixed
+    // box is given every key that moves or opens it.
+    void pick(Visit& visit)
+    {
+        auto* combo = static_cast<QComboBox*>(visit.box.data());
+        visit.expected = visit.before;
+        if (visit.fixed) {
+            visit.input = QStringLiteral("the arrow, paging and opening keys were pressed on %1")
+                              .arg(quoted(visit.before));
+            pressKeys(visit, {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
+                              Qt::Key_End, Qt::Key_Home, Qt::Key_Space, Qt::Key_F4});
+            return;
+        }
+        const int at = combo->currentIndex();
+        const bool down = at + 1 < combo->count();
+        const int next = down ? at + 1 : at - 1;
+        if (next < 0 || next >= combo->count()) {
+            visit.input = QStringLiteral("nothing to pick from");
+            return;
+        }
+        const Qt::Key there = down ? Qt::Key_Down : Qt::Key_Up;
+        const Qt::Key back = down ? Qt::Key_Up : Qt::Key_Down;
+        visit.input =
+            QStringLiteral("%1 was pressed on %2")
+                .arg(QKeySequence(QKeyCombination(there)).toString(), quoted(visit.before));
+        pressKeys(visit, {there});
+        checkStep(visit, combo->itemText(next));
+        if (at < 0) {
+            visit.expected = combo->itemText(next);
+            if (const auto* lookup = qobject_cast<DbLookupComboBox*>(boundWidget(combo));
+                lookup && visit.stored.valid())
+                visit.wanted = storedText(visit.stored, lookup->keyValue());
+            return;
+        }
+        visit.input +=
+            QStringLiteral(", then %1").arg(QKeySequence(QKeyCombination(back)).toString());
+        pressKeys(visit, {back});
+    }
+
+    // Space on a check box or radio button reached by Tab, a click on one
+    // by the click round. An editable check box turns over and back, a
+    // radio button goes down and the one down before is pressed again, each
+    // step shown in the box and in the field of a bound one; a fixed one
+    // stays as it was.
+    void tick(Visit& visit, Reach how)
+    {
+        auto* button = static_cast<QAbstractButton*>(visit.box.data());
+        const QString press =
+            how == Reach::Tab ? QStringLiteral("Space was pressed") : QStringLiteral("a click");
+        visit.input = QStringLiteral("%1 on it while it was %2").arg(press, visit.before);
+        visit.expected = visit.before;
+        const bool was = button->isChecked();
+        if (visit.fixed) {
+            fixedStep(visit, press, [&] { pressButton(button, how); });
+            return;
+        }
+        pressButton(button, how);
+        if (visit.kind == BoxKind::Check) {
+            checkStep(visit, was ? QStringLiteral("clear") : QStringLiteral("ticked"));
+            visit.input += QStringLiteral(" twice");
+            pressButton(button, how);
+            return;
+        }
+        checkStep(visit, QStringLiteral("ticked"));
+        QAbstractButton* downBefore = nullptr;
+        for (QWidget* other : radioGroupOf(button))
+            if (other != button && m_downBefore.contains(other))
+                downBefore = static_cast<QAbstractButton*>(other);
+        if (was || !downBefore) {
+            visit.expected = QStringLiteral("ticked");
+            if (auto* group = qobject_cast<DbRadioGroup*>(boundWidget(button));
+                group && visit.stored.valid())
+                visit.wanted = storedText(visit.stored, codeOf(*group, button));
+            return;
+        }
+        visit.input += QStringLiteral(", then on %1").arg(nameOf(downBefore));
+        visit.expected = QStringLiteral("clear");
+        click(downBefore);
+        if (how == Reach::Tab)
+            button->setFocus(Qt::TabFocusReason);
+    }
+
+    void pressButton(QAbstractButton* button, Reach how)
+    {
+        if (how == Reach::Tab) {
+            QTest::keyClick(button, Qt::Key_Space);
+            QCoreApplication::processEvents();
+        } else {
+            click(button);
+        }
+    }
+
+    // One step of an input into an editable box: what the box shows, and
+    // that the field of a bound one holds what the box shows.
+    void checkStep(const Visit& visit, const QString& expected)
+    {
+        const QString after = shownText(visit.box);
+        if (after != expected) {
+            problem(QStringLiteral("%1 shows \"%2\" after %3").arg(visit.name, after, visit.input));
+            return;
+        }
+        const Field* field = boundField(visit.box);
+        QWidget* bound = boundWidget(visit.box);
+        QVariant meant;
+        if (const auto* lookup = qobject_cast<DbLookupComboBox*>(bound))
+            meant = lookup->keyValue();
+        else if (const auto* check = qobject_cast<DbCheckBox*>(bound))
+            meant =
+                after == QLatin1String("ticked") ? check->valueChecked() : check->valueUnchecked();
+        else if (const auto* group = qobject_cast<DbRadioGroup*>(bound))
+            meant = codeOf(*group, static_cast<QAbstractButton*>(visit.box.data()));
+        if (field && !meant.isNull() && field->Value().toString() != meant.toString() &&
+            field->Value().toDouble() != meant.toDouble())
+            problem(QStringLiteral("%1 shows \"%2\", yet its field holds \"%3\" after %4")
+                        .arg(visit.name, after, field->Value().toString(), visit.input));
+    }
+
+    // Presses keys into the focused box while it holds the focus; a list
+    // one of them opened is closed again. A fixed box is looked at after
+    // each key, so that keys undoing each other (End, Home) hide nothing.
+    void pressKeys(Visit& visit, std::initializer_list<Qt::Key> keys)
+    {
+        for (Qt::Key key : keys) {
+            if (focusedBox() != visit.box)
+                return;
+            const QString keyName = QKeySequence(QKeyCombination(key)).toString();
+            const auto press = [&] {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                closeList(visit.box, visit.fixed, keyName);
+            };
+            if (visit.fixed)
+                fixedStep(visit, keyName + QStringLiteral(" was pressed"), press);
+            else
+                press();
+        }
+    }
+
+    // One input into a fixed box, looked at at once, so that inputs undoing
+    // each other (End, Home) hide nothing; the first that changes what the
+    // box shows is reported.
+    void fixedStep(Visit& visit, const QString& input, const std::function<void()>& act)
+    {
+        const QString prior = visit.box ? shownText(visit.box) : QString();
+        act();
+        QCoreApplication::processEvents();
+        if (visit.faulted || !visit.box)
+            return;
+        const QString shown = shownText(visit.box);
+        if (shown == prior)
+            return;
+        visit.faulted = true;
+        problem(QStringLiteral("%1 is read-only, yet shows \"%2\" after %3 on \"%4\"")
+                    .arg(visit.name, shown, input, prior));
+    }
+
+    // What the box shows once it took the input (a date box: once left).
     void checkShown(Visit& visit)
     {
         visit.shownChecked = true;
+        if (!visit.box || visit.faulted)
+            return;
         const QString after = shownText(visit.box);
         if (after != visit.expected)
-            problem(QStringLiteral("%1 %2 \"%3\" after \"%4\" was typed over \"%5\"")
+            problem(QStringLiteral("%1 %2 \"%3\" after %4")
                         .arg(visit.name,
                              visit.fixed ? QStringLiteral("is read-only, yet shows")
                                          : QStringLiteral("shows"),
-                             after, visit.typed, visit.before));
+                             after, visit.input));
     }
 
-    // The box typed last, once the focus has left it.
+    // The box tried last, once the focus has left it.
     void checkLeftBox()
     {
         if (m_visits.isEmpty())
             return;
         Visit& last = m_visits.last();
-        if (!last.shownChecked && last.box && !last.box->hasFocus())
+        if (!last.shownChecked && last.box && !last.box->hasFocus() &&
+            !last.box->isAncestorOf(QApplication::focusWidget()))
             checkShown(last);
+    }
+
+    // Tab out of the box tried last, so that a date box reads what it took.
+    void leaveLastBox()
+    {
+        if (m_visits.isEmpty() || m_visits.last().shownChecked)
+            return;
+        if (QWidget* focused = QApplication::focusWidget()) {
+            QTest::keyClick(focused, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            checkLeftBox();
+        }
     }
 
     QPushButton* command() const
@@ -626,8 +754,11 @@ private:
     Context& m_context;
     TForm& m_form;
     const Rule& m_rule;
-    QSet<QWidget*> m_reached, m_typed;
+    QSet<QWidget*> m_reached, m_tried;
+    QSet<QWidget*> m_shownToTab; // the boxes shown while Tab went round
     QList<Visit> m_visits;
+    QHash<QString, QVariantList> m_keyAtStart; // by table
+    QSet<QWidget*> m_downBefore;               // radio buttons down when the walk began
 };
 
 QStringList messagesShown(ScriptedDialogs& dialogs)

@@ -1,11 +1,13 @@
-// One sweep over every form the program registers, driven by the keyboard
-// alone: each form is opened as its caller opens it, on a record that holds
+// One sweep over every form the program registers, driven as a user drives
+// it: each form is opened as its caller opens it, on a record that holds
 // values; Tab goes round every widget of every page, typing goes over each
-// box it reaches, the form saves through its own command, and the database is
-// read back. What one generic driver cannot find out about a form (where its
-// record comes from, how its caller readies it, a value its save checks) is
-// the form's rule in FormSweepRules.cpp; a registered form without a rule
-// fails, so a form added later is swept too.
+// text box it reaches, arrow keys move each look-up and choice, Space turns
+// each check box; then a click goes into every box of every page, trying
+// again each fixed box and each one Tab did not reach; the form saves through
+// its own command, and the database is read back. What one generic driver cannot find out about a
+// form (where its record comes from, how its caller readies it, a value its save checks) is the
+// form's rule in FormSweepRules.cpp; a registered form without a rule fails, so a form added later
+// is swept too.
 #pragma once
 
 #include "agreements/DetailsFixture.h"
@@ -26,14 +28,14 @@ namespace FormSweep {
 // How the sweep treats a form.
 enum class Kind
 {
-    // Edits a record and saves it: every box is typed over, the form saves,
-    // and the database holds what was typed in every editable box and what
-    // it held in every read-only one.
+    // Edits a record and saves it: every box takes input, the form saves,
+    // and the database holds what was put into every editable box and what
+    // it held in every fixed one.
     Editor,
     // Takes typed criteria or a new record's parts but writes nothing until a
     // later step the sweep leaves alone (a search, the new-record wizard):
-    // every box is typed over and must show what was typed; the form is
-    // closed unsaved and the database stays as it was.
+    // every box takes input and must show it; the form is closed unsaved
+    // and the database stays as it was.
     Typing,
     // Shows rows to look at and pick from: Tab goes through it, its text
     // boxes (a filter) are typed over and its grids are not (a key there
@@ -82,13 +84,16 @@ struct Rule
     // What to type into a box, by object name, where the generic value would
     // be refused for a reason of the form's own (a code of fixed length).
     QHash<QString, QString> typed;
-    // Boxes the form shows and no user types, by object name (a name filled
-    // in from a directory, a total worked out from other rows): read-only
-    // whatever their binding allows. Keys and time stamps need no naming, and
-    // a box the form fixes is known by its field link as well; this list is
-    // the sweep's own word, so that a box a binding has made editable again
-    // is caught even where the link no longer knows what the form said.
-    QSet<QString> shownOnly;
+    // Boxes the form fixes, by object name: what its own code says of them
+    // (its setReadOnly on a key it shows, a name filled in from a directory,
+    // a total worked out from other rows). The sweep takes the form's word
+    // from here and never from the binding it tests; besides these, a box
+    // is fixed when the data layer keeps its field or dataset read-only, it
+    // shows a key the database gives or a record's time stamp, it is of a
+    // kind that only shows (DbText), or it is a plain box the form made
+    // read-only or disabled. A box named here that takes input fails, and
+    // so does one left out that refuses it.
+    QSet<QString> fixed;
     // Columns the save works out itself, by "Table.Column" (a total from
     // its parts, a name from the directory): an editable box bound to one is
     // not checked against what was typed, a read-only one only not to hold

@@ -291,7 +291,7 @@ QHash<QString, Rule> agreementRules()
         },
         shared(&TDM1::QbPayment));
     // The payer's name comes from the directory, by the button beside it.
-    payment.shownOnly = {QStringLiteral("DBEdit6")};
+    payment.fixed = {QStringLiteral("DBEdit6")};
     rules.insert(QStringLiteral("TNewPayment"), payment);
 
     rules.insert(QStringLiteral("TNewPaymentLnk"),
@@ -319,8 +319,8 @@ QHash<QString, Rule> agreementRules()
     taxInvoice.writtenBySave.insert(QStringLiteral("AgrTax.Cust_Name"));
     // The customer's name, and the total and its tax summed from the linked
     // payments.
-    taxInvoice.shownOnly = {QStringLiteral("DBEdit6"), QStringLiteral("DBEdit10"),
-                            QStringLiteral("dbEditPDV")};
+    taxInvoice.fixed = {QStringLiteral("DBEdit6"), QStringLiteral("DBEdit10"),
+                        QStringLiteral("dbEditPDV")};
     rules.insert(QStringLiteral("TNewTaxBlank"), taxInvoice);
 
     Rule taxInvoicePayment = editorOn(
@@ -340,9 +340,9 @@ QHash<QString, Rule> agreementRules()
         shared(&TDM1::TbTaxBlankLnk));
     // The chosen payment's code, its account's number and date, its sum and
     // its customer, shown from the payment.
-    taxInvoicePayment.shownOnly = {QStringLiteral("DBEdit1"), QStringLiteral("DBEdit2"),
-                                   QStringLiteral("DBEdit4"), QStringLiteral("DBEdit5"),
-                                   QStringLiteral("DBEdit6")};
+    taxInvoicePayment.fixed = {QStringLiteral("DBEdit1"), QStringLiteral("DBEdit2"),
+                               QStringLiteral("DBEdit4"), QStringLiteral("DBEdit5"),
+                               QStringLiteral("DBEdit6")};
     rules.insert(QStringLiteral("TNewTaxBlankLnk"), taxInvoicePayment);
 
     rules.insert(QStringLiteral("TNewAgrObject"),
