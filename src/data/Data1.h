@@ -161,6 +161,12 @@ public:
     // Reads the people, firms, banks and the classifiers the customer uses
     // again: what another workstation added since they were read.
     void ReloadParties();
+    // Reads a list again as the database holds it, a row left pending in it
+    // cancelled. Inside a transaction (which holds the write lock) it stays
+    // so until the transaction ends: a look-up that decides whether to add a
+    // row asks the database, not a list read before another workstation's
+    // write or a commit whose outcome was unknown.
+    static void ReadAgain(Dataset& list);
     // The number a numbering button gives, decided under the numbering lock
     // from the settings and the agreements the database holds; dateText is
     // the display text of the document's own date.

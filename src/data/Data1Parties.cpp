@@ -339,11 +339,15 @@ void TDM1::ReloadParties()
 {
     for (Dataset* list :
          {QbPeople, QbFirm, QbBank, QsBank, m_dm2.TbTypeAgreement, m_dm2.TbTypeAgrState,
-          m_dm2.TbTypeWork, m_dm2.TbTypeWorking, m_dm2.TbTypeActivity}) {
-        if (!list->Active())
-            continue;
-        if (list->State() == DatasetState::Insert || list->State() == DatasetState::Edit)
-            list->Cancel();
-        list->Refresh();
-    }
+          m_dm2.TbTypeWork, m_dm2.TbTypeWorking, m_dm2.TbTypeActivity})
+        ReadAgain(*list);
+}
+
+void TDM1::ReadAgain(Dataset& list)
+{
+    if (!list.Active())
+        return;
+    if (list.State() == DatasetState::Insert || list.State() == DatasetState::Edit)
+        list.Cancel();
+    list.Refresh();
 }
