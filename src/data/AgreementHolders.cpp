@@ -7,7 +7,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqlDialect.h"
-#include "platform/db/Transaction.h"
 #include "platform/text/DelphiFormat.h"
 
 namespace AgreementDetails {
@@ -26,17 +25,11 @@ struct SubjectColumns
     const char* genitive;
 };
 
-// Runs a look-up and the write it decides in a transaction of its own, which
-// holds the write lock, with the lists it looks in read again first: a row
-// another workstation added, or one a commit of unknown outcome may have
-// written, is found instead of written twice.
+// TDM1::LookUpAndWrite, with what the write returns.
 template <class Write> auto lookedUp(TDM1& dm1, std::initializer_list<Dataset*> lists, Write write)
 {
-    Transaction transaction(dm1.connection());
-    for (Dataset* list : lists)
-        TDM1::ReadAgain(*list);
-    auto written = write();
-    transaction.commit();
+    decltype(write()) written{};
+    dm1.LookUpAndWrite(lists, [&] { written = write(); });
     return written;
 }
 

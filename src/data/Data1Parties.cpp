@@ -343,6 +343,30 @@ void TDM1::ReloadParties()
         ReadAgain(*list);
 }
 
+void TDM1::LookUpAndWrite(std::initializer_list<Dataset*> lists, const std::function<void()>& write)
+{
+    Transaction transaction(connection());
+    for (Dataset* list : lists)
+        ReadAgain(*list);
+    write();
+    transaction.commit();
+}
+
+void TDM1::AddBankWhenMissing(int code, const QString& name)
+{
+    if (code <= 0 || name.trimmed().isEmpty())
+        return;
+    Dataset& banks = *QbBank;
+    LookUpAndWrite({&banks}, [&] {
+        if (banks.Locate(QStringLiteral("ID_Bank"), code))
+            return;
+        banks.Append();
+        banks.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(code);
+        banks.FieldByName(QStringLiteral("Name")).setAsString(name);
+        banks.Post();
+    });
+}
+
 void TDM1::ReadAgain(Dataset& list)
 {
     if (!list.Active())

@@ -170,12 +170,15 @@ void typeInto(QWidget* box, const QString& text)
 // The payment order of the journal's agreement, made from the main window:
 // an outgoing order numbered 77. The order the list stood on before has no
 // link and is incoming.
+void openPaymentForAgreement(Workstation& w, DialogScript& script, const Drive& drive)
+{
+    script->input(QStringLiteral("1000")).modal(driving(drive));
+    w.window->main->N72Click();
+}
+
 EditorCase paymentForAgreement()
 {
-    return {[](Workstation& w, DialogScript& script, const Drive& drive) {
-                script->input(QStringLiteral("1000")).modal(driving(drive));
-                w.window->main->N72Click();
-            },
+    return {&openPaymentForAgreement,
             [](TForm& form) {
                 auto& editor = static_cast<TNewPayment&>(form);
                 typeInto(editor.DBEdit3, QStringLiteral("77"));
@@ -190,7 +193,8 @@ EditorCase paymentForAgreement()
              QStringLiteral("AgrPayLnk")},
             {QStringLiteral("SELECT * FROM AgrPay WHERE Number <> '77' ORDER BY ID_AgrPay"),
              QStringLiteral("SELECT ID_AgrPay, ID_Agreement FROM AgrPayLnk WHERE ID_AgrPay IN "
-                            "(SELECT ID_AgrPay FROM AgrPay WHERE Number <> '77')")}};
+                            "(SELECT ID_AgrPay FROM AgrPay WHERE Number <> '77')")},
+            1}; // the customer's bank looked up in its own transaction
 }
 
 // An existing order renumbered 78 in the payment editor, as the payment
@@ -647,7 +651,29 @@ SideCase plotUse()
                            QStringLiteral("ID_AgrObject"))}};
 }
 
+// The payment order numbered 77 paid through a bank the banks lack, typed
+// by its code and name.
+SideCase paymentBank()
+{
+    return {&openPaymentForAgreement,
+            [](TForm& form) {
+                auto& editor = static_cast<TNewPayment&>(form);
+                typeInto(editor.DBEdit3, QStringLiteral("77"));
+                typeInto(editor.DBEdit9, QStringLiteral("380806"));
+                typeInto(editor.EditBank, QStringLiteral("Ощадбанк"));
+            },
+            QStringLiteral("Bank"),
+            0,
+            QStringLiteral("Bank WHERE ID_Bank = 380806"),
+            QStringLiteral("AgrPay WHERE Number = '77' AND ID_Bank = 380806"),
+            QStringLiteral("AgrPay P WHERE P.ID_Bank > 0 AND NOT EXISTS (SELECT * FROM Bank B "
+                           "WHERE B.ID_Bank = P.ID_Bank)"),
+            {wholeTable([] { return DM1()->QbBank; }, QStringLiteral("Bank"),
+                        QStringLiteral("ID_Bank"))}};
+}
+
 const std::pair<const char*, SideCase (*)()> kSideRecords[] = {
+    {"payment's new bank", &paymentBank},
     {"right holder's new person", &holderPerson},
     {"right holder's new firm", &holderFirm},
     {"right holder's new decision", &holderDecision},
@@ -703,6 +729,10 @@ const std::pair<const char*, OtherWriter> kOtherWriters[] = {
       running(QStringLiteral("INSERT INTO TypeVisit (ID_TypeVisit, Name) VALUES (2, 'Обмір')")),
       QStringLiteral("DELETE FROM TypeVisit WHERE ID_TypeVisit = 2")}},
     {"plot's land use added", {&plotUse, {}, kNewUse}},
+    {"payment's bank added",
+     {&paymentBank,
+      {},
+      QStringLiteral("INSERT INTO Bank (ID_Bank, Name) VALUES (380806, 'Ощадбанк')")}},
     {"plot's land use removed", {&plotUse, running(kNewUse), QStringLiteral("DELETE FROM Uses")}}};
 
 // The keys a list holds, in order.
