@@ -198,16 +198,7 @@ bool TNewPayment::SavePayment(bool linkAgreement)
                               "\"Платник\", \"Сума\" !"));
         return false;
     }
-    // A bank typed by code and name joins the banks.
-    Dataset& banks = *dm1.QbBank;
-    const int bank = field("ID_Bank").AsInteger();
-    if (bank > 0 && !EditBank->text().trimmed().isEmpty() &&
-        !banks.Locate(QStringLiteral("ID_Bank"), bank)) {
-        banks.Append();
-        banks.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(bank);
-        banks.FieldByName(QStringLiteral("Name")).setAsString(EditBank->text());
-        banks.Post();
-    }
+    dm1.AddBankWhenMissing(field("ID_Bank").AsInteger(), EditBank->text());
     ensureEditing();
     field("ID_TypeOrder").setAsInteger(cbTypeOrder->currentIndex());
     const int agreement = dm1.PaymentAgreement;

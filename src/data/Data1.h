@@ -161,6 +161,17 @@ public:
     // Reads the people, firms, banks and the classifiers the customer uses
     // again: what another workstation added since they were read.
     void ReloadParties();
+    // Reads a list again as the database holds it, a row left pending in it
+    // cancelled.
+    static void ReadAgain(Dataset& list);
+    // Runs `write`, a look-up and the write it decides, in a transaction of
+    // its own (which holds the write lock) with the lists it looks in read
+    // again first: a row another workstation added, or one a commit of
+    // unknown outcome may have written, is found instead of written twice,
+    // and a row the database no longer has is not named.
+    void LookUpAndWrite(std::initializer_list<Dataset*> lists, const std::function<void()>& write);
+    // A bank code typed with a name the banks lack joins them with that name.
+    void AddBankWhenMissing(int code, const QString& name);
     // The number a numbering button gives, decided under the numbering lock
     // from the settings and the agreements the database holds; dateText is
     // the display text of the document's own date.

@@ -339,11 +339,39 @@ void TDM1::ReloadParties()
 {
     for (Dataset* list :
          {QbPeople, QbFirm, QbBank, QsBank, m_dm2.TbTypeAgreement, m_dm2.TbTypeAgrState,
-          m_dm2.TbTypeWork, m_dm2.TbTypeWorking, m_dm2.TbTypeActivity}) {
-        if (!list->Active())
-            continue;
-        if (list->State() == DatasetState::Insert || list->State() == DatasetState::Edit)
-            list->Cancel();
-        list->Refresh();
-    }
+          m_dm2.TbTypeWork, m_dm2.TbTypeWorking, m_dm2.TbTypeActivity})
+        ReadAgain(*list);
+}
+
+void TDM1::LookUpAndWrite(std::initializer_list<Dataset*> lists, const std::function<void()>& write)
+{
+    Transaction transaction(connection());
+    for (Dataset* list : lists)
+        ReadAgain(*list);
+    write();
+    transaction.commit();
+}
+
+void TDM1::AddBankWhenMissing(int code, const QString& name)
+{
+    if (code <= 0 || name.trimmed().isEmpty())
+        return;
+    Dataset& banks = *QbBank;
+    LookUpAndWrite({&banks}, [&] {
+        if (banks.Locate(QStringLiteral("ID_Bank"), code))
+            return;
+        banks.Append();
+        banks.FieldByName(QStringLiteral("ID_Bank")).setAsInteger(code);
+        banks.FieldByName(QStringLiteral("Name")).setAsString(name);
+        banks.Post();
+    });
+}
+
+void TDM1::ReadAgain(Dataset& list)
+{
+    if (!list.Active())
+        return;
+    if (list.State() == DatasetState::Insert || list.State() == DatasetState::Edit)
+        list.Cancel();
+    list.Refresh();
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/db/DbError.h"
 #include "platform/text/AppError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
@@ -43,8 +44,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void Application::showException(const std::exception_ptr& error)
 {
+    bool commitInDoubt = false;
     try {
         std::rethrow_exception(error);
+    } catch (const DbError& e) {
+        commitInDoubt = e.cause() == DbError::Cause::OutcomeUnknown;
+        Dialogs::current().messageDlg(e.text(), MsgType::Error, mbOK);
     } catch (const AppError& e) {
         Dialogs::current().messageDlg(e.text(), MsgType::Error, mbOK);
     } catch (const std::exception& e) {
@@ -53,6 +58,7 @@ void Application::showException(const std::exception_ptr& error)
         Dialogs::current().messageDlg(QStringLiteral("Unknown error"), MsgType::Error, mbOK);
     }
     // The error may be a save's whose outcome is unknown: the forms whose
-    // record it gave up close, now that the user has read why.
-    TForm::closeFormsWithRecordGivenUp();
+    // record it gave up, or whose save it was, close now that the user has
+    // read why.
+    TForm::closeFormsAfterError(commitInDoubt);
 }

@@ -44,11 +44,12 @@ void TForm::closeOpening()
     if (!m_open)
         return;
     m_open = false;
-    openForms().removeAll(this);
+    // Still the newest while it closes: what its closing commits is its own.
     Application::guarded([this] {
         beforeFormClose();
         FormClose();
     });
+    openForms().removeAll(this);
 }
 
 QList<QPointer<TForm>>& TForm::openForms()
@@ -63,12 +64,20 @@ bool TForm::recordGivenUp() const
            m_edited->recordsGivenUp() != m_givenUpAtOpening;
 }
 
-void TForm::closeFormsWithRecordGivenUp()
+bool TForm::editsRecord() const
 {
-    const QList<QPointer<TForm>> open = openForms();
+    return m_open && editedDataset();
+}
+
+void TForm::closeFormsAfterError(bool commitInDoubt)
+{
+    QList<QPointer<TForm>> open = openForms();
+    open.removeAll(nullptr);
+    const TForm* newest = open.isEmpty() ? nullptr : open.constLast().data();
     for (auto it = open.crbegin(); it != open.crend(); ++it) {
         TForm* form = *it;
-        if (!form || !form->recordGivenUp())
+        if (!form ||
+            !(form->recordGivenUp() || (commitInDoubt && form == newest && form->editsRecord())))
             continue;
         form->done(mrCancel);
         form->Hint = QStringLiteral("Cancel");

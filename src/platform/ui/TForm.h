@@ -33,6 +33,11 @@ class Dataset;
 // once the user has read why, every open form whose record was given up
 // closes as its close box closes it, answering "Cancel": no "Зберегти" is left
 // to save the record again blind or to write into another row.
+// A save may commit a record of its own before the form's (a person, then
+// the right holder): when that commit's outcome is unknown, the form's
+// record would go on naming what the database may or may not hold, so the
+// newest open form, the one whose command ran, closes the same way when it
+// edits a record.
 class TForm : public QDialog
 {
     Q_OBJECT
@@ -52,9 +57,10 @@ public:
     void done(int result) override;
 
     // Closes each open form whose record was given up since it opened,
-    // newest first. The program's error display calls it after each error
-    // it has shown.
-    static void closeFormsWithRecordGivenUp();
+    // newest first, and after an error that left a commit's outcome unknown
+    // the newest open form when it edits a record. The program's error
+    // display calls it after each error it has shown.
+    static void closeFormsAfterError(bool commitInDoubt);
 
 protected:
     // The dataset whose current record the form edits; none by default.
@@ -76,6 +82,7 @@ protected:
 private:
     void closeOpening();
     bool recordGivenUp() const;
+    bool editsRecord() const;
     static QList<QPointer<TForm>>& openForms();
 
     bool m_open = false;

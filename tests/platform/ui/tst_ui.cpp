@@ -1,6 +1,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
 #include "platform/text/AppError.h"
 #include "platform/ui/TForm.h"
 
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -56,6 +60,28 @@ protected:
     void FormClose() override { ++closes; }
 };
 
+// A form that edits a record of its dataset, or none (a list); its closing
+// may fail with an error.
+class RecordForm : public TForm
+{
+public:
+    explicit RecordForm(bool edits)
+        : m_rows(edits ? new Dataset(ComponentKind::AdoQuery, this) : nullptr)
+    {}
+    std::optional<DbError> failingClose;
+
+protected:
+    Dataset* editedDataset() const override { return m_rows; }
+    void FormClose() override
+    {
+        if (failingClose)
+            throw *failingClose;
+    }
+
+private:
+    Dataset* m_rows;
+};
+
 // Throws from an event handler, as a failed conversion in a form would.
 class ThrowingWidget : public QWidget
 {
@@ -72,6 +98,8 @@ protected:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(DbError::Cause)
 
 class TestUi : public QObject
 {
@@ -90,6 +118,8 @@ private slots:
     void formsFitTheScreen();
     void minimisingIsNeitherCloseNorOpening_data();
     void minimisingIsNeitherCloseNorOpening();
+    void commitInDoubtClosesTheFormWhoseCommandRan_data();
+    void commitInDoubtClosesTheFormWhoseCommandRan();
 };
 
 void TestUi::scriptAnswersInOrderAndRecords()
@@ -322,6 +352,64 @@ void TestUi::minimisingIsNeitherCloseNorOpening()
     QCOMPARE(form.shows, 2);
     QCOMPARE(form.closes, 2);
     QVERIFY(form.edit->text().isEmpty());
+}
+
+void TestUi::commitInDoubtClosesTheFormWhoseCommandRan_data()
+{
+    QTest::addColumn<DbError::Cause>("cause");
+    QTest::addColumn<bool>("newestEdits");
+    QTest::addColumn<bool>("failsOnClosing");
+    QTest::addColumn<bool>("newestCloses");
+    const auto inDoubt = DbError::Cause::OutcomeUnknown;
+    QTest::newRow("an editor's commit in doubt") << inDoubt << true << false << true;
+    QTest::newRow("a list's commit in doubt") << inDoubt << false << false << false;
+    QTest::newRow("a commit in doubt as an editor closes") << inDoubt << true << true << true;
+    QTest::newRow("an editor's commit refused")
+        << DbError::Cause::Statement << true << false << false;
+    QTest::newRow("an editor's connection lost")
+        << DbError::Cause::ConnectionLost << true << false << false;
+}
+
+// An editor opens another form over it; a command of the newer form (or its
+// closing) fails. When the error leaves a commit's outcome unknown, the newer
+// form closes answering "Cancel" if it edits a record (its command may have
+// saved a record of its own first); the editor beneath it stays open, and
+// any other error leaves both open.
+void TestUi::commitInDoubtClosesTheFormWhoseCommandRan()
+{
+    QFETCH(DbError::Cause, cause);
+    QFETCH(bool, newestEdits);
+    QFETCH(bool, failsOnClosing);
+    QFETCH(bool, newestCloses);
+    const DbError error(QStringLiteral("Не вдалося"), cause);
+    RecordForm beneath(true), newest(newestEdits);
+    DialogScript script;
+    bool newestOpen = false, beneathOpen = false;
+    script->modal([&](QDialog&) {
+        script->modal([&](QDialog&) {
+            script->answer(mrOk);
+            if (failsOnClosing) {
+                newest.failingClose = error;
+                newest.done(mrOk);
+            } else {
+                Application::guarded([&] { throw error; });
+            }
+            newestOpen = newest.isOpen();
+            return newest.result();
+        });
+        newest.Hint = QStringLiteral("New");
+        newest.ShowModal();
+        beneathOpen = beneath.isOpen();
+        return beneath.result();
+    });
+    beneath.Hint = QStringLiteral("Edit");
+    beneath.ShowModal();
+    QVERIFY(script->finished());
+    QCOMPARE(script->shownTexts().count(QStringLiteral("Не вдалося")), 1);
+    QVERIFY(beneathOpen);
+    QCOMPARE(newestOpen, !newestCloses && !failsOnClosing);
+    if (!failsOnClosing)
+        QCOMPARE(newest.Hint, newestCloses ? QStringLiteral("Cancel") : QStringLiteral("New"));
 }
 
 VORN_TEST_MAIN(TestUi)
