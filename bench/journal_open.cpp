@@ -9,17 +9,22 @@
 // read; with "changed" in the figure another connection commits a change
 // before each press, so the list is read again. The peak memory comes from
 // the processes that only start, at 100,000 and 300,000 agreements, and gives
-// the growth per agreement. SQLite always; PostgreSQL too, on the server
-// VORN_TEST_PG names or else on a throw-away one when PostgreSQL is installed.
+// the growth per agreement. Beside the first starts stands their plain
+// floor, a raw read of the agreements in a fresh process (every row and
+// column of Agreement straight through libsqlite3 or libpq, from opening the
+// catalogue to the last row), taken in turn with them. SQLite always;
+// PostgreSQL too, on the server VORN_TEST_PG names or else on a throw-away
+// one when PostgreSQL is installed.
 // Each process is one engine and size, so that each peak is its own; the
 // journal of each size is seeded once, and each process starts on it (a
 // PostgreSQL database of its own, a copy of the SQLite catalogue). The load
 // average and TZ are printed with the figures. The start and peak targets
 // hold at the first size; a start at the larger size has a target of its own
-// up to a large firm's 300,000 agreements.
+// up to a large firm's 300,000 agreements (tighter on SQLite).
 // Usage: journal_open [agreements] [repeats] [fresh processes per size]
 //        journal_open --one <SQLite|PostgreSQL> <agreements> <repeats> <timings 0|1>
 //                     [start target ms, 0 for none] [seeded journal]
+//        journal_open --floor <SQLite|PostgreSQL> <seeded journal>
 // A seeded journal is a PostgreSQL database or a SQLite catalogue file
 // holding the agreements; without one the process seeds its own.
 
@@ -39,6 +44,9 @@
 #include <QProcess>
 #include <QToolButton>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -49,6 +57,7 @@ constexpr double listTargetMs = 300;
 constexpr double startTargetMs = 1000;
 constexpr int largeFirm = 300000;
 constexpr double largeFirmStartTargetMs = 1500;
+constexpr double largeFirmSqliteStartTargetMs = 1100;
 constexpr int freshProcesses = 5; // per size, unless the command line says
 
 struct Run
@@ -217,16 +226,13 @@ struct ChildFigures
     long peakKb = -1;
 };
 
-// Runs one engine and size in a child process on the journal seeded at
-// `seeded`; forwards its lines and returns its start and peak memory.
-ChildFigures child(const QString& engine, int rows, int repeats, bool timings, double startTarget,
-                   const QString& seeded)
+// Runs this program again with the arguments; forwards its lines and
+// returns its start and peak memory.
+ChildFigures child(const QStringList& arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--one"), engine, QString::number(rows), QString::number(repeats),
-                   QString::number(timings ? 1 : 0), QString::number(startTarget), seeded});
+    process.start(QCoreApplication::applicationFilePath(), arguments);
     process.waitForFinished(-1);
     ChildFigures figures;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
@@ -241,38 +247,100 @@ ChildFigures child(const QString& engine, int rows, int repeats, bool timings, d
     return figures;
 }
 
-// The start target of a size: the first size's, or a large firm's when the
-// size is at most its.
-double startTargetOf(int rows, bool firstSize)
+// Runs one engine and size in a child process on the journal seeded at
+// `seeded`; forwards its lines and returns its start and peak memory.
+ChildFigures child(const QString& engine, int rows, int repeats, bool timings, double startTarget,
+                   const QString& seeded)
 {
-    return firstSize ? startTargetMs : rows <= largeFirm ? largeFirmStartTargetMs : 0;
+    return child({QStringLiteral("--one"), engine, QString::number(rows), QString::number(repeats),
+                  QString::number(timings ? 1 : 0), QString::number(startTarget), seeded});
 }
 
-// The first start in each of `processes` fresh processes: the median beside
-// the size's target, with the lowest and highest; the peak memory is the
-// highest of theirs, held to the first size's target. Returns that peak in kB.
-long firstStarts(const QString& engine, int rows, int processes, bool firstSize,
-                 const QString& seeded)
+// The plain floor of a first start: every row and column of Agreement read
+// straight through the engine's library, from opening the seeded journal to
+// the last row. Prints "start-ms".
+int rawRead(Engine engine, const QString& seeded)
 {
-    std::vector<double> starts;
+    qint64 cells = 0;
+    const double ms = bench::elapsedMs([&] {
+        if (engine == Engine::SQLite) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(seeded.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* read = nullptr;
+            sqlite3_prepare_v2(db, "SELECT * FROM Agreement", -1, &read, nullptr);
+            const int columns = sqlite3_column_count(read);
+            while (sqlite3_step(read) == SQLITE_ROW)
+                for (int i = 0; i < columns; ++i)
+                    cells += sqlite3_column_bytes(read, i) > 0;
+            sqlite3_finalize(read);
+            sqlite3_close_v2(db);
+            return;
+        }
+        const Connection::Params server = TestSupport::TestDatabase::serverParams();
+        const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                    .arg(server.host)
+                                    .arg(server.port)
+                                    .arg(server.login, seeded)
+                                    .toUtf8();
+        PGconn* db = PQconnectdb(info.constData());
+        PQsendQuery(db, "SELECT * FROM Agreement");
+        PQsetSingleRowMode(db);
+        while (PGresult* rows = PQgetResult(db)) {
+            for (int row = 0; row < PQntuples(rows); ++row)
+                for (int i = 0; i < PQnfields(rows); ++i)
+                    cells += PQgetlength(rows, row, i) > 0;
+            PQclear(rows);
+        }
+        PQfinish(db);
+    });
+    std::printf("start-ms %.3f\n", cells > 0 ? ms : -1.0);
+    return 0;
+}
+
+// The start target of a size: the first size's, or a large firm's when the
+// size is at most its.
+double startTargetOf(Engine engine, int rows, bool firstSize)
+{
+    if (firstSize)
+        return startTargetMs;
+    if (rows > largeFirm)
+        return 0;
+    return engine == Engine::SQLite ? largeFirmSqliteStartTargetMs : largeFirmStartTargetMs;
+}
+
+// The first start in each of `processes` fresh processes, each after a raw
+// read of the agreements in a fresh process of its own: the median start
+// beside the size's target, with the lowest and highest, and beside the
+// median floor; the peak memory is the highest of theirs, held to the first
+// size's target. Returns that peak in kB.
+long firstStarts(Engine engine, int rows, int processes, bool firstSize, const QString& seeded)
+{
+    const QString name = TestSupport::engineName(engine);
+    std::vector<double> starts, floors;
     long peak = -1;
     for (int i = 0; i < processes; ++i) {
-        const ChildFigures figures = child(engine, rows, 1, false, 0, seeded);
-        if (figures.startMs >= 0)
+        const ChildFigures floor = child({QStringLiteral("--floor"), name, seeded});
+        const ChildFigures figures = child(name, rows, 1, false, 0, seeded);
+        if (figures.startMs >= 0 && floor.startMs >= 0) {
             starts.push_back(figures.startMs);
+            floors.push_back(floor.startMs);
+        }
         peak = std::max(peak, figures.peakKb);
     }
     if (starts.empty()) {
         std::printf("no start finished\n");
         return peak;
     }
+    const bench::Beside beside(starts, floors);
     std::sort(starts.begin(), starts.end());
     const QString figure =
         QStringLiteral("first start in a fresh process, median of %1").arg(starts.size());
-    bench::timeLine(qPrintable(figure), starts[starts.size() / 2], startTargetOf(rows, firstSize),
+    bench::timeLine(qPrintable(figure), beside.value, startTargetOf(engine, rows, firstSize),
                     QStringLiteral("lowest %1 ms, highest %2 ms")
                         .arg(starts.front(), 0, 'f', 2)
                         .arg(starts.back(), 0, 'f', 2));
+    bench::ratioLine("the same against a raw read of Agreement", beside.value, beside.floor,
+                     beside.ratio, 0);
     const QString memory = QStringLiteral("peak memory of a start, highest of %1").arg(processes);
     if (firstSize)
         std::printf("%-52s %9ld MB  (target < 200 MB)%s\n", qPrintable(memory), peak / 1024,
@@ -290,6 +358,9 @@ int main(int argc, char** argv)
     TestSupport::prepareProcess();
     Application app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.value(1) == u"--floor")
+        return rawRead(args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite,
+                       args.value(3));
     if (args.value(1) == u"--one") {
         const int code =
             runOne(args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite,
@@ -315,14 +386,14 @@ int main(int argc, char** argv)
         std::printf("== %s, %d agreements, start only, %d fresh processes\n", qPrintable(name),
                     rows, processes);
         std::fflush(stdout);
-        const long small = firstStarts(name, rows, processes, true, seeded);
+        const long small = firstStarts(engine, rows, processes, true, seeded);
         journal.reset();
         journal.emplace(engine);
         seeded = seedForOthers(*journal, rows * 3);
         std::printf("== %s, %d agreements, start only, %d fresh processes\n", qPrintable(name),
                     rows * 3, processes);
         std::fflush(stdout);
-        const long large = firstStarts(name, rows * 3, processes, false, seeded);
+        const long large = firstStarts(engine, rows * 3, processes, false, seeded);
         journal.reset();
         const double perAgreement = double(large - small) * 1024 / (rows * 2);
         std::printf("%-52s %9.0f bytes  (target <= 1024 bytes)%s\n",
