@@ -25,6 +25,8 @@
 //        journal_open --one <SQLite|PostgreSQL> <agreements> <repeats> <timings 0|1>
 //                     [start target ms, 0 for none] [seeded journal]
 //        journal_open --floor <SQLite|PostgreSQL> <seeded journal>
+//        journal_open --starts <SQLite|PostgreSQL> <agreements> <fresh processes>
+//                     (only the first starts and their floor, at one size)
 // A seeded journal is a PostgreSQL database or a SQLite catalogue file
 // holding the agreements; without one the process seeds its own.
 
@@ -270,8 +272,23 @@ int rawRead(Engine engine, const QString& seeded)
             sqlite3_prepare_v2(db, "SELECT * FROM Agreement", -1, &read, nullptr);
             const int columns = sqlite3_column_count(read);
             while (sqlite3_step(read) == SQLITE_ROW)
-                for (int i = 0; i < columns; ++i)
-                    cells += sqlite3_column_bytes(read, i) > 0;
+                for (int i = 0; i < columns; ++i) {
+                    // Each value as it is kept: a number as a number.
+                    switch (sqlite3_column_type(read, i)) {
+                    case SQLITE_INTEGER:
+                        sqlite3_column_int64(read, i);
+                        break;
+                    case SQLITE_FLOAT:
+                        sqlite3_column_double(read, i);
+                        break;
+                    case SQLITE_NULL:
+                        continue;
+                    default:
+                        sqlite3_column_text(read, i);
+                        sqlite3_column_bytes(read, i);
+                    }
+                    ++cells;
+                }
             sqlite3_finalize(read);
             sqlite3_close_v2(db);
             return;
@@ -371,6 +388,20 @@ int main(int argc, char** argv)
     }
     bench::printConditions();
     const auto server = bench::postgresServer();
+    if (args.value(1) == u"--starts") {
+        const Engine engine = args.value(2) == u"PostgreSQL" ? Engine::PostgreSQL : Engine::SQLite;
+        const int rows = args.value(3).toInt();
+        std::optional<JournalFixture> journal(std::in_place, engine);
+        const QString seeded = seedForOthers(*journal, rows);
+        std::printf("== %s, %d agreements, start only, %d fresh processes\n",
+                    qPrintable(TestSupport::engineName(engine)), rows,
+                    std::max(1, args.value(4).toInt()));
+        firstStarts(engine, rows, std::max(1, args.value(4).toInt()), rows < largeFirm, seeded);
+        journal.reset();
+        JournalTemplate::drop();
+        bench::printConditions();
+        return 0;
+    }
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     const int repeats = args.size() > 2 ? args[2].toInt() : 5;
     const int processes = args.size() > 3 ? std::max(1, args[3].toInt()) : freshProcesses;
