@@ -2,6 +2,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestSupport.h"
 
+#include "data/NewCatalogue.h"
 #include "data/Schema.h"
 #include "data/SchemaInstaller.h"
 
@@ -122,6 +123,7 @@ private slots:
     void otherProgramsWritesBetweenStartsAreFoundByTheirRows_data();
     void otherProgramsWritesBetweenStartsAreFoundByTheirRows();
     void newColumnsAreListedToo();
+    void newCatalogueListsFromTheStart();
 
 private:
     TestSupport::TempFolder m_work;
@@ -353,6 +355,24 @@ void TestStoredValues::newColumnsAreListedToo()
         .exec("UPDATE Agreement SET fPay = ? WHERE Score_Num = '9'", {2});
     QCOMPARE(installer.normaliseStoredValues(), QStringList{"Agreement"});
     QCOMPARE(db.scalar("SELECT Count(*) FROM Agreement WHERE fPay = 1").toInt(), 3);
+}
+
+// A catalogue the program creates has every table's list of rows at once:
+// its first start makes none and walks no table.
+void TestStoredValues::newCatalogueListsFromTheStart()
+{
+    TestDatabase database;
+    Connection& db = database.connection();
+    NewCatalogue::create(db, m_work.path(), {QStringLiteral("Оператор"), {}, QStringLiteral("1")});
+    QCOMPARE(indexesNamed(db, "agreement_odd_").size(), 1);
+    QCOMPARE(indexesNamed(db, "agrpay_odd_").size(), 1);
+    const QStringList lists = indexesNamed(db, QString());
+    Transaction transaction(db);
+    WholeReads reads(db);
+    QCOMPARE(SchemaInstaller(db, m_work.path()).normaliseStoredValues(), QStringList());
+    QCOMPARE(reads.count(), 0);
+    QCOMPARE(indexesNamed(db, QString()), lists);
+    transaction.commit();
 }
 
 VORN_DB_TEST_MAIN(TestStoredValues)
