@@ -153,8 +153,10 @@ int runOne(Engine engine, int rows, int repeats, bool timings, double startTarge
     }
     Run run{f, nullptr};
     std::vector<double> starts;
+    const double cpuBefore = bench::threadCpuMs();
     for (int i = 0; i < (timings ? repeats : 1); ++i)
         starts.push_back(run.start());
+    const double cpu = bench::threadCpuMs() - cpuBefore;
     std::sort(starts.begin(), starts.end());
     TMain& main = *run.main;
     std::printf("agreements: %d, listed: %d, grid rows: %d\n", rows, run.listed(),
@@ -163,6 +165,8 @@ int runOne(Engine engine, int rows, int repeats, bool timings, double startTarge
                             : "first start in a fresh process",
                     starts[starts.size() / 2], startTarget);
     std::printf("start-ms %.3f\n", starts[starts.size() / 2]);
+    if (!timings)
+        std::printf("start-cpu-ms %.3f\n", cpu);
     if (timings) {
         // The whole list of every firm, as the user widens it first.
         main.cbRegFirm->setCurrentIndex(0);
@@ -225,6 +229,7 @@ int runOne(Engine engine, int rows, int repeats, bool timings, double startTarge
 struct ChildFigures
 {
     double startMs = -1;
+    double cpuMs = -1; // the thread's CPU time of the start alone
     long peakKb = -1;
 };
 
@@ -242,6 +247,8 @@ ChildFigures child(const QStringList& arguments)
             figures.peakKb = line.mid(8).toLong();
         else if (line.startsWith("start-ms "))
             figures.startMs = line.mid(9).toDouble();
+        else if (line.startsWith("start-cpu-ms "))
+            figures.cpuMs = line.mid(13).toDouble();
         else if (!line.isEmpty())
             std::printf("%s\n", line.constData());
     }
@@ -260,10 +267,11 @@ ChildFigures child(const QString& engine, int rows, int repeats, bool timings, d
 
 // The plain floor of a first start: every row and column of Agreement read
 // straight through the engine's library, from opening the seeded journal to
-// the last row. Prints "start-ms".
+// the last row. Prints "start-ms" and "start-cpu-ms".
 int rawRead(Engine engine, const QString& seeded)
 {
     qint64 cells = 0;
+    const double cpuBefore = bench::threadCpuMs();
     const double ms = bench::elapsedMs([&] {
         if (engine == Engine::SQLite) {
             sqlite3* db = nullptr;
@@ -311,6 +319,7 @@ int rawRead(Engine engine, const QString& seeded)
         PQfinish(db);
     });
     std::printf("start-ms %.3f\n", cells > 0 ? ms : -1.0);
+    std::printf("start-cpu-ms %.3f\n", bench::threadCpuMs() - cpuBefore);
     return 0;
 }
 
@@ -333,7 +342,7 @@ double startTargetOf(Engine engine, int rows, bool firstSize)
 long firstStarts(Engine engine, int rows, int processes, bool firstSize, const QString& seeded)
 {
     const QString name = TestSupport::engineName(engine);
-    std::vector<double> starts, floors;
+    std::vector<double> starts, floors, startsCpu, floorsCpu;
     long peak = -1;
     for (int i = 0; i < processes; ++i) {
         const ChildFigures floor = child({QStringLiteral("--floor"), name, seeded});
@@ -341,6 +350,8 @@ long firstStarts(Engine engine, int rows, int processes, bool firstSize, const Q
         if (figures.startMs >= 0 && floor.startMs >= 0) {
             starts.push_back(figures.startMs);
             floors.push_back(floor.startMs);
+            startsCpu.push_back(figures.cpuMs);
+            floorsCpu.push_back(floor.cpuMs);
         }
         peak = std::max(peak, figures.peakKb);
     }
@@ -358,6 +369,12 @@ long firstStarts(Engine engine, int rows, int processes, bool firstSize, const Q
                         .arg(starts.back(), 0, 'f', 2));
     bench::ratioLine("the same against a raw read of Agreement", beside.value, beside.floor,
                      beside.ratio, 0);
+    // The program's own thread's CPU time, which the other work of a busy
+    // machine moves less than the wall time (a PostgreSQL server's work is
+    // not in it).
+    const bench::Beside cpu(startsCpu, floorsCpu);
+    bench::ratioLine("the same in CPU time of the client's thread", cpu.value, cpu.floor, cpu.ratio,
+                     0);
     const QString memory = QStringLiteral("peak memory of a start, highest of %1").arg(processes);
     if (firstSize)
         std::printf("%-52s %9ld MB  (target < 200 MB)%s\n", qPrintable(memory), peak / 1024,
