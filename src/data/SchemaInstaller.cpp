@@ -258,9 +258,10 @@ QList<Schema::AddedColumn> SchemaInstaller::widenColumns(QStringList* leftForOwn
 namespace {
 
 // A column's values another program left that this program stores
-// otherwise: `listed`, a test of plain SQL that holds for at least every
-// such value and for none this program writes; `test`, the one that finds
-// them; and the value each becomes.
+// otherwise: `listed`, a test that holds for at least every such value and
+// for none this program writes, in plain SQL (another program's library
+// evaluates it as it writes, and knows none of this program's functions);
+// `test`, the one that finds them; and the value each becomes.
 struct OddValues
 {
     QString listed, test, value;
