@@ -1,10 +1,11 @@
 // Times the start's upkeep of values other programs left (bits as -1 or
 // words, SQLite dates as texts of other forms) on a large firm's journal of
-// 300,000 agreements: each start reads every table with such columns once,
-// so a catalogue that needs nothing costs a read of them; on SQLite a
-// catalogue whose every date another program wrote as "dd.MM.yyyy" (and a
-// tenth of whose bits are words) is brought into the stored form once, by
-// one statement per table, after which a start needs nothing again.
+// 300,000 agreements: each table keeps an index of the rows that may hold
+// such values, so a catalogue that needs nothing costs a look at those
+// indexes, against one read of the same columns; on SQLite a catalogue whose
+// every date another program wrote as "dd.MM.yyyy" (and a tenth of whose
+// bits are words) is brought into the stored form once, by one statement
+// per table, after which a start needs nothing again.
 // SQLite always; PostgreSQL (bits only) on the server VORN_TEST_PG names or
 // else on a throw-away one when PostgreSQL is installed.
 // Usage: stored_values [agreements] [repeats]
@@ -21,7 +22,7 @@
 
 namespace {
 
-// Reading the tables when nothing needs a change, at every start.
+// Looking for such values when nothing needs a change, at every start.
 constexpr double cleanTargetMs = 300;
 // ... and against one read of the same columns, which a loaded machine slows alike.
 constexpr double cleanRatio = 3;
@@ -33,7 +34,7 @@ void run(Engine engine, int rows, int repeats)
     JournalFixture f(engine);
     bench::seedJournal(*f.db, rows);
     SchemaInstaller installer(*f.db, f.startup.work.path());
-    installer.normaliseStoredValues(); // what the seed left
+    installer.normaliseStoredValues(); // the indexes, and what the seed left
     // The floor: one read of the same tables that looks at each such column
     // of every row once.
     QStringList reads;

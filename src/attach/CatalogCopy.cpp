@@ -26,9 +26,11 @@ void checkIdentifier(const QString& name)
 QList<IndexMeta> readIndexes(SqliteFile& source, const QString& table)
 {
     QList<IndexMeta> indexes;
-    QSqlQuery list = source.run(
-        QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = 'c'"),
-        {table});
+    // A partial index (the program's list of the rows other programs may
+    // have written odd values into) is the program's to make on the target.
+    QSqlQuery list = source.run(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) "
+                                               "WHERE origin = 'c' AND partial = 0"),
+                                {table});
     while (list.next()) {
         IndexMeta index;
         const QString stored = list.value(0).toString();

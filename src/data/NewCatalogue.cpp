@@ -127,7 +127,11 @@ void NewCatalogue::create(Connection& connection, const QString& workFolder, con
     // the server's bound for a hung one and be cut off.
     const QString passwordHash = PasswordHash::make(user.password);
     Transaction transaction(connection);
-    SchemaInstaller(connection, workFolder).ensureAllTables();
+    SchemaInstaller installer(connection, workFolder);
+    installer.ensureAllTables();
+    // With the tables, the indexes that later list other programs' values:
+    // the first start then reads no table for them.
+    installer.normaliseStoredValues();
     insertRightCodes(connection);
     insertCustomerKinds(connection);
     insertAccess(connection, insertAdministratorRole(connection), user, passwordHash);

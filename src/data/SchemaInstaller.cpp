@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -257,66 +258,185 @@ QList<Schema::AddedColumn> SchemaInstaller::widenColumns(QStringList* leftForOwn
 namespace {
 
 // A column's values another program left that this program stores
-// otherwise: the test that finds them and the value each becomes.
+// otherwise: `listed`, a test that holds for at least every such value and
+// for none this program writes, in plain SQL (another program's library
+// evaluates it as it writes, and knows none of this program's functions);
+// `test`, the one that finds them; and the value each becomes.
 struct OddValues
 {
-    QString test, value;
+    QString listed, test, value;
 };
 
-std::optional<OddValues> oddValues(const ColumnMeta& column, Engine engine)
+std::optional<OddValues> oddValues(const ColumnMeta& column, const QString& name, Engine engine)
 {
-    const QString name = column.name;
     const bool sqlite = engine == Engine::SQLite;
     if (column.type == ColumnType::Bit) {
         // A number but 0 and 1 (an older database's -1, 65535) is True; on
         // SQLite, which keeps any value, a text that names a bit is that bit.
+        const QString listed = QStringLiteral("%1 Not In (0, 1)").arg(name);
         if (!sqlite)
-            return OddValues{QStringLiteral("%1 Not In (0, 1)").arg(name), QStringLiteral("1")};
+            return OddValues{listed, listed, QStringLiteral("1")};
         return OddValues{
+            listed,
             QStringLiteral("(typeof(%1) In ('integer', 'real') And %1 Not In (0, 1)) Or "
                            "(typeof(%1) = 'text' And stored_bit(%1) Is Not Null)")
                 .arg(name),
             QStringLiteral("Case When typeof(%1) = 'text' Then stored_bit(%1) Else 1 End")
                 .arg(name)};
     }
-    if (column.type == ColumnType::DateTime && sqlite)
+    if (column.type == ColumnType::DateTime && sqlite) {
         // SQLite compares dates as texts: a date in another form ("15.06.2024",
-        // "2024-06-01") takes the stored one, so that it falls in its day.
-        return OddValues{QStringLiteral("stored_date(%1) Is Not Null").arg(name),
+        // "1.6.2024", "2024-06-01") takes the stored one, so that it falls in
+        // its day. Listed is every value but a text of the stored form whose
+        // hour is below 24 (the 24:00 that ends a day is the next one's 0:00).
+        const QString stored =
+            QStringLiteral("%1 Not Glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
+                           "%2:[0-5][0-9]:[0-5][0-9]'");
+        return OddValues{QStringLiteral("%1 And %2")
+                             .arg(stored.arg(name, QStringLiteral("[01][0-9]")),
+                                  stored.arg(name, QStringLiteral("2[0-3]"))),
+                         QStringLiteral("stored_date(%1) Is Not Null").arg(name),
                          QStringLiteral("stored_date(%1)").arg(name)};
+    }
     return std::nullopt;
 }
 
+// A table's rows that may hold values other programs left: every writer
+// keeps them in an index of their own (`index`, named for its test
+// `listed`), so that finding them reads that index rather than the table;
+// `found` finds those that hold such values, `settings` changes them.
+struct OddRows
+{
+    QString index, listed, found, settings;
+};
+
+std::optional<OddRows> oddRows(const TableMeta& table, const QSet<QString>& existing,
+                               const SqlDialect& dialect, Engine engine)
+{
+    QStringList listed, tests, settings;
+    for (const ColumnMeta& column : table.columns) {
+        if (!existing.contains((table.name + u'.' + column.name).toLower()))
+            continue;
+        const QString name = dialect.quoteName(column.name);
+        const std::optional<OddValues> odd = oddValues(column, name, engine);
+        if (!odd)
+            continue;
+        listed.append(u'(' + odd->listed + u')');
+        tests.append(u'(' + odd->test + u')');
+        settings.append(QStringLiteral("%1 = Case When %2 Then %3 Else %1 End")
+                            .arg(name, odd->test, odd->value));
+    }
+    if (listed.isEmpty())
+        return std::nullopt;
+    OddRows rows;
+    rows.listed = listed.join(QStringLiteral(" Or "));
+    rows.index = QStringLiteral("%1_odd_%2")
+                     .arg(table.name.toLower(),
+                          QString::fromLatin1(QCryptographicHash::hash(rows.listed.toUtf8(),
+                                                                       QCryptographicHash::Md5)
+                                                  .toHex()
+                                                  .left(8)));
+    // The index's own test stands whole beside the other: the engines read
+    // the index only for a question that spells its test out.
+    rows.found =
+        QStringLiteral("(%1) And (%2)").arg(rows.listed, tests.join(QStringLiteral(" Or ")));
+    rows.settings = settings.join(QStringLiteral(", "));
+    return rows;
+}
+
+// A setting of the session turned off while the object lives.
+class SettingOff
+{
+public:
+    SettingOff(Connection& connection, const QString& setting)
+        : m_connection(connection), m_setting(setting)
+    {
+        m_connection.exec(QStringLiteral("Set %1 = off").arg(m_setting));
+    }
+    ~SettingOff()
+    {
+        try {
+            m_connection.exec(QStringLiteral("Reset %1").arg(m_setting));
+        } catch (const DbError&) {
+            // The session is gone, and the setting with it.
+        }
+    }
+    SettingOff(const SettingOff&) = delete;
+    SettingOff& operator=(const SettingOff&) = delete;
+
+private:
+    Connection& m_connection;
+    QString m_setting;
+};
+
 } // namespace
+
+void SchemaInstaller::keepOddRowsIndex(const QString& table, const QString& index,
+                                       const QString& listed, QSet<QString>& indexes,
+                                       QStringList* leftForOwner)
+{
+    if (indexes.contains(index))
+        return;
+    // An index of an earlier test (the table had other columns) is dropped.
+    const QString earlier = table.toLower() + QStringLiteral("_odd_");
+    for (const QString& name : QSet<QString>(indexes))
+        if (name.startsWith(earlier) &&
+            runUpkeep(QStringLiteral("Drop Index ") + name, leftForOwner))
+            indexes.remove(name);
+    const TableMeta& meta = declared(table);
+    if (runUpkeep(QStringLiteral("Create Index %1 On %2 (%3) Where %4")
+                      .arg(index, m_connection.dialect().quoteName(meta.name),
+                           m_connection.dialect().quoteName(meta.columns.first().name), listed),
+                  leftForOwner))
+        indexes.insert(index);
+}
 
 QStringList SchemaInstaller::normaliseStoredValues(QStringList* leftForOwner)
 {
-    QStringList changed;
+    const SqlDialect& dialect = m_connection.dialect();
+    const Engine engine = m_connection.engine();
     // Asked once: a question per table and column costs PostgreSQL more than the reads.
     const QSet<QString> existing = m_connection.existingColumns();
+    QSet<QString> indexes;
+    {
+        QSqlQuery names = m_connection.query(dialect.existingIndexesSql());
+        while (names.next())
+            indexes.insert(names.value(0).toString());
+    }
+    QList<std::pair<QString, OddRows>> tables;
+    QStringList questions;
     for (const TableMeta& table : Schema::tables()) {
-        QStringList tests, settings;
-        for (const ColumnMeta& column : table.columns) {
-            if (!existing.contains((table.name + u'.' + column.name).toLower()))
-                continue;
-            const std::optional<OddValues> odd = oddValues(column, m_connection.engine());
-            if (!odd)
-                continue;
-            tests.append(u'(' + odd->test + u')');
-            settings.append(QStringLiteral("%1 = Case When %2 Then %3 Else %1 End")
-                                .arg(column.name, odd->test, odd->value));
-        }
-        // One read of the table, and one write when it holds such values.
-        const QString where = tests.join(QStringLiteral(" Or "));
-        if (tests.isEmpty() ||
-            m_connection
-                .scalar(QStringLiteral("Select 1 From %1 Where %2 Limit 1").arg(table.name, where))
-                .isNull())
+        const std::optional<OddRows> odd = oddRows(table, existing, dialect, engine);
+        if (!odd)
             continue;
+        keepOddRowsIndex(table.name, odd->index, odd->listed, indexes, leftForOwner);
+        questions.append(QStringLiteral("Select %1 Where Exists (Select 1 From %2 Where %3)")
+                             .arg(tables.size())
+                             .arg(dialect.quoteName(table.name), odd->found));
+        tables.append({table.name, *odd});
+    }
+    if (questions.isEmpty())
+        return {};
+    // One question for every table, and one statement a table that holds
+    // such values (no transaction waits on the workstation). PostgreSQL,
+    // which cannot know how few rows an index lists, would otherwise read
+    // each table whole.
+    std::optional<SettingOff> indexRead;
+    if (engine == Engine::PostgreSQL)
+        indexRead.emplace(m_connection, QStringLiteral("enable_seqscan"));
+    QList<qsizetype> holding;
+    {
+        QSqlQuery found = m_connection.query(questions.join(QStringLiteral(" Union All ")));
+        while (found.next())
+            holding.append(found.value(0).toLongLong());
+    }
+    QStringList changed;
+    for (const qsizetype at : std::as_const(holding)) {
+        const auto& [table, odd] = tables.at(at);
         if (runUpkeep(QStringLiteral("Update %1 Set %2 Where %3")
-                          .arg(table.name, settings.join(QStringLiteral(", ")), where),
+                          .arg(dialect.quoteName(table), odd.settings, odd.found),
                       leftForOwner))
-            changed.append(table.name);
+            changed.append(table);
     }
     return changed;
 }

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -98,11 +99,14 @@ public:
     // hold as -1 (their True), or as any other number but 0, becomes 1; on
     // SQLite (which keeps any value in any column) a bit's text that names
     // one ("True", "No") becomes 1 or 0, and a date's text that reads as a
-    // date ("15.06.2024", "2024-06-01", "2024-06-01T10:00") becomes
-    // "YYYY-MM-DD HH:MM:SS". A text that means nothing of the kind stays as
-    // it is. Each table is read once, and written once by one statement
-    // (no transaction waits on the workstation) when it holds such values;
-    // returns the tables changed.
+    // date ("15.06.2024", "1.6.2024", "2024-06-01", "2024-06-01T10:00")
+    // becomes "YYYY-MM-DD HH:MM:SS". A text that means nothing of the kind
+    // stays as it is. Each table keeps an index of the rows whose values
+    // may be such (created here once, reading the table once; every writer,
+    // another program too, keeps it up to date), so that finding them reads
+    // only those rows: one question for all tables, and one statement a
+    // table that holds such values (no transaction waits on the
+    // workstation). Returns the tables changed.
     QStringList normaliseStoredValues(QStringList* leftForOwner = nullptr);
 
 private:
@@ -113,6 +117,11 @@ private:
     QString missingIndexSql(const QString& table, const QString& index) const;
     // Runs an upkeep statement, or leaves it for the owner (as said above).
     bool runUpkeep(const QString& statement, QStringList* leftForOwner);
+    // Creates the table's index of rows that may hold values other programs
+    // left (normaliseStoredValues) unless `indexes` (every index of the
+    // database) holds it; one of an earlier test goes.
+    void keepOddRowsIndex(const QString& table, const QString& index, const QString& listed,
+                          QSet<QString>& indexes, QStringList* leftForOwner);
 
     Connection& m_connection;
     QString m_workFolder;

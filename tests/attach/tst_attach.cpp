@@ -10,6 +10,7 @@
 #include "attach/ProductWords.h"
 #include "attach/RegistryCleanup.h"
 #include "attach/SqlText.h"
+#include "data/SchemaInstaller.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/settings/Registry.h"
 #include "platform/text/WallClock.h"
@@ -524,6 +525,25 @@ private slots:
                             {QStringLiteral("АДМІНІСТРАТОР")})
                      .toInt(),
                  1);
+        // The program's lists of the rows other programs may have written
+        // odd values into are partial indexes of its own, never a whole
+        // index of the table under a list's name.
+        SchemaInstaller(*db, folder.path()).normaliseStoredValues();
+        const bool sqlite = db->engine() == Engine::SQLite;
+        QSqlQuery indexes =
+            db->query(sqlite ? "SELECT name, sql FROM sqlite_master WHERE type = 'index'"
+                             : "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = "
+                               "current_schema()");
+        int lists = 0;
+        while (indexes.next()) {
+            if (!indexes.value(0).toString().contains(QStringLiteral("_odd_")))
+                continue;
+            ++lists;
+            QVERIFY2(indexes.value(1).toString().contains(QStringLiteral(" Where "),
+                                                          Qt::CaseInsensitive),
+                     qPrintable(indexes.value(1).toString()));
+        }
+        QVERIFY(lists > 0);
     }
 
     void attachKeepsOldAside_data() { runBatches_data(); }

@@ -1,5 +1,7 @@
 #include "tst_journal.h"
 
+#include "support/OtherProgram.h"
+
 namespace {
 
 const QList<int> kAllRights = {60, 70, 71, 72, 73, 74, 75, 76, 78, 170, 171, 172, 173};
@@ -740,6 +742,63 @@ void TestJournal::otherProgramsDatesFallInTheirPeriod()
     for (Dataset* list : {f.dm1->QbSelect, f.dm1->QbAgreement})
         for (list->First(); !list->Eof(); list->Next())
             QVERIFY(list->FieldByName(QStringLiteral("Score_Date")).AsDateTime().isValid());
+}
+
+// Another program writes to the catalogue between two starts, straight
+// through the engine's library: dates in forms the workstation's own format
+// reads ("1.6.2024", "2.6.24 23:59") and in others' ("15.06.2024 9:30",
+// "2024-06-01T10:00"), bits as -1 or 2. The second start stores them as this
+// program does: the period report lists the agreements in their days, the
+// journal shows their dates as dates, and SQL finds the bits True.
+void TestJournal::otherProgramsWritesBetweenStartsAreStored()
+{
+    JournalFixture f;
+    const bool sqlite = f.params.engine == Engine::SQLite;
+    const QList<std::pair<QString, QString>> dates{{"A-1", "1.6.2024"},
+                                                   {"A-2", "15.06.2024 9:30"},
+                                                   {"A-3", "2024-06-01T10:00"},
+                                                   {"A-4", "2.6.24 23:59"},
+                                                   {"A-5", "3.06.2024"}};
+    const QList<QDateTime> stored{
+        WallClock::of(QDate(2024, 6, 1)), WallClock::of(QDate(2024, 6, 15), QTime(9, 30)),
+        WallClock::of(QDate(2024, 6, 1), QTime(10, 0)),
+        WallClock::of(QDate(2024, 6, 2), QTime(23, 59)), WallClock::of(QDate(2024, 6, 3))};
+    for (int i = 0; i < 4; ++i)
+        f.addAgreement(dates[i].first, 1, 0);
+    f.start();
+    f.dm1.reset();
+    f.dm2.reset();
+    {
+        TestSupport::OtherProgram other(f.params);
+        for (qsizetype i = 0; i < dates.size(); ++i) {
+            // PostgreSQL keeps dates in their own type: there, as a date-time.
+            const QVariant date =
+                sqlite ? QVariant(dates[i].second)
+                       : QVariant(stored[i].toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            const QVariant bit = i % 2 ? 2 : -1;
+            if (i < 4)
+                other.exec("UPDATE Agreement SET Score_Date = ?, fTake = ? WHERE Score_Num = ?",
+                           {date, bit, dates[i].first});
+            else
+                other.exec("INSERT INTO Agreement (Score_Num, Score_Date, fTake, Reg_Firm, "
+                           "fDelete) VALUES (?, ?, ?, 1, 0)",
+                           {dates[i].first, date, bit});
+        }
+    }
+    f.start();
+    f.dm1->OpenPeriodAgreements(QDate(2024, 6, 1), QDate(2024, 6, 15));
+    QCOMPARE(column(*f.dm1->QbSelect, QStringLiteral("Score_Num")),
+             QStringList({"A-1", "A-3", "A-4", "A-5", "A-2"}));
+    Dataset& journal = *f.dm1->QbAgreement;
+    for (qsizetype i = 0; i < dates.size(); ++i) {
+        QVERIFY(journal.Locate(QStringLiteral("Score_Num"), dates[i].first));
+        QCOMPARE(journal.FieldByName(QStringLiteral("Score_Date")).Value(), QVariant(stored[i]));
+        if (sqlite)
+            QCOMPARE(
+                f.value("SELECT Score_Date FROM Agreement WHERE Score_Num = ?", {dates[i].first}),
+                QVariant(stored[i].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    }
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE fTake = 1")), 5);
 }
 
 // Without the delete right a list text that could reach out of the

@@ -83,6 +83,7 @@ private slots:
     void olderProgramsPageTextReadsItsDates_data();
     void olderProgramsPageTextReadsItsDates();
     void otherProgramsDatesFallInTheirPeriod();
+    void otherProgramsWritesBetweenStartsAreStored();
     void unsafeListTextRefused();
     void referenceSourcesAndOrders();
 

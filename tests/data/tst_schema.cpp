@@ -7,7 +7,6 @@
 #include "data/SchemaInstaller.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/Transaction.h"
 #include "platform/text/WallClock.h"
 
 #include <QDir>
@@ -267,10 +266,6 @@ private slots:
     void upgradeColumnsAreAddedOnce();
     void upgradeIndexesAreAddedOnce_data();
     void upgradeIndexesAreAddedOnce();
-    void bitsOfAnOlderCatalogueAreNormalised_data();
-    void bitsOfAnOlderCatalogueAreNormalised();
-    void otherProgramsValuesTakeTheStoredForm_data();
-    void otherProgramsValuesTakeTheStoredForm();
 
     void passwordHashMatchesKnownVector();
     void passwordHashIsSaltedAndVerifies_data();
@@ -849,110 +844,6 @@ void TestSchema::upgradeIndexesAreAddedOnce()
         QCOMPARE(indexCount(name), 1);
     QCOMPARE(db->scalar("SELECT Score_Num FROM Agreement").toString(), QString("15"));
     QVERIFY_THROWS_EXCEPTION(DbError, installer.ensureIndex("Agreement", "IX_Nothing"));
-}
-
-void TestSchema::bitsOfAnOlderCatalogueAreNormalised_data()
-{
-    addEngineRows();
-}
-
-// An older catalogue, one of whose tables lacks a bit column and most of
-// whose tables are missing: the bits that exist and hold another program's
-// True become 1, in every row; the table whose bits are all 0 or 1 is left.
-void TestSchema::bitsOfAnOlderCatalogueAreNormalised()
-{
-    FETCH_ENGINE(engineInUse);
-    std::unique_ptr<Connection> db = m_databases.fresh(engineInUse);
-    TableMeta agreement = *Schema::find("Agreement");
-    agreement.columns.removeIf([](const ColumnMeta& c) { return c.name == u"fPay"; });
-    db->exec(db->dialect().createTableSql(agreement));
-    db->exec(db->dialect().createTableSql(*Schema::find("AgrPay")));
-    for (int i = 0; i < 300; ++i)
-        db->exec("INSERT INTO Agreement (Score_Num, fTake, fDelete) VALUES (?, ?, ?)",
-                 {QString::number(i), i % 3 == 0 ? QVariant(-1) : QVariant(i % 2), QVariant()});
-    db->exec("INSERT INTO AgrPay (Number, fDelete) VALUES ('P-1', 1), ('P-2', 0)");
-
-    SchemaInstaller installer(*db, m_work.path());
-    QCOMPARE(installer.normaliseStoredValues(), QStringList{"Agreement"});
-    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fTake = 1").toInt(), 200);
-    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fTake = -1").toInt(), 0);
-    QCOMPARE(db->scalar("SELECT Count(*) FROM Agreement WHERE fDelete IS NULL").toInt(), 300);
-    QCOMPARE(installer.normaliseStoredValues(), QStringList());
-}
-
-void TestSchema::otherProgramsValuesTakeTheStoredForm_data()
-{
-    addEngineRows();
-}
-
-// Values other programs left take the form the program stores, so that SQL
-// finds what they mean: any number but 0 and 1 in a bit is 1 (32768 and
-// 65535 too, where the column keeps them); on SQLite a bit's text that names
-// a bit is that bit, and a date's text that reads as a date is
-// "YYYY-MM-DD HH:MM:SS" (the midnight that ends a day the next day's 0:00).
-// What means nothing of the kind stays, and a second start changes nothing.
-void TestSchema::otherProgramsValuesTakeTheStoredForm()
-{
-    FETCH_ENGINE(engineInUse);
-    std::unique_ptr<Connection> db = m_databases.fresh(engineInUse);
-    db->exec(db->dialect().createTableSql(*Schema::find("Agreement")));
-    db->exec(db->dialect().createTableSql(*Schema::find("AgrPay")));
-    const bool sqlite = engineInUse == Engine::SQLite;
-    // A bit, what it becomes; a date text, what it becomes.
-    QList<std::pair<QVariant, QVariant>> bits{{-1, 1}, {2, 1}, {32767, 1}, {0, 0}, {1, 1}};
-    QList<std::pair<QString, QString>> dates{{"2024-06-15 00:00:00", "2024-06-15 00:00:00"}};
-    if (sqlite) {
-        bits += {{32768, 1},  {65535, 1}, {70000, 1},   {0.5, 1},       {-1.0, 1},
-                 {"True", 1}, {"yes", 1}, {" Так ", 1}, {"-1", 1},      {"False", 0},
-                 {"No", 0},   {"ні", 0},  {"0", 0},     {"abc", "abc"}, {"", ""}};
-        dates += {{"15.06.2024", "2024-06-15 00:00:00"},
-                  {"2024-06-01", "2024-06-01 00:00:00"},
-                  {"2024-06-01T10:30:00", "2024-06-01 10:30:00"},
-                  {"2024-06-01 10:30", "2024-06-01 10:30:00"},
-                  {"2024-06-01 10:30:00.750", "2024-06-01 10:30:00"},
-                  {"14.06.2024 9:05", "2024-06-14 09:05:00"},
-                  {"2024-01-04 24:00:00", "2024-01-05 00:00:00"},
-                  {"завтра", "завтра"},
-                  {"2023-04-31", "2023-04-31"}};
-    }
-    // Many rows, few of them odd: the read finds them wherever they stand.
-    {
-        Transaction transaction(*db);
-        for (int i = 0; i < 400; ++i) {
-            const qsizetype b = i % 20 == 7 ? (i / 20) % bits.size() : -1;
-            const qsizetype d = i % 20 == 11 ? (i / 20) % dates.size() : -1;
-            db->exec("INSERT INTO Agreement (Score_Num, fTake, Score_Date) VALUES (?, ?, ?)",
-                     {QString::number(i), b < 0 ? QVariant(0) : bits[b].first,
-                      d < 0 ? QVariant(QStringLiteral("2024-01-01 00:00:00")) : dates[d].first});
-        }
-        transaction.commit();
-    }
-    SchemaInstaller installer(*db, m_work.path());
-    QCOMPARE(installer.normaliseStoredValues(), QStringList{"Agreement"});
-    QSqlQuery rows = db->query(sqlite ? "SELECT Score_Num, fTake, Score_Date FROM Agreement"
-                                      : "SELECT Score_Num, fTake, to_char(Score_Date, "
-                                        "'YYYY-MM-DD HH24:MI:SS') FROM Agreement");
-    int checked = 0;
-    while (rows.next()) {
-        const int i = rows.value(0).toInt();
-        const qsizetype b = i % 20 == 7 ? (i / 20) % bits.size() : -1;
-        const qsizetype d = i % 20 == 11 ? (i / 20) % dates.size() : -1;
-        const QVariant bit = rows.value(1);
-        const QString shown =
-            QStringLiteral("row %1: %2, %3").arg(i).arg(bit.toString(), rows.value(2).toString());
-        if (b >= 0 && bits[b].second.typeId() == QMetaType::QString)
-            QVERIFY2(bit.typeId() == QMetaType::QString && bit.toString() == bits[b].second,
-                     qPrintable(shown));
-        else
-            QVERIFY2(bit.toInt() == (b < 0 ? 0 : bits[b].second.toInt()) &&
-                         bit.typeId() != QMetaType::QString,
-                     qPrintable(shown));
-        QVERIFY2(rows.value(2).toString() == (d < 0 ? "2024-01-01 00:00:00" : dates[d].second),
-                 qPrintable(shown));
-        ++checked;
-    }
-    QCOMPARE(checked, 400);
-    QCOMPARE(installer.normaliseStoredValues(), QStringList());
 }
 
 // -- Passwords and the first login ---------------------------------------------

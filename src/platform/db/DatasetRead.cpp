@@ -243,15 +243,15 @@ void packPostgresValue(RowPacker& packer, int oid, const char* text, int bytes)
 }
 
 // A text another program left in a SQLite date or number column, held as
-// the value the field reads from it (a date "dd.MM.yyyy" or with fractions
-// of a second, a number "1,5", Null for a blank number), or as the text
-// itself when it writes none.
+// the value the field reads from it (a date "dd.MM.yyyy", "1.6.2024" or
+// with fractions of a second, a number "1,5", Null for a blank number), or
+// as the text itself when it writes none.
 void packOtherProgramsText(RowPacker& packer, const Field& field, const char* text, int bytes)
 {
     const QString stored = QString::fromUtf8(text, bytes);
     const QVariant value =
         field.DataType() == FieldType::DateTime
-            ? QVariant(WallClock::fromStoredText(stored, WallClock::StoredForms::IsoOrDotted))
+            ? QVariant(WallClock::fromStoredText(stored, WallClock::StoredForms::OtherPrograms))
             : field.numberFromText(stored);
     switch (value.typeId()) {
     case QMetaType::QDateTime: {

@@ -74,7 +74,7 @@ QVariant storedMoment(const QVariant& stored)
     default: {
         const QString text = stored.toString();
         const QDateTime moment =
-            WallClock::fromStoredText(text, WallClock::StoredForms::IsoOrDotted);
+            WallClock::fromStoredText(text, WallClock::StoredForms::OtherPrograms);
         return moment.isValid() ? QVariant(moment) : QVariant(text);
     }
     }

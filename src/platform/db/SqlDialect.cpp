@@ -336,6 +336,14 @@ QString SqlDialect::existingTablesSql() const
                                 "schemaname = current_schema()");
 }
 
+QString SqlDialect::existingIndexesSql() const
+{
+    return m_engine == Engine::SQLite
+               ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
+               : QStringLiteral("SELECT lower(indexname) FROM pg_catalog.pg_indexes WHERE "
+                                "schemaname = current_schema()");
+}
+
 int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const
 {
     QSqlQuery query(db);

@@ -67,6 +67,8 @@ public:
     // lower case, also those the login holds no right on (information_schema
     // lists only the others).
     QString existingTablesSql() const;
+    // The same for every index, its name in lower case.
+    QString existingIndexesSql() const;
     // An index's name in the database: index names are shared by all tables
     // of a database, so the table's name goes first.
     static QString indexName(const TableMeta& table, const IndexMeta& index);

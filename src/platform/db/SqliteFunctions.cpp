@@ -60,9 +60,9 @@ void likeFunction(sqlite3_context* context, int count, sqlite3_value** args)
 }
 
 // stored_date(text): a date text another program wrote ("15.06.2024",
-// "2024-06-01T10:00") in the form this program stores; Null for a text
-// already in that form (told from its bytes: the start asks it of every
-// date of the catalogue), for a text that is no date, and for other values.
+// "1.6.2024 9:30", "2024-06-01T10:00") in the form this program stores;
+// Null for a text already in that form (told from its bytes, first), for a
+// text that is no date, and for other values.
 void storedDateFunction(sqlite3_context* context, int, sqlite3_value** args)
 {
     if (sqlite3_value_type(args[0]) != SQLITE_TEXT)
@@ -74,7 +74,7 @@ void storedDateFunction(sqlite3_context* context, int, sqlite3_value** args)
     if (bytes == 19 && WallClock::fromStoredText(utf8, bytes, julianDay, msecs))
         return sqlite3_result_null(context);
     const QDateTime moment = WallClock::fromStoredText(QString::fromUtf8(utf8, bytes),
-                                                       WallClock::StoredForms::IsoOrDotted);
+                                                       WallClock::StoredForms::OtherPrograms);
     if (!moment.isValid())
         return sqlite3_result_null(context);
     resultText(context, SqlDialect::isoDateTimeText(moment));

@@ -528,10 +528,11 @@ namespace {
 // Up to three numbers in the order of the short date format, parted by its
 // separator; a missing year is the current one, a year under 100 is in the
 // current century. The format's own text around them may be written or left out.
-QDate typedNumbers(const QString& text, const WorkstationLocale& locale)
+// With `withYear`, a day and month alone are no date.
+QDate typedNumbers(const QString& text, const WorkstationLocale& locale, bool withYear = false)
 {
     const QStringList parts = dateNumbersPart(text, locale).split(locale.dateSeparator);
-    if (parts.size() < 2 || parts.size() > 3)
+    if (parts.size() < (withYear ? 3 : 2) || parts.size() > 3)
         return QDate();
     int numbers[3] = {0, 0, 0};
     for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -606,6 +607,17 @@ bool tryShownDateTime(const QString& text, QDateTime& value, const WorkstationLo
 {
     return readDateTime(text, value, [&locale](const QString& date, QDate& read) {
         return tryShownDate(date, read, locale);
+    });
+}
+
+bool tryStoredDateTime(const QString& text, QDateTime& value, const WorkstationLocale& locale)
+{
+    return readDateTime(text, value, [&locale](const QString& date, QDate& read) {
+        const QDate numbers = typedNumbers(date, locale, true);
+        if (!numbers.isValid())
+            return tryShownDate(date, read, locale);
+        read = numbers;
+        return true;
     });
 }
 

@@ -60,6 +60,11 @@ bool tryStrToDateTime(const QString& text, QDateTime& value,
 // The same with the date exactly as dateToStr shows it (tryShownDate).
 bool tryShownDateTime(const QString& text, QDateTime& value,
                       const WorkstationLocale& locale = WorkstationLocale::current());
+// As tryStrToDateTime reads it, with its year written ("1.6.2024",
+// "1.6.24 9:30"): a date text another program left in a date column, as the
+// workstation writes dates. A day and month alone name no stored day.
+bool tryStoredDateTime(const QString& text, QDateTime& value,
+                       const WorkstationLocale& locale = WorkstationLocale::current());
 
 // A date as the firm's staff type it into a date box: day, month and year in
 // the order of the short date format, parted by any characters other than

@@ -1,5 +1,7 @@
 #include "platform/text/WallClock.h"
 
+#include "platform/text/DelphiFormat.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -137,9 +139,14 @@ QDateTime fromStoredText(const QString& text, StoredForms forms)
     if (readIsoText(text.utf16(), text.size(), julianDay, msecs, false))
         return fromJulianDay(julianDay, msecs);
     const QDateTime iso = otherIso(text);
-    if (iso.isValid() || forms != StoredForms::IsoOrDotted)
+    if (iso.isValid() || forms != StoredForms::OtherPrograms)
         return iso;
-    return dotted(text);
+    // "dd.MM.yyyy" first, digit by digit: the form met by the hundred thousand.
+    const QDateTime dottedMoment = dotted(text);
+    if (dottedMoment.isValid())
+        return dottedMoment;
+    QDateTime typed;
+    return DelphiFormat::tryStoredDateTime(text, typed) ? typed : QDateTime();
 }
 
 } // namespace WallClock

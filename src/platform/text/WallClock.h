@@ -53,8 +53,11 @@ inline QDateTime fromJulianDay(qint64 julianDay, int msecsOfDay)
 // The forms of date and time text a reader of stored values accepts.
 enum class StoredForms
 {
-    Iso,        // "YYYY-MM-DD[ HH:MM:SS]", and other programs' ISO forms
-    IsoOrDotted // also "dd.MM.yyyy[ H:mm[:ss[.zzz]]]", as other programs write dates in text
+    Iso, // "YYYY-MM-DD[ HH:MM:SS]", and other programs' ISO forms
+    // Also what other programs write in text: "dd.MM.yyyy[ H:mm[:ss[.zzz]]]",
+    // and every date with its year that the workstation's own format reads
+    // ("1.6.2024", "1.6.24 9:30"; DelphiFormat::tryStoredDateTime).
+    OtherPrograms
 };
 
 // Stored date or date-time text, read as its wall-clock value: the text

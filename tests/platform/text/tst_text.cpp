@@ -6,6 +6,8 @@
 #include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -47,6 +49,8 @@ private slots:
     void fileTextDecidedLineByLine();
     void storedDateText_data();
     void storedDateText();
+    void workstationDateTextAsStored_data();
+    void workstationDateTextAsStored();
     void engineDateText_data();
     void engineDateText();
 };
@@ -706,8 +710,75 @@ void TestText::storedDateText()
     QFETCH(bool, dotted);
     QFETCH(QString, expected);
     const QDateTime moment = WallClock::fromStoredText(
-        text, dotted ? WallClock::StoredForms::IsoOrDotted : WallClock::StoredForms::Iso);
+        text, dotted ? WallClock::StoredForms::OtherPrograms : WallClock::StoredForms::Iso);
     QCOMPARE(shownMoment(moment), expected);
+}
+
+// Date texts another program wrote as the workstation writes dates read as
+// the day they spell, whatever the workstation's format: one digit for the
+// day or month, a two-digit year, a time of day; a day and month without a
+// year name no stored day. Read only where other programs' forms are asked for.
+void TestText::workstationDateTextAsStored_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString june1 = QStringLiteral("2024-06-01 00:00:00.000");
+    QTest::newRow("one-digit day and month") << "dd.MM.yyyy"
+                                             << "1.6.2024" << june1;
+    QTest::newRow("one-digit month") << "dd.MM.yyyy"
+                                     << "01.6.2024" << june1;
+    QTest::newRow("one-digit day, time") << "dd.MM.yyyy"
+                                         << "1.06.2024 9:30"
+                                         << "2024-06-01 09:30:00.000";
+    QTest::newRow("seconds and milliseconds") << "dd.MM.yyyy"
+                                              << " 1.6.2024 23:59:58.250 "
+                                              << "2024-06-01 23:59:58.250";
+    QTest::newRow("two-digit year") << "dd.MM.yyyy"
+                                    << "1.6.24" << june1;
+    QTest::newRow("two-digit year, time") << "dd.MM.yy"
+                                          << "1.6.24 10:00:00"
+                                          << "2024-06-01 10:00:00.000";
+    QTest::newRow("no year") << "dd.MM.yyyy"
+                             << "1.6"
+                             << "";
+    QTest::newRow("no year, time") << "dd.MM.yyyy"
+                                   << "1.6 9:30"
+                                   << "";
+    QTest::newRow("no such day") << "dd.MM.yyyy"
+                                 << "31.6.2024"
+                                 << "";
+    QTest::newRow("month first") << "M/d/yyyy"
+                                 << "6/1/2024" << june1;
+    QTest::newRow("month first, time") << "M/d/yyyy"
+                                       << "6/1/2024 9:30"
+                                       << "2024-06-01 09:30:00.000";
+    QTest::newRow("month first, no year") << "M/d/yyyy"
+                                          << "6/1"
+                                          << "";
+    QTest::newRow("dotted beside month first") << "M/d/yyyy"
+                                               << "15.06.2024"
+                                               << "2024-06-15 00:00:00.000";
+    QTest::newRow("year first, closing dot") << "yyyy. MM. dd."
+                                             << "2024. 6. 1." << june1;
+    QTest::newRow("year first, no closing dot") << "yyyy. MM. dd."
+                                                << "2024. 6. 1 9:30"
+                                                << "2024-06-01 09:30:00.000";
+}
+
+void TestText::workstationDateTextAsStored()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    WorkstationLocale locale = WorkstationLocale::ukrainian();
+    locale.shortDateFormat = format;
+    locale.dateSeparator = format.at(format.indexOf(QRegularExpression(QStringLiteral("[^dMy]"))));
+    ScopedWorkstationLocale scope(locale);
+    QCOMPARE(shownMoment(WallClock::fromStoredText(text, WallClock::StoredForms::OtherPrograms)),
+             expected);
+    if (!expected.isEmpty() && !text.contains(u'-'))
+        QCOMPARE(shownMoment(WallClock::fromStoredText(text)), QString());
 }
 
 // The engines' text as the readers take it from a row: only the stored
