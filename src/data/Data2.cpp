@@ -335,8 +335,9 @@ void TDM2::declareEvents()
     for (Dataset* keyed : {TbAdvice, TbPlace, TbTypeStatus, TbTypeAgrState, TbTypeWork})
         keyed->BeforePost = [this](Dataset& d) { assignNextKey(d, false); };
     // A country's code means something (804 is Ukraine): the code typed is
-    // kept, and only a new country without one gets the next free number.
-    for (Dataset* keyed : {TbCountry, TbTypeParameter, TbTypeUnit})
+    // kept, and only a new country without one gets the next free number, as
+    // does a new post type whose code the staff editor's user left empty.
+    for (Dataset* keyed : {TbCountry, TbTypeParameter, TbTypeUnit, TbTypeWorking})
         keyed->BeforePost = [this](Dataset& d) { assignNextKey(d, true); };
 
     // A land use goes with its links, in the delete's transaction.

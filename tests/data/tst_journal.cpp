@@ -673,7 +673,8 @@ void TestJournal::olderProgramsPageTextReadsItsDates_data()
 // short form after "SET DATEFORMAT dmy", lists at the start the agreements of
 // the days it names, whichever way the user's list is read: the days of
 // June among 92 days from May to July, the first days of each month
-// included (read month first they would name other months).
+// included (read month first they would name other months). An invoice
+// number of a date's shape that the text names is a number, not a day.
 void TestJournal::olderProgramsPageTextReadsItsDates()
 {
     QFETCH(bool, mayDelete);
@@ -683,11 +684,11 @@ void TestJournal::olderProgramsPageTextReadsItsDates()
         Transaction transaction(*f.db);
         for (int day = 0; day < 92; ++day) {
             const QDate date = QDate(2024, 5, 1).addDays(day);
-            const QString number = date.toString(QStringLiteral("yyyy-MM-dd"));
+            const QString number = date.toString(QStringLiteral("dd.MM.yy"));
             f.db->exec(QStringLiteral("INSERT INTO Agreement (Score_Num, Score_Date, Reg_Firm) "
                                       "VALUES (?, ?, 1)"),
                        {number, date});
-            if (date.month() == 6)
+            if (date.month() == 6 && date.day() != 15)
                 june.append(number);
         }
         transaction.commit();
@@ -695,7 +696,8 @@ void TestJournal::olderProgramsPageTextReadsItsDates()
     f.writeWorkFile(QStringLiteral("vorn2.sql"),
                     QStringLiteral("SET DATEFORMAT dmy;\r\nSelect * \nFrom Agreement \nWhere (1=1) "
                                    "\nAnd Score_date >= '01.06.2024' And Score_date <= "
-                                   "'30.06.2024'\r\nOrder By Score_Num"));
+                                   "'30.06.2024' And Score_Num <> '15.06.24'\r\nOrder By "
+                                   "Score_Num"));
     if (!mayDelete)
         f.keepRights(without(without(without(kAllRights, 170), 171), 172));
     f.start();

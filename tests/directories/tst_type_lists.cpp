@@ -117,6 +117,9 @@ private slots:
     void usedCodeIsNotChanged_data();
     void usedCodeIsNotChanged();
     void cardsShowSubjectNames();
+    void emptyCodeNamedByItsLabel_data() { everyClassifier_data(); }
+    void emptyCodeNamedByItsLabel();
+    void staffEditorAddsAPostByItsName();
 };
 
 // --- one test over the descriptions of all sixteen ------------------------------------
@@ -836,6 +839,120 @@ void TestTypeLists::cardsShowSubjectNames()
     QVERIFY(list.DBGrid1->wordWrap());
     QCOMPARE(list.DBGrid1->model()->index(0, 0).data().toString(),
              QStringLiteral("Виготовлення технічної документації із землеустрою"));
+}
+
+// A new row whose code box is left empty (the rest filled as the form
+// asks, another row already there): where the user types the code, the
+// refusal names the box by its label, never by its column, and the form
+// stays open on the row; the post type's code is given as the next free one,
+// as the program gives the codes it numbers itself.
+void TestTypeLists::emptyCodeNamedByItsLabel()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(Key, keyKind);
+    QFETCH(QList<Fill>, required);
+    const QHash<QString, QString> labels{
+        {"TypeDoc", "Код запису"},    {"TypeFirm", "Код документу"}, {"TypeOrg", "Код документу"},
+        {"TypeDec", "Код документу"}, {"TypePerson", "Код запису"},  {"TypeBlank", "Код документу"},
+    };
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    if (table == QLatin1String("TypeDec")) {
+        addRow(f, QStringLiteral("TypeOrg"), 3, QStringLiteral("Нотаріус"));
+        f.dm2->TbTypeOrg->Refresh();
+    }
+    addRow(f, table, 3, QStringLiteral("Перший"));
+    auto& form = formNamed<DirectoryEditForm>(edit);
+    Dataset& rows = form.dataset();
+    rows.Refresh();
+    const bool refused = labels.contains(table);
+    DialogScript script;
+    script->modal(drive([&](QDialog& dialog) {
+        for (const Fill& field : required)
+            fill(form, field.field, field.field == key ? QStringLiteral("5") : field.text);
+        if (refused)
+            script->answer(mrOk);
+        save(form);
+        if (!refused) {
+            QVERIFY(!dialog.isVisible());
+            return;
+        }
+        QCOMPARE(script->shown().last().text,
+                 QStringLiteral("Поле '%1' має бути заповнене.").arg(labels.value(table)));
+        QCOMPARE(script->shown().last().type, MsgType::Error);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(rows.State(), DatasetState::Insert);
+        fill(form, key, QStringLiteral("5"));
+        save(form);
+        QVERIFY(!dialog.isVisible());
+    }));
+    openOnNewRow(form);
+    QVERIFY(script->finished());
+    QCOMPARE(form.Hint, FormHint::Ok);
+    QCOMPARE(f.count(table), 2);
+    const int saved = rows.FieldByName(key).AsInteger();
+    if (refused || keyKind == Key::Typed)
+        QCOMPARE(saved, table == QLatin1String("TypeWorking") ? 4 : 5);
+    QCOMPARE(f.count(QStringLiteral("%1 WHERE %2 = ?").arg(table, key), {saved}), 1);
+}
+
+// From the staff editor the user opens the posts' list, creates a post
+// typing only its name, and picks it: the post gets the next free code, the
+// staff member is saved with it.
+void TestTypeLists::staffEditorAddsAPostByItsName()
+{
+    DirectoryFixture fx;
+    JournalFixture& f = fx.f;
+    const int firm = f.addFirm(QStringLiteral("ТОВ \"Земля'Сервіс\""), QStringLiteral("21560045"));
+    const int person = f.addPerson(QStringLiteral("Вакуленко Ірина"));
+    addRow(f, QStringLiteral("TypeWorking"), 7, QStringLiteral("інженер"));
+    f.db->exec(QStringLiteral("INSERT INTO Working (ID_Firm, ID_People, ID_TypeWorking) VALUES "
+                              "(?, ?, 7)"),
+               {firm, f.addPerson(QStringLiteral("Андрієнко Ігор"))});
+    for (Dataset* d : {f.dm1->QbPeople, f.dm1->QbFirm, f.dm2->TbTypeWorking})
+        d->Refresh();
+    QVERIFY(f.dm1->QbFirm->Locate(QStringLiteral("ID_Firm"), firm));
+    auto& staff = formNamed<DirectoryListForm>(QStringLiteral("TListWorking"));
+    auto& editor = formNamed<DirectoryEditForm>(QStringLiteral("TNewWorking"));
+    auto& posts = formNamed<DirectoryListForm>(QStringLiteral("TListTypeWorking"));
+    auto& post = formNamed<DirectoryEditForm>(QStringLiteral("TNewTypeWorking"));
+    DialogScript script;
+    script->modal(drive([&](QDialog&) {
+        script->modal(drive([&](QDialog&) {
+            script->modal(drive([&](QDialog& list) {
+                QCOMPARE(list.objectName(), QStringLiteral("ListPeople"));
+                auto& people = static_cast<DirectoryListForm&>(list);
+                QVERIFY(people.dataset().Locate(QStringLiteral("ID_People"), person));
+                people.ToolButton2Click();
+            }));
+            editor.buttonOf(QStringLiteral("ID_People"))->click();
+            script->modal(drive([&](QDialog& list) {
+                QCOMPARE(list.objectName(), QStringLiteral("ListTypeWorking"));
+                script->modal(drive([&](QDialog&) {
+                    fill(post, QStringLiteral("Name"), QStringLiteral("Геодезист"));
+                    save(post);
+                }));
+                posts.ToolButton3->trigger();
+                QCOMPARE(posts.dataset().FieldByName(QStringLiteral("Name")).AsString(),
+                         QStringLiteral("Геодезист"));
+                posts.ToolButton2Click();
+            }));
+            editor.buttonOf(QStringLiteral("ID_TypeWorking"))->click();
+            QCOMPARE(editor.dataset().FieldByName(QStringLiteral("ID_TypeWorking")).AsInteger(), 8);
+            save(editor);
+        }));
+        staff.ToolButton3->trigger();
+        staff.close();
+    }));
+    DirectoryForms::show(QStringLiteral("TListWorking"), QString());
+    QVERIFY(script->finished());
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT Name FROM TypeWorking WHERE ID_TypeWorking = 8")).toString(),
+        QStringLiteral("Геодезист"));
+    QCOMPARE(
+        f.count(QStringLiteral("Working WHERE ID_People = ? AND ID_TypeWorking = 8"), {person}), 1);
 }
 
 VORN_DB_TEST_MAIN(TestTypeLists)

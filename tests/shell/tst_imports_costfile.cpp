@@ -570,6 +570,26 @@ void TestImports::costFileEncodings_data()
                           "рядок 1 «<CUST_NAME>%1</CUST_NAME>» прочитано в кодуванні "
                           "Windows-1251 (у файлі змішано UTF-8 і Windows-1251)")
                .arg(sydorenko);
+    // UTF-8 characters another writer put into a Windows-1251 file: a sign
+    // standing apart is read as UTF-8, a letter inside a word leaves the
+    // line Windows-1251; either line is named.
+    const auto withBytes = [&text](const QString& customer, const QByteArray& utf8) {
+        return CodePage::encode1251(text(customer)).replace("#", utf8);
+    };
+    const auto namedLine = [](const QString& customer, const QString& encoding) {
+        return QStringLiteral("кошторис 1 (рахунок \"К-15\"): пропущене чи пошкоджене у файлі (1): "
+                              "рядок 4 «<CUST_NAME>%1</CUST_NAME>» прочитано в кодуванні %2 (у "
+                              "файлі змішано UTF-8 і Windows-1251)")
+            .arg(customer, encoding);
+    };
+    QTest::newRow("a UTF-8 number sign in a Windows-1251 file")
+        << withBytes(QStringLiteral("Кооператив # 3"), "\xE2\x84\x96") << QStringLiteral("К-15")
+        << QStringLiteral("Кооператив № 3")
+        << namedLine(QStringLiteral("Кооператив № 3"), QStringLiteral("UTF-8"));
+    QTest::newRow("a UTF-8 letter inside a Windows-1251 word")
+        << withBytes(QStringLiteral("Марі# Коваль"), "\xD1\x97") << QStringLiteral("К-15")
+        << QStringLiteral("МаріС— Коваль")
+        << namedLine(QStringLiteral("МаріС— Коваль"), QStringLiteral("Windows-1251"));
     const QString customerLine =
         QStringLiteral("<CUST_NAME>%1</CUST_NAME><NOTE>Примітка</NOTE></COST>").arg(sydorenko);
     QTest::newRow("the estimate on two lines, the second in Windows-1251")

@@ -777,7 +777,7 @@ bool Connection::keepsPrepared(const QVariantList& binds) const
 
 int Connection::exec(const QString& text, const QVariantList& binds)
 {
-    const QString sql = SqlDialect::withoutDateOrder(text);
+    const QString sql = SqlDialect::withoutDateOrder(text, m_catalog);
     if (sql.isEmpty())
         return 0;
     if (!endsTransaction(sql))
@@ -796,7 +796,7 @@ int Connection::exec(const QString& text, const QVariantList& binds)
 
 QSqlQuery Connection::query(const QString& given, const QVariantList& binds)
 {
-    const QString sql = SqlDialect::withoutDateOrder(given);
+    const QString sql = SqlDialect::withoutDateOrder(given, m_catalog);
     // Rows of a write read whole: its transaction ends before they are read.
     const bool alone = writesAlone(sql);
     return readAgainWhenLost(
@@ -816,7 +816,7 @@ QVariantList Connection::firstRow(const QString& sql, const QVariantList& binds)
 void Connection::forEachRow(const QString& given, const QVariantList& binds,
                             const std::function<void(const QSqlQuery&)>& row)
 {
-    const QString sql = SqlDialect::withoutDateOrder(given);
+    const QString sql = SqlDialect::withoutDateOrder(given, m_catalog);
     // The handler may run other statements while the rows are handed out;
     // once it has rows, a loss is not met by reading them again.
     bool handed = false;
@@ -846,7 +846,7 @@ void Connection::forEachRow(const QString& given, const QVariantList& binds,
 
 QVariantList Connection::firstValues(const QString& given, const QVariantList& binds, bool wholeRow)
 {
-    const QString sql = SqlDialect::withoutDateOrder(given);
+    const QString sql = SqlDialect::withoutDateOrder(given, m_catalog);
     const auto valuesOf = [wholeRow](QSqlQuery& q) {
         QVariantList values;
         if (q.next()) {
@@ -872,7 +872,7 @@ QVariant Connection::insertReturningKey(const QString& insertSql, const QVariant
                                         const QString& keyColumn)
 {
     const QString sql =
-        m_dialect->insertReturning(SqlDialect::withoutDateOrder(insertSql), keyColumn);
+        m_dialect->insertReturning(SqlDialect::withoutDateOrder(insertSql, m_catalog), keyColumn);
     reopenWhenLost();
     return inWriteUnit(sql, [&] {
         if (engine() == Engine::PostgreSQL)
@@ -899,7 +899,7 @@ void Connection::runStatements(const QStringList& statements)
     QString dateOrder;
     for (const QString& statement : statements) {
         try {
-            if (SqlDialect::withoutDateOrder(statement).isEmpty()) {
+            if (SqlDialect::withoutDateOrder(statement, m_catalog).isEmpty()) {
                 dateOrder = statement.trimmed() + QStringLiteral(";\n");
                 continue;
             }

@@ -147,6 +147,13 @@ QList<Dataset*> DataSource::details() const
     return linked;
 }
 
+QString DataSource::captionOf(const QString& fieldName)
+{
+    FieldCaption caption;
+    emit captionWanted(fieldName, &caption);
+    return caption.text;
+}
+
 Dataset* DataSource::dataSet() const
 {
     return m_dataset;

@@ -9,6 +9,13 @@
 
 class Dataset;
 
+// What a bound widget answers when a field's caption is asked.
+struct FieldCaption
+{
+    QString text;
+    bool shown = false; // the widget is on screen
+};
+
 // The notifier between a dataset and whatever follows it: bound widgets,
 // grids (through DatasetModel), detail datasets and report datasets. Detail
 // datasets are told directly (so that their errors reach the caller); every
@@ -34,6 +41,9 @@ public:
     void edit();
     // The datasets that follow this one's rows, in the order they were linked.
     QList<Dataset*> details() const;
+    // The caption a form shows for a field's box ("Посада"), as the bound
+    // widgets tell it, one on screen first; empty when none is labelled.
+    QString captionOf(const QString& fieldName);
 
 signals:
     void activeChanged(bool active);       // opened or closed
@@ -44,6 +54,9 @@ signals:
     // Before the dataset posts or checks browse mode: bound widgets write a
     // value still being typed. A slot may throw to stop the post.
     void updateData();
+    // Asked by captionOf: a widget bound to the field gives its caption,
+    // unless one already given was shown on screen.
+    void captionWanted(const QString& fieldName, FieldCaption* caption);
 
 private:
     friend class Dataset;

@@ -406,8 +406,9 @@ QVariant Dataset::fieldValueIn(const Row& row, const Field& field) const
         }
         break;
     case Cell::Integer:
-        if (field.m_type == FieldType::Integer || field.m_type == FieldType::AutoInc ||
-            field.m_type == FieldType::Boolean) {
+        if (field.m_type == FieldType::Boolean)
+            return stored.integer() != 0 ? 1 : 0;
+        if (field.m_type == FieldType::Integer || field.m_type == FieldType::AutoInc) {
             const qint64 number = stored.integer();
             if (number < std::numeric_limits<int>::min() ||
                 number > std::numeric_limits<int>::max())

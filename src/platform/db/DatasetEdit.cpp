@@ -309,9 +309,17 @@ void Dataset::Delete()
 
 void Dataset::checkRequired() const
 {
-    for (const Field* field : m_fieldOrder)
-        if (field->Required() && !field->m_calculated && m_buffer.value(field->m_column).isNull())
-            throw DbError(QStringLiteral("Поле '%1' має бути заповнене.").arg(field->FieldName()));
+    for (const Field* field : m_fieldOrder) {
+        if (!field->Required() || field->m_calculated || !m_buffer.value(field->m_column).isNull())
+            continue;
+        // Named as the form that edits the row names its box.
+        QString caption;
+        for (const QPointer<DataSource>& source : m_sources)
+            if (source && caption.isEmpty())
+                caption = source->captionOf(field->FieldName());
+        throw DbError(QStringLiteral("Поле '%1' має бути заповнене.")
+                          .arg(caption.isEmpty() ? field->FieldName() : caption));
+    }
 }
 
 QString Dataset::writeTable() const

@@ -135,6 +135,9 @@ Dataset::FieldReader Dataset::fieldReader(const Row& row, bool mayCalculate) con
         if (stored.kind == PackedRow::Cell::DateTime)
             return QDateTime(QDate::fromJulianDay(stored.julianDay()),
                              QTime::fromMSecsSinceStartOfDay(stored.msecsOfDay()), Qt::UTC);
+        // A bit is 0 or 1 whatever number another program wrote for True.
+        if (field->DataType() == FieldType::Boolean)
+            return field->fromStored(PackedRow::value(row.packed, column));
         return PackedRow::value(row.packed, column);
     };
 }

@@ -43,6 +43,8 @@ Dataset::LocateValue Dataset::locateValue(const Field& field, const Row& row,
     case Cell::Null:
         return {};
     case Cell::Integer:
+        if (type == FieldType::Boolean)
+            return LocateValue::ofInteger(stored.integer() != 0 ? 1 : 0);
         if (whole || type == FieldType::LargeInt)
             return LocateValue::ofInteger(stored.integer());
         if (type == FieldType::Float)

@@ -20,9 +20,9 @@ using SqlScan::depths;
 
 // Reads the date-order statements a text may begin with into its dates
 // (SqlDialect::withoutDateOrder) and drops the semicolons that may end it.
-QString singleStatement(const QString& statement)
+QString singleStatement(const QString& statement, const MetaCatalog* catalog)
 {
-    QString text = SqlDialect::withoutDateOrder(statement).trimmed();
+    QString text = SqlDialect::withoutDateOrder(statement, catalog).trimmed();
     while (text.endsWith(u';'))
         text = text.chopped(1).trimmed();
     return text;
@@ -160,8 +160,10 @@ QString Dataset::selectSql(QVariantList& binds) const
         throw DbError(QStringLiteral("Не задано текст запиту набору даних %1.").arg(objectName()));
     QStringList names;
     if (m_rowRestriction.isEmpty()) {
-        const QString sql =
-            SqlDialect::positionalParams(SqlDialect::withoutDateOrder(m_commandText), names);
+        const QString sql = SqlDialect::positionalParams(
+            SqlDialect::withoutDateOrder(m_commandText,
+                                         m_connection ? m_connection->catalog() : nullptr),
+            names);
         for (const QString& name : names)
             binds.append(ParamValue(name));
         return sql;
@@ -183,7 +185,8 @@ QString Dataset::selectSql(QVariantList& binds) const
 // of the row restriction; anything else is refused rather than read unrestricted.
 QString Dataset::restrictableText() const
 {
-    const QString statement = singleStatement(m_commandText);
+    const QString statement =
+        singleStatement(m_commandText, m_connection ? m_connection->catalog() : nullptr);
     if (statement.isEmpty() || !isSelfContained(statement))
         throw DbError(QStringLiteral("Текст запиту набору даних %1 не є одним завершеним запитом.")
                           .arg(objectName()));

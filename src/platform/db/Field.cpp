@@ -281,9 +281,11 @@ QVariant Field::fromStored(const QVariant& stored) const
             return stored;
         break;
     case QMetaType::Int:
-        if (m_type == FieldType::Integer || m_type == FieldType::AutoInc ||
-            m_type == FieldType::Boolean)
+        if (m_type == FieldType::Integer || m_type == FieldType::AutoInc)
             return stored;
+        // A bit another program wrote as -1 or 2 reads as True, as 1.
+        if (m_type == FieldType::Boolean)
+            return stored.toInt() != 0 ? 1 : 0;
         break;
     case QMetaType::Double:
         if (m_type == FieldType::Float)

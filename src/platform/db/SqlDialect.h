@@ -177,17 +177,22 @@ public:
     // none), so both engines store and compare the same text.
     QVariant bindValue(const QVariant& value) const;
     // The text without the date-order statements it begins with ("SET
-    // DATEFORMAT dmy;", as other programs wrote their statements for a
-    // server that reads dates in the order named), their meaning kept: each
-    // quoted text of the statement that is a date, or a date and time,
-    // written in that order becomes its ISO text ("05.06.2008" after dmy is
-    // "2008-06-05 00:00:00"), as is a date written year first; the engines
-    // read ISO dates alike, and SQLite compares them as texts. A quoted text
-    // of that shape that names no day (a 13th month), and an order the
-    // statement names that there is none of, are refused (DbError) rather
-    // than read otherwise. A text without such statements comes back as it
-    // is; empty when nothing follows them.
-    static QString withoutDateOrder(const QString& text);
+    // DATEFORMAT dmy;", the order quoted or not, after blanks and comments,
+    // as other programs wrote their statements for a server that reads dates
+    // in the order named), their meaning kept: each quoted text that meets a
+    // date column of the catalogue's tables (compared with it, stored into
+    // it, or given where a date is expected) and is a date, or a date and
+    // time, written in that order becomes its ISO text ("05.06.2008" after
+    // dmy is "2008-06-05 00:00:00"), as is a date written year first; the
+    // engines read ISO dates alike, and SQLite compares them as texts. Every
+    // other quoted text stays as written, however it looks (an invoice
+    // number "12.10.15" in a text column). Without a catalogue every quoted
+    // text of a date's shape is read as a date. A date of that shape that
+    // names no day (a 13th month), and an order the statement names that
+    // there is none of, are refused (DbError) rather than read otherwise. A
+    // text without such statements comes back as it is; empty when nothing
+    // follows them.
+    static QString withoutDateOrder(const QString& text, const MetaCatalog* catalog);
     // "dbo.Agreement" -> "Agreement".
     static QString plainTableName(const QString& name);
 

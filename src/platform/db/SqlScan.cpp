@@ -217,20 +217,7 @@ std::optional<Block> blockAround(const QString& code, const QList<int>& depth, q
     return std::nullopt;
 }
 
-// A plain name split at its dots, quotes taken off; empty when not a plain name.
-QStringList nameParts(const QString& text)
-{
-    if (!SqlScan::isPlainName(text))
-        return {};
-    QStringList parts;
-    for (QString part : text.split(u'.')) {
-        part = part.trimmed();
-        if (part.startsWith(u'"'))
-            part = part.mid(1, part.size() - 2);
-        parts.append(part);
-    }
-    return parts;
-}
+using SqlScan::nameParts;
 
 // One item of a FROM list.
 struct Source
@@ -591,6 +578,68 @@ std::optional<TableColumn> termColumn(const QString& statement, const OrderTerm&
         return std::nullopt;
     return TableColumn{catalog.table(found->table)->name,
                        catalog.table(found->table)->column(column)->name};
+}
+
+QStringList nameParts(const QString& name)
+{
+    if (!isPlainName(name))
+        return {};
+    QStringList parts;
+    for (QString part : name.split(u'.')) {
+        part = part.trimmed();
+        if (part.startsWith(u'"'))
+            part = part.mid(1, part.size() - 2);
+        parts.append(part);
+    }
+    return parts;
+}
+
+QList<NamedTable> namedTables(const QString& statement)
+{
+    const QString code = codeOnly(statement);
+    const QList<int> depth = depths(code);
+    QList<NamedTable> tables;
+    static const QRegularExpression target(
+        QStringLiteral(
+            "\\G(?:UPDATE(?:\\s+OR\\s+\\w+)?|INTO)\\s+((?:(?:\\w+|\"[^\"]+\")\\s*\\.\\s*)*"
+            "(?:\\w+|\"[^\"]+\"))(?:\\s+(?:AS\\s+)?(?!(?:SET|VALUES|SELECT|DEFAULT|WHERE|FROM|WITH)"
+            "\\b)(\\w+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const Word& word : wordsAt(code, depth, -1, 0, code.size())) {
+        if (isAnyWord(word.text, {"UPDATE", "INTO"})) {
+            const QRegularExpressionMatch m = target.match(statement, word.begin);
+            if (m.hasMatch()) {
+                const QStringList parts = nameParts(m.captured(1));
+                const QString table = parts.isEmpty() ? QString() : parts.constLast();
+                const QString alias = m.captured(2);
+                tables.append({table, alias.isEmpty() ? table : alias});
+            }
+            continue;
+        }
+        if (!isWord(word.text, "FROM"))
+            continue;
+        // The list ends where its block ends or a clause after it begins.
+        const int level = depth[word.begin];
+        qsizetype end = word.end;
+        for (; end < code.size(); ++end) {
+            if (depth[end] < level || (depth[end] == level && code[end] == u';'))
+                break;
+            if (depth[end] != level || !isWordChar(code[end]) || isWordChar(code[end - 1]))
+                continue;
+            qsizetype after = end;
+            while (after < code.size() && isWordChar(code[after]))
+                ++after;
+            if (isAnyWord(QStringView(code).mid(end, after - end),
+                          {"WHERE", "GROUP", "HAVING", "WINDOW", "ORDER", "LIMIT", "OFFSET",
+                           "FETCH", "FOR", "UNION", "INTERSECT", "EXCEPT", "RETURNING", "SET",
+                           "VALUES", "SELECT"}))
+                break;
+            end = after - 1;
+        }
+        for (const Source& source : sourcesOf(statement, code, depth, level, word.end, end))
+            tables.append({source.table, source.alias});
+    }
+    return tables;
 }
 
 bool isAliasOfExpression(const QString& statement, const QString& name)

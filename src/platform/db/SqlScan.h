@@ -100,6 +100,21 @@ struct TableColumn
 std::optional<TableColumn> termColumn(const QString& statement, const OrderTerm& term,
                                       const MetaCatalog& catalog);
 
+// A plain name split at its dots, quotes taken off ("a.\"Date\"" is a,
+// Date); empty when the text is no plain name.
+QStringList nameParts(const QString& name);
+
+// A table a statement reads or writes, with the name its columns are
+// qualified by there (its alias, else its own name).
+struct NamedTable
+{
+    QString table, alias;
+};
+// The tables a statement names: the items of each FROM list and its joins,
+// at any depth, and the table of an UPDATE or an INSERT. A sub-select's or
+// a function's item has no table name.
+QList<NamedTable> namedTables(const QString& statement);
+
 // Whether a name stands in the statement as the alias of a select-list item
 // that is more than a plain name ("COALESCE(Name, Note) AS Shown").
 bool isAliasOfExpression(const QString& statement, const QString& name);

@@ -246,6 +246,106 @@ QList<Part> partsOf(QByteArrayView body, QStringDecoder& utf8)
     return parts;
 }
 
+// The length of the well-formed UTF-8 sequence of two to four bytes that
+// starts at `at`; 0 when none starts there.
+int utf8SequenceAt(QByteArrayView bytes, qsizetype at)
+{
+    const uchar lead = uchar(bytes[at]);
+    const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    if (length == 0 || at + length > bytes.size())
+        return 0;
+    for (int i = 1; i < length; ++i)
+        if ((uchar(bytes[at + i]) & 0xC0) != 0x80)
+            return 0;
+    const uchar second = uchar(bytes[at + 1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+        return 0; // a longer form than needed, a surrogate or past U+10FFFF
+    return length;
+}
+
+// Characters a UTF-8 sequence in a Windows-1251 text may well stand for: a
+// Ukrainian or Russian letter, or a sign of Ukrainian typing.
+bool isLikelyCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    static const char16_t signs[] = {u'«', u'»', u'–', u'—', u'‘', u'’', u'“',
+                                     u'”', u'„', u'…', u'№', u'°', u'§'};
+    return (u >= 0x400 && u <= 0x45F) || u == 0x490 || u == 0x491 ||
+           std::find(std::begin(signs), std::end(signs), u) != std::end(signs);
+}
+
+bool isCyrillicOrNumberSign(QChar c)
+{
+    return (c.unicode() >= 0x400 && c.unicode() <= 0x4FF) || c == u'№';
+}
+
+// A part read as Windows-1251, with the UTF-8 characters another writer put
+// in it: a run of them that stands apart from the part's Windows-1251
+// characters (ASCII or the part's ends on both sides) and reads as no
+// Windows-1251 text (a sign among its letters: "С—" is "ї", "в„–" is "№")
+// is read as UTF-8; a run that meets Windows-1251 characters so is left as
+// Windows-1251 but makes the part doubtful, unless its sign is a closing one
+// ("Р»" ends «ДНІПР»).
+struct PageReading
+{
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> utf8Runs; // positions in `text`
+    bool doubtful = false;
+};
+
+PageReading readAsPage(QByteArrayView bytes, QStringDecoder& page)
+{
+    PageReading read;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const auto pageText = [&page](QByteArrayView part) {
+        page.resetState();
+        return page.decode(part);
+    };
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = at;
+        while (end < bytes.size()) {
+            const int length = utf8SequenceAt(bytes, end);
+            if (length == 0)
+                break;
+            end += length;
+        }
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        const QByteArrayView run = bytes.sliced(at, end - at);
+        const QString asUtf8 = utf8.decode(run), asPage = pageText(run);
+        const bool likely = std::all_of(asUtf8.cbegin(), asUtf8.cend(), isLikelyCharacter);
+        const auto sign =
+            std::find_if(asPage.cbegin(), asPage.cend(), [](QChar c) { return !c.isLetter(); });
+        const bool beforeIsPage = at > 0 && uchar(bytes[at - 1]) >= 0x80;
+        const bool afterIsPage = end < bytes.size() && uchar(bytes[end]) >= 0x80;
+        if (likely && sign != asPage.cend()) {
+            if (!beforeIsPage && !afterIsPage) {
+                read.text += pageText(bytes.sliced(copied, at - copied));
+                read.utf8Runs.append({read.text.size(), read.text.size() + asUtf8.size()});
+                read.text += asUtf8;
+                copied = end;
+            } else {
+                static const QString closing = QStringLiteral("»”’…");
+                const bool closes =
+                    sign + 1 == asPage.cend() && closing.contains(*sign) && !afterIsPage;
+                read.doubtful =
+                    read.doubtful || (!closes && std::any_of(asUtf8.cbegin(), asUtf8.cend(),
+                                                             isCyrillicOrNumberSign));
+            }
+        }
+        at = end;
+    }
+    read.text += pageText(bytes.sliced(copied));
+    return read;
+}
+
 } // namespace
 
 FileText decodeFileText(const QByteArray& bytes)
@@ -280,18 +380,24 @@ FileText decodeFileText(const QByteArray& bytes)
             if (reading.damaged > 0 &&
                 (read.damagedLines.isEmpty() || read.damagedLines.last() != part.line))
                 read.damagedLines.append(part.line);
-        } else {
-            page.resetState();
-            read.text += page.decode(part.text);
+        }
+        PageReading pageReading;
+        if (!asUtf8) {
+            pageReading = readAsPage(part.text, page);
+            read.text += pageReading.text;
         }
         const bool other = reading.kind != LineReading::Ascii &&
                            reading.kind != LineReading::Either && asUtf8 != read.utf8;
         // Windows-1251 letters side by side are no UTF-8; a few of them may
         // spell UTF-8 Cyrillic, never as many as half the places that do not.
         const bool doubtful =
-            !asUtf8 && reading.cyrillic > 0 && reading.cyrillic * 2 >= reading.damaged;
+            !asUtf8 && (pageReading.doubtful ||
+                        (reading.cyrillic > 0 && reading.cyrillic * 2 >= reading.damaged));
         if (other || doubtful)
             read.mixed.append({part.line, asUtf8, from, read.text.size()});
+        else
+            for (const auto& [runFrom, runTo] : std::as_const(pageReading.utf8Runs))
+                read.mixed.append({part.line, true, from + runFrom, from + runTo});
         read.text += QString::fromLatin1(part.end);
     }
     return read;

@@ -41,7 +41,11 @@ bool readFileUtf8Or1251(const QString& path, QString& text);
 // pair of Windows-1251 letters may spell one) follows it. The lines (or
 // stretches) read otherwise than the file, and those read as Windows-1251
 // that hold UTF-8 Cyrillic letters of their own, are `mixed`: a reader names
-// them.
+// them. In a line (or stretch) read as Windows-1251, the UTF-8 characters
+// another writer put there ("ї", "№") are read as UTF-8 where they stand
+// apart from its Windows-1251 characters and read as no Windows-1251 text
+// ("С—", "в„–"), each such run `mixed` itself; where they meet its Windows-1251
+// characters, the line is `mixed` as read in Windows-1251.
 struct FileText
 {
     struct Line

@@ -5,7 +5,53 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SourceSwitch.h"
 
+#include <QAbstractButton>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
+
+namespace {
+
+// The caption a form shows for a box: the label whose buddy is the box or
+// holds it, the label of its row in a form layout, or a check box's or a
+// group's own text; without its '&' marks and a closing colon.
+QString captionOf(QWidget* box)
+{
+    QString text;
+    for (const QLabel* label : box->window()->findChildren<QLabel*>()) {
+        const QWidget* buddy = label->buddy();
+        if (buddy && (buddy == box || buddy->isAncestorOf(box))) {
+            text = label->text();
+            break;
+        }
+    }
+    for (QWidget* at = box; text.isEmpty() && at && !at->isWindow(); at = at->parentWidget()) {
+        auto* form = qobject_cast<QFormLayout*>(at->parentWidget()->layout());
+        for (int row = 0; form && text.isEmpty() && row < form->rowCount(); ++row) {
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+            if (field && label && qobject_cast<QLabel*>(label->widget()) &&
+                (field->widget() == at || (field->layout() && field->layout()->indexOf(at) >= 0)))
+                text = static_cast<QLabel*>(label->widget())->text();
+        }
+    }
+    if (text.isEmpty()) {
+        if (const auto* button = qobject_cast<QAbstractButton*>(box))
+            text = button->text();
+        else if (const auto* group = qobject_cast<QGroupBox*>(box))
+            text = group->title();
+    }
+    text.remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
+    text.replace(QLatin1String("&&"), QLatin1String("&"));
+    text = text.trimmed();
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+} // namespace
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
@@ -32,6 +78,16 @@ void FieldLink::connectSource()
     connect(m_source, &DataSource::scrolled, this, &FieldLink::dataChanged);
     connect(m_source, &DataSource::recordChanged, this, &FieldLink::recordChanged);
     connect(m_source, &DataSource::updateData, this, &FieldLink::updateData);
+    connect(m_source, &DataSource::captionWanted, this,
+            [this](const QString& fieldName, FieldCaption* caption) {
+                auto* box = qobject_cast<QWidget*>(parent());
+                if (!box || (caption->shown && !caption->text.isEmpty()) ||
+                    fieldName.compare(m_fieldName, Qt::CaseInsensitive) != 0)
+                    return;
+                const QString text = captionOf(box);
+                if (!text.isEmpty() && (caption->text.isEmpty() || box->isVisible()))
+                    *caption = {text, box->isVisible()};
+            });
     connect(m_source, &QObject::destroyed, this, stateChanged);
 }
 

@@ -10,10 +10,27 @@
 
 #include <memory>
 
+// A catalogue of the tables a suite declares, looked up by name in any case.
+class TableListCatalog : public MetaCatalog
+{
+public:
+    const TableMeta* table(const QString& name) const override
+    {
+        for (const TableMeta& t : m_tables)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    }
+    const QList<TableMeta>& tables() const { return m_tables; }
+
+protected:
+    QList<TableMeta> m_tables;
+};
+
 // Small schema of the data-layer suites: people with their plots (a
 // master-detail pair linked by ID_People, a plot's sum an amount of money),
 // and firms keyed by max+1.
-class TestCatalog : public MetaCatalog
+class TestCatalog : public TableListCatalog
 {
 public:
     TestCatalog()
@@ -43,17 +60,6 @@ public:
                           {"Number", ColumnType::Integer, 0, false, KeyKind::None}},
                          {{"SE_Firm_Name", {"Name_Who"}, false}}});
     }
-    const TableMeta* table(const QString& name) const override
-    {
-        for (const TableMeta& t : m_tables)
-            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &t;
-        return nullptr;
-    }
-    const QList<TableMeta>& tables() const { return m_tables; }
-
-private:
-    QList<TableMeta> m_tables;
 };
 
 // A fresh database of the running engine with the test schema created.
@@ -64,7 +70,7 @@ struct DbFixture
 
     DbFixture() { createTables(db.connection(), catalog); }
     // The test schema on a database of the test's own.
-    static void createTables(Connection& c, const TestCatalog& catalog)
+    static void createTables(Connection& c, const TableListCatalog& catalog)
     {
         c.setCatalog(&catalog);
         for (const TableMeta& table : catalog.tables()) {

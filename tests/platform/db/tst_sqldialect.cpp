@@ -224,9 +224,9 @@ void TestSqlDialect::likeMatches()
 // The date-order prefix goes; the statement after it runs, on the engine in use.
 void TestSqlDialect::ignoredStatements()
 {
-    QCOMPARE(SqlDialect::withoutDateOrder("SET DATEFORMAT dmy"), QString());
-    QCOMPARE(SqlDialect::withoutDateOrder("  set dateformat dmy;"), QString());
-    QCOMPARE(SqlDialect::withoutDateOrder("SELECT 'SET DATEFORMAT'"),
+    QCOMPARE(SqlDialect::withoutDateOrder("SET DATEFORMAT dmy", nullptr), QString());
+    QCOMPARE(SqlDialect::withoutDateOrder("  set dateformat dmy;", nullptr), QString());
+    QCOMPARE(SqlDialect::withoutDateOrder("SELECT 'SET DATEFORMAT'", nullptr),
              QString("SELECT 'SET DATEFORMAT'"));
     DbFixture f;
     Connection& c = f.connection();

@@ -47,6 +47,7 @@ private slots:
     void filesInEitherEncoding();
     void fileTextDecidedLineByLine_data();
     void fileTextDecidedLineByLine();
+    void utf8InWindows1251CutAtEveryByte();
     void storedDateText_data();
     void storedDateText();
     void workstationDateTextAsStored_data();
@@ -627,6 +628,28 @@ void TestText::fileTextDecidedLineByLine_data()
         << QStringLiteral("<A>К-15</A><B>").toUtf8() + page + "</B>\n" + page
         << QStringLiteral("<A>К-15</A><B>Примітка до кошторису</B>\nПримітка до кошторису") << false
         << 0 << QStringLiteral("1:utf8");
+    // UTF-8 characters another writer put into Windows-1251 lines: "ї" (D1 97)
+    // and "№" (E2 84 96) standing apart are read as UTF-8 and named; one
+    // inside a word of Windows-1251 letters leaves the line Windows-1251,
+    // named; pairs of Windows-1251 letters and closing signs stay as they are.
+    const QByteArray flat = CodePage::encode1251(QStringLiteral("вул. Шевченка, 5, кв. "));
+    QTest::newRow("a UTF-8 letter standing apart in a Windows-1251 line")
+        << flat + "\xD1\x97" << QStringLiteral("вул. Шевченка, 5, кв. ї") << false << 0
+        << QStringLiteral("1:utf8");
+    QTest::newRow("a UTF-8 number sign in a Windows-1251 line")
+        << CodePage::encode1251(QStringLiteral("Договір ")) + "\xE2\x84\x96 3"
+        << QStringLiteral("Договір № 3") << false << 0 << QStringLiteral("1:utf8");
+    QTest::newRow("a UTF-8 number sign on a line without letters")
+        << page + "\r\n\xE2\x84\x96 3, \xE2\x80\x94 7\r\n" + page
+        << QStringLiteral("Примітка до кошторису\r\n№ 3, — 7\r\nПримітка до кошторису") << false
+        << 0 << QStringLiteral("2:utf8,2:utf8");
+    QTest::newRow("a UTF-8 letter inside a Windows-1251 word")
+        << CodePage::encode1251(QStringLiteral("м. Ки")) + "\xD1\x97" +
+               CodePage::encode1251(QStringLiteral("в, вул. Шевченка"))
+        << QStringLiteral("м. КиС—в, вул. Шевченка") << false << 0 << QStringLiteral("1:1251");
+    QTest::newRow("Windows-1251 pairs and closing signs")
+        << CodePage::encode1251(QStringLiteral("ТОВ «ДНІПР», «ЛІС», СІ, РІ, м. Рівне"))
+        << QStringLiteral("ТОВ «ДНІПР», «ЛІС», СІ, РІ, м. Рівне") << false << 0 << QString();
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF\xCA-15\n") + page
                                      << QStringLiteral("К-15\nПримітка до кошторису") << true << 0
                                      << QStringLiteral("1:1251,2:1251");
@@ -649,6 +672,33 @@ void TestText::fileTextDecidedLineByLine()
                                                  line.utf8 ? QStringLiteral("utf8")
                                                            : QStringLiteral("1251")));
     QCOMPARE(lines.join(u','), mixed);
+}
+
+// A Windows-1251 file with UTF-8 characters of another writer, cut after
+// every byte: no byte reads as damage, each character read as UTF-8 is read
+// whole once its bytes are all there, and what the reader names lies in the text.
+void TestText::utf8InWindows1251CutAtEveryByte()
+{
+    const QByteArray letter("\xD1\x97"), sign("\xE2\x84\x96");
+    const QByteArray bytes = CodePage::encode1251(QStringLiteral("Примітка до кошторису\r\n")) +
+                             CodePage::encode1251(QStringLiteral("вул. Шевченка, 5, кв. ")) +
+                             letter + "\r\n" + CodePage::encode1251(QStringLiteral("Договір ")) +
+                             sign + " 3";
+    const qsizetype letterEnd = bytes.indexOf(letter) + letter.size();
+    const qsizetype signEnd = bytes.indexOf(sign) + sign.size();
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+        const CodePage::FileText read = CodePage::decodeFileText(bytes.left(cut));
+        const QString at = QStringLiteral("cut after %1 bytes: %2").arg(cut).arg(read.text);
+        QVERIFY2(!read.text.contains(QChar::ReplacementCharacter) && read.damaged == 0,
+                 qPrintable(at));
+        QVERIFY2(read.text.size() <= cut, qPrintable(at));
+        QVERIFY2(read.text.contains(QStringLiteral("кв. ї")) == (cut >= letterEnd), qPrintable(at));
+        QVERIFY2(read.text.contains(QStringLiteral("Договір №")) == (cut >= signEnd),
+                 qPrintable(at));
+        for (const CodePage::FileText::Line& line : read.mixed)
+            QVERIFY2(line.from < line.to && line.to <= read.text.size() && line.utf8,
+                     qPrintable(at));
+    }
 }
 
 namespace {

@@ -1,5 +1,10 @@
 #include "tst_widgets.h"
 
+#include "platform/db/DbError.h"
+
+#include <QFormLayout>
+#include <QPushButton>
+
 namespace {
 
 // One kind of bound widget as a test drives it: how it is made and bound,
@@ -560,6 +565,102 @@ void TestWidgets::lookupFollowsItsListReadAgain()
     journal.connection->exec(QStringLiteral("INSERT INTO TypeState VALUES (4, 'Архів')"));
     journal.states.Refresh();
     QCOMPARE(k.shown(widget.get()), QStringLiteral("Архів"));
+}
+
+void TestWidgets::emptyRequiredFieldNamedByItsBox_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("layout"); // how the form labels the box
+    QTest::addColumn<QString>("named");  // what the refusal names
+    QTest::newRow("a label whose buddy is the box") << "Score_Num"
+                                                    << "buddy"
+                                                    << "Рахунок";
+    QTest::newRow("a label whose buddy holds the box") << "Score_Num"
+                                                       << "buddy of a panel"
+                                                       << "Рахунок";
+    QTest::newRow("a row of a form layout") << "City"
+                                            << "form row"
+                                            << "Місто";
+    QTest::newRow("a check box's own text") << "fDelete"
+                                            << "check box"
+                                            << "Видалено";
+    QTest::newRow("the box on screen before one hidden") << "Score_Num"
+                                                         << "two forms"
+                                                         << "Рахунок";
+    QTest::newRow("no caption") << "City"
+                                << "bare"
+                                << "City";
+}
+
+// A new record with a required field left empty is refused by the caption
+// the form shows for the field's box, whatever the form lays it out with;
+// the column's name only where no box is labelled.
+void TestWidgets::emptyRequiredFieldNamedByItsBox()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, layout);
+    QFETCH(QString, named);
+    Journal journal;
+    journal.agreements.FieldByName(field).setRequired(true);
+    QWidget hidden, form;
+    QWidget* box = nullptr;
+    if (layout == u"check box") {
+        auto* check = new DbCheckBox(QStringLiteral("&Видалено"), &form);
+        check->setDataSource(&journal.source);
+        check->setDataField(field);
+        box = check;
+        (new QVBoxLayout(&form))->addWidget(check);
+    } else {
+        auto* edit = new DbEdit;
+        edit->setDataSource(&journal.source);
+        edit->setDataField(field);
+        box = edit;
+        if (layout.startsWith(u"buddy")) {
+            auto* rows = new QVBoxLayout(&form);
+            auto* label = new QLabel(QStringLiteral("&Рахунок:"));
+            QWidget* panel = edit;
+            if (layout == u"buddy of a panel") {
+                panel = new QWidget;
+                (new QHBoxLayout(panel))->addWidget(edit);
+            }
+            label->setBuddy(panel);
+            rows->addWidget(label);
+            rows->addWidget(panel);
+        } else if (layout == u"form row") {
+            auto* rows = new QFormLayout(&form);
+            auto* line = new QHBoxLayout;
+            line->addWidget(edit);
+            line->addWidget(new QPushButton(QStringLiteral("...")));
+            rows->addRow(QStringLiteral("Місто"), line);
+        } else if (layout == u"two forms") {
+            auto* other = new DbEdit;
+            other->setDataSource(&journal.source);
+            other->setDataField(field);
+            auto* otherLabel = new QLabel(QStringLiteral("Інше"));
+            otherLabel->setBuddy(other);
+            auto* hiddenRows = new QVBoxLayout(&hidden);
+            hiddenRows->addWidget(otherLabel);
+            hiddenRows->addWidget(other);
+            // The box on screen is asked after the hidden one.
+            edit->setDataSource(nullptr);
+            edit->setDataSource(&journal.source);
+            auto* rows = new QFormLayout(&form);
+            rows->addRow(QStringLiteral("Рахунок"), edit);
+        } else {
+            (new QVBoxLayout(&form))->addWidget(edit);
+        }
+    }
+    form.show();
+    journal.agreements.Append();
+    box->setFocus();
+    try {
+        journal.agreements.Post();
+        QFAIL("the record should be refused");
+    } catch (const DbError& error) {
+        QCOMPARE(error.text(), QStringLiteral("Поле '%1' має бути заповнене.").arg(named));
+    }
+    QCOMPARE(journal.agreements.State(), DatasetState::Insert);
+    journal.agreements.Cancel();
 }
 
 VORN_TEST_MAIN(TestWidgets)

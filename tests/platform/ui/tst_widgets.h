@@ -204,6 +204,8 @@ private slots:
     void dateEditReadsTypedText_data();
     void dateEditReadsTypedText();
     void lookupFollowsItsListReadAgain();
+    void emptyRequiredFieldNamedByItsBox_data();
+    void emptyRequiredFieldNamedByItsBox();
 
     void gridShowsRowsAndFollowsTheDataset();
     void gridShowsTheValueBeingTyped();
