@@ -431,6 +431,7 @@ void TDM2::declareCalculatedFields()
 void TDM2::readSettings()
 {
     const StoredLogin::Values values = StoredLogin::read();
+    m_storedAtStart = values;
     ServerName = values.server;
     CatalogName = values.catalog;
     LoginName = values.login;
@@ -438,6 +439,8 @@ void TDM2::readSettings()
     // installation's default password is offered.
     const std::optional<QString> stored = StoredLogin::password();
     m_passwordStored = stored.has_value();
+    m_passwordAtStart = stored;
+    m_automaticAtStart = StoredLogin::automaticLogin();
     LoginPassword =
         stored.value_or(programSetting(QStringLiteral("DefaultPassword"), QStringLiteral("pumbo")));
 }
@@ -512,6 +515,13 @@ public:
     using AppError::AppError;
 };
 
+// A server login the journal does not know: the connection counts as failed.
+class NotAJournalUser : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 } // namespace
 
 void TDM2::tryConnect()
@@ -524,6 +534,18 @@ void TDM2::tryConnect()
             dataset->setConnection(m_connection.get());
     } catch (const CatalogueNotPrepared& error) {
         m_connection.reset();
+        Dialogs::current().showMessage(error.text());
+        return;
+    } catch (const NotAJournalUser& error) {
+        m_connection.reset();
+        // Nothing of it is kept as a connection that served: the settings go
+        // back to what they held before this start.
+        StoredLogin::write(m_storedAtStart);
+        if (m_passwordAtStart)
+            StoredLogin::rememberPassword(*m_passwordAtStart);
+        else
+            StoredLogin::forget();
+        StoredLogin::setAutomaticLogin(m_automaticAtStart);
         Dialogs::current().showMessage(error.text());
         return;
     } catch (const AppError& error) {
@@ -546,6 +568,7 @@ std::unique_ptr<Connection> TDM2::openCatalogue()
     if (params.engine != Engine::SQLite) {
         std::unique_ptr<Connection> connection = Connection::open(params);
         checkPrepared(*connection);
+        checkJournalUser(*connection);
         return connection;
     }
     if (!isPlainCatalogueName(CatalogName))
@@ -623,6 +646,39 @@ void TDM2::checkPrepared(Connection& connection) const
         return;
     throw CatalogueNotPrepared(catalogueNotPreparedText(
         CatalogName, ServerName, missing.size() == shared ? QStringList() : missing));
+}
+
+void TDM2::checkJournalUser(Connection& connection) const
+{
+    QSqlQuery rows = connection.query(
+        QStringLiteral("SELECT a.Login, r.ID_Role FROM Access a LEFT JOIN Role r ON r.ID_Role = "
+                       "a.ID_Role"));
+    bool found = false;
+    while (rows.next()) {
+        if (rows.value(0).toString().trimmed().compare(LoginName.trimmed(), Qt::CaseInsensitive) !=
+            0)
+            continue;
+        if (!rows.isNull(1))
+            return;
+        found = true;
+    }
+    const QString owner =
+        connection.scalar(connection.dialect().tableOwnerSql(), {QStringLiteral("Access")})
+            .toString();
+    const QString who = owner.isEmpty()
+                            ? QStringLiteral("власник бази даних")
+                            : QStringLiteral("власник бази даних (вхід сервера \"%1\")").arg(owner);
+    throw NotAJournalUser(
+        (found ? QStringLiteral("Користувач \"%1\" є серед користувачів журналу бази даних \"%2\" "
+                                "на сервері %3, але його роль з правами в журналі відсутня, тож "
+                                "програма не може визначити його прав і не запуститься.")
+               : QStringLiteral("Вхід сервера \"%1\" відсутній серед користувачів журналу бази "
+                                "даних \"%2\" на сервері %3 (таблиця Access), тож програма не може "
+                                "визначити його прав і не запуститься."))
+            .arg(LoginName, CatalogName, ServerName) +
+        QStringLiteral("\nДодати його до користувачів журналу з роллю, що має право запуску "
+                       "програми, може %1.")
+            .arg(who));
 }
 
 void TDM2::openReported(const QList<Dataset*>& datasets)
