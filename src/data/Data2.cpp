@@ -650,18 +650,11 @@ void TDM2::checkPrepared(Connection& connection) const
 
 void TDM2::checkJournalUser(Connection& connection) const
 {
-    QSqlQuery rows = connection.query(
-        QStringLiteral("SELECT a.Login, r.ID_Role FROM Access a LEFT JOIN Role r ON r.ID_Role = "
-                       "a.ID_Role"));
-    bool found = false;
-    while (rows.next()) {
-        if (rows.value(0).toString().trimmed().compare(LoginName.trimmed(), Qt::CaseInsensitive) !=
-            0)
-            continue;
-        if (!rows.isNull(1))
+    QSqlQuery logins = connection.query(QStringLiteral("SELECT Login FROM Access"));
+    while (logins.next())
+        if (logins.value(0).toString().trimmed().compare(LoginName.trimmed(),
+                                                         Qt::CaseInsensitive) == 0)
             return;
-        found = true;
-    }
     const QString owner =
         connection.scalar(connection.dialect().tableOwnerSql(), {QStringLiteral("Access")})
             .toString();
@@ -669,16 +662,12 @@ void TDM2::checkJournalUser(Connection& connection) const
                             ? QStringLiteral("власник бази даних")
                             : QStringLiteral("власник бази даних (вхід сервера \"%1\")").arg(owner);
     throw NotAJournalUser(
-        (found ? QStringLiteral("Користувач \"%1\" є серед користувачів журналу бази даних \"%2\" "
-                                "на сервері %3, але його роль з правами в журналі відсутня, тож "
-                                "програма не може визначити його прав і не запуститься.")
-               : QStringLiteral("Вхід сервера \"%1\" відсутній серед користувачів журналу бази "
-                                "даних \"%2\" на сервері %3 (таблиця Access), тож програма не може "
-                                "визначити його прав і не запуститься."))
-            .arg(LoginName, CatalogName, ServerName) +
-        QStringLiteral("\nДодати його до користувачів журналу з роллю, що має право запуску "
-                       "програми, може %1.")
-            .arg(who));
+        QStringLiteral(
+            "Вхід сервера \"%1\" відсутній серед користувачів журналу бази даних "
+            "\"%2\" на сервері %3 (таблиця Access), тож програма не може визначити його "
+            "прав і не запуститься.\nДодати його до користувачів журналу з роллю, що має "
+            "право запуску програми, може %4.")
+            .arg(LoginName, CatalogName, ServerName, who));
 }
 
 void TDM2::openReported(const QList<Dataset*>& datasets)

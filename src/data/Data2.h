@@ -213,8 +213,8 @@ private:
     // Refuses, in words, a database that lacks any of the shared tables.
     void checkPrepared(Connection& connection) const;
     // Refuses, in words, a server login that is not among the journal's
-    // users (no Access row, or one of a role the journal lacks): it would
-    // hold no right, not even to run the program.
+    // users (no Access row): it would hold no right, not even to run the
+    // program.
     void checkJournalUser(Connection& connection) const;
     void openReferenceTables();
     void openReported(const QList<Dataset*>& datasets);

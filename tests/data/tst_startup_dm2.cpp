@@ -916,21 +916,18 @@ void TestStartupDm2::startWhenTheRunRowMayBeWritten()
 void TestStartupDm2::serverLoginNotAmongTheUsers_data()
 {
     QTest::addColumn<bool>("typed");
-    QTest::addColumn<bool>("roleMissing");
-    QTest::newRow("typed, no Access row") << true << false;
-    QTest::newRow("stored, no Access row") << false << false;
-    QTest::newRow("typed, its role missing") << true << true;
+    QTest::newRow("typed") << true;
+    QTest::newRow("stored, automatic login") << false;
 }
 
 // A server login that may reach the database but is not among the journal's
-// users (no Access row, or one whose role is gone) holds no right, not even
+// users (no Access row) holds no right, not even
 // to run the program: the start says who is missing and who may add them,
 // asks for the connection again, and keeps nothing of it (the lists, the
 // stored login and password, the automatic login are as before the start).
 void TestStartupDm2::serverLoginNotAmongTheUsers()
 {
     QFETCH(bool, typed);
-    QFETCH(bool, roleMissing);
     if (qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
         QSKIP("VORN_TEST_PG is not set");
     StartupFixture fixture;
@@ -938,11 +935,6 @@ void TestStartupDm2::serverLoginNotAmongTheUsers()
     startOnServer(fixture, database);
     const Connection::Params& owner = database.params();
     TestSupport::PlainLogin plain(owner);
-    if (roleMissing)
-        database.connection().exec(
-            QStringLiteral("INSERT INTO Access (Login, Name, ID_Role, ID_Status) VALUES (?, ?, ?, "
-                           "1)"),
-            {plain.name(), QStringLiteral("Гість"), 999});
     if (typed)
         StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("0"));
     else
@@ -969,8 +961,7 @@ void TestStartupDm2::serverLoginNotAmongTheUsers()
                                           "даних (вхід сервера \"%1\").")
                                .arg(owner.login)),
         qPrintable(shown));
-    QVERIFY2(shown.contains(roleMissing ? QStringLiteral("його роль з правами в журналі відсутня")
-                                        : QStringLiteral("відсутній серед користувачів журналу")),
+    QVERIFY2(shown.contains(QStringLiteral("відсутній серед користувачів журналу")),
              qPrintable(shown));
     QCOMPARE(StartupFixture::settingsFiles(), settingsBefore);
     QCOMPARE(fixture.credentials->read(QStringLiteral("Password")), passwordBefore);
