@@ -472,12 +472,36 @@ void TDM1::ensureTaxInvoiceRate()
 // An import recognises on a rerun what it wrote before by the key it keeps
 // with each agreement; without the column (an older catalogue whose owner
 // has not added it yet) it goes by the invoice numbers alone.
+// A column the owner gave another type (a number, a date, a text too short
+// for a key) would refuse every agreement an import writes: the start names
+// it, and the imports go by the invoice numbers alone.
 void TDM1::ensureImportKey()
 {
     const QString table = QStringLiteral("Agreement"), column = QStringLiteral("Import_Key");
-    SchemaInstaller(connection(), MainFolders::current().StartPath)
-        .ensureColumn(table, column, &m_leftForOwner);
+    SchemaInstaller installer(connection(), MainFolders::current().StartPath);
+    installer.ensureColumn(table, column, &m_leftForOwner);
+    m_importKeyLack.clear();
     m_importKeyStored = connection().columnExists(table, column);
+    if (!m_importKeyStored) {
+        m_importKeyLack = QStringLiteral("у базі даних немає поля %1.%2, а додати його може лише "
+                                         "власник бази даних")
+                              .arg(table, column);
+        return;
+    }
+    const QString type = installer.foreignColumnType(table, column);
+    if (type.isEmpty())
+        return;
+    m_importKeyStored = false;
+    m_importKeyLack = QStringLiteral("поле %1.%2 у базі даних має тип %3, а не текст до %4 знаків")
+                          .arg(table, column, type)
+                          .arg(Schema::find(table)->column(column)->size);
+    Dialogs::current().showMessage(
+        QStringLiteral("Поле %1.%2 у базі даних має тип %3, а програма зберігає в ньому текст до "
+                       "%4 знаків. Програма працює без цього поля: повторний імпорт впізнає вже "
+                       "імпортовані угоди лише за номерами рахунків, а угоди без номера рахунку "
+                       "імпортує знову. Власник бази даних має змінити тип поля на varchar(%4).")
+            .arg(table, column, type)
+            .arg(Schema::find(table)->column(column)->size));
 }
 
 // The upkeep a login that does not own the tables could not make: the work

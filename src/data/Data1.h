@@ -230,6 +230,8 @@ public:
     // Whether the agreements keep the key of what an import made them from
     // (Import_Key; the owner of an older catalogue may not have added it).
     bool ImportKeyStored() const { return m_importKeyStored; }
+    // Why not, in words ("у базі даних немає поля …"); empty when they do.
+    const QString& ImportKeyLack() const { return m_importKeyLack; }
     // The journal's lists an import closes, for its run or to read them again
     // at its end, are open again as soon as the server lets: at its end, or
     // (a server away then, restarting say) at the next move of the journal
@@ -652,6 +654,7 @@ private:
     bool m_deletingTaxInvoice = false;  // its links go with it: no total to keep
     bool m_taxRateStored = false;       // AgrTax has PercentPDV (its owner may not have added it)
     bool m_importKeyStored = false;     // Agreement has Import_Key (the same)
+    QString m_importKeyLack;            // why it has not, in words
     QList<QPointer<Dataset>> m_leftClosed; // lists an import left closed, in opening order
     bool m_reopeningLists = false;         // ReopenListsLeftClosed is at work
 };

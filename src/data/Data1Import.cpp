@@ -258,8 +258,8 @@ void ImportRun::openBatch()
 void ImportRun::beginBatch(const Source& source)
 {
     m_batchStart = source.place();
-    m_atBatchStart = {m_account.imported, m_account.skipped.size(), m_account.refused.size(),
-                      m_account.noted.size(), m_seenAgreement};
+    m_atBatchStart = {m_account.imported,       m_account.unrecognisable, m_account.skipped.size(),
+                      m_account.refused.size(), m_account.noted.size(),   m_seenAgreement};
     m_takenInBatch.clear();
     m_unitsInBatch = 0;
     m_runAgain = false;
@@ -295,6 +295,7 @@ void ImportRun::abandonBatch()
 void ImportRun::backToBatchStart()
 {
     m_account.imported = m_atBatchStart.imported;
+    m_account.unrecognisable = m_atBatchStart.unrecognisable;
     m_account.skipped.resize(m_atBatchStart.skipped);
     m_account.refused.resize(m_atBatchStart.refused);
     m_account.noted.resize(m_atBatchStart.noted);
@@ -437,7 +438,7 @@ void ImportRun::readNewNumbers()
             if (keys && !row.isNull(4))
                 if (const QString key = row.value(4).toString(); !key.isEmpty())
                     take(firm, key, true,
-                         givenNumbers(row.value(1).toString(), row.value(5).toInt()));
+                         givenNumbers(row.value(1).toString(), row.value(5).toInt()), number);
         });
 }
 
@@ -459,13 +460,20 @@ bool ImportRun::alreadyImported(int firm, const QString& scoreNum, const QString
     return !number.isEmpty() && holds(m_numbers, firm, number);
 }
 
+const ImportRun::KnownKey* ImportRun::knownKey(const QString& importKey) const
+{
+    const auto found = m_keys.constFind(importKey);
+    return found == m_keys.cend() ? nullptr : &*found;
+}
+
 void ImportRun::noteImported(int firm, const QString& scoreNum, const QString& importKey,
                              const QString& given)
 {
-    if (const QString number = comparableNumber(scoreNum); !number.isEmpty())
+    const QString number = comparableNumber(scoreNum);
+    if (!number.isEmpty())
         take(firm, number, false);
     if (!importKey.isEmpty())
-        take(firm, importKey, true, given);
+        take(firm, importKey, true, given, number);
 }
 
 QString ImportRun::comparableNumber(const QString& scoreNum)
@@ -477,13 +485,14 @@ QString ImportRun::comparableNumber(const QString& scoreNum)
     return m_lastComparable;
 }
 
-void ImportRun::take(int firm, const QString& text, bool importKey, const QString& given)
+void ImportRun::take(int firm, const QString& text, bool importKey, const QString& given,
+                     const QString& number)
 {
     bool added = false;
     if (importKey) {
         added = !m_keys.contains(text);
         if (added)
-            m_keys.insert(text, given);
+            m_keys.insert(text, {given, firm, number});
     } else {
         QSet<QString>& known = m_numbers[firm];
         const qsizetype before = known.size();
@@ -623,8 +632,16 @@ QString ImportRun::summary() const
     text += QStringLiteral("\nПропущено (вже є в журналі): %1.\nВідмовлено: %2.")
                 .arg(m_account.skipped.size())
                 .arg(m_account.refused.size());
+    if (m_account.unrecognisable > 0)
+        text +=
+            QStringLiteral("\nУгод без номера рахунку серед імпортованих: %1; чи вони вже "
+                           "були в журналі, не перевірено і повторний імпорт їх не впізнає: %2.")
+                .arg(m_account.unrecognisable)
+                .arg(m_unrecognisableWhy);
     if (!m_account.skipped.isEmpty())
-        text += list(QStringLiteral("Пропущено:"), m_account.skipped);
+        text += list(m_skipRule.isEmpty() ? QStringLiteral("Пропущено:")
+                                          : QStringLiteral("Пропущено:\n") + m_skipRule,
+                     m_account.skipped);
     if (!m_account.refused.isEmpty())
         text += list(QStringLiteral("Відмовлено:"), m_account.refused);
     if (!m_account.noted.isEmpty())

@@ -432,6 +432,7 @@ void TDM2::declareCalculatedFields()
 void TDM2::readSettings()
 {
     const StoredLogin::Values values = StoredLogin::read();
+    m_storedAtStart = values;
     ServerName = values.server;
     CatalogName = values.catalog;
     LoginName = values.login;
@@ -439,6 +440,8 @@ void TDM2::readSettings()
     // installation's default password is offered.
     const std::optional<QString> stored = StoredLogin::password();
     m_passwordStored = stored.has_value();
+    m_passwordAtStart = stored;
+    m_automaticAtStart = StoredLogin::automaticLogin();
     LoginPassword =
         stored.value_or(programSetting(QStringLiteral("DefaultPassword"), QStringLiteral("pumbo")));
 }
@@ -513,6 +516,13 @@ public:
     using AppError::AppError;
 };
 
+// A server login the journal does not know: the connection counts as failed.
+class NotAJournalUser : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 } // namespace
 
 void TDM2::tryConnect()
@@ -525,6 +535,18 @@ void TDM2::tryConnect()
             dataset->setConnection(m_connection.get());
     } catch (const CatalogueNotPrepared& error) {
         m_connection.reset();
+        Dialogs::current().showMessage(error.text());
+        return;
+    } catch (const NotAJournalUser& error) {
+        m_connection.reset();
+        // Nothing of it is kept as a connection that served: the settings go
+        // back to what they held before this start.
+        StoredLogin::write(m_storedAtStart);
+        if (m_passwordAtStart)
+            StoredLogin::rememberPassword(*m_passwordAtStart);
+        else
+            StoredLogin::forget();
+        StoredLogin::setAutomaticLogin(m_automaticAtStart);
         Dialogs::current().showMessage(error.text());
         return;
     } catch (const AppError& error) {
@@ -547,6 +569,7 @@ std::unique_ptr<Connection> TDM2::openCatalogue()
     if (params.engine != Engine::SQLite) {
         std::unique_ptr<Connection> connection = Connection::open(params);
         checkPrepared(*connection);
+        checkJournalUser(*connection);
         return connection;
     }
     if (!isPlainCatalogueName(CatalogName))
@@ -624,6 +647,28 @@ void TDM2::checkPrepared(Connection& connection) const
         return;
     throw CatalogueNotPrepared(catalogueNotPreparedText(
         CatalogName, ServerName, missing.size() == shared ? QStringList() : missing));
+}
+
+void TDM2::checkJournalUser(Connection& connection) const
+{
+    QSqlQuery logins = connection.query(QStringLiteral("SELECT Login FROM Access"));
+    while (logins.next())
+        if (logins.value(0).toString().trimmed().compare(LoginName.trimmed(),
+                                                         Qt::CaseInsensitive) == 0)
+            return;
+    const QString owner =
+        connection.scalar(connection.dialect().tableOwnerSql(), {QStringLiteral("Access")})
+            .toString();
+    const QString who = owner.isEmpty()
+                            ? QStringLiteral("власник бази даних")
+                            : QStringLiteral("власник бази даних (вхід сервера \"%1\")").arg(owner);
+    throw NotAJournalUser(
+        QStringLiteral(
+            "Вхід сервера \"%1\" відсутній серед користувачів журналу бази даних "
+            "\"%2\" на сервері %3 (таблиця Access), тож програма не може визначити його "
+            "прав і не запуститься.\nДодати його до користувачів журналу з роллю, що має "
+            "право запуску програми, може %4.")
+            .arg(LoginName, CatalogName, ServerName, who));
 }
 
 void TDM2::openReported(const QList<Dataset*>& datasets)

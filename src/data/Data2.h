@@ -2,6 +2,7 @@
 
 #include "data/FPassword.h"
 #include "data/Schema.h"
+#include "data/StoredLogin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 // The reference data module: the program's connection to its database, the
 // reference tables and classifiers the whole program shares, the row of this
@@ -210,6 +212,10 @@ private:
     std::array<QList<Dataset*>, 5> sharedTables() const;
     // Refuses, in words, a database that lacks any of the shared tables.
     void checkPrepared(Connection& connection) const;
+    // Refuses, in words, a server login that is not among the journal's
+    // users (no Access row): it would hold no right, not even to run the
+    // program.
+    void checkJournalUser(Connection& connection) const;
     void openReferenceTables();
     void openReported(const QList<Dataset*>& datasets);
     void openOwnTable(Dataset* dataset);
@@ -240,6 +246,10 @@ private:
     QList<Dataset*> m_datasets;
     QString m_streetCode; // administrative code for the next new street
     bool m_passwordStored = false;
+    // What the settings held before this start.
+    StoredLogin::Values m_storedAtStart;
+    std::optional<QString> m_passwordAtStart;
+    bool m_automaticAtStart = false;
 };
 
 // The reference data module of this run; nullptr before it is created.

@@ -10,7 +10,9 @@
 #include "platform/text/Money.h"
 #include "platform/text/WallClock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -288,6 +290,53 @@ void TDM3::OpenTables(const QString& folder)
         throw;
     }
     m_open = true;
+    readSource();
+}
+
+void TDM3::readSource()
+{
+    m_source = QStringLiteral("@");
+    m_sourceFirm.clear();
+    const QString key = QStringLiteral("ID_Firm");
+    int first = -1;
+    for (int row = 0; row < TbFirms.rowCount(); ++row) {
+        const QVariant& id = TbFirms.value(row, key);
+        if (!id.isNull() && (first < 0 || id.toDouble() < TbFirms.value(first, key).toDouble()))
+            first = row;
+    }
+    if (first < 0)
+        return;
+    const auto text = [this, first](const QString& field) {
+        return TbFirms.readable(first, field) ? trimmed(TbFirms.value(first, field)) : QString();
+    };
+    const QString code = text(QStringLiteral("ID_Number"));
+    const QString name = text(QStringLiteral("Name_who"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    if (digits.match(code).hasMatch() && code.toLongLong() != 0)
+        m_source += code;
+    else if (!code.isEmpty() || !name.isEmpty())
+        m_source =
+            u'#' + QString::fromLatin1(
+                       QCryptographicHash::hash((code.toLower() + u'\n' + name.toLower()).toUtf8(),
+                                                QCryptographicHash::Sha1)
+                           .toHex()
+                           .left(8));
+    m_sourceFirm = code.isEmpty() ? QStringLiteral("\"%1\"").arg(name)
+                                  : QStringLiteral("\"%1\", код %2").arg(name, code);
+}
+
+QString TDM3::SkipRule() const
+{
+    const QString firm =
+        m_sourceFirm.isEmpty()
+            ? QStringLiteral("таблиця фірм порожня")
+            : QStringLiteral("перша фірма його таблиці фірм: %1").arg(m_sourceFirm);
+    return QStringLiteral("Угоду пропущено, коли в журналі вже є угода, імпортована з цього "
+                          "самого журналу попередньої версії під тим самим кодом угоди, або угода "
+                          "того самого виконавця з тим самим номером рахунку. Журнал попередньої "
+                          "версії впізнається за фірмою, для якої його вели (%1); угоди журналу "
+                          "іншої фірми з тими самими кодами імпортуються окремо.")
+        .arg(firm);
 }
 
 void TDM3::CloseTables()
@@ -539,11 +588,12 @@ bool TDM3::ImportAgreement(int row)
     const int knownExecutor = journalFirmOf(executor);
     const int target = knownExecutor >= 0 ? knownExecutor : field(u"Reg_Firm"_s).AsInteger();
     const QString importKey = ImportKey(row);
-    if (m_dm1.CurrentImport && m_dm1.CurrentImport->alreadyImported(target, number, importKey)) {
+    if (const std::optional<QString> given =
+            importedBefore(row, target, knownExecutor, number, importKey)) {
         agreement->Cancel();
         unit.discard();
         // One without a number is named by the numbers an earlier run gave it.
-        m_given = {row, m_dm1.CurrentImport->importedAs(importKey)};
+        m_given = {row, *given};
         return false;
     }
     // The journal's field and the legacy column it takes as it is.
@@ -645,12 +695,44 @@ bool TDM3::ImportAgreement(int row)
     const QString given = ImportRun::givenNumbers(*agreement);
     unit.commit();
     m_given = {row, given};
-    if (m_dm1.CurrentImport)
+    if (m_dm1.CurrentImport) {
         m_dm1.CurrentImport->noteImported(written, number, importKey, given);
+        // Without its key, a rerun cannot tell it from a new one.
+        if (!m_dm1.ImportKeyStored() && number.trimmed().isEmpty())
+            m_dm1.CurrentImport->importedUnrecognisable(m_dm1.ImportKeyLack());
+    }
     return true;
 }
 
+std::optional<QString> TDM3::importedBefore(int row, int firm, int executor, const QString& number,
+                                            const QString& importKey) const
+{
+    ImportRun* run = m_dm1.CurrentImport;
+    if (!run)
+        return std::nullopt;
+    if (run->alreadyImported(firm, number, importKey))
+        return run->importedAs(importKey);
+    // A key of an earlier version names no journal: it is this row's when it
+    // carries the row's creation stamp, or when its agreement has the row's
+    // executor (as the journal already holds it) or invoice number.
+    const ImportRun::KnownKey* former = run->knownKey(FormerImportKey(row));
+    if (!former)
+        return std::nullopt;
+    const QMetaType::Type stamp = QMetaType::Type(TbAgreements.value(row, u"Created"_s).typeId());
+    const QString ownNumber = number.trimmed().toLower();
+    if (stamp == QMetaType::QDateTime || stamp == QMetaType::QDate ||
+        (executor > 0 && former->firm == executor) ||
+        (!ownNumber.isEmpty() && former->number == ownNumber))
+        return former->given;
+    return std::nullopt;
+}
+
 QString TDM3::ImportKey(int row) const
+{
+    return FormerImportKey(row) + u' ' + m_source;
+}
+
+QString TDM3::FormerImportKey(int row) const
 {
     QString key =
         QStringLiteral("VORN1 ") + DisplayText(TbAgreements.value(row, u"ID_agreements"_s));

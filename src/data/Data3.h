@@ -38,13 +38,31 @@ public:
     // Copies the legacy agreement of that row, with all it brings, in one
     // transaction. False, and nothing written, when the import run finds its
     // invoice number among the agreements of its executor firm, or its import
-    // key among all agreements: an earlier run imported it. An agreement that
-    // cannot be copied as it stands throws AppError, nothing written.
+    // key among all agreements: an earlier run imported it from these tables.
+    // An agreement that cannot be copied as it stands throws AppError,
+    // nothing written.
     bool ImportAgreement(int row);
     // The key the agreement of that row keeps in the journal (Import_Key):
-    // "VORN1", its key in the legacy table and its creation time stamp, which
-    // tells two legacy journals' agreements of the same key apart.
+    // "VORN1", its key in the legacy table, its creation time stamp (when the
+    // table has one) and the journal the tables are (Source): two legacy
+    // journals' agreements of the same key are two agreements, whatever their
+    // stamps.
     QString ImportKey(int row) const;
+    // The key an earlier version of the program gave it: the same without
+    // the journal. Such a key found in the journal counts only for an
+    // agreement of the same executor or invoice number, or one that has a
+    // creation stamp.
+    QString FormerImportKey(int row) const;
+    // The journal the open tables are, as the keys name it: the firm it was
+    // kept for, the first of its firm table (the least ID_Firm), by its code
+    // ("@" and the digits), else by a digest of its code and name ("#" and
+    // eight hexadecimal digits); "@" alone without a firm. A copy of the
+    // folder elsewhere is the same journal; a journal kept for another firm
+    // is another.
+    const QString& Source() const { return m_source; }
+    // The rule by which the run passes an agreement over, in words, with the
+    // journal's firm.
+    QString SkipRule() const;
     // How the run's account names the legacy agreement of that row.
     QString AgreementName(int row) const;
 
@@ -89,6 +107,13 @@ private:
     // staff, accounts and departments again after each firm customer.
     ImportedParty importLegacyFirm(const QVariant& idFirm);
     ImportedParty importFirmRow(const QVariant& idFirm);
+    // What the journal holds the agreement of that row under when a run
+    // imported it before (the numbers in words, empty when it has none);
+    // nothing when none did. `firm`: the executor firm its number belongs
+    // to; `executor`: the journal firm its legacy executor already is (-1
+    // for none).
+    std::optional<QString> importedBefore(int row, int firm, int executor, const QString& number,
+                                          const QString& importKey) const;
     std::optional<ImportedParty> importedInBatch(const QString& memo) const;
     // The party of the memo as this batch imported it, else imported now and remembered.
     ImportedParty importOnce(const QString& memo, const std::function<ImportedParty()>& import);
@@ -104,8 +129,12 @@ private:
     const QString& fullName(int peopleRow);
     const std::pair<QString, QString>& declined(int peopleRow);
 
+    void readSource();
+
     TDM1& m_dm1;
     bool m_open = false;
+    QString m_source;
+    QString m_sourceFirm; // the firm the source is, in words
     struct PersonNames
     {
         std::optional<QString> full;

@@ -106,7 +106,27 @@ public:
                       const QString& given = QString());
     // The numbers the journal holds the agreement of that import key under,
     // in words (as givenNumbers gives them); empty when none is known.
-    QString importedAs(const QString& importKey) const { return m_keys.value(importKey); }
+    QString importedAs(const QString& importKey) const { return m_keys.value(importKey).given; }
+    // An import key the run knows of, with its agreement's executor firm,
+    // invoice number (as the run compares them) and numbers in words.
+    struct KnownKey
+    {
+        QString given;
+        int firm = 0;
+        QString number;
+    };
+    // nullptr when no agreement holds the key.
+    const KnownKey* knownKey(const QString& importKey) const;
+    // The rule by which the run passes a unit over, in words; the account
+    // states it with the units passed over.
+    void setSkipRule(const QString& rule) { m_skipRule = rule; }
+    // A unit without an invoice number written without the key that would
+    // recognise it on a rerun (`why`, in words): the account says how many.
+    void importedUnrecognisable(const QString& why)
+    {
+        ++m_account.unrecognisable;
+        m_unrecognisableWhy = why;
+    }
 
     // What the journal's numbering read in the batch in hand, and the staff
     // links the batch has seen or made, by their key: read once per batch
@@ -154,10 +174,11 @@ private:
     {
         int imported = 0;
         QStringList skipped, refused, noted;
+        int unrecognisable = 0;
     };
     struct Mark
     {
-        int imported = 0;
+        int imported = 0, unrecognisable = 0;
         qsizetype skipped = 0, refused = 0, noted = 0;
         qint64 seenAgreement = 0;
     };
@@ -174,7 +195,8 @@ private:
     // Back to where the batch in hand began: the account, and the numbers
     // and keys it took in.
     void backToBatchStart();
-    void take(int firm, const QString& text, bool importKey, const QString& given = QString());
+    void take(int firm, const QString& text, bool importKey, const QString& given = QString(),
+              const QString& number = QString());
     // An invoice number as the run compares it: letter case and outer blanks
     // ignored. A unit asks for its number twice (alreadyImported, then
     // noteImported): the second time finds it made.
@@ -208,7 +230,7 @@ private:
     // agreement holds, in words; those the batch in hand took in first; the
     // largest agreement key read so far.
     QHash<int, QSet<QString>> m_numbers;
-    QHash<QString, QString> m_keys;
+    QHash<QString, KnownKey> m_keys;
     QList<Taken> m_takenInBatch;
     qint64 m_seenAgreement = 0;
     QString m_lastNumber, m_lastComparable; // comparableNumber's last answer
@@ -235,6 +257,8 @@ private:
     int m_inDoubt = 0;
     QString m_inDoubtUpTo;
     QString m_stopped; // why and where the run stopped, in words
+    QString m_skipRule;
+    QString m_unrecognisableWhy;
 };
 
 // One unit of an import (an agreement with its customer, plot, right holder

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <optional>
@@ -113,6 +114,9 @@ void SchemaInstaller::runScript(const QString& table, const QString& script)
     try {
         m_connection.runStatements(statements);
     } catch (const DbError& error) {
+        // A connection lost or a wait refused is no fault of the script: it is said as it is.
+        if (error.cause() != DbError::Cause::Statement)
+            throw;
         throw DbError(
             QStringLiteral("Не можливо створити таблицю %1:\n%2").arg(table, error.text()));
     }
@@ -210,7 +214,32 @@ bool SchemaInstaller::ensureColumn(const QString& table, const QString& column,
                                    QStringList* leftForOwner)
 {
     const ColumnUpkeep upkeep = columnUpkeep(table, declaredColumn(table, column));
-    return upkeep.change == ColumnChange::Added && runUpkeep(upkeep.statement, leftForOwner);
+    return upkeep.change == ColumnChange::Added && runUpkeep(upkeep.statement, leftForOwner, [&] {
+               return !m_connection.columnExists(table, column);
+           });
+}
+
+QString SchemaInstaller::foreignColumnType(const QString& table, const QString& column)
+{
+    const ColumnMeta& meta = declaredColumn(table, column);
+    if (meta.type != ColumnType::Varchar && meta.type != ColumnType::Memo)
+        return {};
+    const QVariant declared = m_connection.scalar(m_connection.dialect().columnTypeSql(),
+                                                  {SqlDialect::plainTableName(table), column});
+    if (declared.isNull())
+        return {};
+    const QString type = declared.toString().trimmed();
+    static const QRegularExpression text(
+        QStringLiteral("^(?:(text)|(?:varchar|character varying|nvarchar)\\s*(?:\\((\\d+)\\))?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = text.match(type);
+    if (!match.hasMatch())
+        return type.isEmpty() ? QStringLiteral("без типу") : type;
+    // text, and varchar without a length, hold any text.
+    const QString size = match.captured(2);
+    if (size.isEmpty())
+        return {};
+    return meta.type == ColumnType::Memo || size.toInt() < meta.size ? type : QString();
 }
 
 bool SchemaInstaller::ensureColumnWidth(const QString& table, const QString& column)
@@ -225,18 +254,24 @@ bool SchemaInstaller::ensureColumnWidth(const QString& table, const QString& col
     return true;
 }
 
-bool SchemaInstaller::runUpkeep(const QString& statement, QStringList* leftForOwner)
+bool SchemaInstaller::runUpkeep(const QString& statement, QStringList* leftForOwner,
+                                const std::function<bool()>& stillDue)
 {
     if (statement.isEmpty())
         return false;
-    if (!leftForOwner) {
-        m_connection.exec(statement);
-        return true;
-    }
     try {
         m_connection.exec(statement);
         return true;
     } catch (const DbError& e) {
+        // The connection lost is said as it is: the upkeep may be the owner's or not.
+        if (e.cause() == DbError::Cause::ConnectionLost ||
+            e.cause() == DbError::Cause::OutcomeUnknown)
+            throw;
+        // Another workstation starting at the same time made it first.
+        if (stillDue && !stillDue())
+            return false;
+        if (!leftForOwner)
+            throw;
         qWarning() << "left for the database's owner:" << statement << e.what();
         leftForOwner->append(statement);
         return false;
@@ -249,7 +284,11 @@ QList<Schema::AddedColumn> SchemaInstaller::widenColumns(QStringList* leftForOwn
     for (const Schema::AddedColumn& column : Schema::widenedColumns()) {
         const ColumnUpkeep upkeep =
             columnUpkeep(column.table, declaredColumn(column.table, column.column));
-        if (upkeep.change == ColumnChange::Widened && runUpkeep(upkeep.statement, leftForOwner))
+        if (upkeep.change == ColumnChange::Widened &&
+            runUpkeep(upkeep.statement, leftForOwner, [&] {
+                return columnUpkeep(column.table, declaredColumn(column.table, column.column))
+                           .change == ColumnChange::Widened;
+            }))
             widened.append(column);
     }
     return widened;
@@ -457,13 +496,15 @@ QString SchemaInstaller::missingIndexSql(const QString& table, const QString& in
 
 void SchemaInstaller::ensureIndex(const QString& table, const QString& index)
 {
-    runUpkeep(missingIndexSql(table, index), nullptr);
+    runUpkeep(missingIndexSql(table, index), nullptr,
+              [&] { return !missingIndexSql(table, index).isEmpty(); });
 }
 
 void SchemaInstaller::addMissingIndexes(QStringList* leftForOwner)
 {
     for (const Schema::AddedIndex& index : Schema::addedIndexes())
-        runUpkeep(missingIndexSql(index.table, index.index), leftForOwner);
+        runUpkeep(missingIndexSql(index.table, index.index), leftForOwner,
+                  [&] { return !missingIndexSql(index.table, index.index).isEmpty(); });
 }
 
 QList<Schema::AddedColumn> SchemaInstaller::addMissingColumns()

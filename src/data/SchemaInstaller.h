@@ -74,10 +74,16 @@ public:
                        const ColumnNotice& announce);
 
     // Adds the column, declared as in the schema, when the table exists and
-    // lacks it; returns whether it added the column. Given `leftForOwner`, a
-    // column the program can work without is left for the owner as below.
+    // lacks it; returns whether it added the column (not when another
+    // workstation added it meanwhile). Given `leftForOwner`, a column the
+    // program can work without is left for the owner as below.
     bool ensureColumn(const QString& table, const QString& column,
                       QStringList* leftForOwner = nullptr);
+    // The type the database declares a text column of the schema with when
+    // that cannot hold what the program writes there (another type, a
+    // narrower or padded text), as the database names it; empty when it can,
+    // when the table lacks the column, and for a column of another kind.
+    QString foreignColumnType(const QString& table, const QString& column);
     // The columns older databases lack; returns those added.
     QList<Schema::AddedColumn> addMissingColumns();
     // Widens a text column that the database holds narrower than the schema
@@ -116,12 +122,16 @@ private:
     // and the database lacks it; empty otherwise.
     QString missingIndexSql(const QString& table, const QString& index) const;
     // Runs an upkeep statement, or leaves it for the owner (as said above).
-    bool runUpkeep(const QString& statement, QStringList* leftForOwner);
     // Creates the table's index of rows that may hold values other programs
     // left (normaliseStoredValues) unless `indexes` (every index of the
     // database) holds it; one of an earlier test goes.
     void keepOddRowsIndex(const QString& table, const QString& index, const QString& listed,
                           QSet<QString>& indexes, QStringList* leftForOwner);
+    // A statement that fails when the change is no longer due (`stillDue`:
+    // another workstation made it first) is taken as done; a connection
+    // lost is thrown whatever the upkeep.
+    bool runUpkeep(const QString& statement, QStringList* leftForOwner,
+                   const std::function<bool()>& stillDue = {});
 
     Connection& m_connection;
     QString m_workFolder;

@@ -245,6 +245,7 @@ void TMain::VORN11Click()
         });
     });
     ImportRun run(*dm1, {dm1->TbAgrObject, dm1->TbAgrUser, dm1->TbAgrService});
+    run.setSkipRule(dm3.SkipRule());
     int row = 0;
     const auto next = [&] {
         if (row >= dm3.AgreementCount())

@@ -36,6 +36,7 @@ struct DialogAnswer
     bool ok = true;
     QString database; // Null: as offered
     QString server;   // Null: as offered
+    QString user;     // Null: as offered
 };
 
 DialogAnswer login(const QString& password = QString(), bool save = false)
@@ -87,6 +88,8 @@ std::function<int(QDialog&)> answerDialog(DialogAnswer answer, QStringList* seen
             dlg.cbDatabase->setEditText(answer.database);
         if (!answer.server.isNull())
             dlg.cbServerName->setEditText(answer.server);
+        if (!answer.user.isNull())
+            dlg.edUserName->setText(answer.user);
         dlg.cbSave->setChecked(answer.save);
         (answer.ok ? dlg.OKBtn : dlg.CancelBtn)->click();
         return 0;
@@ -135,6 +138,17 @@ void startOnServer(StartupFixture& fixture, TestSupport::TestDatabase& database)
     startOn(fixture, serverName(params), params.database, params.login, params.password);
 }
 
+// A start refused in words: the message acknowledged, the dialog asked again
+// and cancelled; nothing connected.
+void refusedStart(StartupFixture& fixture, DialogScript& script)
+{
+    script->acknowledge().modal(answerDialog(cancel()));
+    auto dm2 = newModule(fixture);
+    dm2->DataModuleCreate();
+    QVERIFY(!dm2->Connected());
+    QVERIFY(!fixture.progress.DM2Created);
+}
+
 int eventUserRows()
 {
     auto connection = Connection::open(CatalogFiles::catalogParams(
@@ -174,6 +188,8 @@ private slots:
     void startWhileAnotherWorkstationWrites_data();
     void startWhileAnotherWorkstationWrites();
     void startWhenTheRunRowMayBeWritten();
+    void serverLoginNotAmongTheUsers_data();
+    void serverLoginNotAmongTheUsers();
 };
 
 void TestStartupDm2::firstStartAsksWithDefaultsAndCreatesCatalogue()
@@ -790,13 +806,7 @@ void TestStartupDm2::unpreparedDatabaseSaidInWords()
     const QSet<QString> before = open()->existingTables();
 
     DialogScript script;
-    script->acknowledge().modal(answerDialog(cancel()));
-    {
-        auto dm2 = newModule(fixture);
-        dm2->DataModuleCreate();
-        QVERIFY(!dm2->Connected());
-        QVERIFY(!fixture.progress.DM2Created);
-    }
+    refusedStart(fixture, script);
     QVERIFY(script->finished());
     QCOMPARE(script->shownTexts().value(0),
              TDM2::catalogueNotPreparedText(catalog, serverShown, drop));
@@ -901,6 +911,63 @@ void TestStartupDm2::startWhenTheRunRowMayBeWritten()
                  .scalar(QStringLiteral("Select Count(*) From EventUser Where DateOut Is Null"))
                  .toInt(),
              1);
+}
+
+void TestStartupDm2::serverLoginNotAmongTheUsers_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("typed") << true;
+    QTest::newRow("stored, automatic login") << false;
+}
+
+// A server login that may reach the database but is not among the journal's
+// users (no Access row) holds no right, not even
+// to run the program: the start says who is missing and who may add them,
+// asks for the connection again, and keeps nothing of it (the lists, the
+// stored login and password, the automatic login are as before the start).
+void TestStartupDm2::serverLoginNotAmongTheUsers()
+{
+    QFETCH(bool, typed);
+    if (qEnvironmentVariableIsEmpty("VORN_TEST_PG"))
+        QSKIP("VORN_TEST_PG is not set");
+    StartupFixture fixture;
+    TestSupport::TestDatabase database(Engine::PostgreSQL);
+    startOnServer(fixture, database);
+    const Connection::Params& owner = database.params();
+    TestSupport::PlainLogin plain(owner);
+    if (typed)
+        StartupFixture::setMachineValue(QStringLiteral("LoginPrompt"), QStringLiteral("0"));
+    else
+        startOn(fixture, serverName(owner), owner.database, plain.name(), plain.params().password);
+    const QByteArray settingsBefore = StartupFixture::settingsFiles();
+    const std::optional<QString> passwordBefore =
+        fixture.credentials->read(QStringLiteral("Password"));
+
+    DialogScript script;
+    if (typed) {
+        DialogAnswer answer = login(plain.params().password, true);
+        answer.user = plain.name();
+        script->modal(answerDialog(answer));
+    }
+    refusedStart(fixture, script);
+    QVERIFY(script->finished());
+    const QString shown = script->shownTexts().value(typed ? 1 : 0);
+    QVERIFY2(
+        shown.contains(QStringLiteral("\"%1\"").arg(plain.name())) &&
+            shown.contains(
+                QStringLiteral("\"%1\" на сервері %2").arg(owner.database, serverName(owner))) &&
+            shown.endsWith(QStringLiteral("\nДодати його до користувачів журналу з роллю, що "
+                                          "має право запуску програми, може власник бази "
+                                          "даних (вхід сервера \"%1\").")
+                               .arg(owner.login)),
+        qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("відсутній серед користувачів журналу")),
+             qPrintable(shown));
+    QCOMPARE(StartupFixture::settingsFiles(), settingsBefore);
+    QCOMPARE(fixture.credentials->read(QStringLiteral("Password")), passwordBefore);
+    QStringList servers;
+    NameList::load(TPasswordDlg::serversFile(fixture.work.path()), servers);
+    QVERIFY(!servers.contains(serverName(owner)));
 }
 
 VORN_TEST_MAIN(TestStartupDm2)

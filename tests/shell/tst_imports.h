@@ -301,6 +301,9 @@ QList<LegacyTable> legacyFolderOf(int agreements);
 // import must find them in any letter case. Returns the path of the agreements.
 QString writeLegacyFolder(const QString& folder, const QList<LegacyTable>& tables,
                           int codePage = 1251);
+// Imports the folder through the menu command into the fixture's journal;
+// the account shown.
+QString importFolder(JournalFixture& f, const QString& agreements);
 
 class TestImports : public QObject
 {
@@ -433,4 +436,14 @@ private slots:
     void legacyHowFarWithoutANumber();
     void legacyHowFarOnARerun();
     void legacyNumberInAnUnreadableMemo();
+
+    // --- two journals of the previous version -----------------------------------
+
+    void legacyTwoJournalsOfTheSameKeys_data();
+    void legacyTwoJournalsOfTheSameKeys();
+    void legacyKeysOfAnEarlierVersion_data();
+    void legacyKeysOfAnEarlierVersion();
+    void importKeyColumnOfAnotherType_data();
+    void importKeyColumnOfAnotherType();
+    void importKeyColumnAddedByAnotherWorkstation();
 };

@@ -1279,8 +1279,8 @@ QString journalContent(JournalFixture& f)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Imports the folder through the menu command into the fixture's journal;
-// the account shown.
+} // namespace
+
 QString importFolder(JournalFixture& f, const QString& agreements)
 {
     Window w(f);
@@ -1289,8 +1289,6 @@ QString importFolder(JournalFixture& f, const QString& agreements)
     run(w->VORN11);
     return messages(dialogs).value(0);
 }
-
-} // namespace
 
 // A field whose type a damaged header makes another of the same size (an
 // autoincrement a time, a time stamp a sum, a logical a letter) would

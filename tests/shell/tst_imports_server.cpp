@@ -1,5 +1,7 @@
 #include "tst_imports.h"
 
+#include "support/HeldTransaction.h"
+
 namespace {
 
 // --- the server breaking an import off --------------------------------------------
@@ -886,4 +888,129 @@ void TestImports::importAgainWithoutTheKeyColumn()
     QCOMPARE(f.count(QStringLiteral("Agreement")), 50);
     for (const QString& number : file.numbers)
         QCOMPARE(f.count(QStringLiteral("Agreement WHERE Score_Num = ?"), {number}), 1);
+    // The account says why those without a number came again.
+    QVERIFY2(account.contains(QStringLiteral(
+                 "\nУгод без номера рахунку серед імпортованих: 10; чи вони вже були в журналі, "
+                 "не перевірено і повторний імпорт їх не впізнає: у базі даних немає поля "
+                 "Agreement.Import_Key")),
+             qPrintable(account));
+}
+
+// The column of the import keys made by the owner of another type (a
+// number, a date, a text too short for a key): the start names it and its
+// type, and the imports go by the invoice numbers alone. Every agreement is
+// written; imported again, those with a number are passed over, those
+// without one come again, and the account says why.
+void TestImports::importKeyColumnOfAnotherType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("named"); // as the start names it
+    const bool postgres = TestSupport::currentEngine() == Engine::PostgreSQL;
+    QTest::newRow("integer") << "integer"
+                             << "integer";
+    QTest::newRow("date") << "date"
+                          << "date";
+    QTest::newRow("varchar(5)") << "varchar(5)"
+                                << (postgres ? "character varying(5)" : "varchar(5)");
+    QTest::newRow("char(60)") << "char(60)" << (postgres ? "character(60)" : "char(60)");
+}
+
+void TestImports::importKeyColumnOfAnotherType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, named);
+    JournalFixture f;
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement ADD Import_Key ") + type);
+    const RerunFile file(FileKind::PreviousVersion, 40);
+    QVERIFY(!file.path.isEmpty());
+    std::unique_ptr<Window> w;
+    {
+        DialogScript start;
+        start->acknowledge();
+        w = file.window(f);
+        QVERIFY(start->finished());
+        const QString shown = start->shownTexts().value(0);
+        QVERIFY2(shown.startsWith(QStringLiteral("Поле Agreement.Import_Key у базі даних має тип "
+                                                 "%1, а програма зберігає в ньому текст до 60 "
+                                                 "знаків.")
+                                      .arg(named),
+                                  Qt::CaseInsensitive),
+                 qPrintable(shown));
+    }
+    QVERIFY(!f.dm1->ImportKeyStored());
+    const QString unrecognised =
+        QStringLiteral("\nУгод без номера рахунку серед імпортованих: 10; чи вони вже були в "
+                       "журналі, не перевірено і повторний імпорт їх не впізнає: поле "
+                       "Agreement.Import_Key у базі даних має тип %1, а не текст до 60 знаків.")
+            .arg(named);
+    // The first run, then the rerun: how many imported and passed over.
+    for (const auto& [imported, skipped] : {std::pair{40, 0}, std::pair{10, 30}}) {
+        const QString account = file.import(*w);
+        QVERIFY2(account.startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: %1.\nПропущено "
+                                                   "(вже є в журналі): %2.\nВідмовлено: 0.")
+                                            .arg(imported)
+                                            .arg(skipped) +
+                                        unrecognised,
+                                    Qt::CaseInsensitive),
+                 qPrintable(account));
+    }
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 50);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Import_Key IS NOT NULL")), 0);
+}
+
+namespace {
+
+// The start's progress, calling `onTable` as it announces each table.
+struct ProgressHook : StartupFixture::Progress
+{
+    std::function<void(const QString&)> onTable;
+    void LogTableOpen(const QString& name) override
+    {
+        Progress::LogTableOpen(name);
+        if (onTable)
+            onTable(name);
+    }
+};
+
+} // namespace
+
+// Another workstation adds the column of the import keys while this one
+// starts: its transaction has added it, uncommitted, when this start looks
+// for the column, and commits while this start adds it too. The start takes
+// the column as added (no word to the owner), and a rerun of a folder
+// recognises every agreement, those without a number too.
+void TestImports::importKeyColumnAddedByAnotherWorkstation()
+{
+    JournalFixture f;
+    f.db->exec(QStringLiteral("ALTER TABLE Agreement DROP COLUMN Import_Key"));
+    const RerunFile file(FileKind::PreviousVersion, 40);
+    QVERIFY(!file.path.isEmpty());
+    std::optional<TestSupport::HeldTransaction> other;
+    ProgressHook progress;
+    progress.onTable = [&](const QString& table) {
+        if (table != QLatin1String("Agreement") || other)
+            return;
+        other.emplace(f.params, [](Connection& db) {
+            db.exec(QStringLiteral("ALTER TABLE Agreement ADD Import_Key varchar(60)"));
+        });
+        QVERIFY(other->waitInside());
+    };
+    StartProgress::install(&progress);
+    std::unique_ptr<Window> w;
+    {
+        DialogScript start; // nothing may be shown
+        w = file.window(f);
+        StartProgress::install(&f.startup.progress);
+        QVERIFY(other);
+        QCOMPARE(other->finish(), QString());
+        QVERIFY2(start->shownTexts().isEmpty(), qPrintable(start->shownTexts().join(u'\n')));
+    }
+    QVERIFY(f.dm1->ImportKeyStored());
+    QVERIFY(file.import(*w).startsWith(QStringLiteral("Імпорт завершено.\nІмпортовано: 40.")));
+    const QString again = file.import(*w);
+    QVERIFY2(again.startsWith(QStringLiteral(
+                 "Імпорт завершено.\nІмпортовано: 0.\nПропущено (вже є в журналі): 40.")),
+             qPrintable(again));
+    QCOMPARE(f.count(QStringLiteral("Agreement")), 40);
 }

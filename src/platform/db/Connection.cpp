@@ -905,6 +905,9 @@ void Connection::runStatements(const QStringList& statements)
             }
             exec(dateOrder + statement);
         } catch (const DbError& error) {
+            // A connection lost or a wait refused is no fault of the statement.
+            if (error.cause() != DbError::Cause::Statement)
+                throw;
             throw DbError(error.text() + QStringLiteral("\n") + statement);
         }
     }

@@ -124,7 +124,8 @@ public:
     QVariant insertReturningKey(const QString& insertSql, const QVariantList& binds,
                                 const QString& keyColumn);
     // Runs each statement in order, those after a "SET DATEFORMAT" with their
-    // dates read in its order; a failure names the statement.
+    // dates read in its order; a statement's own failure names the statement
+    // (a connection lost or a wait refused is thrown as it is).
     void runStatements(const QStringList& statements);
     // Splits the script (SqlDialect::splitScript) and runs its statements.
     // For a transaction, split the script before it begins and run the

@@ -344,6 +344,26 @@ QString SqlDialect::existingIndexesSql() const
                                 "schemaname = current_schema()");
 }
 
+QString SqlDialect::columnTypeSql() const
+{
+    return m_engine == Engine::SQLite
+               ? QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE lower(name) = "
+                                "lower(?)")
+               : QStringLiteral("SELECT CASE WHEN character_maximum_length IS NULL THEN "
+                                "data_type ELSE data_type || '(' || character_maximum_length || "
+                                "')' END FROM information_schema.columns WHERE table_schema = "
+                                "current_schema() AND table_name = lower(?) AND column_name = "
+                                "lower(?)");
+}
+
+QString SqlDialect::tableOwnerSql() const
+{
+    return m_engine == Engine::SQLite
+               ? QString()
+               : QStringLiteral("SELECT tableowner FROM pg_catalog.pg_tables WHERE schemaname = "
+                                "current_schema() AND tablename = lower(?)");
+}
+
 int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QString& column) const
 {
     QSqlQuery query(db);

@@ -69,6 +69,14 @@ public:
     QString existingTablesSql() const;
     // The same for every index, its name in lower case.
     QString existingIndexesSql() const;
+    // The question for a column's declared type as the database names it
+    // ("integer", "varchar(60)", "character varying(60)", "text"), its
+    // values the plain table name and the column; no row when the table
+    // lacks the column.
+    QString columnTypeSql() const;
+    // The question for the server login that owns a table, its value the
+    // plain table name; empty on SQLite, whose catalogues have no owners.
+    QString tableOwnerSql() const;
     // An index's name in the database: index names are shared by all tables
     // of a database, so the table's name goes first.
     static QString indexName(const TableMeta& table, const IndexMeta& index);
