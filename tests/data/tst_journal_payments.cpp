@@ -110,7 +110,7 @@ void TestJournal::paymentLink()
     QVERIFY(list.Locate(QStringLiteral("ID_Agreement"), agreement));
     QCOMPARE(list.FieldByName(QStringLiteral("Payment_Sum")).AsFloat(), paymentSum);
     QCOMPARE(list.FieldByName(QStringLiteral("Termin_Date")).AsDateTime(),
-             QDateTime(QDate(2024, 5, 11), {}));
+             WallClock::of(QDate(2024, 5, 11)));
     QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2 %1 ").arg(agreement)));
 }
 
