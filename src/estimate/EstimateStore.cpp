@@ -32,8 +32,11 @@ QDateTime sql::moment(const QVariant& v)
 {
     if (v.isNull())
         return {};
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return v.toDateTime();
+    // The wall-clock value: a driver's local one is no date in an hour the clocks skipped.
+    if (v.typeId() == QMetaType::QDateTime)
+        return WallClock::of(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate)
+        return WallClock::of(v.toDate());
     return WallClock::fromStoredText(v.toString());
 }
 

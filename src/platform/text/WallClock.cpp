@@ -142,4 +142,10 @@ QDateTime fromStoredText(const QString& text, StoredForms forms)
     return dotted(text);
 }
 
+QDateTime fromText(const QString& text, const QString& format)
+{
+    // Read as a time of UTC: QDateTime reads in local time otherwise.
+    return QDateTime::fromString(text + QStringLiteral(" UTC"), format + QStringLiteral(" t"));
+}
+
 } // namespace WallClock

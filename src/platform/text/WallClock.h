@@ -74,6 +74,11 @@ QDateTime fromStoredText(const QString& text, StoredForms forms = StoredForms::I
 bool fromStoredText(const char* utf8, qsizetype bytes, qint64& julianDay, int& msecsOfDay,
                     bool fractions = false);
 
+// Text read by a QDateTime format (without a time zone) as the wall-clock
+// value it writes: a time the local clocks skipped is read too, and a date
+// alone is its midnight. Invalid for text the format does not read.
+QDateTime fromText(const QString& text, const QString& format);
+
 // The date and time of day a date-time reads, whatever its time zone (a
 // local one that fell into a gap keeps them too).
 inline QDateTime of(const QDateTime& value)
