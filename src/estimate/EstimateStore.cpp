@@ -30,14 +30,7 @@ QVariant now()
 
 QDateTime sql::moment(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    // The wall-clock value: a driver's local one is no date in an hour the clocks skipped.
-    if (v.typeId() == QMetaType::QDateTime)
-        return WallClock::of(v.toDateTime());
-    if (v.typeId() == QMetaType::QDate)
-        return WallClock::of(v.toDate());
-    return WallClock::fromStoredText(v.toString());
+    return WallClock::fromDriver(v);
 }
 
 QVariant sql::amount(const OptReal& value)

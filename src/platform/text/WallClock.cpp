@@ -142,6 +142,20 @@ QDateTime fromStoredText(const QString& text, StoredForms forms)
     return dotted(text);
 }
 
+QDateTime fromDriver(const QVariant& value)
+{
+    if (value.isNull())
+        return QDateTime();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return of(value.toDateTime());
+    case QMetaType::QDate:
+        return of(value.toDate());
+    default:
+        return fromStoredText(value.toString());
+    }
+}
+
 QDateTime fromText(const QString& text, const QString& format)
 {
     // Read as a time of UTC: QDateTime reads in local time otherwise.
