@@ -50,13 +50,16 @@ endfunction()
 
 # Runs a test registered by vorn_add_test under each of two time zones: one
 # whose clocks skipped midnights and hours (Europe/Kyiv), and UTC, as
-# <name> and <name>_utc.
+# <name> and <name>_utc. Both carry the label "zones" as well: a run in
+# another zone leaves them out, they name their own.
 function(vorn_test_in_time_zones name)
     add_test(NAME ${name}_utc COMMAND ${name})
     get_test_property(${name} ENVIRONMENT environment)
     get_test_property(${name} TIMEOUT timeout)
     get_test_property(${name} LABELS labels)
-    set_tests_properties(${name}_utc PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+    list(APPEND labels zones)
+    set_tests_properties(${name} ${name}_utc PROPERTIES LABELS "${labels}")
+    set_tests_properties(${name}_utc PROPERTIES TIMEOUT ${timeout}
                          ENVIRONMENT "${environment};TZ=UTC")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TZ=Europe/Kyiv")
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything in the test build (build/: Debug
 # with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, the
-# data layer's also against a throw-away PostgreSQL server.
+# data layer's also against a throw-away PostgreSQL server; the data layer,
+# schema, start-up, journal and attach suites once more in Europe/Kyiv.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
@@ -20,4 +21,10 @@ status=0
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=$?
 VORN_TEST_PG="$pgconn_c" ctest --test-dir build --output-on-failure -j"$(nproc)" -L '^db$' "$@" ||
     status=$?
+# The suites of stored dates once more in the firm's own time zone, whose
+# clocks change (and once skipped midnights): stored values are wall-clock
+# ones kept in UTC, so a value built in local time is off there and nowhere
+# else. The suites that name their own zones already ran in both.
+TZ=Europe/Kyiv ctest --test-dir build --output-on-failure -j"$(nproc)" \
+    -L '^(db|schema|startup|journal|attach)$' -LE '^zones$' "$@" || status=$?
 exit "$status"

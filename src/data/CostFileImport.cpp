@@ -8,6 +8,7 @@
 #include "platform/text/AppError.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ QDateTime dateTimeOf(const QString& text)
     dates.removeDuplicates();
     for (const QString& date : std::as_const(dates))
         for (const char* time : {"", " HH:mm:ss", " H:mm:ss", " HH:mm", " H:mm", "THH:mm:ss"}) {
-            QDateTime parsed = QDateTime::fromString(value, date + QLatin1String(time));
+            QDateTime parsed = WallClock::fromText(value, date + QLatin1String(time));
             if (parsed.isValid()) {
                 // Two-digit years are of this century or the last, as the workstation reads them.
                 if (date.count(u'y') == 2 && parsed.date().year() < 1950)

@@ -198,10 +198,7 @@ void TDM1::writeAgreementEvent(const QVariant& agreement)
     if (!row.next())
         return;
     const QVariant date = row.value(1);
-    const QDateTime shown = date.isNull() ? QDateTime()
-                            : date.typeId() == QMetaType::QDateTime
-                                ? date.toDateTime()
-                                : WallClock::fromStoredText(date.toString());
+    const QDateTime shown = WallClock::fromDriver(date);
     const QString note =
         QStringList{row.value(0).toString(),
                     shown.isValid() ? DelphiFormat::dateToStr(shown.date()) : QString(),

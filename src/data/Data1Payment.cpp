@@ -16,15 +16,6 @@
 
 namespace {
 
-// A date-time column as the engine returns it: a date-time, or ISO text on SQLite.
-QDateTime storedDateTime(const QVariant& value)
-{
-    if (value.isNull())
-        return QDateTime();
-    return value.typeId() == QMetaType::QDateTime ? value.toDateTime()
-                                                  : WallClock::fromStoredText(value.toString());
-}
-
 // The VAT rate an issued tax invoice keeps, from its stored Summ, PDV and
 // PercentPDV: the rate stored with it; for one written before the rate was
 // stored, the rate its sum and VAT were worked out at; for a new one (no
@@ -161,7 +152,7 @@ TDM1::PaidOrders TDM1::paidOrders(const QVariant& agreement)
         {agreement}, [&](const QSqlQuery& row) {
             ++orders.count;
             kopecks += Money::kopecks(row.value(0).toDouble());
-            const QDateTime when = storedDateTime(row.value(1));
+            const QDateTime when = WallClock::fromDriver(row.value(1));
             if (when.isValid() && (!orders.last.isValid() || when > orders.last))
                 orders.last = when;
         });
@@ -341,8 +332,8 @@ void TDM1::UpdateAgreementPayment(const QVariant& agreement)
     const double sum = real > 0 ? real : row.value(1).toDouble();
     const QVariant term = row.value(2);
     const QVariant oldSum = row.value(3);
-    const QDateTime oldDate = storedDateTime(row.value(4));
-    const QDateTime oldDue = storedDateTime(row.value(5));
+    const QDateTime oldDate = WallClock::fromDriver(row.value(4));
+    const QDateTime oldDue = WallClock::fromDriver(row.value(5));
     const bool oldPaid = row.value(6).toInt() == 1;
 
     // In whole kopecks: a sum stored as the binary total of its rounded
@@ -366,8 +357,8 @@ void TDM1::UpdateAgreementPayment(const QVariant& agreement)
     }
     const bool same = oldSum.isNull() == paymentSum.isNull() &&
                       (oldSum.isNull() || Money::same(oldSum.toDouble(), paymentSum.toDouble())) &&
-                      oldDate == storedDateTime(paymentDate) && oldDue == storedDateTime(dueDate) &&
-                      covered == oldPaid;
+                      oldDate == WallClock::fromDriver(paymentDate) &&
+                      oldDue == WallClock::fromDriver(dueDate) && covered == oldPaid;
     if (same)
         return;
     const QVariant paid = covered ? QVariant(1) : row.value(6);

@@ -9,6 +9,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
+#include "platform/text/WallClock.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QDateTime>
@@ -398,7 +399,7 @@ QDateTime momentOf(const QString& text)
         for (const char* time : {"", " H:mm:ss", " H:mm"})
             formats.append(date + QLatin1String(time));
     for (const QString& format : formats) {
-        const QDateTime parsed = QDateTime::fromString(value, format);
+        const QDateTime parsed = WallClock::fromText(value, format);
         if (parsed.isValid())
             return parsed;
     }

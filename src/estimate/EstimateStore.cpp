@@ -30,11 +30,7 @@ QVariant now()
 
 QDateTime sql::moment(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return v.toDateTime();
-    return WallClock::fromStoredText(v.toString());
+    return WallClock::fromDriver(v);
 }
 
 QVariant sql::amount(const OptReal& value)

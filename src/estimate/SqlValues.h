@@ -36,6 +36,7 @@ inline QString text(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
+// A stored date-time (or date, or its text) as its wall-clock value; invalid for Null.
 QDateTime moment(const QVariant& v);
 
 template <typename T> QVariant bind(const std::optional<T>& value)

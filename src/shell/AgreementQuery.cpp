@@ -142,11 +142,7 @@ private:
 
     void dateRange(const QString& column, const AgreementFilter::DateRange& range)
     {
-        if (!range.on)
-            return;
-        q.text += QStringLiteral("And %1 >= %2 And %1 <= %3")
-                      .arg(column, d.dateLiteral(range.from), d.dateLiteral(range.to)) +
-                  CRLF;
+        q.text += AgreementQuery::dayRange(column, range, d);
     }
 
     // The department code sits in the part of the invoice number that the
@@ -296,6 +292,18 @@ Dataset::RowTest AgreementQuery::quickTest(AgreementFilter::Quick quick, const Q
         break;
     }
     return {};
+}
+
+QString AgreementQuery::dayRange(const QString& column, const AgreementFilter::DateRange& range,
+                                 const SqlDialect& dialect)
+{
+    if (!range.on)
+        return QString();
+    QString text = QStringLiteral("And %1 >= %2").arg(column, dialect.dateLiteral(range.from));
+    const QDate dayAfter = range.to.addDays(1);
+    if (dayAfter.isValid()) // the last day a date box takes has none
+        text += QStringLiteral(" And %1 < %2").arg(column, dialect.dateLiteral(dayAfter));
+    return text + CRLF;
 }
 
 QString AgreementQuery::closingOrder(const QString& text)

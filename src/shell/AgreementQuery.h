@@ -98,6 +98,11 @@ struct AgreementQuery
     // The text with every parameter written in as a quoted literal: the form
     // the page-query file keeps.
     static QString withLiterals(const QString& text, const QVariantMap& params);
+    // A day filter's condition on a date column, one line: from the first
+    // day's midnight up to the midnight after the last day, so that a value
+    // with a time of day on the last day counts too. Empty when it is off.
+    static QString dayRange(const QString& column, const AgreementFilter::DateRange& range,
+                            const SqlDialect& dialect);
     // The category keys of a stored text ("5, 7, 9"): the integers only.
     static QList<int> parseIds(const QString& text);
 };

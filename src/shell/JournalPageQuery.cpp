@@ -12,17 +12,6 @@ QString notDeleted(bool showDeleted)
     return showDeleted ? QString() : QStringLiteral(" And (fDelete is Null)") + LF;
 }
 
-// Both days whole: a time of day on the last one still counts.
-QString dateRange(const QString& column, const AgreementFilter::DateRange& range,
-                  const SqlDialect& d)
-{
-    if (!range.on)
-        return QString();
-    return QStringLiteral("And %1 >= %2 And %1 < %3")
-               .arg(column, d.dateLiteral(range.from), d.dateLiteral(range.to.addDays(1))) +
-           CRLF;
-}
-
 // The whole name, letter case aside.
 QString sameName(const QString& column, const QString& param, const AgreementFilter::Text& text,
                  const SqlDialect& d, AgreementQuery& q)
@@ -42,7 +31,7 @@ AgreementQuery payments(const PaymentFilter& f, const SqlDialect& d)
 {
     AgreementQuery q;
     q.text = QStringLiteral("Select * From AgrPay Where (1=1)") + notDeleted(f.showDeleted);
-    q.text += dateRange(QStringLiteral("PaymentDate"), f.date, d);
+    q.text += AgreementQuery::dayRange(QStringLiteral("PaymentDate"), f.date, d);
     if (f.orderForm == PaymentFilter::OrderForm::Incoming)
         q.text += QStringLiteral("And (ID_TypeOrder is Null Or ID_TypeOrder = 0)") + CRLF;
     else if (f.orderForm == PaymentFilter::OrderForm::Outgoing)
@@ -63,7 +52,7 @@ AgreementQuery taxInvoices(const TaxInvoiceFilter& f, const SqlDialect& d)
 {
     AgreementQuery q;
     q.text = QStringLiteral("Select * From AgrTax Where (1=1) ") + LF + notDeleted(f.showDeleted);
-    q.text += dateRange(QStringLiteral("DatePrint"), f.date, d);
+    q.text += AgreementQuery::dayRange(QStringLiteral("DatePrint"), f.date, d);
     q.text +=
         sameName(QStringLiteral("Cust_Name"), QStringLiteral("fTaxCustomer"), f.customer, d, q);
     q.text += taxInvoiceOrder(f.sort);

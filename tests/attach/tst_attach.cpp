@@ -511,9 +511,9 @@ private slots:
         QCOMPARE(db->scalar("SELECT SUM(fPay) FROM Agreement").toInt(), 2);
         const QVariant date = db->scalar("SELECT Score_Date FROM Agreement WHERE ID_Agreement = 1");
         const QDateTime stamp = date.typeId() == QMetaType::QDateTime
-                                    ? date.toDateTime()
+                                    ? WallClock::of(date.toDateTime())
                                     : WallClock::fromStoredText(date.toString());
-        QCOMPARE(stamp, QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+        QCOMPARE(stamp, WallClock::of(QDate(2024, 3, 5), QTime(10, 20, 30)));
         QCOMPARE(db->dialect().varcharSize(db->database(), "People", "Family"), 200);
         const QVariant key =
             db->insertReturningKey(QStringLiteral("INSERT INTO Agreement (Score_Num) VALUES (?)"),

@@ -116,6 +116,7 @@ private slots:
     // payments and tax invoices
     void paymentLink_data();
     void paymentLink();
+    void paymentInAnHourClocksSkipped();
     void paidStateInWholeKopecks_data();
     void paidStateInWholeKopecks();
     void paidSumTotalsTheLinks();

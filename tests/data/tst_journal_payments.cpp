@@ -4,10 +4,12 @@ namespace {
 
 // A new payment order of the amount, posted through the payment list and
 // linked to the agreement through its link list, as the editors save them.
-void payAgreement(TDM1& dm1, int agreement, double amount)
+void payAgreement(TDM1& dm1, int agreement, double amount, const QDateTime& date = {})
 {
     dm1.QbPayment->Append();
     dm1.QbPayment->FieldByName(QStringLiteral("Summ")).setAsFloat(amount);
+    if (date.isValid())
+        dm1.QbPayment->FieldByName(QStringLiteral("PaymentDate")).setAsDateTime(date);
     dm1.QbPayment->Post();
     dm1.TbPaymentLnk->Append();
     dm1.TbPaymentLnk->FieldByName(QStringLiteral("ID_Agreement")).setAsInteger(agreement);
@@ -110,8 +112,27 @@ void TestJournal::paymentLink()
     QVERIFY(list.Locate(QStringLiteral("ID_Agreement"), agreement));
     QCOMPARE(list.FieldByName(QStringLiteral("Payment_Sum")).AsFloat(), paymentSum);
     QCOMPARE(list.FieldByName(QStringLiteral("Termin_Date")).AsDateTime(),
-             QDateTime(QDate(2024, 5, 11), {}));
+             WallClock::of(QDate(2024, 5, 11)));
     QVERIFY(f.events().last().startsWith(QStringLiteral("agreement 2 %1 ").arg(agreement)));
+}
+
+// A payment dated in the hour the clocks of Kyiv skipped dates its
+// agreement's payment and term as written, on every engine.
+void TestJournal::paymentInAnHourClocksSkipped()
+{
+    const TestSupport::ScopedTimeZone kyiv("Europe/Kyiv");
+    JournalFixture f;
+    const int agreement =
+        f.insert(QStringLiteral("INSERT INTO Agreement (Score_Num, Sum_Full, Termin) "
+                                "VALUES ('1', 100, 10)"),
+                 {}, QStringLiteral("ID_Agreement"));
+    f.start();
+    const QDateTime paid = WallClock::of(QDate(2024, 3, 31), QTime(3, 30));
+    payAgreement(*f.dm1, agreement, 100.0, paid);
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE Payment_Date = ? AND Termin_Date = ? AND "
+                                    "fPay = 1"),
+                     {paid, paid.addDays(10)}),
+             1);
 }
 
 void TestJournal::paidStateInWholeKopecks_data()

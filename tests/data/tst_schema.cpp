@@ -148,8 +148,9 @@ QVariant readBack(const QVariant& stored, ColumnType type)
     case ColumnType::Float:
         return stored.toDouble();
     case ColumnType::DateTime:
+        // The wall-clock value, whatever zone the driver gave it.
         return stored.typeId() == QMetaType::QString ? WallClock::fromStoredText(stored.toString())
-                                                     : stored.toDateTime();
+                                                     : WallClock::of(stored.toDateTime());
     default:
         return stored.toString();
     }

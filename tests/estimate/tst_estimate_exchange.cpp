@@ -12,12 +12,14 @@
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/WallClock.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <memory>
+#include <optional>
 
 using namespace estimate;
 using namespace estimate::fixture;
@@ -107,7 +109,8 @@ private:
 
     // A calculated estimate of two sections whose texts hold an apostrophe,
     // a "<", an "&" and a line break.
-    Key builtEstimate()
+    // Its parameters' stamps are `created`.
+    Key builtEstimate(const QDateTime& created = QDateTime(QDate(2008, 3, 5), QTime(14, 30, 15)))
     {
         const Key hectare = c().unit("га");
         const Key area = c().kind("Площа, га", 9, hectare);
@@ -133,8 +136,7 @@ private:
         EstimateEngine(db(), standardFormulaEvaluator(), [settings] {
             return settings;
         }).RebuildEstimate(agreement);
-        db().exec(QStringLiteral("UPDATE CostParam SET Created = ?"),
-                  {QDateTime(QDate(2008, 3, 5), QTime(14, 30, 15))});
+        db().exec(QStringLiteral("UPDATE CostParam SET Created = ?"), {created});
         return agreement;
     }
 
@@ -167,6 +169,7 @@ private slots:
 
     void escaping_data();
     void escaping();
+    void roundTripIntoAnotherAgreement_data();
     void roundTripIntoAnotherAgreement();
     void layoutAndIndents();
     void emptyEstimateWritesTheFrame();
@@ -203,9 +206,25 @@ void TestEstimateExchange::escaping()
     QCOMPARE(exchange::unescapeText(written), text);
 }
 
+void TestEstimateExchange::roundTripIntoAnotherAgreement_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // the process's time zone; empty: as started
+    QTest::addColumn<QDateTime>("created");
+    QTest::newRow("as started") << QByteArray()
+                                << WallClock::of(QDate(2008, 3, 5), QTime(14, 30, 15));
+    // A stamp in the hour the clocks of Kyiv skipped.
+    QTest::newRow("Kyiv, the hour of the spring change")
+        << QByteArray("Europe/Kyiv") << WallClock::of(QDate(2024, 3, 31), QTime(3, 30, 15));
+}
+
 void TestEstimateExchange::roundTripIntoAnotherAgreement()
 {
-    const Key source = builtEstimate();
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, created);
+    std::optional<TestSupport::ScopedTimeZone> inZone;
+    if (!zone.isEmpty())
+        inZone.emplace(zone);
+    const Key source = builtEstimate(created);
     const QByteArray bytes = exchange::exportEstimate(
         db(), source, {{"fPDV", true}, {"fExpert", false}, {"fIndex", QVariant()}});
     const Key target = c().agreement({.fIndex = true});
@@ -221,7 +240,7 @@ void TestEstimateExchange::roundTripIntoAnotherAgreement()
              QStringLiteral("Зйомка п'ята <межі> & план\r\nрядок 2"));
     QCOMPARE(db().scalar("SELECT Count(*) FROM CostParam P, CostLnk L WHERE P.ID_CostLnk = "
                          "L.ID_CostLnk AND L.ID_Agreement = ? AND P.Created = ?",
-                         {target, QDateTime(QDate(2008, 3, 5), QTime(14, 30, 15))})
+                         {target, created})
                  .toInt(),
              2);
     // New keys: the source's rows are untouched and the target's are its own.

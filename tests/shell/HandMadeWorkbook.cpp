@@ -37,7 +37,7 @@ QByteArray record(quint16 id, const QByteArray& data)
     return u16(id) + u16(int(data.size())) + data;
 }
 
-QByteArray stream(const QByteArray& cells)
+QByteArray stream(const QByteArray& cells, const QByteArray& globals)
 {
     const QString name = QStringLiteral("Аркуш");
     QByteArray nameBytes;
@@ -48,8 +48,9 @@ QByteArray stream(const QByteArray& cells)
                                   char(name.size()) + char(0x01) + nameBytes);
     };
     const QByteArray eof = record(0x000A, QByteArray());
-    const qsizetype globals = bof(0x0005).size() + boundSheet(0).size() + eof.size();
-    return bof(0x0005) + boundSheet(quint32(globals)) + eof + bof(0x0010) + cells + eof;
+    const qsizetype sheetAt =
+        bof(0x0005).size() + globals.size() + boundSheet(0).size() + eof.size();
+    return bof(0x0005) + globals + boundSheet(quint32(sheetAt)) + eof + bof(0x0010) + cells + eof;
 }
 
 bool write(const QString& path, const QByteArray& stream)

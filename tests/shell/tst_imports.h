@@ -367,6 +367,7 @@ private slots:
     void workbookDatesAndLongTexts();
     void cellTexts();
     void workbookCellsInAnyOrder();
+    void workbookTimesInAnHourClocksSkipped();
     void workbookOpenErrors_data();
     void workbookOpenErrors();
     void importBrokenOffByTheServer_data();

@@ -1,6 +1,7 @@
 #include "tst_imports.h"
 
 #include "platform/text/CodePage.h"
+#include "platform/text/WallClock.h"
 
 #include <QSqlRecord>
 
@@ -244,45 +245,66 @@ void TestImports::costFileNumbersContinueOnAnEmptyJournal()
 }
 
 // The same estimate in every encoding and with every line end the file
-// may have; a parameter's date-time as the exchange file writes it.
+// may have; a parameter's date-time as the exchange file writes it, also one
+// the workstation's clocks skipped (the hour of the spring change, a
+// midnight of 1981 in Kyiv).
 void TestImports::costFileForms_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const QStringList lines = costHeader(
-        QStringLiteral("Ж-1"), {QStringLiteral("<CUST_NAME>Ґудзик Євген Іванович</CUST_NAME>"),
-                                QStringLiteral("<CREATED>05.03.2008 14:30:00</CREATED>"),
-                                QStringLiteral("<DATEFIRST>06.03.2008 09:15:00</DATEFIRST>"),
-                                QStringLiteral("<COSTFIELDS>"),
-                                QStringLiteral("</COSTFIELDS>"),
-                                QStringLiteral("<COSTSRVS>"),
-                                QStringLiteral("<COSTSRV>"),
-                                QStringLiteral("<NAME>Збірник</NAME>"),
-                                QStringLiteral("<COSTLNKS>"),
-                                QStringLiteral("<COSTLNK>"),
-                                QStringLiteral("<NAME>Розділ</NAME>"),
-                                QStringLiteral("<COSTPARAMS>"),
-                                QStringLiteral("<COSTPARAM>"),
-                                QStringLiteral("<NAME>Площа</NAME>"),
-                                QStringLiteral("<CREATED>05.03.2008 14:30:00</CREATED>"),
-                                QStringLiteral("</COSTPARAM>"),
-                                QStringLiteral("</COSTPARAMS>"),
-                                QStringLiteral("</COSTLNK>"),
-                                QStringLiteral("</COSTLNKS>"),
-                                QStringLiteral("</COSTSRV>"),
-                                QStringLiteral("</COSTSRVS>"),
-                                QStringLiteral("</COST>")});
+    QTest::addColumn<QByteArray>("zone"); // the process's time zone; empty: as started
+    QTest::addColumn<QDateTime>("created");
+    const auto linesOf = [](const QString& created) {
+        return costHeader(QStringLiteral("Ж-1"),
+                          {QStringLiteral("<CUST_NAME>Ґудзик Євген Іванович</CUST_NAME>"),
+                           QStringLiteral("<CREATED>%1</CREATED>").arg(created),
+                           QStringLiteral("<DATEFIRST>06.03.2008 09:15:00</DATEFIRST>"),
+                           QStringLiteral("<COSTFIELDS>"),
+                           QStringLiteral("</COSTFIELDS>"),
+                           QStringLiteral("<COSTSRVS>"),
+                           QStringLiteral("<COSTSRV>"),
+                           QStringLiteral("<NAME>Збірник</NAME>"),
+                           QStringLiteral("<COSTLNKS>"),
+                           QStringLiteral("<COSTLNK>"),
+                           QStringLiteral("<NAME>Розділ</NAME>"),
+                           QStringLiteral("<COSTPARAMS>"),
+                           QStringLiteral("<COSTPARAM>"),
+                           QStringLiteral("<NAME>Площа</NAME>"),
+                           QStringLiteral("<CREATED>%1</CREATED>").arg(created),
+                           QStringLiteral("</COSTPARAM>"),
+                           QStringLiteral("</COSTPARAMS>"),
+                           QStringLiteral("</COSTLNK>"),
+                           QStringLiteral("</COSTLNKS>"),
+                           QStringLiteral("</COSTSRV>"),
+                           QStringLiteral("</COSTSRVS>"),
+                           QStringLiteral("</COST>")});
+    };
+    const QStringList lines = linesOf(QStringLiteral("05.03.2008 14:30:00"));
     const QString text = lines.join(QStringLiteral("\r\n"));
+    const QDateTime created = WallClock::of(d(2008, 3, 5), QTime(14, 30));
     QStringEncoder cp1251("windows-1251");
-    QTest::newRow("Windows-1251, CR LF") << QByteArray(cp1251.encode(text));
-    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    QTest::newRow("UTF-8") << text.toUtf8();
-    QTest::newRow("CR") << QByteArray(cp1251.encode(lines.join(u'\r')));
-    QTest::newRow("LF") << lines.join(u'\n').toUtf8();
+    QTest::newRow("Windows-1251, CR LF")
+        << QByteArray(cp1251.encode(text)) << QByteArray() << created;
+    QTest::newRow("UTF-8 with BOM")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << QByteArray() << created;
+    QTest::newRow("UTF-8") << text.toUtf8() << QByteArray() << created;
+    QTest::newRow("CR") << QByteArray(cp1251.encode(lines.join(u'\r'))) << QByteArray() << created;
+    QTest::newRow("LF") << lines.join(u'\n').toUtf8() << QByteArray() << created;
+    QTest::newRow("Kyiv, the hour of the spring change")
+        << linesOf(QStringLiteral("31.03.2024 03:30:00")).join(u'\n').toUtf8()
+        << QByteArray("Europe/Kyiv") << WallClock::of(d(2024, 3, 31), QTime(3, 30));
+    QTest::newRow("Kyiv, a midnight the clocks skipped")
+        << linesOf(QStringLiteral("01.04.1981")).join(u'\n').toUtf8() << QByteArray("Europe/Kyiv")
+        << WallClock::of(d(1981, 4, 1));
 }
 
 void TestImports::costFileForms()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, created);
+    std::optional<TestSupport::ScopedTimeZone> inZone;
+    if (!zone.isEmpty())
+        inZone.emplace(zone);
     JournalFixture f;
     Window w(f, true);
     DialogScript dialogs;
@@ -295,10 +317,10 @@ void TestImports::costFileForms()
     const int agreement = agreementOf(f, QStringLiteral("Ж-1"));
     QCOMPARE(field(f, "Agreement", "Cust_Name", "ID_Agreement", agreement).toString(),
              QStringLiteral("Ґудзик Євген Іванович"));
-    QCOMPARE(field(f, "Agreement", "Created", "ID_Agreement", agreement).toDateTime(),
-             QDateTime(d(2008, 3, 5), QTime(14, 30)));
-    QCOMPARE(f.value(QStringLiteral("SELECT Created FROM CostParam")).toDateTime(),
-             QDateTime(d(2008, 3, 5), QTime(14, 30)));
+    QCOMPARE(f.count(QStringLiteral("Agreement WHERE ID_Agreement = ? AND Created = ?"),
+                     {agreement, created}),
+             1);
+    QCOMPARE(f.count(QStringLiteral("CostParam WHERE Created = ?"), {created}), 1);
     QCOMPARE(f.value(QStringLiteral("SELECT Name FROM CostLnk")).toString(),
              QStringLiteral("Розділ"));
     // A date with a time of day is its date.

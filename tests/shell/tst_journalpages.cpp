@@ -1,5 +1,7 @@
 #include "tst_journalpages.h"
 
+#include "platform/text/WallClock.h"
+
 namespace {
 
 // Forms that later parts of the program build, stood in for by empty ones
@@ -165,6 +167,25 @@ QList<PageCase> pageCases()
     // clang-format on
 }
 
+// What the grid of a page (agreements, payments, tax invoices) lists, top to bottom.
+QStringList listedOn(const Window& w, int page)
+{
+    return page == 0   ? w.shown()
+           : page == 1 ? column(w->DBGridPayment, "Number")
+                       : column(w->DBGridTaxBlank, "Number");
+}
+
+// The two day editors of a date filter, named after its check box.
+QList<DateBox*> filterDays(const Window& w, const QString& filter)
+{
+    QList<DateBox*> days;
+    for (const char* end : {"1", "2"})
+        days << w->findChild<DateBox*>(
+            QString(filter).replace(QStringLiteral("cb"), QStringLiteral("p")) +
+            QString::fromLatin1(end));
+    return days;
+}
+
 } // namespace
 
 void TestJournalPages::initTestCase()
@@ -257,20 +278,12 @@ void TestJournalPages::refusedDateLeavesItsFilter()
     w.allFirms();
     w->PageControl1->setCurrentIndex(page);
     w->sbSelect->click();
-    const auto listed = [&] {
-        return page == 0   ? w.shown()
-               : page == 1 ? column(w->DBGridPayment, "Number")
-                           : column(w->DBGridTaxBlank, "Number");
-    };
+    const auto listed = [&] { return listedOn(w, page); };
     const QStringList before = listed();
     QVERIFY(!before.isEmpty());
     auto* box = w->findChild<QCheckBox*>(filter);
     QVERIFY(box);
-    QList<DateBox*> days;
-    for (const char* end : {"1", "2"})
-        days << w->findChild<DateBox*>(
-            QString(filter).replace(QStringLiteral("cb"), QStringLiteral("p")) +
-            QString::fromLatin1(end));
+    const QList<DateBox*> days = filterDays(w, filter);
     QVERIFY(days[0] && days[1]);
     const QDate shown = days[0]->date();
     DialogScript script;
@@ -317,6 +330,75 @@ void TestJournalPages::refusedDateLeavesItsFilter()
     box->setChecked(false);
     w->sbSelect->click();
     QCOMPARE(listed(), before);
+}
+
+void TestJournalPages::dayFilterTakesTheWholeLastDay_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("filter"); // the check box; its days are the editors after it
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("dateColumn");
+    const auto row = [](const char* name, int page, const char* filter, const char* table,
+                        const char* dateColumn) {
+        QTest::newRow(name) << page << QString::fromLatin1(filter) << QString::fromLatin1(table)
+                            << QString::fromLatin1(dateColumn);
+    };
+    row("invoice", 0, "cbScore_date", "Agreement", "Score_Date");
+    row("contract", 0, "cbAgreement_date", "Agreement", "Agreement_Date");
+    row("act", 0, "cbAkt_Date", "Agreement", "Akt_Date");
+    row("start of works", 0, "cbDate_Start", "Agreement", "Date_Start");
+    row("handing over of works", 0, "cbDate_Finish", "Agreement", "Termin_Date");
+    row("payment", 1, "cbPayDate", "AgrPay", "PaymentDate");
+    row("tax invoice", 2, "cbTaxDate", "AgrTax", "DatePrint");
+}
+
+// A day filter from 15.06.2024 to 15.06.2024, typed as the user types it,
+// lists every row of that day, at midnight and with a time of day up to its
+// last second, and none of the day before or after; on SQLite also the
+// texts other programs leave, which the start converts.
+void TestJournalPages::dayFilterTakesTheWholeLastDay()
+{
+    QFETCH(int, page);
+    QFETCH(QString, filter);
+    QFETCH(QString, table);
+    QFETCH(QString, dateColumn);
+    JournalFixture f;
+    const QDate day(2024, 6, 15);
+    QList<std::pair<QString, QVariant>> written = {
+        {QStringLiteral("23:59:59-1"), WallClock::of(day.addDays(-1), QTime(23, 59, 59))},
+        {QStringLiteral("00:00"), WallClock::of(day)},
+        {QStringLiteral("09:30"), WallClock::of(day, QTime(9, 30))},
+        {QStringLiteral("23:59:59"), WallClock::of(day, QTime(23, 59, 59))},
+        {QStringLiteral("00:00+1"), WallClock::of(day.addDays(1))},
+    };
+    QStringList expected = {QStringLiteral("00:00"), QStringLiteral("09:30"),
+                            QStringLiteral("23:59:59")};
+    if (f.params.engine == Engine::SQLite) {
+        written.append({QStringLiteral("T10:00"), QStringLiteral("2024-06-15T10:00")});
+        written.append({QStringLiteral("15.06 9:30"), QStringLiteral("15.06.2024 9:30")});
+        expected << QStringLiteral("T10:00") << QStringLiteral("15.06 9:30");
+    }
+    const QString number = table == QLatin1String("Agreement") ? QStringLiteral("Score_Num")
+                                                               : QStringLiteral("Number");
+    for (const auto& [name, value] : std::as_const(written))
+        f.db->exec(
+            QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, number, dateColumn),
+            {name, value});
+    Window w(f);
+    w.allFirms();
+    w->PageControl1->setCurrentIndex(page);
+    const QList<DateBox*> days = filterDays(w, filter);
+    QVERIFY(days[0] && days[1]);
+    for (DateBox* box : days) {
+        TestSupport::tabInto(box);
+        TestSupport::typeKeys(box, QStringLiteral("15.06.2024"));
+    }
+    QTest::keyClick(days[1], Qt::Key_Return);
+    QVERIFY(w->findChild<QCheckBox*>(filter)->isChecked());
+    QStringList listed = listedOn(w, page);
+    listed.sort();
+    expected.sort();
+    QCOMPARE(listed, expected);
 }
 
 void TestJournalPages::payerListFirmsThenPersons()

@@ -236,6 +236,8 @@ private slots:
     void typingTicksTheFilter();
     void refusedDateLeavesItsFilter_data();
     void refusedDateLeavesItsFilter();
+    void dayFilterTakesTheWholeLastDay_data();
+    void dayFilterTakesTheWholeLastDay();
     void payerListFirmsThenPersons();
     void sortButtons_data();
     void sortButtons();

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 
 #include <csignal>
+#include <ctime>
 #include <exception>
 #include <iterator>
 
@@ -129,6 +130,25 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ScopedTimeZone::ScopedTimeZone(const QByteArray& zone)
+    : m_previous(qgetenv("TZ")), m_wasSet(qEnvironmentVariableIsSet("TZ"))
+{
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_wasSet)
+        qputenv("TZ", m_previous);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace TestSupport

@@ -32,6 +32,21 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The process runs in another time zone (a TZ value; empty: none set)
+// until the end of the scope, whatever zone the test was started in.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const QByteArray& zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
 // Types text into a widget key by key as a user would; unlike
 // QTest::keyClicks it takes any letter, Cyrillic included.
 void typeText(QWidget* widget, const QString& text);

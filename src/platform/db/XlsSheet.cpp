@@ -8,6 +8,7 @@
 
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 #include "platform/text/WorkstationLocale.h"
 
 #include <QDateTime>
@@ -335,7 +336,8 @@ QString Reader::numberText(double value, int xf) const
             return time.toString(QStringLiteral("HH:mm:ss"));
         if (ms == 0)
             return dateText(date);
-        return DelphiFormat::dateTimeToStr(QDateTime(date, time));
+        // As a wall-clock value: a local one is no date in an hour the clocks skipped.
+        return DelphiFormat::dateTimeToStr(WallClock::of(date, time));
     }
     return XlsText::plainNumber(value, WorkstationLocale::current().decimalSeparator);
 }

@@ -1,6 +1,7 @@
 #include "platform/script/Values.h"
 
 #include "platform/text/DelphiFormat.h"
+#include "platform/text/WallClock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,9 @@ namespace script::values {
 namespace {
 
 // Day counts are taken on the wall-clock date and time (as UTC), so that a
-// daylight-saving change does not shift them.
+// daylight-saving change does not shift them; a date-time they give back is
+// such a wall-clock value too, as stored ones are (a local one would be no
+// date on a midnight a clock change skipped).
 const QDateTime& dayZero()
 {
     static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
@@ -22,10 +25,8 @@ const QDateTime& dayZero()
 
 double toDayCount(const QVariant& value)
 {
-    const QDateTime local = value.typeId() == QMetaType::QDate
-                                ? QDateTime(value.toDate(), QTime(0, 0))
-                                : value.toDateTime();
-    const QDateTime moment(local.date(), local.time(), Qt::UTC);
+    const QDateTime moment = value.typeId() == QMetaType::QDate ? WallClock::of(value.toDate())
+                                                                : WallClock::of(value.toDateTime());
     return double(dayZero().msecsTo(moment)) / 86400000.0;
 }
 
@@ -36,8 +37,7 @@ QVariant fromDayCount(double days, bool keepDate)
         throw ValueError{QStringLiteral("Дата поза допустимим діапазоном")};
     if (keepDate && days == std::floor(days))
         return dayZero().date().addDays(qint64(days));
-    const QDateTime moment = dayZero().addMSecs(qint64(std::llround(days * 86400000.0)));
-    return QDateTime(moment.date(), moment.time());
+    return dayZero().addMSecs(qint64(std::llround(days * 86400000.0)));
 }
 
 [[noreturn]] void mismatch(const QVariant& left, const QVariant& right)
@@ -219,8 +219,8 @@ Kind kindOf(const QVariant& value)
         return Kind::String;
     case QMetaType::QDate:
         return value.toDate().isValid() ? Kind::Date : Kind::Null;
-    case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? Kind::Date : Kind::Null;
+    case QMetaType::QDateTime: // a local one a clock change skipped still has its date
+        return value.toDateTime().date().isValid() ? Kind::Date : Kind::Null;
     default:
         return Kind::Other;
     }
@@ -353,10 +353,10 @@ QDateTime toDateTime(const QVariant& value)
     case Kind::Null:
         return {};
     case Kind::Date:
-        return value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-                                                  : value.toDateTime();
+        return value.typeId() == QMetaType::QDate ? WallClock::of(value.toDate())
+                                                  : WallClock::of(value.toDateTime());
     case Kind::String:
-        return QDateTime(stringToDate(value.toString().trimmed()).toDate(), QTime(0, 0));
+        return WallClock::of(stringToDate(value.toString().trimmed()).toDate());
     case Kind::Integer:
     case Kind::Float:
         return fromDayCount(value.toDouble(), false).toDateTime();

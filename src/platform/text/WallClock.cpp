@@ -149,4 +149,24 @@ QDateTime fromStoredText(const QString& text, StoredForms forms)
     return DelphiFormat::tryStoredDateTime(text, typed) ? typed : QDateTime();
 }
 
+QDateTime fromDriver(const QVariant& value)
+{
+    if (value.isNull())
+        return QDateTime();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return of(value.toDateTime());
+    case QMetaType::QDate:
+        return of(value.toDate());
+    default:
+        return fromStoredText(value.toString());
+    }
+}
+
+QDateTime fromText(const QString& text, const QString& format)
+{
+    // Read as a time of UTC: QDateTime reads in local time otherwise.
+    return QDateTime::fromString(text + QStringLiteral(" UTC"), format + QStringLiteral(" t"));
+}
+
 } // namespace WallClock

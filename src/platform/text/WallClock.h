@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QVariant>
 
 #include <limits>
 
@@ -76,6 +77,17 @@ QDateTime fromStoredText(const QString& text, StoredForms forms = StoredForms::I
 // QString, no QDateTime.
 bool fromStoredText(const char* utf8, qsizetype bytes, qint64& julianDay, int& msecsOfDay,
                     bool fractions = false);
+
+// Text read by a QDateTime format (without a time zone) as the wall-clock
+// value it writes: a time the local clocks skipped is read too, and a date
+// alone is its midnight. Invalid for text the format does not read.
+QDateTime fromText(const QString& text, const QString& format);
+
+// A database driver's value of a date-time column (a date-time in whatever
+// zone, a local one a clock change skipped included; a date; or stored
+// text) as its wall-clock value. Invalid for Null and for text that is no
+// date.
+QDateTime fromDriver(const QVariant& value);
 
 // The date and time of day a date-time reads, whatever its time zone (a
 // local one that fell into a gap keeps them too).

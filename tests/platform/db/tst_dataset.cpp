@@ -1,5 +1,7 @@
 #include "DbFixture.h"
 
+#include "platform/text/WallClock.h"
+
 #include <QSignalSpy>
 
 namespace {
@@ -240,8 +242,9 @@ void TestDataset::valuesAndConversions()
     ds->Open();
     QCOMPARE(ds->FieldByName("Family").Value(), QVariant(QString("Гнатюк")));
     QCOMPARE(ds->FieldByName("Name").AsString(), QString(40, u'я'));
+    // Given in local time, held and read back as its wall-clock value.
     QCOMPARE(ds->FieldByName("Born").AsDateTime(),
-             QDateTime(QDate(2024, 1, 31), QTime(10, 20, 30)));
+             WallClock::of(QDate(2024, 1, 31), QTime(10, 20, 30)));
     QCOMPARE(ds->FieldByName("Born").Value().typeId(), QMetaType::QDateTime);
     QCOMPARE(ds->FieldByName("Area").AsFloat(), 1234.5);
     QCOMPARE(ds->FieldByName("Area").AsInteger(), 1235);
@@ -258,7 +261,7 @@ void TestDataset::valuesAndConversions()
     ds->Post();
     QVERIFY(ds->FieldByName("Area").IsNull());
     QCOMPARE(ds->FieldByName("Area").AsString(), QString());
-    QCOMPARE(ds->FieldByName("Born").AsDateTime(), QDate(2025, 2, 1).startOfDay());
+    QCOMPARE(ds->FieldByName("Born").AsDateTime(), WallClock::of(QDate(2025, 2, 1)));
 }
 
 void TestDataset::displayText_data()

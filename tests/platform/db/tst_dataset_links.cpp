@@ -4,14 +4,12 @@
 #include "platform/script/ScriptError.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
-#include <ctime>
 #include <memory>
 
 using TestSupport::currentEngine;
@@ -857,20 +855,7 @@ void TestDatasetLinks::timestampsReadBackAcrossDaylightSaving()
     if (!zone.isEmpty() && !zone.startsWith(':') &&
         !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
         QSKIP("the time-zone data of this zone is not installed");
-    const QByteArray previous = qgetenv("TZ");
-    const bool wasSet = qEnvironmentVariableIsSet("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (wasSet)
-            qputenv("TZ", previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
-    if (zone.isEmpty())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
-    tzset();
+    const TestSupport::ScopedTimeZone inZone(zone);
 
     // Times that exist on every clock here: the evenings before the
     // changes, the hour repeated in autumn, the mornings after.

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/db/PackedRow.h"
+#include "platform/text/WallClock.h"
 
 #include <QDateTime>
 
@@ -34,9 +35,12 @@ void TestPackedRow::valuesComeBackAsStored_data()
     QTest::newRow("float") << QVariant(1234.5) << QVariant(1234.5);
     QTest::newRow("text") << QVariant(QString("Дем'ян ґ")) << QVariant(QString("Дем'ян ґ"));
     QTest::newRow("empty text") << QVariant(QString("")) << QVariant(QString(""));
-    QTest::newRow("date-time") << QVariant(moment) << QVariant(moment);
+    // A date-time comes back as its wall-clock value, whatever its zone was.
+    QTest::newRow("date-time") << QVariant(moment) << QVariant(WallClock::of(moment));
+    QTest::newRow("date-time in UTC")
+        << QVariant(WallClock::of(moment)) << QVariant(WallClock::of(moment));
     QTest::newRow("date") << QVariant(QDate(2001, 1, 2))
-                          << QVariant(QDate(2001, 1, 2).startOfDay());
+                          << QVariant(WallClock::of(QDate(2001, 1, 2)));
     QTest::newRow("boolean") << QVariant(true) << QVariant(true);
     QTest::newRow("bytes") << QVariant(QByteArray("\0\1\2", 3))
                            << QVariant(QByteArray("\0\1\2", 3));
@@ -71,7 +75,7 @@ void TestPackedRow::textsFromTheReaderAndOddPositions()
     packer.addText(reinterpret_cast<const char16_t*>(wide.utf16()), wide.size());
     const QByteArray row = packer.finish(); // the fourth is left null
     QCOMPARE(PackedRow::value(row, 0), QVariant(QString("Єрмак")));
-    QCOMPARE(PackedRow::value(row, 1), QVariant(QDateTime(QDate(2024, 1, 31), QTime(1, 0))));
+    QCOMPARE(PackedRow::value(row, 1), QVariant(WallClock::of(QDate(2024, 1, 31), QTime(1, 0))));
     QCOMPARE(PackedRow::value(row, 2), QVariant(wide));
     QVERIFY(PackedRow::value(row, 3).isNull());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/script/Expression.h"
 #include "platform/script/Variables.h"
+#include "platform/text/WallClock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -34,6 +35,11 @@ public:
         set(QStringLiteral("NewYear"), QDate(2008, 1, 1));
         set(QStringLiteral("Noon"), QDateTime(QDate(2008, 2, 1), QTime(12, 0)));
         set(QStringLiteral("NoDate"), QDate());
+        // Before and on a day whose midnight the clocks of Europe/Kyiv skipped,
+        // as a date and as a stored date-time (a wall-clock value in UTC).
+        set(QStringLiteral("Eve"), QDate(1981, 3, 31));
+        set(QStringLiteral("EveNoon"), WallClock::of(QDate(1981, 3, 31), QTime(12, 0)));
+        set(QStringLiteral("Skipped"), QDate(1981, 4, 1));
     }
 
     bool call(const QString& name, const QVariantList& args, QVariant& result) const override
@@ -177,8 +183,16 @@ void TestExpression::values_data()
     row("days plus date", "1 + Day", QDate(2008, 2, 2));
     row("date minus days", "Day - 1", QDate(2008, 1, 31));
     row("date minus date", "Day - NewYear", 31.0);
-    row("date plus half", "Day + 0.5", QDateTime(QDate(2008, 2, 1), QTime(12, 0)));
-    row("datetime plus half", "Noon + 0.5", QDateTime(QDate(2008, 2, 2), QTime(0, 0)));
+    // A date-time that arithmetic gives is a wall-clock value, as stored ones are.
+    row("date plus half", "Day + 0.5", WallClock::of(QDate(2008, 2, 1), QTime(12, 0)));
+    row("datetime plus half", "Noon + 0.5", WallClock::of(QDate(2008, 2, 2)));
+    // A midnight a local clock change skipped is a date like any other.
+    row("into a skipped midnight", "EveNoon + 0.5", WallClock::of(QDate(1981, 4, 1)));
+    row("skipped midnight plus half", "Skipped + 0.5",
+        WallClock::of(QDate(1981, 4, 1), QTime(12, 0)));
+    row("skipped midnight after its eve", "Skipped > EveNoon", true);
+    row("skipped midnight minus its eve", "Skipped - Eve", 1.0);
+    row("date-time onto a skipped midnight", "EveNoon + 0.5 = Skipped", true);
     row("date vs datetime", "Day < Noon", true);
     row("date vs text", "Day = '01.02.2008'", true);
     row("date after text", "Day > '31.01.2008'", true);

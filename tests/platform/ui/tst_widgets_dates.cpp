@@ -1,5 +1,7 @@
 #include "tst_widgets.h"
 
+#include "platform/text/WallClock.h"
+
 namespace {
 
 // A window as a user meets a date box in a form: a box before it to come
@@ -90,7 +92,7 @@ void TestWidgets::dateEditKeepsTimeAndEmpties()
     journal.agreements.Next(); // 05.03.2024 10:30
     QTest::keyClick(edit.get(), Qt::Key_Up);
     const Field& date = journal.agreements.FieldByName(QStringLiteral("Score_Date"));
-    QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 3, 6), QTime(10, 30)));
+    QCOMPARE(date.AsDateTime(), WallClock::of(QDate(2024, 3, 6), QTime(10, 30)));
     edit->setSelectedSection(QDateTimeEdit::NoSection);
     edit->findChild<QLineEdit*>()->selectAll();
     QTest::keyClick(edit.get(), Qt::Key_Delete);
@@ -117,7 +119,7 @@ void TestWidgets::dateEditTakesATypedDate()
     QCOMPARE(edit->text(), QStringLiteral("05.04.2024"));
     QVERIFY(!edit->typingText());
     journal.agreements.Post();
-    QCOMPARE(date.AsDateTime(), QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+    QCOMPARE(date.AsDateTime(), WallClock::of(QDate(2024, 4, 5)));
 }
 
 void TestWidgets::dateTypedReplacesTheShownDate_data()
