@@ -468,6 +468,17 @@ private:
     // time. Never throws: it may run while an exception unwinds.
     void levelEnded(int depth, LevelEnd end) noexcept;
     void rollBackLevel(int depth, LevelEnd end);
+    // A read that was to replace the rows held (after a rollback, for a
+    // master's other row) failed: rows the server may not have are not
+    // kept. The dataset stays open, holds no row and reads them at its next
+    // use (readOwed); a list left closed, or holding a rolled-back level's
+    // rows, would be met by the next work as if the server held them.
+    void readRowsOrOwe();
+    // Opens again a dataset it closed to read anew; when that fails it is
+    // not left closed, but owes the read.
+    void openOrOwe();
+    void holdNoRowsOwingRead();
+    void readOwed();
     // links
     void notify(int event, Field* field = nullptr);
     // Whether a detail follows this field of the record (a master field of its link).
