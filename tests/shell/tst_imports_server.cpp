@@ -888,51 +888,6 @@ QStringList danglingLinks(JournalFixture& f)
     return dangling;
 }
 
-// The rows the modules' lists hold that the server does not have, as
-// "list key": read as they are held, without moving or reading a list.
-QStringList listRowsNotStored(JournalFixture& f, const TDM4* dm4)
-{
-    QList<Dataset*> lists = f.dm1->Components() + f.dm2->Components();
-    if (dm4)
-        lists += dm4->Components();
-    QStringList missing;
-    QHash<QString, QSet<QString>> storedKeys; // by "table key;key"
-    for (const Dataset* list : std::as_const(lists)) {
-        const QStringList keys = list->KeyFields();
-        const QString table =
-            list->UpdateTable().isEmpty() ? list->TableName() : list->UpdateTable();
-        if (!list->Active() || keys.isEmpty() || table.isEmpty())
-            continue;
-        QList<int> columns;
-        const QStringList fields = list->FieldNames();
-        for (const QString& key : keys)
-            for (int i = 0; i < fields.size(); ++i)
-                if (fields[i].compare(key, Qt::CaseInsensitive) == 0)
-                    columns.append(i);
-        if (columns.size() != keys.size())
-            continue;
-        QSet<QString>& held = storedKeys[table + u' ' + keys.join(u';')];
-        if (held.isEmpty()) {
-            QSqlQuery q = f.db->query(
-                QStringLiteral("SELECT %1 FROM %2").arg(keys.join(QStringLiteral(", ")), table));
-            while (q.next()) {
-                QStringList values;
-                for (int i = 0; i < keys.size(); ++i)
-                    values.append(q.value(i).toString());
-                held.insert(values.join(u';'));
-            }
-        }
-        for (int row = 0; row < list->RecordCount(); ++row) {
-            QStringList values;
-            for (int column : std::as_const(columns))
-                values.append(list->valueAt(row, column).toString());
-            if (!held.contains(values.join(u';')))
-                missing.append(list->objectName() + u' ' + values.join(u';'));
-        }
-    }
-    return missing;
-}
-
 } // namespace
 
 // The moments the server goes away during an import: counted in the
@@ -1013,7 +968,10 @@ void TestImports::importAgainAfterTheServerWentAway()
         QVERIFY2(list->Active(), qPrintable(list->objectName()));
     const QStringList dangling = danglingLinks(f);
     QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QStringLiteral(", "))));
-    const QStringList notStored = listRowsNotStored(f, w->dm4.get());
+    QList<Dataset*> heldLists = f.dm1->Components() + f.dm2->Components();
+    if (w->dm4)
+        heldLists += w->dm4->Components();
+    const QStringList notStored = f.rowsNotStored(heldLists);
     QVERIFY2(notStored.isEmpty(), qPrintable(notStored.join(QStringLiteral(", "))));
     if (FileKind(kind) == FileKind::PreviousVersion)
         QVERIFY(f.count(QStringLiteral("AgrUser WHERE ID_Decision IS NOT NULL")) > 0);
