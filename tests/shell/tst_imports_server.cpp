@@ -954,6 +954,9 @@ void TestImports::importAgainAfterTheServerWentAway()
     }
     const QString first = file.import(*w);
     QVERIFY2(!first.isEmpty(), "the first run said nothing");
+    // Open again as the run ends, the server still away.
+    for (const Dataset* list : std::as_const(lists))
+        QVERIFY2(list->Active(), qPrintable(list->objectName()));
     if (moment < 0) {
         f.db->exec(QStringLiteral("DROP TRIGGER refuse_holder") +
                    (postgres ? QStringLiteral(" ON AgrUser") : QString()));

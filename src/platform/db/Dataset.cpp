@@ -264,7 +264,7 @@ void Dataset::masterChanged(int event, Field* field)
             return;
         Close();
         fillParamsFromMaster();
-        openOrOwe();
+        OpenOrOweRead();
         return;
     }
     if (!m_masterSource)
@@ -600,7 +600,7 @@ void Dataset::Requery()
     checkActive();
     CheckBrowseMode();
     Close();
-    openOrOwe();
+    OpenOrOweRead();
 }
 
 int Dataset::ExecSQL()

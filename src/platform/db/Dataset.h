@@ -167,6 +167,11 @@ public:
     void Close();
     bool Active() const { return m_state != DatasetState::Inactive; }
     void setActive(bool active) { active ? Open() : Close(); }
+    // Opens a list that was open before and was closed to be read anew:
+    // when the read fails (the server away), it is not left closed but open
+    // with no row, and reads at its next use; the failure still goes to the
+    // caller. A list never opened is left closed, as Open leaves it.
+    void OpenOrOweRead();
     DatasetState State() const { return m_state; }
     // Re-reads the rows and stays on the same row (by key); posts a pending row first.
     void Refresh();
@@ -474,9 +479,6 @@ private:
     // use (readOwed); a list left closed, or holding a rolled-back level's
     // rows, would be met by the next work as if the server held them.
     void readRowsOrOwe();
-    // Opens again a dataset it closed to read anew; when that fails it is
-    // not left closed, but owes the read.
-    void openOrOwe();
     void holdNoRowsOwingRead();
     void readOwed();
     // links

@@ -177,7 +177,7 @@ void Dataset::readRowsOrOwe()
     }
 }
 
-void Dataset::openOrOwe()
+void Dataset::OpenOrOweRead()
 {
     try {
         Open();
