@@ -237,8 +237,10 @@ void Dataset::reinstate(const PendingRecord& record)
             m_buffer.clear();
             m_view.push_back(int(m_rows.size()) - 1);
             invalidateIndexes();
-            position = int(m_view.size()) - 1;
-            notify(DataEvent);
+            // Told as the record's state below: the details that follow
+            // cannot read now, and must not keep it from being laid back.
+            position = m_cursor = int(m_view.size()) - 1;
+            m_bof = m_eof = false;
         }
         if (position < 0) { // its row is gone: nothing left to edit
             setState(DatasetState::Browse);

@@ -461,7 +461,7 @@ void TestTransactionLevels::levelEndingWithTheServerAway_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("ending");
-    for (const char* operation : {"insert", "edit", "delete"})
+    for (const char* operation : {"insert", "edit", "delete", "form's edit"})
         for (const char* ending : {"rolled back", "commit lost on its way", "commit's answer lost"})
             QTest::addRow("%s, %s", operation, ending)
                 << QString::fromLatin1(operation) << QString::fromLatin1(ending);
@@ -523,10 +523,18 @@ void TestTransactionLevels::levelEndingWithTheServerAway()
     // whatever its end: only whether it stays open is looked at.)
     const QList<Dataset*> lists{people.get(), plots.get(), byParameter.get(), plotsOfOthers.get()};
 
+    // A form's record, begun before the work that saves it.
+    const bool formsEdit = operation == "form's edit";
+    if (formsEdit) {
+        people->Edit();
+        people->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Набрано"));
+    }
     try {
         Transaction work(*c);
         if (operation == "insert" || operation == "edit") {
             postFamily(*people, operation);
+        } else if (formsEdit) {
+            people->Post();
         } else {
             QVERIFY(people->Locate(QStringLiteral("ID_People"), other));
             people->Delete();
@@ -565,8 +573,19 @@ void TestTransactionLevels::levelEndingWithTheServerAway()
         QCOMPARE(heldButNotStored(*list, server), QStringList());
     }
 
+    // A form's record rolled back is the form's again, on its row, to be
+    // saved once more; one whose save may have gone through is given up.
+    const bool laidBack = formsEdit && !commitInDoubt;
+    QCOMPARE(people->State(), laidBack ? DatasetState::Edit : DatasetState::Browse);
+
     // The server back: each list's next use reads what it holds.
     proxy.refuse(false);
+    if (laidBack) {
+        QCOMPARE(people->FieldByName(QStringLiteral("Family")).AsString(),
+                 QStringLiteral("Набрано"));
+        people->Post();
+        QCOMPARE(p.f.count(QStringLiteral("People WHERE Family = 'Набрано'")), 1);
+    }
     QVERIFY(people->Locate(QStringLiteral("ID_People"), p.target));
     QCOMPARE(shown(*people), stored(server));
     QCOMPARE(people->FieldByName(QStringLiteral("ID_People")).AsInteger(), p.target);
