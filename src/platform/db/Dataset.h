@@ -65,7 +65,8 @@ using Bookmark = quint64;
 // transaction after the row is written (a new identity key already read
 // back) or deleted, so rows it writes commit or roll back with it. Rows
 // read, posted, deleted or taken in inside a caller's transaction follow it:
-// when its level rolls back they are read again, a record begun inside it is
+// when its level rolls back they are read again (the server out of reach,
+// they are let go and read at the next use), a record begun inside it is
 // dropped, and a record begun before it (a form's) is pending again with
 // what it held when the level first changed it; when the outermost level's
 // commit has an unknown outcome, that record is given up instead.
