@@ -506,17 +506,18 @@ void TestUnknownOutcome::serverAwayAtTheSave()
     QList<Dataset*> open = lists;
     open.removeIf([](const Dataset* list) { return !list->Active(); });
     DialogScript script;
+    QStringList whileAway;
     c.open(w, script, [&](TForm& form) {
         c.type(form);
         w.network->refuse(true);
         w.network->cutAt("COMMIT", c.commitsBefore);
         script->answer(mrOk); // whatever the failed save says
         c.save(form);
-        QVERIFY(w.network->faultDone());
-        const QStringList notStored = w.f.rowsNotStored(lists);
-        QVERIFY2(notStored.isEmpty(), qPrintable(notStored.join(QStringLiteral(", "))));
+        whileAway = w.f.rowsNotStored(lists);
         w.network->refuse(false);
     });
+    QVERIFY(w.network->faultDone());
+    QVERIFY2(whileAway.isEmpty(), qPrintable(whileAway.join(QStringLiteral(", "))));
     for (const Dataset* list : std::as_const(open))
         QVERIFY2(list->Active(), qPrintable(list->objectName()));
     const QStringList notStored = w.f.rowsNotStored(lists);
