@@ -233,13 +233,14 @@ public:
     // Why not, in words ("у базі даних немає поля …"); empty when they do.
     const QString& ImportKeyLack() const { return m_importKeyLack; }
     // The journal's lists an import closes, for its run or to read them again
-    // at its end, are open again as soon as the server lets: at its end, or
-    // (a server away then, restarting say) at the next move of the journal
-    // or before the next import writes, whichever comes first.
+    // at its end, are open again at its end, or when it cannot start; with
+    // the server away then (restarting, say) each is open holding no row and
+    // reads at its next use (Dataset::OpenOrOweRead).
     // Keeps a list closed by an import until it is opened again.
     void KeepClosedUntilReopened(Dataset* list);
-    // Opens the lists kept so, each after the list it follows; throws when the
-    // server does not answer, what is not open yet kept for the next try.
+    // Opens the lists kept so, each after the list it follows; throws the
+    // first failure when the server does not answer, a list never open yet
+    // kept for the next try (the journal's next move, the next import).
     void ReopenListsLeftClosed();
     // Closes the lists and opens them again, in the order given, here or at
     // the next try; nothing escapes.

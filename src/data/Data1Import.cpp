@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 using namespace Qt::StringLiterals; // u"..."_s: a name asked for every row, never allocated
 
@@ -50,10 +51,17 @@ ImportRun::ImportRun(TDM1& dm1, const QList<Dataset*>& writes) : m_dm1(dm1)
             detail->Close();
             m_dm1.KeepClosedUntilReopened(detail);
         }
-    // The lists as the database holds them now; from here on they are read
-    // again only when another workstation adds to them.
-    readLists();
-    readNewNumbers();
+    try {
+        // The lists as the database holds them now; from here on they are
+        // read again only when another workstation adds to them.
+        readLists();
+        readNewNumbers();
+    } catch (...) {
+        // No run: what it closed is open again.
+        whileFailing("opening the lists again after an import refused",
+                     [this] { m_dm1.ReopenListsLeftClosed(); });
+        throw;
+    }
     m_dm1.CurrentImport = this;
 }
 
@@ -112,6 +120,9 @@ void TDM1::ReopenListsLeftClosed()
         return std::any_of(m_leftClosed.cbegin(), m_leftClosed.cend(),
                            [list](const QPointer<Dataset>& kept) { return kept == list; });
     };
+    // With the server away each list is open all the same, holding no row
+    // until its next use reads; the first failure goes to the caller.
+    std::exception_ptr failed;
     for (bool opened = true; opened;) {
         opened = false;
         for (qsizetype i = 0; i < m_leftClosed.size(); ++i) {
@@ -120,12 +131,21 @@ void TDM1::ReopenListsLeftClosed()
                 // A detail waits for the list it follows.
                 if (const Dataset* master = masterOf(*list); master && waiting(master))
                     continue;
-                list->Open();
+                try {
+                    list->OpenOrOweRead();
+                } catch (...) {
+                    if (!failed)
+                        failed = std::current_exception();
+                    if (!list->Active())
+                        continue;
+                }
             }
             m_leftClosed.removeAt(i--);
             opened = true;
         }
     }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void TDM1::reopenListsWhenJournalMoves() noexcept

@@ -37,6 +37,8 @@ public:
 
     bool Connected() const;
     Connection& connection() const;
+    // Every dataset the module declares.
+    const QList<Dataset*>& Components() const { return m_datasets; }
     // Gives the connection the stored wait for another workstation's write
     // (the setting SettingsKeys::lockWait(), at least a second).
     void applyWriteLockWait();

@@ -36,9 +36,9 @@ class TDM1;
 // and the people and firm lists, read again when another workstation added
 // to them. The lists that follow the journal's agreement and that the
 // import does not write are closed for the run (they would read again at
-// every row) and opened again at its end, or, when the server is away then,
-// at the journal's next move or before the next run writes
-// (TDM1::ReopenListsLeftClosed).
+// every row) and opened again at its end, or when the run cannot start;
+// with the server away then, each is open holding no row and reads at its
+// next use (TDM1::ReopenListsLeftClosed).
 //
 // A batch the server breaks off (a statement cancelled or timed out, the
 // connection lost, the wait for another workstation's write refused) goes

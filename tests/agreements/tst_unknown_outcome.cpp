@@ -875,6 +875,8 @@ private slots:
     void sideRecordInDoubtClosesTheEditor();
     void lookUpAsksTheServer_data();
     void lookUpAsksTheServer();
+    void serverAwayAtTheSave_data();
+    void serverAwayAtTheSave();
 };
 
 void TestUnknownOutcome::editorGivesTheRecordUp_data()
@@ -962,6 +964,49 @@ void TestUnknownOutcome::lookUpAsksTheServer()
     Workstation w(false, writer.before);
     w.f.db->exec(writer.meanwhile);
     saveAgain(w, c);
+}
+
+void TestUnknownOutcome::serverAwayAtTheSave_data()
+{
+    editorGivesTheRecordUp_data();
+}
+
+// The user saves and the server goes away as the save's COMMIT is sent: it
+// never arrives, and no new session can be had to ask after it, so the
+// server holds nothing of the save and the workstation cannot read again.
+// No list of the program holds a row of the save the server does not have
+// (the editor's record, or another row the save wrote before it), and
+// every list that was open is open still.
+void TestUnknownOutcome::serverAwayAtTheSave()
+{
+    using Make = EditorCase (*)();
+    QFETCH(Make, editor);
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no server to go away");
+    const EditorCase c = editor();
+    Workstation w;
+    QList<Dataset*> lists = w.f.dm1->Components() + w.f.dm2->Components();
+    if (w.window->dm4)
+        lists += w.window->dm4->Components();
+    QList<Dataset*> open = lists;
+    open.removeIf([](const Dataset* list) { return !list->Active(); });
+    DialogScript script;
+    QStringList whileAway;
+    c.open(w, script, [&](TForm& form) {
+        c.type(form);
+        w.network->refuse(true);
+        w.network->cutAt("COMMIT", c.commitsBefore);
+        script->answer(mrOk); // whatever the failed save says
+        c.save(form);
+        whileAway = w.f.rowsNotStored(lists);
+        w.network->refuse(false);
+    });
+    QVERIFY(w.network->faultDone());
+    QVERIFY2(whileAway.isEmpty(), qPrintable(whileAway.join(QStringLiteral(", "))));
+    for (const Dataset* list : std::as_const(open))
+        QVERIFY2(list->Active(), qPrintable(list->objectName()));
+    const QStringList notStored = w.f.rowsNotStored(lists);
+    QVERIFY2(notStored.isEmpty(), qPrintable(notStored.join(QStringLiteral(", "))));
 }
 
 VORN_DB_TEST_MAIN(TestUnknownOutcome)

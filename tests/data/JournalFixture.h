@@ -9,12 +9,16 @@
 #include "data/PasswordHash.h"
 #include "platform/db/CatalogFiles.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 #include "platform/text/CodePage.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -249,6 +253,47 @@ public:
                     .arg(text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)))
                     .trimmed());
         return rows;
+    }
+    // The rows these lists hold that the server does not have, as "list
+    // key": read as they are held, without moving or reading a list.
+    QStringList rowsNotStored(const QList<Dataset*>& lists)
+    {
+        QStringList missing;
+        QHash<QString, QSet<QString>> storedKeys; // by "table key;key"
+        for (const Dataset* list : lists) {
+            const QStringList keys = list->KeyFields();
+            const QString table =
+                list->UpdateTable().isEmpty() ? list->TableName() : list->UpdateTable();
+            if (!list->Active() || keys.isEmpty() || table.isEmpty())
+                continue;
+            QList<int> columns;
+            const QStringList fields = list->FieldNames();
+            for (const QString& key : keys)
+                for (int i = 0; i < fields.size(); ++i)
+                    if (fields[i].compare(key, Qt::CaseInsensitive) == 0)
+                        columns.append(i);
+            if (columns.size() != keys.size())
+                continue;
+            QSet<QString>& held = storedKeys[table + u' ' + keys.join(u';')];
+            if (held.isEmpty()) {
+                QSqlQuery q = db->query(QStringLiteral("SELECT %1 FROM %2")
+                                            .arg(keys.join(QStringLiteral(", ")), table));
+                while (q.next()) {
+                    QStringList values;
+                    for (int i = 0; i < keys.size(); ++i)
+                        values.append(q.value(i).toString());
+                    held.insert(values.join(u';'));
+                }
+            }
+            for (int row = 0; row < list->RecordCount(); ++row) {
+                QStringList values;
+                for (int column : std::as_const(columns))
+                    values.append(list->valueAt(row, column).toString());
+                if (!held.contains(values.join(u';')))
+                    missing.append(list->objectName() + u' ' + values.join(u';'));
+            }
+        }
+        return missing;
     }
     // The modules started next reach the server at another address (a
     // TcpProxy standing for the network), their connection counting as lost

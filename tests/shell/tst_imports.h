@@ -13,6 +13,7 @@
 #include "data/CostFileImport.h"
 #include "data/Data3.h"
 #include "data/ImportUnit.h"
+#include "data/Schema.h"
 #include "platform/db/ParadoxTable.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/XlsSheet.h"
@@ -385,6 +386,8 @@ private slots:
     void importAgainAfterARestart_data();
     void importAgainAfterARestart();
     void importAgainAfterAnUnknownOutcome();
+    void importAgainAfterTheServerWentAway_data();
+    void importAgainAfterTheServerWentAway();
     void importAgainWithoutTheKeyColumn();
     void legacyImportAgainAfterAnEdit_data();
     void legacyImportAgainAfterAnEdit();

@@ -858,6 +858,130 @@ void TestImports::importAgainAfterAnUnknownOutcome()
     importTheRest(file, *w, f, f.count(QStringLiteral("Agreement")));
 }
 
+namespace {
+
+// The links on the server that point at no row, as "table.column value":
+// the references to the parties, decisions, accounts, departments and land
+// uses the imports add, and the details' to their agreement.
+QStringList danglingLinks(JournalFixture& f)
+{
+    QList<std::pair<QString, Schema::Reference>> links;
+    for (const char* table :
+         {"People", "Firm", "Decision", "BankScore", "Bank", "Department", "Uses"})
+        for (const Schema::Reference& link : Schema::referencesTo(QLatin1String(table)))
+            links.append({QLatin1String(table), link});
+    const QString agreement = QStringLiteral("ID_Agreement");
+    for (const char* detail : {"AgrObject", "AgrUser", "AgrService", "AgrPlan"})
+        links.append(
+            {QStringLiteral("Agreement"), {QLatin1String(detail), {agreement}, {agreement}}});
+    QStringList dangling;
+    for (const auto& [target, link] : links) {
+        if (link.columns.size() != 1)
+            continue;
+        const QString column = link.columns.first();
+        QSqlQuery q = f.db->query(
+            QStringLiteral("SELECT c.%1 FROM %2 c WHERE c.%1 IS NOT NULL AND c.%1 <> 0 AND NOT "
+                           "EXISTS (SELECT 1 FROM %3 t WHERE t.%4 = c.%1)")
+                .arg(column, link.table, target, link.keys.first()));
+        while (q.next())
+            dangling.append(
+                QStringLiteral("%1.%2 %3").arg(link.table, column, q.value(0).toString()));
+    }
+    return dangling;
+}
+
+} // namespace
+
+// The moments the server goes away during an import: counted in the
+// messages the workstation sends once the user has chosen the file (the
+// first ones open the run and read its lists, later ones write units and
+// commit them), or a unit the server refuses.
+void TestImports::importAgainAfterTheServerWentAway_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("moment"); // messages that go through first; -1: a unit refused
+    for (const auto& [name, kind] : kFileKinds) {
+        QTest::addRow("%s, a unit refused", name) << int(kind) << -1;
+        for (const int moment : {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89})
+            QTest::addRow("%s, away after %d messages", name, moment) << int(kind) << moment;
+    }
+}
+
+// The server goes away at that moment (the connection cut, no new one to be
+// had) and the run ends as it can; back, the same window imports the file
+// again: each agreement once, every list the run or the start closed open
+// again, no list holding a row the server lacks (a decision, a person or a
+// firm the broken-off work added), and no link on the server pointing at a
+// row it does not have.
+void TestImports::importAgainAfterTheServerWentAway()
+{
+    QFETCH(int, kind);
+    QFETCH(int, moment);
+    const bool postgres = TestSupport::currentEngine() == Engine::PostgreSQL;
+    if (moment >= 0 && !postgres)
+        QSKIP("an embedded catalogue has no server to go away");
+    std::unique_ptr<TestSupport::TcpProxy> network; // outlives the program's run
+    JournalFixture f;
+    const RerunFile file(FileKind(kind), 12);
+    QVERIFY(!file.path.isEmpty());
+    if (postgres) {
+        network = proxyInFrontOf(f);
+        QVERIFY(network);
+        f.connectThrough(network->params(), 1500);
+    }
+    const std::unique_ptr<Window> w = file.window(f);
+    QList<Dataset*> lists = f.dm1->Components() + f.dm2->Components();
+    if (w->dm4)
+        lists += w->dm4->Components();
+    lists.removeIf([](const Dataset* list) { return !list->Active(); });
+    // The second right holder the run writes is refused, after its
+    // agreement and the decision it names.
+    const QStringList refusal =
+        postgres ? QStringList{QStringLiteral(
+                                   "CREATE FUNCTION refuse_holder() RETURNS trigger LANGUAGE "
+                                   "plpgsql AS $$ BEGIN IF (SELECT COUNT(*) FROM AgrUser) = 1 "
+                                   "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$"),
+                               QStringLiteral("CREATE TRIGGER refuse_holder BEFORE INSERT ON "
+                                              "AgrUser FOR EACH ROW EXECUTE FUNCTION "
+                                              "refuse_holder()")}
+                 : QStringList{QStringLiteral(
+                       "CREATE TRIGGER refuse_holder BEFORE INSERT ON AgrUser WHEN (SELECT "
+                       "COUNT(*) FROM AgrUser) = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END")};
+    if (moment < 0) {
+        for (const QString& statement : refusal)
+            f.db->exec(statement);
+    } else {
+        network->refuse(true);
+        network->cutAt(QByteArray(), moment);
+    }
+    const QString first = file.import(*w);
+    QVERIFY2(!first.isEmpty(), "the first run said nothing");
+    // Open again as the run ends, the server still away.
+    for (const Dataset* list : std::as_const(lists))
+        QVERIFY2(list->Active(), qPrintable(list->objectName()));
+    if (moment < 0) {
+        f.db->exec(QStringLiteral("DROP TRIGGER refuse_holder") +
+                   (postgres ? QStringLiteral(" ON AgrUser") : QString()));
+    } else {
+        network->refuse(false);
+        QVERIFY2(network->faultDone(), "the run ended before the server went away");
+    }
+    importTheRest(file, *w, f, f.count(QStringLiteral("Agreement")));
+    if (QTest::currentTestFailed())
+        return;
+    for (const Dataset* list : std::as_const(lists))
+        QVERIFY2(list->Active(), qPrintable(list->objectName()));
+    const QStringList dangling = danglingLinks(f);
+    QVERIFY2(dangling.isEmpty(), qPrintable(dangling.join(QStringLiteral(", "))));
+    QList<Dataset*> heldLists = f.dm1->Components() + f.dm2->Components();
+    if (w->dm4)
+        heldLists += w->dm4->Components();
+    const QStringList notStored = f.rowsNotStored(heldLists);
+    QVERIFY2(notStored.isEmpty(), qPrintable(notStored.join(QStringLiteral(", "))));
+    if (FileKind(kind) == FileKind::PreviousVersion)
+        QVERIFY(f.count(QStringLiteral("AgrUser WHERE ID_Decision IS NOT NULL")) > 0);
+}
+
 // A catalogue whose owner has not added the column of the import keys yet,
 // and a login that may not add it: the imports go by the invoice numbers
 // alone. Imported again, the agreements with a number are passed over; those

@@ -100,12 +100,12 @@ void TcpProxy::loseAnswerTo(const QByteArray& text)
     m_faultPassing = 0;
 }
 
-void TcpProxy::cutAt(const QByteArray& text)
+void TcpProxy::cutAt(const QByteArray& text, int passing)
 {
     std::lock_guard lock(m_mutex);
     m_fault = Fault::Cut;
     m_faultAt = text;
-    m_faultPassing = 0;
+    m_faultPassing = passing;
 }
 
 void TcpProxy::cutAfter(const QByteArray& text, int passing)

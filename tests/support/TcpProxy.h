@@ -29,8 +29,9 @@ public:
     // connection is cut as soon as that answer has come.
     void loseAnswerTo(const QByteArray& text);
     // The next message of a workstation that contains `text` never reaches
-    // the server: the connection is cut instead.
-    void cutAt(const QByteArray& text);
+    // the server: the connection is cut instead, and the server ends the
+    // session. The first `passing` such messages go through untouched.
+    void cutAt(const QByteArray& text, int passing = 0);
     // The next message of a workstation that contains `text` reaches the
     // server, and the connection is cut as soon as it has: the server goes
     // on with it (a COMMIT the server is still finishing), its answer has

@@ -255,15 +255,16 @@ void Dataset::masterChanged(int event, Field* field)
             return;
         // A scroll that leaves the parameters as they are (a Locate landing on
         // the row it stood on, the scroll after a post) reads nothing again.
-        if (event == ScrollEvent && m_state == DatasetState::Browse && paramsFollowMaster(*master))
+        const bool keeps =
+            m_state == DatasetState::Browse && !m_impl->owesRead && paramsFollowMaster(*master);
+        if (event == ScrollEvent && keeps)
             return;
         // Nor does the master's post that leaves them as they are.
-        if (event == DataEvent && master->m_notifyingPost && m_state == DatasetState::Browse &&
-            paramsFollowMaster(*master))
+        if (event == DataEvent && master->m_notifyingPost && keeps)
             return;
         Close();
         fillParamsFromMaster();
-        Open();
+        OpenOrOweRead();
         return;
     }
     if (!m_masterSource)
@@ -274,10 +275,10 @@ void Dataset::masterChanged(int event, Field* field)
     const bool mayKeepRows = event == StateEvent || event == RecordEvent ||
                              (event == DataEvent && m_masterSource->dataSet()->m_notifyingPost) ||
                              (event == ScrollEvent && m_state == DatasetState::Browse);
-    if (mayKeepRows && masterLinkAsRead())
+    if (mayKeepRows && masterLinkAsRead() && !m_impl->owesRead)
         return;
     CheckBrowseMode();
-    readRows();
+    readRowsOrOwe();
     moveTo(m_view.empty() ? -1 : 0, true, m_view.empty(), true);
 }
 
@@ -537,6 +538,8 @@ void Dataset::Close()
     if (!Active())
         return;
     discardBuffer();
+    m_impl->owesRead = false;
+    m_impl->owedKey.clear();
     m_rows.clear();
     m_impl->arena.reset();
     m_view.clear();
@@ -598,7 +601,7 @@ void Dataset::Requery()
     checkActive();
     CheckBrowseMode();
     Close();
-    Open();
+    OpenOrOweRead();
 }
 
 int Dataset::ExecSQL()
@@ -634,6 +637,7 @@ void Dataset::First()
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     moveTo(m_view.empty() ? -1 : 0, true, m_view.empty());
 }
 
@@ -641,6 +645,7 @@ void Dataset::Last()
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     moveTo(int(m_view.size()) - 1, m_view.empty(), true);
 }
 
@@ -648,6 +653,7 @@ void Dataset::Next()
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     if (m_cursor + 1 < int(m_view.size()))
         moveTo(m_cursor + 1, false, false);
     else
@@ -658,6 +664,7 @@ void Dataset::Prior()
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     if (m_cursor > 0)
         moveTo(m_cursor - 1, false, false);
     else
@@ -675,6 +682,7 @@ void Dataset::setRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     if (m_view.empty())
         return;
     const int position = qBound(0, recNo - 1, int(m_view.size()) - 1);

@@ -65,7 +65,8 @@ using Bookmark = quint64;
 // transaction after the row is written (a new identity key already read
 // back) or deleted, so rows it writes commit or roll back with it. Rows
 // read, posted, deleted or taken in inside a caller's transaction follow it:
-// when its level rolls back they are read again, a record begun inside it is
+// when its level rolls back they are read again (the server out of reach,
+// they are let go and read at the next use), a record begun inside it is
 // dropped, and a record begun before it (a form's) is pending again with
 // what it held when the level first changed it; when the outermost level's
 // commit has an unknown outcome, that record is given up instead.
@@ -167,6 +168,11 @@ public:
     void Close();
     bool Active() const { return m_state != DatasetState::Inactive; }
     void setActive(bool active) { active ? Open() : Close(); }
+    // Opens a list that was open before and was closed to be read anew:
+    // when the read fails (the server away), it is not left closed but open
+    // with no row, and reads at its next use; the failure still goes to the
+    // caller. A list never opened is left closed, as Open leaves it.
+    void OpenOrOweRead();
     DatasetState State() const { return m_state; }
     // Re-reads the rows and stays on the same row (by key); posts a pending row first.
     void Refresh();
@@ -468,6 +474,14 @@ private:
     // time. Never throws: it may run while an exception unwinds.
     void levelEnded(int depth, LevelEnd end) noexcept;
     void rollBackLevel(int depth, LevelEnd end);
+    // A read that was to replace the rows held (after a rollback, for a
+    // master's other row) failed: rows the server may not have are not
+    // kept. The dataset stays open, holds no row and reads them at its next
+    // use (readOwed); a list left closed, or holding a rolled-back level's
+    // rows, would be met by the next work as if the server held them.
+    void readRowsOrOwe();
+    void holdNoRowsOwingRead();
+    void readOwed();
     // links
     void notify(int event, Field* field = nullptr);
     // Whether a detail follows this field of the record (a master field of its link).

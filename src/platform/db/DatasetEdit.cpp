@@ -38,6 +38,7 @@ void Dataset::startInsert(bool append)
 {
     checkWritable();
     CheckBrowseMode();
+    readOwed();
     fire(BeforeInsert);
     m_buffer = QVariantList(qsizetype(m_fieldOrder.size()));
     m_insertAt = append || m_cursor < 0 ? int(m_view.size()) : m_cursor;
@@ -73,6 +74,7 @@ void Dataset::Edit()
     checkWritable();
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         return;
+    readOwed();
     if (m_view.empty())
         return Insert();
     fire(BeforeEdit);
@@ -269,6 +271,7 @@ void Dataset::Delete()
     checkActive();
     if (m_state == DatasetState::Insert)
         return Cancel();
+    readOwed();
     if (m_view.empty())
         throw DbError(
             QStringLiteral("Операція неможлива: набір даних %1 порожній.").arg(objectName()));

@@ -146,6 +146,7 @@ void Dataset::keepRows(const RowTest& test)
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     const Bookmark kept = GetBookmark();
     const int oldPosition = m_cursor;
     std::erase_if(m_rows, [&](const Row& row) { return !test(fieldReader(row)); });

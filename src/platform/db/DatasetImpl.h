@@ -182,6 +182,10 @@ struct Dataset::Impl
     bool droppedRecord = false; // dropped by a rollback, not yet told
     quint64 recordsGivenUp = 0; // records given up after a commit of unknown outcome
     quint64 readGeneration = 0; // the connection's generation at the last read
+    // A read that was to replace the rows failed (holdNoRowsOwingRead): the
+    // dataset holds none until its next use reads them, on the row of this key.
+    bool owesRead = false;
+    QVariantList owedKey;
     // The fields of this dataset that details follow (their master fields),
     // as the links stood at DataSource::linksEpoch() linkNamesEpoch.
     QStringList linkNames;

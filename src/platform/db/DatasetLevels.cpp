@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetImpl.h"
+#include "platform/text/AppError.h"
 
 using namespace DatasetDetail;
 
@@ -127,11 +128,14 @@ void Dataset::rollBackLevel(int depth, LevelEnd end)
             m_impl->droppedRecord = true;
         }
     }
-    if (std::exchange(m_impl->droppedRecord, false)) {
-        notify(StateEvent);
-        notify(RecordEvent);
-        fire(AfterCancel);
-    }
+    // What is told on the way (a detail that cannot read again, say) does
+    // not keep the rollback from taking its rows back.
+    if (std::exchange(m_impl->droppedRecord, false))
+        whileFailing("telling of a record a rollback dropped", [this] {
+            notify(StateEvent);
+            notify(RecordEvent);
+            fire(AfterCancel);
+        });
     const bool pending = m_state == DatasetState::Edit || m_state == DatasetState::Insert;
     if (pending && readAgain && !restored)
         restored = pendingRecord();
@@ -142,19 +146,102 @@ void Dataset::rollBackLevel(int depth, LevelEnd end)
             discardBuffer(); // laid back below
             m_state = DatasetState::Browse;
         }
-        reloadKeepingRow();
-        fire(AfterRefresh);
+        // The server out of reach (the rollback's very cause, often): the
+        // rows the level put here go all the same, and the record below is
+        // laid back on what is left.
+        bool read = false;
+        whileFailing("reading again after a rollback", [this, &read] {
+            const QStringList keys = KeyFields();
+            const Row* current = currentRowData();
+            const QVariantList key =
+                current && !keys.isEmpty() ? keyValues(*current) : QVariantList();
+            const int oldPosition = m_cursor;
+            readRowsOrOwe();
+            read = true;
+            placeCursor(key.isEmpty() ? -1 : findByKey(key), oldPosition);
+        });
+        if (read)
+            whileFailing("after reading again", [this] { fire(AfterRefresh); });
     }
     if (restored)
-        reinstate(*restored);
+        whileFailing("laying a record back", [this, &restored] { reinstate(*restored); });
+}
+
+void Dataset::readRowsOrOwe()
+{
+    try {
+        readRows();
+    } catch (...) {
+        whileFailing("letting go of rows not read again", [this] { holdNoRowsOwingRead(); });
+        throw;
+    }
+}
+
+void Dataset::OpenOrOweRead()
+{
+    try {
+        Open();
+    } catch (...) {
+        if (!Active() && m_storedColumns > 0)
+            whileFailing("keeping open a list not read again", [this] { holdNoRowsOwingRead(); });
+        throw;
+    }
+}
+
+void Dataset::holdNoRowsOwingRead()
+{
+    const Row* current = currentRowData();
+    if (!m_impl->owesRead) {
+        const bool keyed = current && !KeyFields().isEmpty();
+        m_impl->owedKey = keyed ? keyValues(*current) : QVariantList();
+    }
+    m_impl->owesRead = true;
+    m_impl->readStamp.clear(); // nothing held is current
+    const bool wasActive = Active();
+    discardBuffer();
+    m_rows.clear();
+    if (m_impl->arena)
+        m_impl->arena->clear();
+    m_view.clear();
+    invalidateIndexes();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    m_state = DatasetState::Browse;
+    notify(wasActive ? DataEvent : ActiveEvent);
+    notify(ScrollEvent);
+}
+
+// Before a use that finds, moves or writes: the rows a failed read let go
+// are read now, on the row the list stood on.
+void Dataset::readOwed()
+{
+    if (!m_impl->owesRead || m_state != DatasetState::Browse)
+        return;
+    const QVariantList key = m_impl->owedKey;
+    readRowsOrOwe();
+    m_impl->owedKey.clear();
+    placeCursor(key.isEmpty() ? -1 : findByKey(key), 0);
+    fire(AfterRefresh);
 }
 
 void Dataset::reinstate(const PendingRecord& record)
 {
     discardBuffer();
     if (record.state == DatasetState::Edit) {
-        const int position =
-            KeyFields().isEmpty() ? -1 : findByKey(bufferKeyValues(record.original));
+        int position = KeyFields().isEmpty() ? -1 : findByKey(bufferKeyValues(record.original));
+        if (position < 0 && m_impl->owesRead && m_impl->arena) {
+            // The rows went with a read that failed, not the record's own
+            // row: it stays to be saved again.
+            m_buffer = record.original;
+            m_rows.push_back(packBuffer(m_nextId++));
+            m_buffer.clear();
+            m_view.push_back(int(m_rows.size()) - 1);
+            invalidateIndexes();
+            // Told as the record's state below: the details that follow
+            // cannot read now, and must not keep it from being laid back.
+            position = m_cursor = int(m_view.size()) - 1;
+            m_bof = m_eof = false;
+        }
         if (position < 0) { // its row is gone: nothing left to edit
             setState(DatasetState::Browse);
             notify(RecordEvent);

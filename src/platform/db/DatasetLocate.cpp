@@ -227,6 +227,7 @@ bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOption
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     const int position = findRow(fields, values, options);
     if (position < 0)
         return false;
@@ -237,6 +238,9 @@ bool Dataset::Locate(const QString& fields, const QVariant& values, LocateOption
 QVariant Dataset::Lookup(const QString& fields, const QVariant& values, const QString& resultField,
                          LocateOptions options) const
 {
+    // A look-up decides, as a Locate does, whether a row is there.
+    if (m_impl->owesRead)
+        const_cast<Dataset*>(this)->readOwed();
     const int position = findRow(fields, values, options);
     if (position < 0)
         return QVariant();

@@ -523,6 +523,7 @@ void Dataset::readRows()
     }
     parseFilter();
     rebuildView();
+    m_impl->owesRead = false;
     tookRowsInLevel();
 }
 

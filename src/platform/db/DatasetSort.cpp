@@ -154,6 +154,7 @@ void Dataset::sortRows(const QList<SortTerm>& terms)
 {
     checkActive();
     CheckBrowseMode();
+    readOwed();
     const Bookmark kept = GetBookmark();
     const int oldPosition = m_cursor;
     const std::vector<int> sorted = sortedOrder(terms);

@@ -1,8 +1,10 @@
 #include "DbFixture.h"
+#include "support/TcpProxy.h"
 
 #include "platform/db/Transaction.h"
 #include "platform/text/AppError.h"
 
+#include <algorithm>
 #include <optional>
 
 // What the lists show once work inside a transaction level that wrote
@@ -20,6 +22,8 @@ private slots:
     void detailFollowsItsMasterBack();
     void levelsWithoutASavepoint_data();
     void levelsWithoutASavepoint();
+    void levelEndingWithTheServerAway_data();
+    void levelEndingWithTheServerAway();
 };
 
 namespace {
@@ -80,6 +84,15 @@ QStringList stored(Connection& c)
     return rows;
 }
 
+// A new person ("insert") or the current one renamed ("edit"), posted.
+void postFamily(Dataset& list, const QString& operation)
+{
+    operation == "insert" ? list.Append() : list.Edit();
+    list.FieldByName(QStringLiteral("Family"))
+        .setValue(operation == "insert" ? QStringLiteral("Новий") : QStringLiteral("Змінено"));
+    list.Post();
+}
+
 } // namespace
 
 void TestTransactionLevels::rolledBackLevelLeavesItsRowsInNoList_data()
@@ -120,14 +133,8 @@ void TestTransactionLevels::rolledBackLevelLeavesItsRowsInNoList()
     std::optional<Transaction> inner;
     if (savepoint)
         inner.emplace(c);
-    if (operation == "insert") {
-        list->Append();
-        list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Новий"));
-        list->Post();
-    } else if (operation == "edit") {
-        list->Edit();
-        list->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Змінено"));
-        list->Post();
+    if (operation == "insert" || operation == "edit") {
+        postFamily(*list, operation);
     } else if (operation == "delete") {
         list->Delete();
     } else if (operation == "values taken in") {
@@ -419,6 +426,178 @@ void TestTransactionLevels::levelsWithoutASavepoint()
     QVERIFY(!c.mustRollBack());
     next.commit();
     QCOMPARE(stored(c).size(), before.size());
+}
+
+namespace {
+
+// The keys a list holds of rows its table on the server does not have;
+// read as they are held, without moving the list or reading it again.
+QStringList heldButNotStored(const Dataset& list, Connection& server)
+{
+    QStringList missing;
+    if (!list.Active())
+        return missing;
+    const QString key = list.KeyFields().value(0);
+    const QStringList fields = list.FieldNames();
+    const auto named = std::find_if(fields.cbegin(), fields.cend(), [&key](const QString& name) {
+        return name.compare(key, Qt::CaseInsensitive) == 0;
+    });
+    const int column = int(named - fields.cbegin());
+    const QString table = list.UpdateTable().isEmpty() ? list.TableName() : list.UpdateTable();
+    for (int row = 0; row < list.RecordCount(); ++row) {
+        const QVariant value = list.valueAt(row, column);
+        if (server
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, key),
+                        {value})
+                .toInt() == 0)
+            missing.append(value.toString());
+    }
+    return missing;
+}
+
+} // namespace
+
+void TestTransactionLevels::levelEndingWithTheServerAway_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("ending");
+    for (const char* operation : {"insert", "edit", "delete", "form's edit"})
+        for (const char* ending : {"rolled back", "commit lost on its way", "commit's answer lost"})
+            QTest::addRow("%s, %s", operation, ending)
+                << QString::fromLatin1(operation) << QString::fromLatin1(ending);
+}
+
+// Work posts through a list and its details, and the server goes away (its
+// sessions ended, no new one to be had) before the work commits, or as its
+// commit goes (the commit lost on its way, or its answer lost: either way
+// nobody can tell the workstation what became of it): the lists cannot read
+// again. They keep no row the server may not have, the details that follow
+// a master stay open, and once the server is back their next use reads
+// what it holds.
+void TestTransactionLevels::levelEndingWithTheServerAway()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, ending);
+    const bool commitInDoubt = ending != "rolled back";
+    if (TestSupport::currentEngine() != Engine::PostgreSQL)
+        QSKIP("an embedded catalogue has no server to go away");
+    People p;
+    Connection& server = p.f.connection();
+    const int other = p.f.addPerson(QStringLiteral("Інша"));
+    p.f.addPlot(p.target, QStringLiteral("Наявна"), 5);
+    TestSupport::TcpProxy proxy(p.f.db.params());
+    Connection::Params params = proxy.params();
+    params.lostAfterMs = 1500;
+    const std::unique_ptr<Connection> c = Connection::open(params);
+    c->setCatalog(&p.f.catalog);
+    auto people = p.f.table(QStringLiteral("People"), QStringLiteral("ID_People"));
+    people->setConnection(c.get());
+    people->Open();
+    QVERIFY(people->Locate(QStringLiteral("ID_People"), p.target));
+    DataSource source;
+    source.setDataSet(people.get());
+    auto plots = p.f.table(QStringLiteral("AgrObject"), QStringLiteral("ID_AgrObject"));
+    plots->setConnection(c.get());
+    plots->setMasterSource(&source, QStringLiteral("ID_People"));
+    plots->Open();
+    auto byParameter = p.f.query(QStringLiteral(
+        "SELECT * FROM AgrObject WHERE ID_People = :ID_People ORDER BY ID_AgrObject"));
+    byParameter->setConnection(c.get());
+    byParameter->setUpdateTable(QStringLiteral("AgrObject"), QStringLiteral("ID_AgrObject"));
+    byParameter->setDataSource(&source);
+    byParameter->Open();
+    // Another list of the people that the work leaves alone, and the plots
+    // of the person it stands on.
+    auto others = p.f.table(QStringLiteral("People"), QStringLiteral("ID_People"));
+    others->setConnection(c.get());
+    others->Open();
+    DataSource othersSource;
+    othersSource.setDataSet(others.get());
+    auto plotsOfOthers =
+        p.f.query(QStringLiteral("SELECT * FROM AgrObject WHERE ID_People = :ID_People"));
+    plotsOfOthers->setConnection(c.get());
+    plotsOfOthers->setUpdateTable(QStringLiteral("AgrObject"), QStringLiteral("ID_AgrObject"));
+    plotsOfOthers->setDataSource(&othersSource);
+    plotsOfOthers->Open();
+    // (The other list does not learn what the work wrote through the first,
+    // whatever its end: only whether it stays open is looked at.)
+    const QList<Dataset*> lists{people.get(), plots.get(), byParameter.get(), plotsOfOthers.get()};
+
+    // A form's record, begun before the work that saves it.
+    const bool formsEdit = operation == "form's edit";
+    if (formsEdit) {
+        people->Edit();
+        people->FieldByName(QStringLiteral("Family")).setValue(QStringLiteral("Набрано"));
+    }
+    try {
+        Transaction work(*c);
+        if (operation == "insert" || operation == "edit") {
+            postFamily(*people, operation);
+        } else if (formsEdit) {
+            people->Post();
+        } else {
+            QVERIFY(people->Locate(QStringLiteral("ID_People"), other));
+            people->Delete();
+            QVERIFY(people->Locate(QStringLiteral("ID_People"), p.target));
+        }
+        plots->Append();
+        plots->FieldByName(QStringLiteral("Address")).setValue(QStringLiteral("Нова"));
+        plots->Post();
+        byParameter->Refresh();
+        QCOMPARE(byParameter->RecordCount(), plots->RecordCount());
+        proxy.refuse(true);
+        if (commitInDoubt) {
+            if (ending == "commit lost on its way")
+                proxy.cutAt("COMMIT");
+            else
+                proxy.loseAnswerTo("COMMIT");
+            work.commit();
+        } else {
+            server.exec(QStringLiteral(
+                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                "current_database() AND pid <> pg_backend_pid()"));
+            c->exec(QStringLiteral("UPDATE People SET Name = 'x' WHERE ID_People = 0"));
+        }
+        QFAIL("the server went away, yet the work went on");
+    } catch (const DbError& error) {
+        QCOMPARE(error.cause(),
+                 commitInDoubt ? DbError::Cause::OutcomeUnknown : DbError::Cause::ConnectionLost);
+    }
+    QCOMPARE(c->transactionDepth(), 0);
+    // The user moves on in the other list meanwhile: its plots cannot be
+    // read, and are not left closed.
+    QVERIFY_THROWS_EXCEPTION(DbError, others->Next());
+    QVERIFY(others->Active());
+    for (const Dataset* list : lists) {
+        QVERIFY2(list->Active(), qPrintable(list->objectName()));
+        QCOMPARE(heldButNotStored(*list, server), QStringList());
+    }
+
+    // A form's record rolled back is the form's again, on its row, to be
+    // saved once more; one whose save may have gone through is given up.
+    const bool laidBack = formsEdit && !commitInDoubt;
+    QCOMPARE(people->State(), laidBack ? DatasetState::Edit : DatasetState::Browse);
+
+    // The server back: each list's next use reads what it holds.
+    proxy.refuse(false);
+    if (laidBack) {
+        QCOMPARE(people->FieldByName(QStringLiteral("Family")).AsString(),
+                 QStringLiteral("Набрано"));
+        people->Post();
+        QCOMPARE(p.f.count(QStringLiteral("People WHERE Family = 'Набрано'")), 1);
+    }
+    QVERIFY(people->Locate(QStringLiteral("ID_People"), p.target));
+    QCOMPARE(shown(*people), stored(server));
+    QCOMPARE(people->FieldByName(QStringLiteral("ID_People")).AsInteger(), p.target);
+    const QString plotsOfTarget = QStringLiteral("AgrObject WHERE ID_People = %1").arg(p.target);
+    QCOMPARE(plots->RecordCount(), p.f.count(plotsOfTarget));
+    QCOMPARE(byParameter->RecordCount(), p.f.count(plotsOfTarget));
+    plotsOfOthers->First();
+    QCOMPARE(plotsOfOthers->RecordCount(),
+             p.f.count(QStringLiteral("AgrObject WHERE ID_People = %1")
+                           .arg(others->FieldByName(QStringLiteral("ID_People")).AsInteger())));
+    for (const Dataset* list : lists)
+        QCOMPARE(heldButNotStored(*list, server), QStringList());
 }
 
 VORN_DB_TEST_MAIN(TestTransactionLevels)
