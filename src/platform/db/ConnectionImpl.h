@@ -1,0 +1,72 @@
+#pragma once
+
+// What the parts of Connection share: the SQLite handle's extras, the kept
+// statements of the Qt driver, the words of a lost connection and the
+// channel commits are announced on.
+
+#include "platform/db/Connection.h"
+#include "platform/db/SqliteFunctions.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+
+namespace ConnectionDetail {
+
+// The channel every write transaction of the program notifies on commit.
+extern const QString kChangesChannel;
+
+QString lostText();
+
+} // namespace ConnectionDetail
+
+struct Connection::SqliteExtras
+{
+    sqlite3* handle = nullptr; // the driver's, asked once: it stays while the connection is open
+    SqliteFunctions functions;
+    std::unordered_map<QByteArray, sqlite3_stmt*> statements;
+    // The kept statement of a text as the program hands it to a write, found
+    // by that text alone: rows are written by the thousand, each text
+    // converted and looked up once.
+    QHash<QString, sqlite3_stmt*> writes;
+    // The same, for the texts sent lately as the very same strings.
+    SameTextMemo<sqlite3_stmt*> recentWrites;
+    // The texts a write binds, by position (Connection::bindSqlite).
+    std::vector<QByteArray> boundTexts;
+
+    void forgetWrites()
+    {
+        writes.clear();
+        recentWrites.clear();
+    }
+    void finalizeStatements()
+    {
+        forgetWrites();
+        for (auto it = statements.begin(); it != statements.end();)
+            if (!sqlite3_stmt_busy(it->second)) {
+                sqlite3_finalize(it->second);
+                it = statements.erase(it);
+            } else {
+                ++it;
+            }
+    }
+};
+
+struct Connection::KeptStatement
+{
+    QSqlQuery query;
+    bool lent = false;
+};
+
+// The server dropped the connection while it was idle (restarted, ended the
+// session): nothing was begun, so the write begins anew on a new connection.
+template <typename Begin> void Connection::beginOnLiveConnection(Begin begin)
+{
+    try {
+        begin();
+    } catch (const DbError& error) {
+        if (error.cause() != DbError::Cause::ConnectionLost || !reopenWhenLost())
+            throw;
+        begin();
+    }
+}
