@@ -165,8 +165,7 @@ void Connection::setCatalog(const MetaCatalog* catalog)
 {
     m_catalog = catalog;
     m_ordered.clear();
-    if (m_sqlite)
-        m_sqlite->forgetWrites();
+    forgetSqliteWrites();
 }
 
 QString Connection::orderedAlike(const QString& sql)

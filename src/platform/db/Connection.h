@@ -3,7 +3,6 @@
 #include "platform/db/DatasetState.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PostgresCall.h"
-#include "platform/db/SameTextMemo.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlScan.h"
 #include "platform/db/TableMeta.h"
@@ -311,11 +310,8 @@ private:
     // commits (changeStamp).
     bool writesAlone(const QString& sql) const;
     template <typename Run> auto inWriteUnit(const QString& sql, Run&& run);
-    // Marks the write transaction as one that wrote rows, and counts the
-    // statement among the writes sent (writesSent).
-    void noteWrites(const QString& sql);
     // What a statement text writes, scanned once per text: a batch sends the
-    // same few texts by the thousand.
+    // same few texts by the thousand, each found here by one look-up.
     struct WriteScan
     {
         SqlScan::RowsWritten rows;
@@ -323,8 +319,16 @@ private:
         std::shared_ptr<quint64> writtenAt; // that table's cell of tableWrittenAt
         bool writesRows = false;            // SqlScan::writesRows
         bool changesCatalogue = false;      // SqlScan::changesCatalogue
+        // SQLite: the kept statement that runs the text (runOnSqlite), until
+        // the kept statements are dropped (forgetSqliteWrites).
+        sqlite3_stmt* sqliteStatement = nullptr;
     };
-    const WriteScan& writeScan(const QString& sql);
+    WriteScan& writeScan(const QString& sql);
+    void forgetSqliteWrites();
+    // Marks the write transaction as one that wrote rows, and counts the
+    // statement among the writes sent (writesSent).
+    void noteWrites(const QString& sql) { noteWrites(writeScan(sql)); }
+    void noteWrites(const WriteScan& scan);
     void countWrite(const WriteScan& scan);
     // PostgreSQL: a statement with values run as a kept statement of the
     // session straight through libpq (PostgresCall::Statements); throws
@@ -354,12 +358,10 @@ private:
     // than running them.
     QHash<QString, QString> m_ordered;
     QHash<QString, WriteScan> m_writeScans;
-    SameTextMemo<WriteScan> m_recentScans; // the same, for the texts sent lately
     quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
     // The write each table was last written by, by the table's name in lower
     // case; the scans of its statements and wroteSince hold its cell.
     mutable QHash<QString, std::shared_ptr<quint64>> m_tableWrittenAt;
-    mutable SameTextMemo<std::shared_ptr<quint64>> m_tableCells; // wroteSince's, by its text
     std::shared_ptr<quint64> tableWrittenAt(const QString& lowerName) const;
     int m_depth = 0;
     int m_exactTexts = 0;         // the ExactTexts alive

@@ -9,8 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <QHash>
-
 namespace ConnectionDetail {
 
 // The channel every write transaction of the program notifies on commit.
@@ -25,23 +23,11 @@ struct Connection::SqliteExtras
     sqlite3* handle = nullptr; // the driver's, asked once: it stays while the connection is open
     SqliteFunctions functions;
     std::unordered_map<QByteArray, sqlite3_stmt*> statements;
-    // The kept statement of a text as the program hands it to a write, found
-    // by that text alone: rows are written by the thousand, each text
-    // converted and looked up once.
-    QHash<QString, sqlite3_stmt*> writes;
-    // The same, for the texts sent lately as the very same strings.
-    SameTextMemo<sqlite3_stmt*> recentWrites;
     // The texts a write binds, by position (Connection::bindSqlite).
     std::vector<QByteArray> boundTexts;
 
-    void forgetWrites()
-    {
-        writes.clear();
-        recentWrites.clear();
-    }
     void finalizeStatements()
     {
-        forgetWrites();
         for (auto it = statements.begin(); it != statements.end();)
             if (!sqlite3_stmt_busy(it->second)) {
                 sqlite3_finalize(it->second);

@@ -13,8 +13,10 @@ sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
     auto& statements = m_sqlite->statements;
     if (const auto kept = statements.find(text); kept != statements.end())
         return sqlite3_stmt_busy(kept->second) ? nullptr : kept->second;
-    if (statements.size() >= kKept)
+    if (statements.size() >= kKept) {
+        forgetSqliteWrites();
         m_sqlite->finalizeStatements();
+    }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                            &statement, nullptr) != SQLITE_OK) {
@@ -138,17 +140,13 @@ std::optional<Connection::SqliteWrite> Connection::runOnSqlite(const QString& sq
     sqlite3* handle = sqliteHandle();
     if (!handle)
         return std::nullopt;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_stmt* const* recent = m_sqlite->recentWrites.find(sql))
-        statement = *recent;
-    else if (const auto known = m_sqlite->writes.constFind(sql); known != m_sqlite->writes.cend())
-        statement = *known;
-    else if ((statement = keptSqliteStatement(orderedAlike(sql).toUtf8())))
-        m_sqlite->writes.insert(sql, statement);
+    WriteScan& scan = writeScan(sql);
+    if (!scan.sqliteStatement)
+        scan.sqliteStatement = keptSqliteStatement(orderedAlike(sql).toUtf8());
+    sqlite3_stmt* statement = scan.sqliteStatement;
     if (!statement || sqlite3_stmt_busy(statement))
         return std::nullopt;
-    m_sqlite->recentWrites.remember(sql, statement);
-    noteWrites(sql);
+    noteWrites(scan);
     const auto reset = qScopeGuard([statement] {
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);

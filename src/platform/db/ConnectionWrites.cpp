@@ -2,15 +2,11 @@
 
 #include "platform/db/SqlScan.h"
 
-const Connection::WriteScan& Connection::writeScan(const QString& sql)
+Connection::WriteScan& Connection::writeScan(const QString& sql)
 {
     constexpr qsizetype kScansKept = 1024;
-    if (const WriteScan* recent = m_recentScans.find(sql))
-        return *recent;
-    if (const auto known = m_writeScans.constFind(sql); known != m_writeScans.cend()) {
-        m_recentScans.remember(sql, *known);
+    if (const auto known = m_writeScans.find(sql); known != m_writeScans.end())
         return *known;
-    }
     if (m_writeScans.size() >= kScansKept)
         m_writeScans.clear();
     WriteScan scan{SqlScan::rowsWritten(sql),
@@ -21,7 +17,6 @@ const Connection::WriteScan& Connection::writeScan(const QString& sql)
     scan.table = scan.rows.table.toLower();
     if (scan.rows.kind == SqlScan::RowsWritten::Kind::Table)
         scan.writtenAt = tableWrittenAt(scan.table);
-    m_recentScans.remember(sql, scan);
     return *m_writeScans.insert(sql, scan);
 }
 
@@ -43,11 +38,7 @@ bool Connection::wroteSince(const QString& table, quint64 write) const
 {
     if (m_anyTableWrittenAt >= write)
         return true;
-    if (const std::shared_ptr<quint64>* cell = m_tableCells.find(table))
-        return **cell >= write;
-    std::shared_ptr<quint64> cell = tableWrittenAt(table.toLower());
-    m_tableCells.remember(table, cell);
-    return *cell >= write;
+    return *tableWrittenAt(table.toLower()) >= write;
 }
 
 std::shared_ptr<quint64> Connection::tableWrittenAt(const QString& lowerName) const
@@ -58,9 +49,8 @@ std::shared_ptr<quint64> Connection::tableWrittenAt(const QString& lowerName) co
     return cell;
 }
 
-void Connection::noteWrites(const QString& sql)
+void Connection::noteWrites(const WriteScan& scan)
 {
-    const WriteScan& scan = writeScan(sql);
     countWrite(scan);
     if (scan.changesCatalogue)
         m_catalogueAnswers.reset();
@@ -75,4 +65,10 @@ void Connection::noteWrites(const QString& sql)
         m_wroteRows = m_wroteRows || scan.writesRows;
     if (scan.writesRows)
         ++m_writes;
+}
+
+void Connection::forgetSqliteWrites()
+{
+    for (WriteScan& scan : m_writeScans)
+        scan.sqliteStatement = nullptr;
 }
