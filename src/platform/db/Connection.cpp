@@ -394,10 +394,7 @@ int Connection::exec(const QString& text, const QVariantList& binds)
             return run(sql, binds).numRowsAffected();
         if (engine() == Engine::PostgreSQL)
             return QByteArray(PQcmdTuples(runOnServer(sql, binds).get())).toInt();
-        if (const auto written = runOnSqlite(sql, binds))
-            return written->changes;
-        KeptRun kept = runKept(sql, binds);
-        return kept.query().numRowsAffected();
+        return runOnSqlite(sql, binds).changes;
     });
 }
 
@@ -484,13 +481,7 @@ QVariant Connection::insertReturningKey(const QString& insertSql, const QVariant
     return inWriteUnit(sql, [&] {
         if (engine() == Engine::PostgreSQL)
             return PostgresCall::firstValue(runOnServer(sql, binds).get());
-        if (const auto written = runOnSqlite(sql, binds))
-            return QVariant(written->lastKey);
-        KeptRun kept = runKept(sql, binds);
-        QSqlQuery& q = kept.query();
-        return m_dialect->keyFromLastInsertId() ? q.lastInsertId()
-               : q.next()                       ? q.value(0)
-                                                : QVariant();
+        return QVariant(runOnSqlite(sql, binds).lastKey);
     });
 }
 

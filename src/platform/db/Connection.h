@@ -231,11 +231,6 @@ private:
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     sqlite3* driverSqliteHandle() const;
-    // Binds as bindSqlite does, each text in UTF-8 in `texts` (one a
-    // position, its room kept from statement to statement) without a copy
-    // to the statement: they must outlive its run, up to its reset.
-    void bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
-                    std::vector<QByteArray>* texts) const;
     void preparePostgres();
     void beginWrite();
     // Runs `begin` again on a new connection when it found the connection
@@ -293,16 +288,16 @@ private:
     // use; prepared apart when the kept one is lent to a run still going),
     // run with the values, its rows read whole.
     KeptRun runKept(const QString& sql, const QVariantList& binds);
-    // SQLite: a write run straight on its kept statement, without a value
-    // conversion per value through the driver; the rows it changed and the
-    // key of the last row it inserted. Nothing when the statement is not
-    // kept (it does not prepare, or it is in use): runKept serves then.
+    // SQLite: a statement run straight on its kept statement (one of its
+    // own while the kept one is in use), without a value conversion per
+    // value through the driver; the rows it changed and the key of the last
+    // row it inserted.
     struct SqliteWrite
     {
         int changes;
         qint64 lastKey;
     };
-    std::optional<SqliteWrite> runOnSqlite(const QString& sql, const QVariantList& binds);
+    SqliteWrite runOnSqlite(const QString& sql, const QVariantList& binds);
     std::shared_ptr<KeptStatement> keptStatement(const QString& sql);
     bool keepsPrepared(const QVariantList& binds) const;
     // A statement that writes rows outside a transaction of this connection

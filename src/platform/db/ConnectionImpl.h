@@ -23,8 +23,6 @@ struct Connection::SqliteExtras
     sqlite3* handle = nullptr; // the driver's, asked once: it stays while the connection is open
     SqliteFunctions functions;
     std::unordered_map<QByteArray, sqlite3_stmt*> statements;
-    // The texts a write binds, by position (Connection::bindSqlite).
-    std::vector<QByteArray> boundTexts;
 
     void finalizeStatements()
     {

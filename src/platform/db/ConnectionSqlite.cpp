@@ -29,11 +29,12 @@ sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
 
 void Connection::prepareSqlite()
 {
-    if (sqlite3* handle = driverSqliteHandle()) {
-        m_sqlite = std::make_unique<SqliteExtras>();
-        m_sqlite->handle = handle;
-        m_sqlite->functions.registerOn(handle);
-    }
+    sqlite3* handle = driverSqliteHandle();
+    if (!handle)
+        throw DbError(QStringLiteral("Драйвер SQLite не дає доступу до файлу бази даних."));
+    m_sqlite = std::make_unique<SqliteExtras>();
+    m_sqlite->handle = handle;
+    m_sqlite->functions.registerOn(handle);
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     query(QStringLiteral("PRAGMA journal_mode = WAL"));
 }
@@ -43,20 +44,9 @@ namespace {
 // A text bound in UTF-8, as the catalogue keeps it (SQLite's own conversion
 // of a UTF-16 text costs several times Qt's), written straight into memory
 // the statement takes over rather than copied once more.
-void bindUtf8(sqlite3_stmt* statement, int position, const QString& text,
-              std::vector<QByteArray>* texts)
+void bindUtf8(sqlite3_stmt* statement, int position, const QString& text)
 {
     thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    if (texts) {
-        if (texts->size() < size_t(position))
-            texts->resize(size_t(position));
-        QByteArray& kept = (*texts)[size_t(position - 1)];
-        kept.resize(utf8.requiredSpace(text.size()));
-        const char* end = utf8.appendToBuffer(kept.data(), text);
-        sqlite3_bind_text64(statement, position, kept.constData(),
-                            sqlite3_uint64(end - kept.constData()), SQLITE_STATIC, SQLITE_UTF8);
-        return;
-    }
     auto* bytes =
         static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(utf8.requiredSpace(text.size())) + 1));
     if (!bytes) {
@@ -73,12 +63,6 @@ void bindUtf8(sqlite3_stmt* statement, int position, const QString& text,
 } // namespace
 
 void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) const
-{
-    bindSqlite(statement, binds, nullptr);
-}
-
-void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
-                            std::vector<QByteArray>* texts) const
 {
     for (int i = 0; i < binds.size(); ++i) {
         // What a row mostly holds is bound as it stands; the rest as the
@@ -97,7 +81,7 @@ void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
         case QMetaType::QString:
             if (const auto& text = *static_cast<const QString*>(bind.constData());
                 !text.contains(QChar(u'\0'))) {
-                bindUtf8(statement, i + 1, text, texts);
+                bindUtf8(statement, i + 1, text);
                 continue;
             }
             break;
@@ -129,30 +113,39 @@ void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
             break;
         }
         default:
-            bindUtf8(statement, i + 1, value.toString(), texts);
+            bindUtf8(statement, i + 1, value.toString());
         }
     }
 }
 
-std::optional<Connection::SqliteWrite> Connection::runOnSqlite(const QString& sql,
-                                                               const QVariantList& binds)
+Connection::SqliteWrite Connection::runOnSqlite(const QString& sql, const QVariantList& binds)
 {
     sqlite3* handle = sqliteHandle();
-    if (!handle)
-        return std::nullopt;
     WriteScan& scan = writeScan(sql);
-    if (!scan.sqliteStatement)
+    if (!scan.sqliteStatement || sqlite3_stmt_busy(scan.sqliteStatement))
         scan.sqliteStatement = keptSqliteStatement(orderedAlike(sql).toUtf8());
     sqlite3_stmt* statement = scan.sqliteStatement;
-    if (!statement || sqlite3_stmt_busy(statement))
-        return std::nullopt;
+    // The kept statement is in use (a read of the same text not yet done),
+    // or the text does not prepare: it is prepared apart, for this run or
+    // for the failure's reason.
+    sqlite3_stmt* own = nullptr;
+    const auto finalize = qScopeGuard([&own] { sqlite3_finalize(own); });
+    if (!statement) {
+        const QByteArray text = orderedAlike(sql).toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &own, nullptr) !=
+            SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(handle)),
+                 QString::number(sqlite3_extended_errcode(handle)));
+        if (!own) // nothing but blanks and comments
+            return SqliteWrite{0, sqlite3_last_insert_rowid(handle)};
+        statement = own;
+    }
     noteWrites(scan);
     const auto reset = qScopeGuard([statement] {
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     });
-    // Its texts stay in boundTexts until the reset: the run ends here.
-    bindSqlite(statement, binds, &m_sqlite->boundTexts);
+    bindSqlite(statement, binds);
     int step = sqlite3_step(statement);
     while (step == SQLITE_ROW)
         step = sqlite3_step(statement);
