@@ -1,6 +1,5 @@
 #include "platform/db/SqlDialect.h"
 
-#include "platform/db/SameTextMemo.h"
 #include "platform/db/SqlScan.h"
 #include "platform/text/WallClock.h"
 
@@ -11,25 +10,57 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// Words that cannot stand unquoted as a table or column name on either engine.
-const QSet<QString>& reservedWords()
+// Words that cannot stand unquoted as a table or column name on either
+// engine, in order: a name is looked up without a copy of its letters.
+constexpr std::array<QLatin1StringView, 72> kReservedWords = {
+    QLatin1StringView("add"),         QLatin1StringView("all"),
+    QLatin1StringView("alter"),       QLatin1StringView("and"),
+    QLatin1StringView("any"),         QLatin1StringView("as"),
+    QLatin1StringView("asc"),         QLatin1StringView("between"),
+    QLatin1StringView("by"),          QLatin1StringView("case"),
+    QLatin1StringView("check"),       QLatin1StringView("collate"),
+    QLatin1StringView("column"),      QLatin1StringView("constraint"),
+    QLatin1StringView("create"),      QLatin1StringView("cross"),
+    QLatin1StringView("current"),     QLatin1StringView("date"),
+    QLatin1StringView("default"),     QLatin1StringView("delete"),
+    QLatin1StringView("desc"),        QLatin1StringView("distinct"),
+    QLatin1StringView("drop"),        QLatin1StringView("else"),
+    QLatin1StringView("end"),         QLatin1StringView("except"),
+    QLatin1StringView("exists"),      QLatin1StringView("foreign"),
+    QLatin1StringView("from"),        QLatin1StringView("full"),
+    QLatin1StringView("group"),       QLatin1StringView("having"),
+    QLatin1StringView("in"),          QLatin1StringView("index"),
+    QLatin1StringView("inner"),       QLatin1StringView("insert"),
+    QLatin1StringView("intersect"),   QLatin1StringView("into"),
+    QLatin1StringView("is"),          QLatin1StringView("join"),
+    QLatin1StringView("key"),         QLatin1StringView("left"),
+    QLatin1StringView("like"),        QLatin1StringView("limit"),
+    QLatin1StringView("natural"),     QLatin1StringView("not"),
+    QLatin1StringView("null"),        QLatin1StringView("offset"),
+    QLatin1StringView("on"),          QLatin1StringView("or"),
+    QLatin1StringView("order"),       QLatin1StringView("outer"),
+    QLatin1StringView("primary"),     QLatin1StringView("references"),
+    QLatin1StringView("right"),       QLatin1StringView("select"),
+    QLatin1StringView("set"),         QLatin1StringView("table"),
+    QLatin1StringView("then"),        QLatin1StringView("time"),
+    QLatin1StringView("timestamp"),   QLatin1StringView("to"),
+    QLatin1StringView("transaction"), QLatin1StringView("union"),
+    QLatin1StringView("unique"),      QLatin1StringView("update"),
+    QLatin1StringView("user"),        QLatin1StringView("using"),
+    QLatin1StringView("values"),      QLatin1StringView("when"),
+    QLatin1StringView("where"),       QLatin1StringView("with")};
+
+bool isReserved(QStringView name)
 {
-    static const QSet<QString> words = {
-        "add",      "all",       "alter",   "and",     "any",        "as",     "asc",
-        "between",  "by",        "case",    "check",   "collate",    "column", "constraint",
-        "create",   "cross",     "current", "date",    "default",    "delete", "desc",
-        "distinct", "drop",      "else",    "end",     "except",     "exists", "foreign",
-        "from",     "full",      "group",   "having",  "in",         "index",  "inner",
-        "insert",   "intersect", "into",    "is",      "join",       "key",    "left",
-        "like",     "limit",     "natural", "not",     "null",       "offset", "on",
-        "or",       "order",     "outer",   "primary", "references", "right",  "select",
-        "set",      "table",     "then",    "time",    "timestamp",  "to",     "transaction",
-        "union",    "unique",    "update",  "user",    "using",      "values", "when",
-        "where",    "with"};
-    return words;
+    const auto word = std::lower_bound(kReservedWords.cbegin(), kReservedWords.cend(), name,
+                                       [](QLatin1StringView word, QStringView name) {
+                                           return name.compare(word, Qt::CaseInsensitive) > 0;
+                                       });
+    return word != kReservedWords.cend() && name.compare(*word, Qt::CaseInsensitive) == 0;
 }
 
 bool isGoLine(const QString& line)
@@ -168,23 +199,7 @@ QString SqlDialect::identityColumn(const QString& column) const
 
 QString SqlDialect::quoteName(const QString& name) const
 {
-    // Statements are built from the same few names again and again.
-    constexpr qsizetype kRemembered = 4096;
-    thread_local QHash<QString, bool> reservedByName;
-    // Mostly the very strings the datasets and fields hold: known at once.
-    thread_local SameTextMemo<bool, 64> reservedLately;
-    const bool* reserved = reservedLately.find(name);
-    if (!reserved) {
-        auto known = reservedByName.constFind(name);
-        if (known == reservedByName.cend()) {
-            if (reservedByName.size() >= kRemembered)
-                reservedByName.clear();
-            known = reservedByName.insert(name, reservedWords().contains(name.toLower()));
-        }
-        reservedLately.remember(name, *known);
-        reserved = &*known;
-    }
-    if (!*reserved)
+    if (!isReserved(name))
         return name;
     // PostgreSQL folds unquoted names to lower case: quote the folded spelling
     // so that the name means the same quoted and unquoted.
