@@ -183,7 +183,7 @@ struct Dataset::Impl
     quint64 recordsGivenUp = 0; // records given up after a commit of unknown outcome
     quint64 readGeneration = 0; // the connection's generation at the last read
     // The fields of this dataset that details follow (their master fields),
-    // as the links stood at DataSource::linksEpoch() linkNamesEpoch.
+    // while linkNamesKnown (Dataset::linksChanged).
     QStringList linkNames;
-    quint64 linkNamesEpoch = 0;
+    bool linkNamesKnown = false;
 };
