@@ -3,7 +3,6 @@
 #include "platform/db/DatasetState.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PostgresCall.h"
-#include "platform/db/SameTextMemo.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/db/SqlScan.h"
 #include "platform/db/TableMeta.h"
@@ -233,11 +232,6 @@ private:
     Connection(const Params& params, const QString& name);
     void prepareSqlite();
     sqlite3* driverSqliteHandle() const;
-    // Binds as bindSqlite does, each text in UTF-8 in `texts` (one a
-    // position, its room kept from statement to statement) without a copy
-    // to the statement: they must outlive its run, up to its reset.
-    void bindSqlite(sqlite3_stmt* statement, const QVariantList& binds,
-                    std::vector<QByteArray>* texts) const;
     void preparePostgres();
     void beginWrite();
     // Runs `begin` again on a new connection when it found the connection
@@ -295,16 +289,16 @@ private:
     // use; prepared apart when the kept one is lent to a run still going),
     // run with the values, its rows read whole.
     KeptRun runKept(const QString& sql, const QVariantList& binds);
-    // SQLite: a write run straight on its kept statement, without a value
-    // conversion per value through the driver; the rows it changed and the
-    // key of the last row it inserted. Nothing when the statement is not
-    // kept (it does not prepare, or it is in use): runKept serves then.
+    // SQLite: a statement run straight on its kept statement (one of its
+    // own while the kept one is in use), without a value conversion per
+    // value through the driver; the rows it changed and the key of the last
+    // row it inserted.
     struct SqliteWrite
     {
         int changes;
         qint64 lastKey;
     };
-    std::optional<SqliteWrite> runOnSqlite(const QString& sql, const QVariantList& binds);
+    SqliteWrite runOnSqlite(const QString& sql, const QVariantList& binds);
     std::shared_ptr<KeptStatement> keptStatement(const QString& sql);
     bool keepsPrepared(const QVariantList& binds) const;
     // A statement that writes rows outside a transaction of this connection
@@ -312,11 +306,8 @@ private:
     // commits (changeStamp).
     bool writesAlone(const QString& sql) const;
     template <typename Run> auto inWriteUnit(const QString& sql, Run&& run);
-    // Marks the write transaction as one that wrote rows, and counts the
-    // statement among the writes sent (writesSent).
-    void noteWrites(const QString& sql);
     // What a statement text writes, scanned once per text: a batch sends the
-    // same few texts by the thousand.
+    // same few texts by the thousand, each found here by one look-up.
     struct WriteScan
     {
         SqlScan::RowsWritten rows;
@@ -324,8 +315,16 @@ private:
         std::shared_ptr<quint64> writtenAt; // that table's cell of tableWrittenAt
         bool writesRows = false;            // SqlScan::writesRows
         bool changesCatalogue = false;      // SqlScan::changesCatalogue
+        // SQLite: the kept statement that runs the text (runOnSqlite), until
+        // the kept statements are dropped (forgetSqliteWrites).
+        sqlite3_stmt* sqliteStatement = nullptr;
     };
-    const WriteScan& writeScan(const QString& sql);
+    WriteScan& writeScan(const QString& sql);
+    void forgetSqliteWrites();
+    // Marks the write transaction as one that wrote rows, and counts the
+    // statement among the writes sent (writesSent).
+    void noteWrites(const QString& sql) { noteWrites(writeScan(sql)); }
+    void noteWrites(const WriteScan& scan);
     void countWrite(const WriteScan& scan);
     // PostgreSQL: a statement with values run as a kept statement of the
     // session straight through libpq (PostgresCall::Statements); throws
@@ -355,12 +354,10 @@ private:
     // than running them.
     QHash<QString, QString> m_ordered;
     QHash<QString, WriteScan> m_writeScans;
-    SameTextMemo<WriteScan> m_recentScans; // the same, for the texts sent lately
     quint64 m_writesSent = 0, m_anyTableWrittenAt = 0;
     // The write each table was last written by, by the table's name in lower
     // case; the scans of its statements and wroteSince hold its cell.
     mutable QHash<QString, std::shared_ptr<quint64>> m_tableWrittenAt;
-    mutable SameTextMemo<std::shared_ptr<quint64>> m_tableCells; // wroteSince's, by its text
     std::shared_ptr<quint64> tableWrittenAt(const QString& lowerName) const;
     int m_depth = 0;
     int m_exactTexts = 0;         // the ExactTexts alive

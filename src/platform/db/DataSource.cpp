@@ -9,7 +9,6 @@
 namespace {
 
 int holdsOfViews = 0;
-quint64 linkChanges = 1;
 // The sources that kept something back since the views were last told.
 QList<QPointer<DataSource>>& behindSources()
 {
@@ -40,12 +39,13 @@ void DataSource::setDataSet(Dataset* dataset)
 {
     if (m_dataset == dataset)
         return;
+    linksChanged();
     if (m_dataset)
         m_dataset->m_sources.removeAll(this);
-    linksChanged();
     m_dataset = dataset;
     if (m_dataset)
         m_dataset->m_sources.append(this);
+    linksChanged();
     notify(Event::Active);
 }
 
@@ -181,12 +181,8 @@ void DataSource::removeDetail(Dataset* detail)
     linksChanged();
 }
 
-quint64 DataSource::linksEpoch()
-{
-    return linkChanges;
-}
-
 void DataSource::linksChanged()
 {
-    ++linkChanges;
+    if (m_dataset)
+        m_dataset->linksChanged();
 }

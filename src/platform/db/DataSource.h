@@ -72,9 +72,8 @@ private:
     // The views' part of notify, for a change no detail follows.
     void notifyViews(Event event, Field* field);
     void announce(Event event, Field* field);
-    // Counts the changes of which details follow which sources (never 0).
-    static quint64 linksEpoch();
-    static void linksChanged();
+    // Tells the dataset that which details follow it changed.
+    void linksChanged();
     // What a hold of the views kept back, announced once each.
     void announceHeld();
     // Posts the details' pending rows before the master moves or posts.

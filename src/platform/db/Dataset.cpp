@@ -161,7 +161,6 @@ void Dataset::setMasterSource(DataSource* master, const QString& masterFields,
     m_detailFieldList = detailList;
     if (m_masterSource)
         m_masterSource->addDetail(this);
-    DataSource::linksChanged();
 }
 
 void Dataset::setDataSource(DataSource* master)
@@ -176,6 +175,11 @@ void Dataset::setDataSource(DataSource* master)
 void Dataset::setRowsNameMasterKeyIn(const QString& param)
 {
     m_impl->rowsNameMasterKeyIn = param;
+}
+
+void Dataset::linksChanged()
+{
+    m_impl->linkNamesKnown = false;
 }
 
 void Dataset::masterSourceGone(DataSource* source)
@@ -831,25 +835,15 @@ void Dataset::notify(int event, Field* field)
 
 bool Dataset::detailsFollow(const Field& field) const
 {
-    const quint64 epoch = DataSource::linksEpoch();
-    if (field.m_followedAt != epoch) {
-        field.m_followed = linkedToDetails(field);
-        field.m_followedAt = epoch;
-    }
-    return field.m_followed;
-}
-
-bool Dataset::linkedToDetails(const Field& field) const
-{
     QStringList& names = m_impl->linkNames;
-    if (m_impl->linkNamesEpoch != DataSource::linksEpoch()) {
+    if (!m_impl->linkNamesKnown) {
         names.clear();
         for (const QPointer<DataSource>& source : m_sources)
             if (source)
                 for (const QPointer<Dataset>& detail : source->m_details)
                     if (detail)
                         names += detail->m_masterFieldList;
-        m_impl->linkNamesEpoch = DataSource::linksEpoch();
+        m_impl->linkNamesKnown = true;
     }
     const QString& name = field.FieldName();
     return std::any_of(names.cbegin(), names.cend(), [&name](const QString& link) {

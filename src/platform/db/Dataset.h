@@ -486,7 +486,9 @@ private:
     void notify(int event, Field* field = nullptr);
     // Whether a detail follows this field of the record (a master field of its link).
     bool detailsFollow(const Field& field) const;
-    bool linkedToDetails(const Field& field) const;
+    // A source of this dataset gained or lost a detail, or the dataset a
+    // source: the fields the details follow are gathered anew when next asked.
+    void linksChanged();
     void masterChanged(int event, Field* field);
     void masterSourceGone(DataSource* source);
     QVariantList masterLinkValues() const;

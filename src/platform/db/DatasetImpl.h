@@ -187,7 +187,7 @@ struct Dataset::Impl
     bool owesRead = false;
     QVariantList owedKey;
     // The fields of this dataset that details follow (their master fields),
-    // as the links stood at DataSource::linksEpoch() linkNamesEpoch.
+    // while linkNamesKnown (Dataset::linksChanged).
     QStringList linkNames;
-    quint64 linkNamesEpoch = 0;
+    bool linkNamesKnown = false;
 };

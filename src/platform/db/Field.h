@@ -130,10 +130,6 @@ private:
     bool m_calculated = false;
     bool m_sizeFixed = false; // set by the program before open: keep it
     bool m_money = false;
-    // Whether a detail follows this field, as the links stood at that epoch
-    // (DataSource::linksEpoch): a record's every value set asks.
-    mutable quint64 m_followedAt = ~quint64(0);
-    mutable bool m_followed = false;
     QString m_displayFormat;
 };
 

@@ -535,7 +535,6 @@ ParadoxTable ParadoxTable::read(const QString& path, const QList<Column>& column
         const pxfield_t* field = PX_get_field(doc.get(), i);
         const QString name = QString::fromLatin1(field->px_fname);
         table.m_fields.append(name);
-        table.m_byName.insert(name.toLower(), i);
         types.append(uchar(bytes[fieldInfo + 2 * i]));
         sizes.append(uchar(bytes[fieldInfo + 2 * i + 1]));
     }
@@ -591,17 +590,16 @@ void ParadoxTable::throwUnreadable(int row, int field) const
 
 int ParadoxTable::fieldIndex(const QString& name) const
 {
-    // An import asks by the same literal names for every row.
-    if (const int* known = m_recentNames.find(name))
-        return *known;
-    // Every spelling asked for is kept, in letters of its own: a caller's raw
-    // letters changed later would change the key in the hash too.
-    auto spelt = m_bySpelling.constFind(name);
-    if (spelt == m_bySpelling.cend())
-        spelt = m_bySpelling.insert(QString(name.constData(), name.size()),
-                                    m_byName.value(name.toLower(), -1));
-    m_recentNames.remember(name, *spelt);
-    return *spelt;
+    // An import asks by the same few names for every row: each spelling is
+    // found once among the fields (the last of a name wins) and kept, in
+    // letters of its own: a caller's raw letters changed later would change
+    // the key in the hash too.
+    if (const auto spelt = m_bySpelling.constFind(name); spelt != m_bySpelling.cend())
+        return *spelt;
+    qsizetype at = m_fields.size();
+    while (at-- > 0 && m_fields[at].compare(name, Qt::CaseInsensitive) != 0) {
+    }
+    return *m_bySpelling.insert(QString(name.constData(), name.size()), int(at));
 }
 
 const QVariant& ParadoxTable::value(int row, int field) const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/db/SameTextMemo.h"
-
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -89,11 +87,9 @@ private:
 
     QString m_path;
     QStringList m_fields;
-    QHash<QString, int> m_byName;             // lower-case name -> position
     mutable QHash<QString, int> m_bySpelling; // a name as asked -> position
     std::vector<QVariant> m_cells;            // row by row, a field after another
     int m_rowCount = 0;
     QHash<qint64, QString> m_unreadable; // row * 256 + field -> why its memo was not read
     mutable std::vector<std::shared_ptr<const NumberIndex>> m_numberIndexes; // by column
-    mutable SameTextMemo<int, 256> m_recentNames; // the same, for the names asked lately
 };

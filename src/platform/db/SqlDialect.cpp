@@ -1,6 +1,5 @@
 #include "platform/db/SqlDialect.h"
 
-#include "platform/db/SameTextMemo.h"
 #include "platform/db/SqlScan.h"
 #include "platform/text/WallClock.h"
 
@@ -11,25 +10,57 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// Words that cannot stand unquoted as a table or column name on either engine.
-const QSet<QString>& reservedWords()
+// Words that cannot stand unquoted as a table or column name on either
+// engine, in order: a name is looked up without a copy of its letters.
+constexpr std::array<QLatin1StringView, 72> kReservedWords = {
+    QLatin1StringView("add"),         QLatin1StringView("all"),
+    QLatin1StringView("alter"),       QLatin1StringView("and"),
+    QLatin1StringView("any"),         QLatin1StringView("as"),
+    QLatin1StringView("asc"),         QLatin1StringView("between"),
+    QLatin1StringView("by"),          QLatin1StringView("case"),
+    QLatin1StringView("check"),       QLatin1StringView("collate"),
+    QLatin1StringView("column"),      QLatin1StringView("constraint"),
+    QLatin1StringView("create"),      QLatin1StringView("cross"),
+    QLatin1StringView("current"),     QLatin1StringView("date"),
+    QLatin1StringView("default"),     QLatin1StringView("delete"),
+    QLatin1StringView("desc"),        QLatin1StringView("distinct"),
+    QLatin1StringView("drop"),        QLatin1StringView("else"),
+    QLatin1StringView("end"),         QLatin1StringView("except"),
+    QLatin1StringView("exists"),      QLatin1StringView("foreign"),
+    QLatin1StringView("from"),        QLatin1StringView("full"),
+    QLatin1StringView("group"),       QLatin1StringView("having"),
+    QLatin1StringView("in"),          QLatin1StringView("index"),
+    QLatin1StringView("inner"),       QLatin1StringView("insert"),
+    QLatin1StringView("intersect"),   QLatin1StringView("into"),
+    QLatin1StringView("is"),          QLatin1StringView("join"),
+    QLatin1StringView("key"),         QLatin1StringView("left"),
+    QLatin1StringView("like"),        QLatin1StringView("limit"),
+    QLatin1StringView("natural"),     QLatin1StringView("not"),
+    QLatin1StringView("null"),        QLatin1StringView("offset"),
+    QLatin1StringView("on"),          QLatin1StringView("or"),
+    QLatin1StringView("order"),       QLatin1StringView("outer"),
+    QLatin1StringView("primary"),     QLatin1StringView("references"),
+    QLatin1StringView("right"),       QLatin1StringView("select"),
+    QLatin1StringView("set"),         QLatin1StringView("table"),
+    QLatin1StringView("then"),        QLatin1StringView("time"),
+    QLatin1StringView("timestamp"),   QLatin1StringView("to"),
+    QLatin1StringView("transaction"), QLatin1StringView("union"),
+    QLatin1StringView("unique"),      QLatin1StringView("update"),
+    QLatin1StringView("user"),        QLatin1StringView("using"),
+    QLatin1StringView("values"),      QLatin1StringView("when"),
+    QLatin1StringView("where"),       QLatin1StringView("with")};
+
+bool isReserved(QStringView name)
 {
-    static const QSet<QString> words = {
-        "add",      "all",       "alter",   "and",     "any",        "as",     "asc",
-        "between",  "by",        "case",    "check",   "collate",    "column", "constraint",
-        "create",   "cross",     "current", "date",    "default",    "delete", "desc",
-        "distinct", "drop",      "else",    "end",     "except",     "exists", "foreign",
-        "from",     "full",      "group",   "having",  "in",         "index",  "inner",
-        "insert",   "intersect", "into",    "is",      "join",       "key",    "left",
-        "like",     "limit",     "natural", "not",     "null",       "offset", "on",
-        "or",       "order",     "outer",   "primary", "references", "right",  "select",
-        "set",      "table",     "then",    "time",    "timestamp",  "to",     "transaction",
-        "union",    "unique",    "update",  "user",    "using",      "values", "when",
-        "where",    "with"};
-    return words;
+    const auto word = std::lower_bound(kReservedWords.cbegin(), kReservedWords.cend(), name,
+                                       [](QLatin1StringView word, QStringView name) {
+                                           return name.compare(word, Qt::CaseInsensitive) > 0;
+                                       });
+    return word != kReservedWords.cend() && name.compare(*word, Qt::CaseInsensitive) == 0;
 }
 
 bool isGoLine(const QString& line)
@@ -168,23 +199,7 @@ QString SqlDialect::identityColumn(const QString& column) const
 
 QString SqlDialect::quoteName(const QString& name) const
 {
-    // Statements are built from the same few names again and again.
-    constexpr qsizetype kRemembered = 4096;
-    thread_local QHash<QString, bool> reservedByName;
-    // Mostly the very strings the datasets and fields hold: known at once.
-    thread_local SameTextMemo<bool, 64> reservedLately;
-    const bool* reserved = reservedLately.find(name);
-    if (!reserved) {
-        auto known = reservedByName.constFind(name);
-        if (known == reservedByName.cend()) {
-            if (reservedByName.size() >= kRemembered)
-                reservedByName.clear();
-            known = reservedByName.insert(name, reservedWords().contains(name.toLower()));
-        }
-        reservedLately.remember(name, *known);
-        reserved = &*known;
-    }
-    if (!*reserved)
+    if (!isReserved(name))
         return name;
     // PostgreSQL folds unquoted names to lower case: quote the folded spelling
     // so that the name means the same quoted and unquoted.
@@ -273,15 +288,74 @@ QString SqlDialect::resizeColumnSql(const QString& table, const ColumnMeta& colu
              collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + collation);
 }
 
+namespace {
+
+// The catalogue questions of PostgreSQL, each by one text: every answer it
+// has, as rows of a name, a member of it (a column), a size and a text. A
+// question outside a snapshot asks its rows for the names it is given; the
+// snapshot reads the rows of them all at once.
+enum CatalogueRow
+{
+    TableRow,
+    ColumnRow,
+    IndexRow,
+    CollationRow,
+    FoldingRow
+};
+
+QString catalogueRows(CatalogueRow question)
+{
+    switch (question) {
+    case TableRow:
+        return QStringLiteral(
+            "SELECT CAST(table_name AS text) AS name, CAST(NULL AS text) AS member, CAST(NULL AS "
+            "integer) AS size, CAST(NULL AS text) AS detail FROM information_schema.tables WHERE "
+            "table_schema = current_schema()");
+    case ColumnRow:
+        return QStringLiteral(
+            "SELECT CAST(table_name AS text) AS name, CAST(column_name AS text) AS member, "
+            "CAST(CASE WHEN data_type = 'character varying' THEN character_maximum_length END AS "
+            "integer) AS size, lower(table_name) || '.' || lower(column_name) AS detail FROM "
+            "information_schema.columns WHERE table_schema = current_schema()");
+    case IndexRow:
+        return QStringLiteral(
+            "SELECT CAST(indexname AS text) AS name, CAST(NULL AS text) AS member, CAST(NULL AS "
+            "integer) AS size, CAST(NULL AS text) AS detail FROM pg_indexes WHERE schemaname = "
+            "current_schema()");
+    case CollationRow:
+        return QStringLiteral(
+            "SELECT CAST(t.relname AS text) AS name, CAST(a.attname AS text) AS member, CAST(NULL "
+            "AS integer) AS size, quote_ident(cn.nspname) || '.' || quote_ident(co.collname) AS "
+            "detail FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid JOIN pg_namespace "
+            "tn ON tn.oid = t.relnamespace JOIN pg_collation co ON co.oid = a.attcollation JOIN "
+            "pg_namespace cn ON cn.oid = co.collnamespace WHERE tn.nspname = current_schema() AND "
+            "NOT a.attisdropped");
+    case FoldingRow:
+        break;
+    }
+    return {};
+}
+
+// The question's rows that answer for one name, or for a member of it.
+QString askedRows(CatalogueRow question, const QString& column, bool member)
+{
+    return QStringLiteral("SELECT c.%1 FROM (%2) AS c WHERE c.name = lower(?)%3")
+        .arg(column, catalogueRows(question),
+             member ? QStringLiteral(" AND c.member = lower(?)") : QString());
+}
+
+// The folding test of readCatalogue: the capitals every name of the program is written in.
+constexpr QLatin1StringView kAsciiCapitals("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+} // namespace
+
 bool SqlDialect::tableExists(QSqlDatabase& db, const QString& table) const
 {
     QSqlQuery query(db);
-    query.prepare(
-        m_engine == Engine::SQLite
-            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                             "lower(name) = lower(?)")
-            : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
-                             "table_schema = current_schema() AND table_name = lower(?)"));
+    query.prepare(m_engine == Engine::SQLite
+                      ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                       "lower(name) = lower(?)")
+                      : askedRows(TableRow, QStringLiteral("name"), false));
     query.addBindValue(plainTableName(table));
     return query.exec() && query.next();
 }
@@ -292,8 +366,7 @@ bool SqlDialect::indexExists(QSqlDatabase& db, const QString& index) const
     query.prepare(m_engine == Engine::SQLite
                       ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
                                        "lower(name) = lower(?)")
-                      : QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
-                                       "current_schema() AND indexname = lower(?)"));
+                      : askedRows(IndexRow, QStringLiteral("name"), false));
     query.addBindValue(index);
     return query.exec() && query.next();
 }
@@ -304,9 +377,7 @@ bool SqlDialect::columnExists(QSqlDatabase& db, const QString& table, const QStr
     query.prepare(m_engine == Engine::SQLite
                       ? QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE lower(name) = "
                                        "lower(?)")
-                      : QStringLiteral("SELECT 1 FROM information_schema.columns WHERE "
-                                       "table_schema = current_schema() AND table_name = "
-                                       "lower(?) AND column_name = lower(?)"));
+                      : askedRows(ColumnRow, QStringLiteral("name"), true));
     query.addBindValue(plainTableName(table));
     query.addBindValue(column);
     return query.exec() && query.next();
@@ -315,13 +386,12 @@ bool SqlDialect::columnExists(QSqlDatabase& db, const QString& table, const QStr
 QSet<QString> SqlDialect::existingColumns(QSqlDatabase& db) const
 {
     QSqlQuery query(db);
-    query.exec(m_engine == Engine::SQLite
-                   ? QStringLiteral("SELECT lower(m.name) || '.' || lower(c.name) FROM "
-                                    "sqlite_master m, pragma_table_info(m.name) c WHERE m.type "
-                                    "= 'table'")
-                   : QStringLiteral("SELECT lower(table_name) || '.' || lower(column_name) FROM "
-                                    "information_schema.columns WHERE table_schema = "
-                                    "current_schema()"));
+    query.exec(
+        m_engine == Engine::SQLite
+            ? QStringLiteral("SELECT lower(m.name) || '.' || lower(c.name) FROM "
+                             "sqlite_master m, pragma_table_info(m.name) c WHERE m.type "
+                             "= 'table'")
+            : QStringLiteral("SELECT c.detail FROM (%1) AS c").arg(catalogueRows(ColumnRow)));
     QSet<QString> columns;
     while (query.next())
         columns.insert(query.value(0).toString());
@@ -370,11 +440,7 @@ int SqlDialect::varcharSize(QSqlDatabase& db, const QString& table, const QStrin
     query.prepare(m_engine == Engine::SQLite
                       ? QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE lower(name) = "
                                        "lower(?)")
-                      : QStringLiteral("SELECT character_maximum_length FROM "
-                                       "information_schema.columns WHERE table_schema = "
-                                       "current_schema() AND table_name = lower(?) AND "
-                                       "column_name = lower(?) AND data_type = 'character "
-                                       "varying'"));
+                      : askedRows(ColumnRow, QStringLiteral("size"), true));
     query.addBindValue(plainTableName(table));
     query.addBindValue(column);
     if (!query.exec() || !query.next())
@@ -393,63 +459,27 @@ QString SqlDialect::columnCollation(QSqlDatabase& db, const QString& table,
     if (m_engine == Engine::SQLite)
         return {};
     QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_attribute a "
-        "JOIN pg_class t ON t.oid = a.attrelid JOIN pg_namespace tn ON tn.oid = t.relnamespace "
-        "JOIN pg_collation co ON co.oid = a.attcollation JOIN pg_namespace cn ON cn.oid = "
-        "co.collnamespace WHERE tn.nspname = current_schema() AND t.relname = lower(?) AND "
-        "a.attname = lower(?) AND NOT a.attisdropped"));
+    query.prepare(askedRows(CollationRow, QStringLiteral("detail"), true));
     query.addBindValue(plainTableName(table));
     query.addBindValue(column);
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
-namespace {
-
-enum CatalogueRow
-{
-    TableRow,
-    ColumnRow,
-    IndexRow,
-    CollationRow,
-    FoldingRow
-};
-
-// The folding test of readCatalogue: the capitals every name of the program is written in.
-constexpr QLatin1StringView kAsciiCapitals("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-
-} // namespace
-
 std::optional<SqlDialect::CatalogueAnswers> SqlDialect::readCatalogue(QSqlDatabase& db) const
 {
     if (m_engine != Engine::PostgreSQL)
         return std::nullopt;
-    // The views and conditions of tableExists, columnExists (varcharSize,
-    // existingColumns), indexExists and columnCollation, and how the server
-    // lowers the ASCII capitals, in one round trip.
-    const QString sql =
-        QStringLiteral(
-            "SELECT %1, CAST(table_name AS text), CAST(NULL AS text), CAST(NULL AS integer), "
-            "CAST(NULL AS text) FROM information_schema.tables WHERE table_schema = "
-            "current_schema() "
-            "UNION ALL SELECT %2, table_name, column_name, CASE WHEN data_type = 'character "
-            "varying' THEN character_maximum_length END, lower(table_name) || '.' || "
-            "lower(column_name) FROM information_schema.columns WHERE table_schema = "
-            "current_schema() "
-            "UNION ALL SELECT %3, indexname, NULL, NULL, NULL FROM pg_indexes WHERE schemaname = "
-            "current_schema() "
-            "UNION ALL SELECT %4, t.relname, a.attname, NULL, quote_ident(cn.nspname) || '.' || "
-            "quote_ident(co.collname) FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid "
-            "JOIN pg_namespace tn ON tn.oid = t.relnamespace JOIN pg_collation co ON co.oid = "
-            "a.attcollation JOIN pg_namespace cn ON cn.oid = co.collnamespace WHERE tn.nspname = "
-            "current_schema() AND NOT a.attisdropped "
-            "UNION ALL SELECT %5, lower('%6'), NULL, NULL, NULL")
-            .arg(TableRow)
-            .arg(ColumnRow)
-            .arg(IndexRow)
-            .arg(CollationRow)
-            .arg(FoldingRow)
-            .arg(kAsciiCapitals);
+    // The rows of tableExists, columnExists (varcharSize, existingColumns),
+    // indexExists and columnCollation, and how the server lowers the ASCII
+    // capitals, in one round trip.
+    QString sql;
+    for (const CatalogueRow question : {TableRow, ColumnRow, IndexRow, CollationRow})
+        sql += QStringLiteral("SELECT %1, c.* FROM (%2) AS c UNION ALL ")
+                   .arg(question)
+                   .arg(catalogueRows(question));
+    sql += QStringLiteral("SELECT %1, lower('%2'), NULL, NULL, NULL")
+               .arg(FoldingRow)
+               .arg(kAsciiCapitals);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(sql))

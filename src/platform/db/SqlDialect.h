@@ -122,7 +122,6 @@ public:
     // New identity key of an INSERT: PostgreSQL appends RETURNING, SQLite
     // reads the last insert id.
     QString insertReturning(const QString& insertSql, const QString& keyColumn) const;
-    bool keyFromLastInsertId() const { return m_engine == Engine::SQLite; }
 
     // Literals and expressions
     QString dateLiteral(const QDate& date) const;
