@@ -283,6 +283,15 @@ inline QStringList twoEstimates()
     return lines;
 }
 
+// An estimate of one collection with two sections, each with a parameter
+// and two value rows, and a second estimate after it.
+QStringList sectionedEstimates();
+// The lines with the one at `line` (its number, counted from 1) replaced,
+// or taken out when `by` is null.
+QStringList damaged(int line, const QString& by);
+// The names a table holds, in the order of its key.
+QStringList names(JournalFixture& f, const char* table, const char* key);
+
 // A table of the previous version's folder: its file name, fields and rows.
 struct LegacyTable
 {
