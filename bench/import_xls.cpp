@@ -258,7 +258,7 @@ int main(int argc, char** argv)
         // The target of 10,000 rows in 10 s, kept per row for other sizes.
         bench::timeLine("workbook import", figures.value, rows);
         bench::ratioLine("workbook import against the floor", figures.value, figures.floor,
-                         figures.ratio, 3.0);
+                         figures.ratio, 2.5);
         bench::printConditions();
     }
     std::printf("peak memory: %ld kB\n", bench::peakMemoryKb());
