@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 using namespace Qt::StringLiterals; // u"..."_s: a name asked for every row, never allocated
 
@@ -89,6 +90,60 @@ void writeWhatIsNew(Dataset& list, const QList<std::pair<QString, QVariant>>& va
     for (const auto& [field, value] : values)
         list.FieldByName(field).setValue(value);
     list.Post();
+}
+
+// A journal field and the legacy column it takes as it is.
+struct Copy
+{
+    QString field;
+    QString column;
+};
+const Copy kAgreementCopies[] = {
+    {u"Created"_s, u"Created"_s},
+    {u"Edited"_s, u"Edited"_s},
+    {u"Application_Date"_s, u"Application_Date"_s},
+    {u"Score_Date"_s, u"Score_date"_s},
+    {u"Agreement_Date"_s, u"Agreement_date"_s},
+    {u"Akt_Date"_s, u"Akt_Date"_s},
+    {u"Termin"_s, u"Termin"_s},
+    {u"Termin_Date"_s, u"Termin_Date"_s},
+    {u"Sum_Full"_s, u"Sum_Full"_s},
+    {u"Payment_Sum"_s, u"Payment_Sum"_s},
+    {u"Payment_Date"_s, u"Payment_Date"_s},
+    {u"fTake"_s, u"FTake"_s},
+    {u"fComplite"_s, u"FComplit"_s},
+    {u"Date_Expert"_s, u"Date_Expert"_s},
+    {u"Date_Registr"_s, u"Date_Registr"_s},
+    {u"Date_Finish"_s, u"Date_Finish"_s},
+};
+const Copy kPlotCopies[] = {
+    {u"Area"_s, u"LandArea"_s},
+    {u"PointsCount"_s, u"PointsCount"_s},
+    {u"Summ"_s, u"Summ"_s},
+    {u"Lease_Term"_s, u"Lease_Term"_s},
+    {u"Lease_DateFirst"_s, u"Lease_DateFirst"_s},
+    {u"Lease_DateLast"_s, u"Lease_DateLast"_s},
+    {u"Rating_Date"_s, u"Tax_Date"_s},
+    {u"Rating_Sum"_s, u"Tax_Sum"_s},
+};
+
+// Where the table holds the copies' columns (-1 for one it lacks): found
+// once for the tables, not again by every row.
+QList<int> columnsOf(const ParadoxTable& table, std::span<const Copy> copies)
+{
+    QList<int> columns;
+    columns.reserve(qsizetype(copies.size()));
+    for (const Copy& copy : copies)
+        columns.append(table.fieldIndex(copy.column));
+    return columns;
+}
+
+// The legacy row's columns into the fields of the list's current row.
+void copyColumns(Dataset& list, const ParadoxTable& table, int row, std::span<const Copy> copies,
+                 const QList<int>& columns)
+{
+    for (size_t i = 0; i < copies.size(); ++i)
+        setStored(list.FieldByName(copies[i].field), table.value(row, columns.at(qsizetype(i))));
 }
 
 bool after0(const QVariant& date)
@@ -289,6 +344,8 @@ void TDM3::OpenTables(const QString& folder)
         CloseTables();
         throw;
     }
+    m_agreementCopyColumns = columnsOf(TbAgreements, kAgreementCopies);
+    m_plotCopyColumns = columnsOf(TbObjects, kPlotCopies);
     m_open = true;
     readSource();
 }
@@ -343,6 +400,8 @@ void TDM3::CloseTables()
 {
     m_personNames.clear();
     m_placeCodes.clear();
+    m_agreementCopyColumns.clear();
+    m_plotCopyColumns.clear();
     for (ParadoxTable* table :
          {&TbAgreements, &TbServices, &TbObjects, &TbLandUses, &TbFirms,  &TbWorking, &TbBankscores,
           &TbTypeUses,   &TbDecision, &TbTypeDoc, &TbPeople,   &TbBank,   &TbWorks,   &TbActivity,
@@ -596,27 +655,7 @@ bool TDM3::ImportAgreement(int row)
         m_given = {row, *given};
         return false;
     }
-    // The journal's field and the legacy column it takes as it is.
-    static const std::pair<QString, QString> copies[] = {
-        {u"Created"_s, u"Created"_s},
-        {u"Edited"_s, u"Edited"_s},
-        {u"Application_Date"_s, u"Application_Date"_s},
-        {u"Score_Date"_s, u"Score_date"_s},
-        {u"Agreement_Date"_s, u"Agreement_date"_s},
-        {u"Akt_Date"_s, u"Akt_Date"_s},
-        {u"Termin"_s, u"Termin"_s},
-        {u"Termin_Date"_s, u"Termin_Date"_s},
-        {u"Sum_Full"_s, u"Sum_Full"_s},
-        {u"Payment_Sum"_s, u"Payment_Sum"_s},
-        {u"Payment_Date"_s, u"Payment_Date"_s},
-        {u"fTake"_s, u"FTake"_s},
-        {u"fComplite"_s, u"FComplit"_s},
-        {u"Date_Expert"_s, u"Date_Expert"_s},
-        {u"Date_Registr"_s, u"Date_Registr"_s},
-        {u"Date_Finish"_s, u"Date_Finish"_s},
-    };
-    for (const auto& [target, source] : copies)
-        setStored(field(target), TbAgreements.value(row, source));
+    copyColumns(*agreement, TbAgreements, row, kAgreementCopies, m_agreementCopyColumns);
     const QVariant paid = legacy(u"Payment_Sum"_s);
     if (!paid.isNull())
         field(u"Payment_Sum"_s).setAsFloat(Money::round(paid.toDouble()));
@@ -817,14 +856,7 @@ void TDM3::importPlot(int plot)
     if (const QString ikn = PlaceCode(legacy(u"ID_Region"_s)); !ikn.isEmpty())
         field(u"IKN"_s).setAsString(ikn);
     field(u"Address"_s).setAsString(trimmed(legacy(u"LandAddress"_s)));
-    setStored(field(u"Area"_s), legacy(u"LandArea"_s));
-    setStored(field(u"PointsCount"_s), legacy(u"PointsCount"_s));
-    setStored(field(u"Summ"_s), legacy(u"Summ"_s));
-    setStored(field(u"Lease_Term"_s), legacy(u"Lease_Term"_s));
-    setStored(field(u"Lease_DateFirst"_s), legacy(u"Lease_DateFirst"_s));
-    setStored(field(u"Lease_DateLast"_s), legacy(u"Lease_DateLast"_s));
-    setStored(field(u"Rating_Date"_s), legacy(u"Tax_Date"_s));
-    setStored(field(u"Rating_Sum"_s), legacy(u"Tax_Sum"_s));
+    copyColumns(*plots, TbObjects, plot, kPlotCopies, m_plotCopyColumns);
     plots->Post();
 }
 

@@ -143,6 +143,8 @@ private:
     std::vector<PersonNames> m_personNames; // by People row
     // The code of each Place row asked for in this run.
     mutable QHash<int, QString> m_placeCodes;
+    // Where the agreements and the plots hold the columns every row copies as they are.
+    QList<int> m_agreementCopyColumns, m_plotCopyColumns;
     // The row written or passed over last and the numbers the journal gave
     // its agreement (by this run or an earlier one).
     std::pair<int, QString> m_given{-1, QString()};

@@ -409,6 +409,8 @@ private slots:
     void legacyTableLookUps_data();
     void legacyTableLookUps();
     void legacyTableFieldNames();
+    void legacyTextsOfEveryByte_data();
+    void legacyTextsOfEveryByte();
     void legacyDamagedTables_data();
     void legacyDamagedTables();
     void legacyMemos_data();

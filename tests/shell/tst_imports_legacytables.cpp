@@ -114,6 +114,39 @@ void TestImports::legacyTableFieldNames()
         }
 }
 
+// Every byte of the table's code page, in a text and in a memo (its part
+// in the record and the whole in the blob file), reads as the code page
+// decodes the bytes written.
+void TestImports::legacyTextsOfEveryByte_data()
+{
+    QTest::addColumn<int>("codePage");
+    QTest::newRow("1251") << 1251;
+    QTest::newRow("866") << 866;
+}
+
+void TestImports::legacyTextsOfEveryByte()
+{
+    QFETCH(int, codePage);
+    const char* name = codePage == 866 ? "IBM866" : "windows-1251";
+    QByteArray bytes;
+    for (int byte = 1; byte <= 255; ++byte)
+        bytes.append(char(byte));
+    const QString text = QStringDecoder(name).decode(bytes);
+    // What the fixture writes of it: a character the code page lacks goes as its stand-in.
+    const QString expected = QStringDecoder(name).decode(QStringEncoder(name).encode(text));
+    QCOMPARE(expected.size(), 255);
+    TestSupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("Texts.DB"));
+    const QList<QVariantList> rows{{text, text}, {text.right(40), text.right(20)}};
+    QVERIFY(
+        ImportFiles::writeParadox(path, {{"Text", 'A', 255}, {"Note", 'M', 40}}, rows, codePage));
+    const ParadoxTable table = ParadoxTable::read(path);
+    QCOMPARE(table.value(0, u"Text"_s).toString(), expected);
+    QCOMPARE(table.value(0, u"Note"_s).toString(), expected);
+    QCOMPARE(table.value(1, u"Text"_s).toString(), expected.right(40));
+    QCOMPARE(table.value(1, u"Note"_s).toString(), expected.right(20));
+}
+
 // A damaged or foreign table is refused by name before anything is written.
 void TestImports::legacyDamagedTables_data()
 {

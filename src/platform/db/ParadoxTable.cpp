@@ -129,13 +129,45 @@ struct StreamCloser
     void operator()(FILE* stream) const { std::fclose(stream); }
 };
 
-QVariant textOf(QByteArray bytes, QStringDecoder& decoder)
+// The table's code page. The ones a table names are single-byte: each byte
+// is one character, decoded once for the table rather than text by text; a
+// decoder that gives no such table decodes each text whole.
+class CodePage
+{
+public:
+    explicit CodePage(QStringDecoder decoder) : m_decoder(std::move(decoder))
+    {
+        QByteArray bytes(255, Qt::Uninitialized);
+        for (int byte = 1; byte <= 255; ++byte)
+            bytes[byte - 1] = char(byte);
+        m_byByte = m_decoder.decode(bytes);
+        if (m_byByte.size() != bytes.size())
+            m_byByte.clear();
+    }
+    QString decode(QByteArrayView bytes)
+    {
+        if (m_byByte.isEmpty())
+            return m_decoder.decode(bytes);
+        QString text(bytes.size(), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (const char byte : bytes)
+            *out++ = m_byByte.at(uchar(byte) - 1); // no zero byte: the text ends before it
+        return text;
+    }
+
+private:
+    QStringDecoder m_decoder;
+    QString m_byByte; // the character of byte b at b - 1
+};
+
+// A text field: up to its first zero byte; Null when empty.
+QVariant textOf(QByteArrayView bytes, CodePage& codePage)
 {
     if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
         bytes.truncate(end);
     if (bytes.isEmpty())
         return QVariant();
-    return QString(decoder.decode(bytes));
+    return codePage.decode(bytes);
 }
 
 bool isMemo(int type)
@@ -144,11 +176,11 @@ bool isMemo(int type)
 }
 
 // One value of a record other than a memo, decoded by pxlib; empty fields are Null.
-QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, QStringDecoder& decoder)
+QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, CodePage& codePage)
 {
     switch (type) {
     case pxfAlpha:
-        return textOf(QByteArray(data, size), decoder);
+        return textOf(QByteArrayView(data, size), codePage);
     case pxfShort: {
         short value = 0;
         if (PX_get_data_short(doc, data, size, &value) <= 0)
@@ -389,21 +421,21 @@ bool BlobFile::read(const char* field, int size, quint32 length, QByteArray& mem
 
 // A memo: the part the record keeps when the whole is no longer, else the
 // whole from the blob file. False, with why, when it cannot be read.
-bool memoOf(const char* data, int size, BlobFile& blobs, QStringDecoder& decoder, QVariant& value,
+bool memoOf(const char* data, int size, BlobFile& blobs, CodePage& codePage, QVariant& value,
             QString& why)
 {
     const int kept = size - 10;
     const quint32 length = u32(QByteArray::fromRawData(data + kept, 10), 4);
     if (length <= quint32(kept)) {
-        value = textOf(QByteArray(data, length == 0 ? kept : int(length)), decoder);
+        value = textOf(QByteArrayView(data, length == 0 ? kept : int(length)), codePage);
         return true;
     }
     QByteArray memo;
     if (!blobs.read(data, size, length, memo, why)) {
-        value = textOf(QByteArray(data, kept), decoder);
+        value = textOf(QByteArrayView(data, kept), codePage);
         return false;
     }
-    value = textOf(memo, decoder);
+    value = textOf(memo, codePage);
     return true;
 }
 
@@ -555,6 +587,7 @@ ParadoxTable ParadoxTable::read(const QString& path, const QList<Column>& column
     QStringDecoder decoder(codecName(doc->px_head ? doc->px_head->px_doscodepage : 0).toLatin1());
     if (!decoder.isValid())
         decoder = QStringDecoder("windows-1251");
+    CodePage codePage(std::move(decoder));
 
     // The cells in one list: no allocation a row.
     table.m_cells.reserve(size_t(recordAt.size()) * size_t(fields));
@@ -566,10 +599,10 @@ ParadoxTable ParadoxTable::read(const QString& path, const QList<Column>& column
         char* data = record.data();
         for (int i = 0; i < fields; ++i) {
             if (!isMemo(types[i])) {
-                table.m_cells.push_back(valueOf(doc.get(), data, types[i], sizes[i], decoder));
+                table.m_cells.push_back(valueOf(doc.get(), data, types[i], sizes[i], codePage));
             } else {
                 QVariant memo;
-                if (!memoOf(data, sizes[i], blobs, decoder, memo, why))
+                if (!memoOf(data, sizes[i], blobs, codePage, memo, why))
                     table.m_unreadable.insert(
                         qint64(table.m_rowCount) * 256 + i,
                         QStringLiteral("примітку поля \"%1\" таблиці \"%2\" не прочитано: %3")
