@@ -87,6 +87,20 @@ void bindUtf8(sqlite3_stmt* statement, int position, const QString& text, TextRo
                         SQLITE_UTF8);
 }
 
+// A date and time bound as the text the catalogue keeps, written straight
+// into the room; false when there is no room or the value is one the
+// dialect makes ready otherwise (SqlDialect::bindValue).
+bool bindMoment(sqlite3_stmt* statement, int position, const QDateTime& moment, TextRoom* room)
+{
+    constexpr qsizetype kSize = SqlDialect::kIsoDateTimeSize;
+    char* bytes = room ? room->spaceFor(kSize) : nullptr;
+    if (!bytes || !SqlDialect::writeIsoDateTime(moment, bytes))
+        return false;
+    room->took(bytes + kSize);
+    sqlite3_bind_text64(statement, position, bytes, kSize, SQLITE_STATIC, SQLITE_UTF8);
+    return true;
+}
+
 // Binds the values, what a row mostly holds as it stands and the rest as
 // the dialect makes it ready; texts go into the room when one is given.
 void bindValues(sqlite3_stmt* statement, const QVariantList& binds, const SqlDialect& dialect,
@@ -110,6 +124,11 @@ void bindValues(sqlite3_stmt* statement, const QVariantList& binds, const SqlDia
                 bindUtf8(statement, i + 1, text, room);
                 continue;
             }
+            break;
+        case QMetaType::QDateTime:
+            if (bindMoment(statement, i + 1, *static_cast<const QDateTime*>(bind.constData()),
+                           room))
+                continue;
             break;
         default:
             break;

@@ -773,6 +773,14 @@ QStringList SqlDialect::splitScript(const QString& text)
 
 QString SqlDialect::isoDateTimeText(const QDateTime& value)
 {
+    char16_t text[kIsoDateTimeSize];
+    if (!writeIsoDateTime(value, text))
+        return WallClock::of(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QString(reinterpret_cast<const QChar*>(text), kIsoDateTimeSize);
+}
+
+template <typename Char> bool SqlDialect::writeIsoDateTime(const QDateTime& value, Char* text)
+{
     // The date and time as they read, also of a local time a clock change
     // skipped. Written digit by digit: rows are written by the thousand, and
     // a format string asks the locale machinery for every value.
@@ -781,25 +789,27 @@ QString SqlDialect::isoDateTimeText(const QDateTime& value)
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
     if (year < 1 || year > 9999 || !time.isValid())
-        return WallClock::of(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    char16_t text[19];
-    const auto put = [&text](int at, int number, int digits) {
+        return false;
+    const auto put = [text](int at, int number, int digits) {
         for (int i = digits - 1; i >= 0; --i, number /= 10)
-            text[at + i] = char16_t(u'0' + number % 10);
+            text[at + i] = Char('0' + number % 10);
     };
     put(0, year, 4);
-    text[4] = u'-';
+    text[4] = Char('-');
     put(5, month, 2);
-    text[7] = u'-';
+    text[7] = Char('-');
     put(8, day, 2);
-    text[10] = u' ';
+    text[10] = Char(' ');
     put(11, time.hour(), 2);
-    text[13] = u':';
+    text[13] = Char(':');
     put(14, time.minute(), 2);
-    text[16] = u':';
+    text[16] = Char(':');
     put(17, time.second(), 2);
-    return QString(reinterpret_cast<const QChar*>(text), 19);
+    return true;
 }
+
+template bool SqlDialect::writeIsoDateTime(const QDateTime& value, char* text);
+template bool SqlDialect::writeIsoDateTime(const QDateTime& value, char16_t* text);
 
 QString SqlDialect::positionalParams(const QString& text, QStringList& names)
 {
