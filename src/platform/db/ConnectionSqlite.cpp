@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QStringEncoder>
 
+#include <array>
+
 sqlite3_stmt* Connection::keptSqliteStatement(const QByteArray& text)
 {
     constexpr size_t kKept = 128;
@@ -41,14 +43,39 @@ void Connection::prepareSqlite()
 
 namespace {
 
+// Room for the texts of one run of a statement, held until the statement is
+// reset: a text that fits is bound where it lies, without memory of its own
+// (SQLite's allocator takes a lock and keeps counts for every piece).
+class TextRoom
+{
+public:
+    // Where up to `size` bytes go; nullptr when they do not fit.
+    char* spaceFor(qsizetype size)
+    {
+        return size < qsizetype(m_bytes.size()) - m_used ? m_bytes.data() + m_used : nullptr;
+    }
+    void took(const char* end) { m_used = end - m_bytes.data(); }
+
+private:
+    std::array<char, 4096> m_bytes;
+    qsizetype m_used = 0;
+};
+
 // A text bound in UTF-8, as the catalogue keeps it (SQLite's own conversion
-// of a UTF-16 text costs several times Qt's), written straight into memory
-// the statement takes over rather than copied once more.
-void bindUtf8(sqlite3_stmt* statement, int position, const QString& text)
+// of a UTF-16 text costs several times Qt's): in the run's room when it
+// fits, else written straight into memory the statement takes over.
+void bindUtf8(sqlite3_stmt* statement, int position, const QString& text, TextRoom* room)
 {
     thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    auto* bytes =
-        static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(utf8.requiredSpace(text.size())) + 1));
+    const qsizetype size = utf8.requiredSpace(text.size());
+    if (char* bytes = room ? room->spaceFor(size) : nullptr) {
+        const char* end = utf8.appendToBuffer(bytes, text);
+        room->took(end);
+        sqlite3_bind_text64(statement, position, bytes, sqlite3_uint64(end - bytes), SQLITE_STATIC,
+                            SQLITE_UTF8);
+        return;
+    }
+    auto* bytes = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(size) + 1));
     if (!bytes) {
         const QByteArray copied = text.toUtf8();
         sqlite3_bind_text64(statement, position, copied.constData(), sqlite3_uint64(copied.size()),
@@ -60,13 +87,26 @@ void bindUtf8(sqlite3_stmt* statement, int position, const QString& text)
                         SQLITE_UTF8);
 }
 
-} // namespace
+// A date and time bound as the text the catalogue keeps, written straight
+// into the room; false when there is no room or the value is one the
+// dialect makes ready otherwise (SqlDialect::bindValue).
+bool bindMoment(sqlite3_stmt* statement, int position, const QDateTime& moment, TextRoom* room)
+{
+    constexpr qsizetype kSize = SqlDialect::kIsoDateTimeSize;
+    char* bytes = room ? room->spaceFor(kSize) : nullptr;
+    if (!bytes || !SqlDialect::writeIsoDateTime(moment, bytes))
+        return false;
+    room->took(bytes + kSize);
+    sqlite3_bind_text64(statement, position, bytes, kSize, SQLITE_STATIC, SQLITE_UTF8);
+    return true;
+}
 
-void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) const
+// Binds the values, what a row mostly holds as it stands and the rest as
+// the dialect makes it ready; texts go into the room when one is given.
+void bindValues(sqlite3_stmt* statement, const QVariantList& binds, const SqlDialect& dialect,
+                TextRoom* room)
 {
     for (int i = 0; i < binds.size(); ++i) {
-        // What a row mostly holds is bound as it stands; the rest as the
-        // dialect makes it ready.
         const QVariant& bind = binds[i];
         switch (bind.isNull() ? QMetaType::UnknownType : bind.typeId()) {
         case QMetaType::Int:
@@ -81,14 +121,19 @@ void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) 
         case QMetaType::QString:
             if (const auto& text = *static_cast<const QString*>(bind.constData());
                 !text.contains(QChar(u'\0'))) {
-                bindUtf8(statement, i + 1, text);
+                bindUtf8(statement, i + 1, text, room);
                 continue;
             }
+            break;
+        case QMetaType::QDateTime:
+            if (bindMoment(statement, i + 1, *static_cast<const QDateTime*>(bind.constData()),
+                           room))
+                continue;
             break;
         default:
             break;
         }
-        const QVariant value = m_dialect->bindValue(bind);
+        const QVariant value = dialect.bindValue(bind);
         switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
         case QMetaType::UnknownType:
             sqlite3_bind_null(statement, i + 1);
@@ -113,9 +158,18 @@ void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) 
             break;
         }
         default:
-            bindUtf8(statement, i + 1, value.toString());
+            bindUtf8(statement, i + 1, value.toString(), room);
         }
     }
+}
+
+} // namespace
+
+// A read's statement is reset by the reader once its rows are read: the
+// statement holds texts of its own.
+void Connection::bindSqlite(sqlite3_stmt* statement, const QVariantList& binds) const
+{
+    bindValues(statement, binds, *m_dialect, nullptr);
 }
 
 Connection::SqliteWrite Connection::runOnSqlite(const QString& sql, const QVariantList& binds)
@@ -141,11 +195,13 @@ Connection::SqliteWrite Connection::runOnSqlite(const QString& sql, const QVaria
         statement = own;
     }
     noteWrites(scan);
+    // The room outlives the run: the statement forgets its texts as it is reset.
+    TextRoom room;
     const auto reset = qScopeGuard([statement] {
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     });
-    bindSqlite(statement, binds);
+    bindValues(statement, binds, *m_dialect, &room);
     int step = sqlite3_step(statement);
     while (step == SQLITE_ROW)
         step = sqlite3_step(statement);

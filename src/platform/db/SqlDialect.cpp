@@ -11,56 +11,50 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 
 // Words that cannot stand unquoted as a table or column name on either
-// engine, in order: a name is looked up without a copy of its letters.
-constexpr std::array<QLatin1StringView, 72> kReservedWords = {
-    QLatin1StringView("add"),         QLatin1StringView("all"),
-    QLatin1StringView("alter"),       QLatin1StringView("and"),
-    QLatin1StringView("any"),         QLatin1StringView("as"),
-    QLatin1StringView("asc"),         QLatin1StringView("between"),
-    QLatin1StringView("by"),          QLatin1StringView("case"),
-    QLatin1StringView("check"),       QLatin1StringView("collate"),
-    QLatin1StringView("column"),      QLatin1StringView("constraint"),
-    QLatin1StringView("create"),      QLatin1StringView("cross"),
-    QLatin1StringView("current"),     QLatin1StringView("date"),
-    QLatin1StringView("default"),     QLatin1StringView("delete"),
-    QLatin1StringView("desc"),        QLatin1StringView("distinct"),
-    QLatin1StringView("drop"),        QLatin1StringView("else"),
-    QLatin1StringView("end"),         QLatin1StringView("except"),
-    QLatin1StringView("exists"),      QLatin1StringView("foreign"),
-    QLatin1StringView("from"),        QLatin1StringView("full"),
-    QLatin1StringView("group"),       QLatin1StringView("having"),
-    QLatin1StringView("in"),          QLatin1StringView("index"),
-    QLatin1StringView("inner"),       QLatin1StringView("insert"),
-    QLatin1StringView("intersect"),   QLatin1StringView("into"),
-    QLatin1StringView("is"),          QLatin1StringView("join"),
-    QLatin1StringView("key"),         QLatin1StringView("left"),
-    QLatin1StringView("like"),        QLatin1StringView("limit"),
-    QLatin1StringView("natural"),     QLatin1StringView("not"),
-    QLatin1StringView("null"),        QLatin1StringView("offset"),
-    QLatin1StringView("on"),          QLatin1StringView("or"),
-    QLatin1StringView("order"),       QLatin1StringView("outer"),
-    QLatin1StringView("primary"),     QLatin1StringView("references"),
-    QLatin1StringView("right"),       QLatin1StringView("select"),
-    QLatin1StringView("set"),         QLatin1StringView("table"),
-    QLatin1StringView("then"),        QLatin1StringView("time"),
-    QLatin1StringView("timestamp"),   QLatin1StringView("to"),
-    QLatin1StringView("transaction"), QLatin1StringView("union"),
-    QLatin1StringView("unique"),      QLatin1StringView("update"),
-    QLatin1StringView("user"),        QLatin1StringView("using"),
-    QLatin1StringView("values"),      QLatin1StringView("when"),
-    QLatin1StringView("where"),       QLatin1StringView("with")};
+// engine, in order, in lower case.
+constexpr std::array<std::string_view, 72> kReservedWords = {
+    "add",     "all",    "alter",   "and",     "any",       "as",         "asc",         "between",
+    "by",      "case",   "check",   "collate", "column",    "constraint", "create",      "cross",
+    "current", "date",   "default", "delete",  "desc",      "distinct",   "drop",        "else",
+    "end",     "except", "exists",  "foreign", "from",      "full",       "group",       "having",
+    "in",      "index",  "inner",   "insert",  "intersect", "into",       "is",          "join",
+    "key",     "left",   "like",    "limit",   "natural",   "not",        "null",        "offset",
+    "on",      "or",     "order",   "outer",   "primary",   "references", "right",       "select",
+    "set",     "table",  "then",    "time",    "timestamp", "to",         "transaction", "union",
+    "unique",  "update", "user",    "using",   "values",    "when",       "where",       "with",
+};
+static_assert(std::ranges::is_sorted(kReservedWords));
+constexpr qsizetype kLongestWord = qsizetype(
+    std::ranges::max(kReservedWords, {}, [](std::string_view word) { return word.size(); }).size());
 
 bool isReserved(QStringView name)
 {
-    const auto word = std::lower_bound(kReservedWords.cbegin(), kReservedWords.cend(), name,
-                                       [](QLatin1StringView word, QStringView name) {
-                                           return name.compare(word, Qt::CaseInsensitive) > 0;
-                                       });
-    return word != kReservedWords.cend() && name.compare(*word, Qt::CaseInsensitive) == 0;
+    // The words are of plain Latin letters: a name is folded to lower case
+    // as it is read, and one of other letters or longer is none of them.
+    if (name.size() > kLongestWord)
+        return false;
+    std::array<char, kLongestWord> folded;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t letter = name[i].unicode();
+        if (letter >= u'a' && letter <= u'z')
+            folded[size_t(i)] = char(letter);
+        else if (letter >= u'A' && letter <= u'Z')
+            folded[size_t(i)] = char(letter - u'A' + u'a');
+        else
+            return false;
+    }
+    // Compared letter by letter in place: most names part from a word at
+    // their first letter.
+    const auto before = [](std::string_view a, std::string_view b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    };
+    return std::binary_search(kReservedWords.cbegin(), kReservedWords.cend(),
+                              std::string_view(folded.data(), size_t(name.size())), before);
 }
 
 bool isGoLine(const QString& line)
@@ -779,6 +773,14 @@ QStringList SqlDialect::splitScript(const QString& text)
 
 QString SqlDialect::isoDateTimeText(const QDateTime& value)
 {
+    char16_t text[kIsoDateTimeSize];
+    if (!writeIsoDateTime(value, text))
+        return WallClock::of(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QString(reinterpret_cast<const QChar*>(text), kIsoDateTimeSize);
+}
+
+template <typename Char> bool SqlDialect::writeIsoDateTime(const QDateTime& value, Char* text)
+{
     // The date and time as they read, also of a local time a clock change
     // skipped. Written digit by digit: rows are written by the thousand, and
     // a format string asks the locale machinery for every value.
@@ -787,25 +789,27 @@ QString SqlDialect::isoDateTimeText(const QDateTime& value)
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
     if (year < 1 || year > 9999 || !time.isValid())
-        return WallClock::of(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    char16_t text[19];
-    const auto put = [&text](int at, int number, int digits) {
+        return false;
+    const auto put = [text](int at, int number, int digits) {
         for (int i = digits - 1; i >= 0; --i, number /= 10)
-            text[at + i] = char16_t(u'0' + number % 10);
+            text[at + i] = Char('0' + number % 10);
     };
     put(0, year, 4);
-    text[4] = u'-';
+    text[4] = Char('-');
     put(5, month, 2);
-    text[7] = u'-';
+    text[7] = Char('-');
     put(8, day, 2);
-    text[10] = u' ';
+    text[10] = Char(' ');
     put(11, time.hour(), 2);
-    text[13] = u':';
+    text[13] = Char(':');
     put(14, time.minute(), 2);
-    text[16] = u':';
+    text[16] = Char(':');
     put(17, time.second(), 2);
-    return QString(reinterpret_cast<const QChar*>(text), 19);
+    return true;
 }
+
+template bool SqlDialect::writeIsoDateTime(const QDateTime& value, char* text);
+template bool SqlDialect::writeIsoDateTime(const QDateTime& value, char16_t* text);
 
 QString SqlDialect::positionalParams(const QString& text, QStringList& names)
 {

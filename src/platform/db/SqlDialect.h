@@ -211,6 +211,11 @@ public:
     static QString positionalParams(const QString& text, QStringList& names);
     // Text stored for a timestamp on SQLite: "YYYY-MM-DD HH:MM:SS".
     static QString isoDateTimeText(const QDateTime& value);
+    // The same text written into `text` (kIsoDateTimeSize characters), for a
+    // year of four digits and a valid time; false, with nothing written, for
+    // any other value.
+    static constexpr qsizetype kIsoDateTimeSize = 19;
+    template <typename Char> static bool writeIsoDateTime(const QDateTime& value, Char* text);
 
 private:
     explicit SqlDialect(Engine engine, QString collation = {})

@@ -35,6 +35,7 @@ private slots:
     void statementsRunAgainArePreparedOnce();
     void aTextChangedInPlaceIsANewStatement();
     void writesGiveTheirCountKeyOrRefusal();
+    void textsOfARowArriveWholeWhateverTheirLengths();
     void keptReadFollowsATableThatChanged_data();
     void keptReadFollowsATableThatChanged();
 };
@@ -524,6 +525,59 @@ void TestConnection::writesGiveTheirCountKeyOrRefusal()
     const QByteArray bytes("\0\x01'\xff\x80 ?$1", 9);
     QCOMPARE(c.exec("INSERT INTO Stored (Id, Data) VALUES (?, ?)", {1, bytes}), 1);
     QCOMPARE(c.scalar("SELECT Data FROM Stored WHERE Id = 1").toByteArray(), bytes);
+}
+
+// The texts of a statement's values, a few letters or thousands, one
+// after another many times over, each arrive as given: none takes another's
+// letters, however long the ones before it were. A value left out of a
+// later run of the same statement is stored empty (SQLite), not as the text
+// the run before gave.
+void TestConnection::textsOfARowArriveWholeWhateverTheirLengths()
+{
+    DbFixture f;
+    Connection& c = f.connection();
+    const bool postgres = currentEngine() == Engine::PostgreSQL;
+    c.exec("CREATE TABLE Texts (Id integer PRIMARY KEY, A text, B text, C text, D text)");
+    const auto letters = [](int count, char16_t letter) { return QString(count, QChar(letter)); };
+    const QList<QStringList> rows = {
+        {"а", "", "ґ'ї", "z"},
+        {letters(700, u'ж'), letters(700, u'ш'), letters(700, u'щ'), letters(700, u'ю')},
+        {letters(1364, u'я'), "б", "в", letters(40, u'x')},
+        {letters(3000, u'є'), "", letters(5, u'ф'), letters(2000, u'q')},
+        {"", "", "", ""},
+        {letters(20000, u'ц'), "к", letters(1365, u'л'), "м"},
+    };
+    const QString insert = "INSERT INTO Texts (Id, A, B, C, D) VALUES (?, ?, ?, ?, ?)";
+    constexpr int kRounds = 50;
+    Transaction t(c);
+    for (int round = 0; round < kRounds; ++round)
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QVariantList values = {int(round * rows.size() + i)};
+            for (const QString& text : rows[i])
+                values.append(text);
+            QCOMPARE(c.exec(insert, values), 1);
+        }
+    t.commit();
+    QStringList wrong;
+    int read = 0;
+    c.forEachRow("SELECT Id, A, B, C, D FROM Texts ORDER BY Id", {}, [&](const QSqlQuery& q) {
+        const QStringList& given = rows[q.value(0).toInt() % rows.size()];
+        for (int column = 0; column < 4; ++column)
+            if (q.value(column + 1).toString() != given[column])
+                wrong.append(QStringLiteral("row %1, column %2: %3 letters")
+                                 .arg(q.value(0).toInt())
+                                 .arg(column + 1)
+                                 .arg(q.value(column + 1).toString().size()));
+        ++read;
+    });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join("; ")));
+    QCOMPARE(read, kRounds * int(rows.size()));
+    if (postgres)
+        return;
+    QCOMPARE(c.exec(insert, {-1, rows[3][0], rows[3][1], rows[3][2]}), 1);
+    const QVariantList stored = c.firstRow("SELECT A, D FROM Texts WHERE Id = -1");
+    QCOMPARE(stored.value(0).toString(), rows[3][0]);
+    QVERIFY(stored.value(1).isNull());
 }
 
 void TestConnection::keptReadFollowsATableThatChanged_data()

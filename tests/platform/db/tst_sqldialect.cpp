@@ -117,6 +117,31 @@ void TestSqlDialect::quoteName_data()
                                    << "\"date\"";
     QTest::newRow("pg plain name") << int(Engine::PostgreSQL) << "ID_Agreement"
                                    << "ID_Agreement";
+    // The first and last words and the longest, in any case; names that
+    // only begin or end as a word, or hold other letters, stay as written.
+    const struct
+    {
+        const char* name;
+        const char* sqlite;
+        const char* postgres;
+    } cases[] = {
+        {"add", "\"add\"", "\"add\""},
+        {"WITH", "\"WITH\"", "\"with\""},
+        {"TransAction", "\"TransAction\"", "\"transaction\""},
+        {"oRdEr", "\"oRdEr\"", "\"order\""},
+        {"Transactions", "Transactions", "Transactions"},
+        {"Dat", "Dat", "Dat"},
+        {"Dates", "Dates", "Dates"},
+        {"Date_1", "Date_1", "Date_1"},
+        {"Дата", "Дата", "Дата"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        QTest::addRow("sqlite %s", c.name)
+            << int(Engine::SQLite) << QString::fromUtf8(c.name) << QString::fromUtf8(c.sqlite);
+        QTest::addRow("pg %s", c.name) << int(Engine::PostgreSQL) << QString::fromUtf8(c.name)
+                                       << QString::fromUtf8(c.postgres);
+    }
 }
 
 void TestSqlDialect::quoteName()

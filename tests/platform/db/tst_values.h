@@ -76,6 +76,8 @@ class TestValues : public QObject
 private slots:
     void wallClockDatesReadShowLocateAndPost_data();
     void wallClockDatesReadShowLocateAndPost();
+    void boundDatesAreStoredAsTheyRead_data();
+    void boundDatesAreStoredAsTheyRead();
     void dateBoxPicksADayOfAClockChange_data();
     void dateBoxPicksADayOfAClockChange();
     void integersOutOfRangeAreRefused_data();

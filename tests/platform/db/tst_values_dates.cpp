@@ -86,6 +86,37 @@ void TestValues::wallClockDatesReadShowLocateAndPost()
     }
 }
 
+void TestValues::boundDatesAreStoredAsTheyRead_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("local, to the second")
+        << QDateTime(QDate(2023, 7, 14), QTime(10, 15, 30, 250)) << "2023-07-14 10:15:30";
+    QTest::newRow("UTC") << QDateTime(QDate(2008, 3, 8), QTime(14, 30), Qt::UTC)
+                         << "2008-03-08 14:30:00";
+    QTest::newRow("first year") << QDateTime(QDate(1, 1, 1), QTime(0, 0)) << "0001-01-01 00:00:00";
+    QTest::newRow("last second") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))
+                                 << "9999-12-31 23:59:59";
+    QTest::newRow("no date") << QDateTime() << "<null>";
+}
+
+// A date and time written as a value is stored as its wall clock reads, to
+// the second, alone in its row and after a long text alike; one that is no
+// date is stored as Null.
+void TestValues::boundDatesAreStoredAsTheyRead()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, stored);
+    DbFixture f;
+    createValues(f.connection());
+    const QString insert = QStringLiteral("INSERT INTO Vals (ID, Note, Born) VALUES (?, ?, ?)");
+    const QString notes[] = {QString(), QString(1360, QChar(u'€')), QString(20000, QChar(u'я'))};
+    for (int id = 1; id <= 3; ++id)
+        f.connection().exec(insert, {id, notes[id - 1], moment});
+    for (int id = 1; id <= 3; ++id)
+        QCOMPARE(storedText(f, id), stored);
+}
+
 void TestValues::dateBoxPicksADayOfAClockChange_data()
 {
     QTest::addColumn<QDateTime>("before");
