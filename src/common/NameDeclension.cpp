@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <optional>
@@ -133,11 +134,7 @@ QString applyAction(const QString& word, const EndingAction& action)
 {
     const QStringView stem =
         QStringView(word).chopped(std::min<qsizetype>(action.drop, word.size()));
-    const QStringView ending(action.append);
-    QString declined;
-    declined.reserve(stem.size() + ending.size());
-    declined.append(stem).append(ending);
-    return declined;
+    return stem % QStringView(action.append);
 }
 
 // A table's rules by the last letter of their endings in lower case (a word
@@ -495,6 +492,13 @@ QString cleanNameList(const QString& text)
 QString cleanNameWord(const QString& word)
 {
     QString clean = trimBlanks(word);
+    const auto isMark = [](QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('/') ||
+               c == QLatin1Char('\\') || c == QLatin1Char('(');
+    };
+    // The cleaned list has left no mark in a word but past its hundredth.
+    if (std::none_of(clean.cbegin(), clean.cend(), isMark))
+        return clean;
     for (QChar c : {QLatin1Char('.'), QLatin1Char(','), QLatin1Char('/'), QLatin1Char('\\')}) {
         const qsizetype at = clean.indexOf(c);
         if (at >= 0)
@@ -508,6 +512,7 @@ QString cleanNameWord(const QString& word)
 QStringList firstWords(const QString& text, int most)
 {
     QStringList words;
+    words.reserve(most);
     qsizetype at = 0;
     while (words.size() < most) {
         while (at < text.size() && text.at(at) == QLatin1Char(' '))
@@ -598,8 +603,8 @@ QString NameToGenitive(const QString& text)
     if (pieces.size() == 2)
         return trimBlanks(text) + QLatin1Char(' ');
     const Sex sex = personSex(pieces.at(0), pieces.at(1), pieces.at(2));
-    return declineSurname(pieces.at(0), sex, NameCase::Genitive) + QLatin1Char(' ') +
-           FirstNameGenitive(pieces.at(1)) + QLatin1Char(' ') + PatronymicGenitive(pieces.at(2));
+    return declineSurname(pieces.at(0), sex, NameCase::Genitive) % QLatin1Char(' ') %
+           FirstNameGenitive(pieces.at(1)) % QLatin1Char(' ') % PatronymicGenitive(pieces.at(2));
 }
 
 QString FamilyInitials(const QString& text, bool surnameFirst)

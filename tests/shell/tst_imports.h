@@ -378,6 +378,8 @@ private slots:
     void cellTexts();
     void workbookCellsInAnyOrder();
     void workbookTimesInAnHourClocksSkipped();
+    void firmsMetAgainTakeTheRowsVatNumber_data();
+    void firmsMetAgainTakeTheRowsVatNumber();
     void workbookOpenErrors_data();
     void workbookOpenErrors();
     void importBrokenOffByTheServer_data();
