@@ -158,7 +158,7 @@ struct Dataset::Impl
     QString paramNamesOf; // the command text paramNames were worked out from
     QStringList paramNames;
     // Insert texts by the fields they name (Dataset::insertText), for the
-    // table (as quoted) and the fields last bound.
+    // update table (as named) and the fields last bound.
     QHash<QByteArray, QString> insertTexts;
     QString insertTextsTable;
     const TableMeta* updateColumnsOf = nullptr; // the description they were read from
