@@ -759,22 +759,25 @@ QVariant Dataset::fieldValueOutsideBrowse(const Field& field) const
     if (field.m_column < 0)
         throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
                           .arg(field.FieldName(), objectName()));
-    QVariant stored;
+    // Read in place: a record's values are read as often as they are set.
+    const auto inList = [&field](const QVariantList& values) {
+        return field.m_column < values.size() ? field.fromStored(values.at(field.m_column))
+                                              : QVariant();
+    };
     switch (m_state) {
     case DatasetState::CalcFields:
-        stored = m_calcRow ? cell(*m_calcRow, field.m_column) : m_calcBuffer->value(field.m_column);
-        break;
+        return m_calcRow ? field.fromStored(cell(*m_calcRow, field.m_column))
+                         : inList(*m_calcBuffer);
     case DatasetState::Edit:
     case DatasetState::Insert:
         if (field.m_calculated)
             calculateBufferWhenStale();
-        stored = m_buffer.value(field.m_column);
-        break;
+        return inList(m_buffer);
     case DatasetState::Browse: // read by fieldValue
     case DatasetState::Inactive:
         break;
     }
-    return field.fromStored(stored);
+    return QVariant();
 }
 
 // --- views --------------------------------------------------------------------
