@@ -35,6 +35,13 @@ bool sameValue(const Field& field, const QVariant& a, const QVariant& b)
     return left == right;
 }
 
+size_t NameKey::hashFolding(const std::array<char16_t, 5>& read, size_t hash) noexcept
+{
+    for (const char16_t unit : read)
+        hash = hash * 31 + (unit < 0x80 ? unit | 0x20u : QChar::toCaseFolded(char32_t(unit)));
+    return hash;
+}
+
 } // namespace DatasetDetail
 
 Dataset::Dataset(ComponentKind component, QObject* parent)
@@ -325,20 +332,7 @@ void Dataset::throwFieldIndex(int index) const
 
 Field* Dataset::FindField(const QString& name) const
 {
-    if (Field* const* seen = m_impl->seenNames.find(name))
-        return *seen;
-    Field* field = fieldOfName(name);
-    if (field)
-        m_impl->seenNames.remember(name, field);
-    return field;
-}
-
-Field* Dataset::fieldOfName(const QString& name) const
-{
-    // Most callers spell the name as the schema does: found without folding it.
-    if (Field* field = m_impl->fieldBySpelling.value(name, nullptr))
-        return field;
-    return m_fieldByName.value(name.toLower(), nullptr);
+    return m_impl->fieldByName.value(NameKey{name}, nullptr);
 }
 
 Field& Dataset::FieldByName(const QString& name) const
