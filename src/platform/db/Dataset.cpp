@@ -832,20 +832,25 @@ void Dataset::notify(int event, Field* field)
 
 bool Dataset::detailsFollow(const Field& field) const
 {
-    QStringList& names = m_impl->linkNames;
+    // Told to the fields once: every value a record is given asks.
     if (!m_impl->linkNamesKnown) {
-        names.clear();
+        QStringList names;
         for (const QPointer<DataSource>& source : m_sources)
             if (source)
                 for (const QPointer<Dataset>& detail : source->m_details)
                     if (detail)
                         names += detail->m_masterFieldList;
+        for (const std::unique_ptr<Field>& each : m_fields) {
+            const QString& name = each->FieldName();
+            each->m_detailsFollow =
+                std::any_of(names.cbegin(), names.cend(), [&name](const QString& link) {
+                    return link.size() == name.size() &&
+                           link.compare(name, Qt::CaseInsensitive) == 0;
+                });
+        }
         m_impl->linkNamesKnown = true;
     }
-    const QString& name = field.FieldName();
-    return std::any_of(names.cbegin(), names.cend(), [&name](const QString& link) {
-        return link.size() == name.size() && link.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return field.m_detailsFollow;
 }
 
 void Dataset::fire(const Handler& handler)

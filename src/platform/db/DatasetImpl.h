@@ -226,8 +226,7 @@ struct Dataset::Impl
     // dataset holds none until its next use reads them, on the row of this key.
     bool owesRead = false;
     QVariantList owedKey;
-    // The fields of this dataset that details follow (their master fields),
-    // while linkNamesKnown (Dataset::linksChanged).
-    QStringList linkNames;
+    // Whether each field knows if details follow it (Field::m_detailsFollow);
+    // lost when the links or the fields change (Dataset::linksChanged).
     bool linkNamesKnown = false;
 };

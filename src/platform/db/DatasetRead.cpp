@@ -365,6 +365,7 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
     }
     m_fieldOrder.clear();
     m_impl->fieldByName.clear();
+    m_impl->linkNamesKnown = false; // fields are named anew, or new ones made
     m_impl->lookupPlans.clear();
     m_impl->insertTexts.clear();
     m_storedColumns = int(columns.size());
