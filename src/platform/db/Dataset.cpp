@@ -35,6 +35,13 @@ bool sameValue(const Field& field, const QVariant& a, const QVariant& b)
     return left == right;
 }
 
+size_t NameKey::hashFolding(const std::array<char16_t, 5>& read, size_t hash) noexcept
+{
+    for (const char16_t unit : read)
+        hash = hash * 31 + (unit < 0x80 ? unit | 0x20u : QChar::toCaseFolded(char32_t(unit)));
+    return hash;
+}
+
 } // namespace DatasetDetail
 
 Dataset::Dataset(ComponentKind component, QObject* parent)
@@ -325,20 +332,7 @@ void Dataset::throwFieldIndex(int index) const
 
 Field* Dataset::FindField(const QString& name) const
 {
-    if (Field* const* seen = m_impl->seenNames.find(name))
-        return *seen;
-    Field* field = fieldOfName(name);
-    if (field)
-        m_impl->seenNames.remember(name, field);
-    return field;
-}
-
-Field* Dataset::fieldOfName(const QString& name) const
-{
-    // Most callers spell the name as the schema does: found without folding it.
-    if (Field* field = m_impl->fieldBySpelling.value(name, nullptr))
-        return field;
-    return m_fieldByName.value(name.toLower(), nullptr);
+    return m_impl->fieldByName.value(NameKey{name}, nullptr);
 }
 
 Field& Dataset::FieldByName(const QString& name) const
@@ -759,22 +753,25 @@ QVariant Dataset::fieldValueOutsideBrowse(const Field& field) const
     if (field.m_column < 0)
         throw DbError(QStringLiteral("Поле '%1' відсутнє у наборі даних %2.")
                           .arg(field.FieldName(), objectName()));
-    QVariant stored;
+    // Read in place: a record's values are read as often as they are set.
+    const auto inList = [&field](const QVariantList& values) {
+        return field.m_column < values.size() ? field.fromStored(values.at(field.m_column))
+                                              : QVariant();
+    };
     switch (m_state) {
     case DatasetState::CalcFields:
-        stored = m_calcRow ? cell(*m_calcRow, field.m_column) : m_calcBuffer->value(field.m_column);
-        break;
+        return m_calcRow ? field.fromStored(cell(*m_calcRow, field.m_column))
+                         : inList(*m_calcBuffer);
     case DatasetState::Edit:
     case DatasetState::Insert:
         if (field.m_calculated)
             calculateBufferWhenStale();
-        stored = m_buffer.value(field.m_column);
-        break;
+        return inList(m_buffer);
     case DatasetState::Browse: // read by fieldValue
     case DatasetState::Inactive:
         break;
     }
-    return field.fromStored(stored);
+    return QVariant();
 }
 
 // --- views --------------------------------------------------------------------
@@ -835,20 +832,25 @@ void Dataset::notify(int event, Field* field)
 
 bool Dataset::detailsFollow(const Field& field) const
 {
-    QStringList& names = m_impl->linkNames;
+    // Told to the fields once: every value a record is given asks.
     if (!m_impl->linkNamesKnown) {
-        names.clear();
+        QStringList names;
         for (const QPointer<DataSource>& source : m_sources)
             if (source)
                 for (const QPointer<Dataset>& detail : source->m_details)
                     if (detail)
                         names += detail->m_masterFieldList;
+        for (const std::unique_ptr<Field>& each : m_fields) {
+            const QString& name = each->FieldName();
+            each->m_detailsFollow =
+                std::any_of(names.cbegin(), names.cend(), [&name](const QString& link) {
+                    return link.size() == name.size() &&
+                           link.compare(name, Qt::CaseInsensitive) == 0;
+                });
+        }
         m_impl->linkNamesKnown = true;
     }
-    const QString& name = field.FieldName();
-    return std::any_of(names.cbegin(), names.cend(), [&name](const QString& link) {
-        return link.size() == name.size() && link.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return field.m_detailsFollow;
 }
 
 void Dataset::fire(const Handler& handler)

@@ -158,7 +158,6 @@ public:
             throwFieldIndex(index);
         return *m_fieldOrder[size_t(index)];
     }
-    // On the thread the dataset lives on (it remembers recent names).
     Field* FindField(const QString& name) const;
     Field& FieldByName(const QString& name) const; // throws DbError when missing
     QStringList FieldNames() const;
@@ -356,9 +355,6 @@ private:
     // With `mayCalculate` false a calculated field of a row not yet
     // calculated throws NotCalculated instead: other threads read that way.
     FieldReader fieldReader(const Row& row, bool mayCalculate = true) const;
-    // FindField without its memory of recent names: safe on the threads a
-    // sort keys its rows on.
-    Field* fieldOfName(const QString& name) const;
     struct NotCalculated
     {
     };
@@ -518,7 +514,6 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields; // every field ever bound, by creation
     std::vector<Field*> m_fieldOrder;             // the open result's fields, then calculated
-    QHash<QString, Field*> m_fieldByName;         // lower-case name -> first field of that name
     QHash<QString, int> m_fixedSizes;
     QHash<QString, QString> m_displayFormats;
     int m_storedColumns = 0;

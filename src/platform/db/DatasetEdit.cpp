@@ -403,13 +403,15 @@ void Dataset::InsertNotHeld(const QList<QPair<QString, QVariant>>& values)
 // set of fields: a batch inserts rows alike by the thousand.
 QString Dataset::insertText(const QByteArray& named)
 {
-    const QString table = writeTable();
-    if (table != m_impl->insertTextsTable) {
+    // Kept by the table as named: it is quoted only when a text is built.
+    const QString updateTable = effectiveUpdateTable();
+    if (updateTable != m_impl->insertTextsTable) {
         m_impl->insertTexts.clear();
-        m_impl->insertTextsTable = table;
+        m_impl->insertTextsTable = updateTable;
     }
     if (const auto kept = m_impl->insertTexts.constFind(named); kept != m_impl->insertTexts.cend())
         return *kept;
+    const QString table = writeTable();
     const SqlDialect& dialect = m_connection->dialect();
     QStringList columns, marks;
     for (size_t i = 0; i < m_fieldOrder.size(); ++i)

@@ -122,7 +122,7 @@ void Dataset::rebuildView()
 Dataset::FieldReader Dataset::fieldReader(const Row& row, bool mayCalculate) const
 {
     return [this, &row, mayCalculate](const QString& name) -> QVariant {
-        const Field* field = fieldOfName(name);
+        const Field* field = FindField(name);
         if (!field)
             throw DbError(QStringLiteral("Поле '%1' не знайдено.").arg(name));
         const int column = storedColumn(*field);

@@ -5,7 +5,6 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/PackedRow.h"
-#include "platform/db/RecentNames.h"
 #include "platform/db/TableMeta.h"
 #include "platform/script/Expression.h"
 
@@ -13,6 +12,7 @@
 #include <QMultiHash>
 #include <QSet>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -36,6 +36,46 @@ QStringList splitNames(const QString& names);
 
 // Whether two stored values of a field read the same (Null only equals Null).
 bool sameValue(const Field& field, const QVariant& a, const QVariant& b);
+
+// A field's name as a key that ignores letter case, hashed and compared
+// without a folded copy: a value is set by name for every field of every
+// row an import writes. It views a name the dataset holds (a field's own).
+struct NameKey
+{
+    QStringView name;
+
+    bool operator==(const NameKey& other) const noexcept
+    {
+        return name.size() == other.name.size() &&
+               (name == other.name || name.compare(other.name, Qt::CaseInsensitive) == 0);
+    }
+    // The names of one row's fields differ mostly in their length or at a
+    // few places: the hash reads only five letters, their case folded, so a
+    // look-up costs the same whatever the name's length. Names alike there
+    // are told apart by the comparison. Inline: every look-up by name hashes.
+    friend size_t qHash(const NameKey& key, size_t seed = 0) noexcept
+    {
+        const size_t size = size_t(key.name.size());
+        if (size == 0)
+            return seed;
+        const char16_t* units = key.name.utf16();
+        const std::array<char16_t, 5> read = {units[0], units[size / 4], units[size / 2],
+                                              units[size * 3 / 4], units[size - 1]};
+        const size_t hash = seed ^ size;
+        if ((read[0] | read[1] | read[2] | read[3] | read[4]) >= 0x80) [[unlikely]]
+            return hashFolding(read, hash);
+        return hashAscii(read, hash);
+    }
+    // An ASCII letter with its case bit set reads the same in either case.
+    static size_t hashAscii(const std::array<char16_t, 5>& read, size_t hash) noexcept
+    {
+        for (const char16_t unit : read)
+            hash = hash * 31 + (unit | 0x20u);
+        return hash;
+    }
+    // The same, letters beyond ASCII folded.
+    static size_t hashFolding(const std::array<char16_t, 5>& read, size_t hash) noexcept;
+};
 
 } // namespace DatasetDetail
 
@@ -150,15 +190,15 @@ struct Dataset::Impl
     QHash<QString, LookupPlan> lookupPlans; // by the field names as spelt
     std::vector<int> rowToView;             // view position of each row, -1 when filtered out
     bool rowToViewValid = false;
-    QHash<QString, Field*> fieldBySpelling; // the first field of each name, as spelt
-    RecentNames<Field*> seenNames;          // FindField's recent answers
-    QSet<QString> updateColumns;            // lower-case columns of the update table
+    // The first field of each name, whatever its letter case.
+    QHash<DatasetDetail::NameKey, Field*> fieldByName;
+    QSet<QString> updateColumns; // lower-case columns of the update table
     QString identityColumn;
     MetaLookup lastMeta;
     QString paramNamesOf; // the command text paramNames were worked out from
     QStringList paramNames;
     // Insert texts by the fields they name (Dataset::insertText), for the
-    // table (as quoted) and the fields last bound.
+    // update table (as named) and the fields last bound.
     QHash<QByteArray, QString> insertTexts;
     QString insertTextsTable;
     const TableMeta* updateColumnsOf = nullptr; // the description they were read from
@@ -186,8 +226,7 @@ struct Dataset::Impl
     // dataset holds none until its next use reads them, on the row of this key.
     bool owesRead = false;
     QVariantList owedKey;
-    // The fields of this dataset that details follow (their master fields),
-    // while linkNamesKnown (Dataset::linksChanged).
-    QStringList linkNames;
+    // Whether each field knows if details follow it (Field::m_detailsFollow);
+    // lost when the links or the fields change (Dataset::linksChanged).
     bool linkNamesKnown = false;
 };

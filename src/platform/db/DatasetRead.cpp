@@ -364,9 +364,8 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
             unused[field->m_name.toLower()].append(field.get());
     }
     m_fieldOrder.clear();
-    m_fieldByName.clear();
-    m_impl->fieldBySpelling.clear();
-    m_impl->seenNames.clear();
+    m_impl->fieldByName.clear();
+    m_impl->linkNamesKnown = false; // fields are named anew, or new ones made
     m_impl->lookupPlans.clear();
     m_impl->insertTexts.clear();
     m_storedColumns = int(columns.size());
@@ -430,11 +429,10 @@ void Dataset::bindFields(const QList<ResultColumn>& columns)
         field->m_column = int(m_fieldOrder.size());
         m_fieldOrder.push_back(field);
     }
+    // Keyed by the fields' own names, which stay as they are until the next binding.
     for (Field* field : m_fieldOrder)
-        if (!m_fieldByName.contains(field->m_name.toLower())) {
-            m_fieldByName.insert(field->m_name.toLower(), field);
-            m_impl->fieldBySpelling.insert(field->m_name, field);
-        }
+        if (!m_impl->fieldByName.contains(NameKey{field->m_name}))
+            m_impl->fieldByName.insert(NameKey{field->m_name}, field);
     // Taken after the binding, which tells whether values gave fields their types.
     m_impl->typedByValues = typedByValues;
     m_impl->boundSignature = bindingSignature(columns);

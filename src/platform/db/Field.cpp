@@ -37,6 +37,13 @@ bool isReal(const QVariant& value)
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
+// A date-time as a record holds it: a wall-clock value, in UTC.
+bool isWallClock(const QVariant& value)
+{
+    const QDateTime& moment = *static_cast<const QDateTime*>(value.constData());
+    return moment.timeSpec() == Qt::UTC && moment.isValid();
+}
+
 // A number a whole-number column holds as a real (SQLite keeps one there):
 // the whole number it is, or the real itself when it is none of 64 bits.
 QVariant wholeOrAsIs(double number)
@@ -274,8 +281,11 @@ QVariant Field::numberFromText(const QString& text) const
 
 QVariant Field::fromStored(const QVariant& stored) const
 {
+    const int type = stored.isNull() ? QMetaType::UnknownType : stored.typeId();
     // A value already of the field's own kind (what a record holds) is as it reads.
-    switch (stored.isNull() ? QMetaType::UnknownType : stored.typeId()) {
+    switch (type) {
+    case QMetaType::UnknownType:
+        return QVariant();
     case QMetaType::QString:
         if (IsText())
             return stored;
@@ -291,18 +301,20 @@ QVariant Field::fromStored(const QVariant& stored) const
         if (m_type == FieldType::Float)
             return stored;
         break;
+    case QMetaType::QDateTime:
+        if (m_type == FieldType::DateTime && isWallClock(stored))
+            return stored;
+        break;
     default:
         break;
     }
-    if (stored.isNull())
-        return QVariant();
-    if (stored.typeId() == QMetaType::QString && IsNumeric())
+    if (type == QMetaType::QString && IsNumeric())
         return numberFromText(stored.toString());
-    const bool real = isReal(stored);
+    const bool real = type == QMetaType::Double || type == QMetaType::Float;
     switch (m_type) {
     case FieldType::Boolean:
         // Any number but 0 is True (an older database's -1); a text names its bit.
-        if (stored.typeId() == QMetaType::QString) {
+        if (type == QMetaType::QString) {
             const std::optional<bool> bit = bitOfText(stored.toString());
             return bit ? QVariant(*bit ? 1 : 0) : stored;
         }
@@ -314,7 +326,7 @@ QVariant Field::fromStored(const QVariant& stored) const
         if (real)
             return wholeOrAsIs(stored.toDouble());
         // A number the column holds beyond 32 bits (SQLite keeps any) reads as it is.
-        if (stored.typeId() != QMetaType::LongLong)
+        if (type != QMetaType::LongLong)
             return stored.toInt();
         return narrowed(stored.toLongLong());
     }
@@ -404,6 +416,10 @@ QVariant Field::toWrite(const QVariant& value) const
         if (m_type == FieldType::Float)
             return m_money ? QVariant(Money::round(*static_cast<const double*>(value.constData())))
                            : value;
+        break;
+    case QMetaType::QDateTime:
+        if (m_type == FieldType::DateTime && isWallClock(value))
+            return value;
         break;
     default:
         break;

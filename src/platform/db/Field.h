@@ -130,6 +130,9 @@ private:
     bool m_calculated = false;
     bool m_sizeFixed = false; // set by the program before open: keep it
     bool m_money = false;
+    // A detail follows it (a master field of a link); known while the
+    // dataset's linkNamesKnown holds.
+    bool m_detailsFollow = false;
     QString m_displayFormat;
 };
 

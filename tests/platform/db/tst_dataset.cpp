@@ -244,6 +244,17 @@ void TestDataset::fieldsAndParametersFollowTheText()
     QVERIFY(ds->FindField("Ay_cZ") == nullptr); // the last found before
     QVERIFY(ds->FindField("Ax_cZ") == nullptr);
     QCOMPARE(ds->FieldByName("Ab_cZ").AsString(), QStringLiteral("Іван"));
+    ds->Close();
+    // Names in Cyrillic in any letter case, and names alike but for one inner letter.
+    ds->setCommandText(QStringLiteral("SELECT Family AS \"Прізвище\", Name AS Sum_Full_A, "
+                                      "Area AS Sum_Fxll_A FROM People WHERE Area > 6"));
+    ds->Open();
+    for (const QString& name :
+         {QStringLiteral("Прізвище"), QStringLiteral("ПРІЗВИЩЕ"), QStringLiteral("прізвище")})
+        QCOMPARE(ds->FieldByName(name).AsString(), QStringLiteral("Бондар"));
+    QCOMPARE(ds->FieldByName("SUM_FULL_A").AsString(), QStringLiteral("Петро"));
+    QCOMPARE(ds->FieldByName("sum_fxll_a").AsInteger(), 7);
+    QVERIFY(ds->FindField("Sum_Fyll_A") == nullptr);
 }
 
 void TestDataset::readOnlyDatasetAndFields()

@@ -222,6 +222,26 @@ void TestDatasetLinks::detailFollowsAFieldLinkedAfterItWasSet()
     firms->FieldByName("Number").setValue(f.ivanenko);
     QCOMPARE(DbFixture::column(*plots, "Address"), QStringList({"Город", "Сад"}));
     firms->Cancel();
+
+    // A master's field first bound at a later open is followed as well.
+    auto firmList = f.query("SELECT ID_Firm, Name_Who FROM Firm");
+    firmList->setUpdateTable("Firm", "ID_Firm");
+    DataSource listSource(firmList.get());
+    auto listPlots = f.table("AgrObject", "Address");
+    listPlots->setMasterSource(&listSource, "Number", "ID_People");
+    firmList->Open();
+    listPlots->Open();
+    firmList->Edit();
+    firmList->FieldByName("Name_Who").setValue(QStringLiteral("Інша"));
+    firmList->Cancel();
+    firmList->Close();
+    firmList->setCommandText("SELECT ID_Firm, Name_Who, Number FROM Firm");
+    firmList->Open();
+    QCOMPARE(DbFixture::column(*listPlots, "Address"), QStringList({"Поле"}));
+    firmList->Edit();
+    firmList->FieldByName("Number").setValue(f.ivanenko);
+    QCOMPARE(DbFixture::column(*listPlots, "Address"), QStringList({"Город", "Сад"}));
+    firmList->Cancel();
 }
 
 void TestDatasetLinks::newDetailRowTakesLinkFields()
