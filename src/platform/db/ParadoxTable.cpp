@@ -132,10 +132,10 @@ struct StreamCloser
 // The table's code page. The ones a table names are single-byte: each byte
 // is one character, decoded once for the table rather than text by text; a
 // decoder that gives no such table decodes each text whole.
-class CodePage
+class TextDecoder
 {
 public:
-    explicit CodePage(QStringDecoder decoder) : m_decoder(std::move(decoder))
+    explicit TextDecoder(QStringDecoder decoder) : m_decoder(std::move(decoder))
     {
         QByteArray bytes(255, Qt::Uninitialized);
         for (int byte = 1; byte <= 255; ++byte)
@@ -161,13 +161,13 @@ private:
 };
 
 // A text field: up to its first zero byte; Null when empty.
-QVariant textOf(QByteArrayView bytes, CodePage& codePage)
+QVariant textOf(QByteArrayView bytes, TextDecoder& textDecoder)
 {
     if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
         bytes.truncate(end);
     if (bytes.isEmpty())
         return QVariant();
-    return codePage.decode(bytes);
+    return textDecoder.decode(bytes);
 }
 
 bool isMemo(int type)
@@ -176,11 +176,11 @@ bool isMemo(int type)
 }
 
 // One value of a record other than a memo, decoded by pxlib; empty fields are Null.
-QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, CodePage& codePage)
+QVariant valueOf(pxdoc_t* doc, char* data, int type, int size, TextDecoder& textDecoder)
 {
     switch (type) {
     case pxfAlpha:
-        return textOf(QByteArrayView(data, size), codePage);
+        return textOf(QByteArrayView(data, size), textDecoder);
     case pxfShort: {
         short value = 0;
         if (PX_get_data_short(doc, data, size, &value) <= 0)
@@ -421,21 +421,21 @@ bool BlobFile::read(const char* field, int size, quint32 length, QByteArray& mem
 
 // A memo: the part the record keeps when the whole is no longer, else the
 // whole from the blob file. False, with why, when it cannot be read.
-bool memoOf(const char* data, int size, BlobFile& blobs, CodePage& codePage, QVariant& value,
+bool memoOf(const char* data, int size, BlobFile& blobs, TextDecoder& textDecoder, QVariant& value,
             QString& why)
 {
     const int kept = size - 10;
     const quint32 length = u32(QByteArray::fromRawData(data + kept, 10), 4);
     if (length <= quint32(kept)) {
-        value = textOf(QByteArrayView(data, length == 0 ? kept : int(length)), codePage);
+        value = textOf(QByteArrayView(data, length == 0 ? kept : int(length)), textDecoder);
         return true;
     }
     QByteArray memo;
     if (!blobs.read(data, size, length, memo, why)) {
-        value = textOf(QByteArrayView(data, kept), codePage);
+        value = textOf(QByteArrayView(data, kept), textDecoder);
         return false;
     }
-    value = textOf(memo, codePage);
+    value = textOf(memo, textDecoder);
     return true;
 }
 
@@ -587,7 +587,7 @@ ParadoxTable ParadoxTable::read(const QString& path, const QList<Column>& column
     QStringDecoder decoder(codecName(doc->px_head ? doc->px_head->px_doscodepage : 0).toLatin1());
     if (!decoder.isValid())
         decoder = QStringDecoder("windows-1251");
-    CodePage codePage(std::move(decoder));
+    TextDecoder textDecoder(std::move(decoder));
 
     // The cells in one list: no allocation a row.
     table.m_cells.reserve(size_t(recordAt.size()) * size_t(fields));
@@ -599,10 +599,10 @@ ParadoxTable ParadoxTable::read(const QString& path, const QList<Column>& column
         char* data = record.data();
         for (int i = 0; i < fields; ++i) {
             if (!isMemo(types[i])) {
-                table.m_cells.push_back(valueOf(doc.get(), data, types[i], sizes[i], codePage));
+                table.m_cells.push_back(valueOf(doc.get(), data, types[i], sizes[i], textDecoder));
             } else {
                 QVariant memo;
-                if (!memoOf(data, sizes[i], blobs, codePage, memo, why))
+                if (!memoOf(data, sizes[i], blobs, textDecoder, memo, why))
                     table.m_unreadable.insert(
                         qint64(table.m_rowCount) * 256 + i,
                         QStringLiteral("примітку поля \"%1\" таблиці \"%2\" не прочитано: %3")
