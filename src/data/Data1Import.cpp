@@ -35,15 +35,6 @@ int ownerKindOf(int custTypeUser)
     return custTypeUser == 3 ? 4 : 9;
 }
 
-// Whether setting the field to `text` would leave the stored value as it is
-// (a post would write nothing): null and empty differ, as they do there.
-bool wouldKeep(const Field& field, const QString& text)
-{
-    const QVariant held = field.Value();
-    const QVariant wanted = field.fromStored(field.toWrite(text));
-    return held.isNull() ? wanted.isNull() : !wanted.isNull() && held == wanted;
-}
-
 } // namespace
 
 // --- the run and its units ----------------------------------------------------------------
@@ -832,7 +823,7 @@ bool TDM1::ImportSheetRow(const QStringList& cells)
         field(agreement, u"Cust_Firm"_s).setAsInteger(firm);
         const bool onFirm = firm > 0 && field(QbFirm, u"ID_Firm"_s).AsInteger() == firm;
         // A firm that holds the row's VAT number already (each new one) is not edited.
-        if (onFirm && !wouldKeep(field(QbFirm, u"ID_Taxpdv"_s), cell(5))) {
+        if (onFirm && !field(QbFirm, u"ID_Taxpdv"_s).holdsAlready(cell(5))) {
             QbFirm->Edit();
             field(QbFirm, u"ID_Taxpdv"_s).setAsString(cell(5));
             QbFirm->Post();

@@ -8,7 +8,6 @@
 #include "platform/text/AppError.h"
 #include "platform/text/DelphiFormat.h"
 #include "platform/text/Money.h"
-#include "platform/text/WallClock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -56,33 +55,13 @@ void setStored(Field& field, const QVariant& value)
         field.setValue(value);
 }
 
-// Whether the field holds the value already, as setting it would store it;
-// when unsure, no.
-bool holds(const Field& field, const QVariant& value)
-{
-    // A null text (a column the table lacks, say) is stored as no value.
-    const bool none = value.isNull() || (value.typeId() == QMetaType::QString &&
-                                         static_cast<const QString*>(value.constData())->isNull());
-    if (none || field.IsNull())
-        return none && field.IsNull();
-    switch (field.DataType()) {
-    case FieldType::String:
-        return field.AsString() == value.toString();
-    case FieldType::DateTime:
-        return value.typeId() == QMetaType::QDateTime &&
-               WallClock::of(field.AsDateTime()) == WallClock::of(value.toDateTime());
-    default:
-        return field.Value() == value;
-    }
-}
-
 // The list's current row takes the values, edited only when one of them is
 // new to it: a party met again (the executor's staff on every agreement, a
 // firm just added with them) is not posted again.
 void writeWhatIsNew(Dataset& list, const QList<std::pair<QString, QVariant>>& values)
 {
     const bool current = std::all_of(values.cbegin(), values.cend(), [&list](const auto& value) {
-        return holds(list.FieldByName(value.first), value.second);
+        return list.FieldByName(value.first).holdsAlready(value.second);
     });
     if (current)
         return;

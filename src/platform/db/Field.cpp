@@ -446,6 +446,13 @@ QVariant Field::toWrite(const QVariant& value) const
     return held;
 }
 
+bool Field::holdsAlready(const QVariant& value) const
+{
+    const QVariant held = Value();
+    const QVariant wanted = fromStored(toWrite(value));
+    return held.isNull() ? wanted.isNull() : !wanted.isNull() && held == wanted;
+}
+
 QString Field::textOf(const QVariant& value) const
 {
     if (value.isNull())

@@ -108,6 +108,10 @@ public:
     // converted(), then a text cut to the field's size in whole characters: the
     // value a write holds.
     QVariant toWrite(const QVariant& value) const;
+    // Whether setting the value would leave what the field holds as it is, so
+    // that a post would write nothing for it: Null equals only Null (an empty
+    // text is a value). Throws as toWrite does.
+    bool holdsAlready(const QVariant& value) const;
     QString textOf(const QVariant& value) const;
     QString displayTextOf(const QVariant& value) const;
 
